@@ -1,0 +1,82 @@
+// Small helpers shared by the C++ tests: a scratch folder removed at the end
+// of a test, whole-file reads and writes, and running a command.
+#ifndef KartovexTestSupport_h
+#define KartovexTestSupport_h
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace kartovex_test
+{
+// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchDir
+{
+public:
+  ScratchDir()
+  {
+    std::string pattern =
+      (std::filesystem::temp_directory_path() / "kartovex-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    this->Path = made ? made : "";
+  }
+  ~ScratchDir()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(this->Path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string File(const std::string& name) const { return (this->Path / name).string(); }
+  const std::filesystem::path& GetPath() const { return this->Path; }
+
+private:
+  std::filesystem::path Path;
+};
+
+inline std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs a shell command; returns its standard output, and its exit status in *status.
+inline std::string RunCommand(const std::string& command, int* status = nullptr)
+{
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+  {
+    if (status)
+    {
+      *status = -1;
+    }
+    return output;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+  {
+    output.append(buffer, n);
+  }
+  int rc = pclose(pipe);
+  if (status)
+  {
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  return output;
+}
+}
+
+#endif
