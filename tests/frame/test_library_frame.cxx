@@ -66,9 +66,11 @@ TEST(LibraryErrorCode, OwnTextsThenVtks)
   }
   for (unsigned long code : { 0ul, 19787ul, 20002ul, 20005ul })
   {
-    EXPECT_STREQ(vtkKartovexErrorCode::GetStringFromErrorCode(code),
-      vtkErrorCode::GetStringFromErrorCode(code))
-      << code;
+    // Copy each text at once: for unknown codes VTK's text comes from strerror,
+    // whose buffer the next call may free.
+    const std::string ours = vtkKartovexErrorCode::GetStringFromErrorCode(code);
+    const std::string vtks = vtkErrorCode::GetStringFromErrorCode(code);
+    EXPECT_EQ(ours, vtks) << code;
   }
   EXPECT_EQ(vtkKartovexErrorCode::ArrayNotFoundError, 19784);
 }
