@@ -96,7 +96,10 @@ void AppendText(vtkStrArray* array, std::string_view value)
     const vtkIdType tuple = array->GetNumberOfTuples();
     if (char* p = array->WritePointer(tuple * width, width))
     {
-      std::memcpy(p, value.data(), static_cast<size_t>(n));
+      if (n > 0)
+      {
+        std::memcpy(p, value.data(), static_cast<size_t>(n));
+      }
       std::memset(p + n, 0, static_cast<size_t>(width - n));
       return;
     }

@@ -503,3 +503,67 @@ TEST(DBaseWriter, RoundTripThroughTheReader)
     }
   }
 }
+
+// Header and record lengths are 16-bit unsigned: tables past 32767 bytes of
+// either still round-trip, and a table that cannot be described is refused.
+TEST(DBaseWriter, WideTablesUseTheFullSixteenBits)
+{
+  struct Case
+  {
+    const char* Name;
+    int Columns;
+    bool Text; // 255-character text columns, else 2-digit numbers
+    int Written;
+  };
+  const Case cases[] = {
+    { "record length 33151", 130, true, 1 },
+    { "header length 35233", 1100, false, 1 },
+    { "header length 67233 is refused", 2100, false, 0 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    vtkNew<vtkFieldData> table;
+    for (int i = 0; i < c.Columns; ++i)
+    {
+      if (c.Text)
+      {
+        auto text = Strings(nullptr, { std::string(255, static_cast<char>('a' + i % 26)).c_str() });
+        table->AddArray(text);
+      }
+      else
+      {
+        table->AddArray(Column<vtkIntArray, int>(nullptr, { i % 100 }));
+      }
+    }
+    vtkNew<vtkDBaseWriter> writer;
+    writer->SetIntFieldWidth(2);
+    const std::string path = dir.File("wide.dbf");
+    writer->SetFileName(path.c_str());
+    MessageCapture messages;
+    ASSERT_EQ(writer->Initialize(table), c.Written);
+    if (!c.Written)
+    {
+      EXPECT_NE(messages.Text().find("a dBASE table holds at most 65535"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    EXPECT_EQ(writer->WriteNextTuple(), 1);
+    writer->Finalize();
+    EXPECT_EQ(messages.Text(), "");
+    vtkNew<vtkFieldData> back;
+    ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+    ASSERT_EQ(back->GetNumberOfArrays(), c.Columns);
+    const int last = c.Columns - 1;
+    if (c.Text)
+    {
+      EXPECT_EQ(std::string(vtkStrArray::SafeDownCast(back->GetAbstractArray(last))->GetString(0)),
+        std::string(255, static_cast<char>('a' + last % 26)));
+    }
+    else
+    {
+      EXPECT_EQ(vtkIntArray::SafeDownCast(back->GetAbstractArray(last))->GetValue(0), last % 100);
+    }
+  }
+}
