@@ -32,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <filesystem>
 
@@ -413,6 +415,35 @@ TEST(DBaseWriter, FailuresToCreateOrWriteAreReported)
     EXPECT_NE(messages.Text().find("is the disk full?"), std::string::npos) << messages.Text();
     EXPECT_EQ(vtkDBaseWriter::SaveTable(table, "/dev/full"), 0);
   }
+}
+
+// The disk fills up in the middle of the records (a file size limit stands in
+// for it): the failure is reported and SaveTable returns 0. Runs in a child
+// process, which exits 0 when that is so.
+static void SaveIntoALimitedFile(const std::string& path)
+{
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkIntArray> numbers;
+  numbers->SetName("N");
+  for (int i = 0; i < 200000; ++i)
+  {
+    numbers->InsertNextValue(i);
+  }
+  table->AddArray(numbers);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  MessageCapture messages;
+  const int saved = vtkDBaseWriter::SaveTable(table, path.c_str());
+  const bool reported = messages.Text().find("is the disk full?") != std::string::npos;
+  std::exit(saved == 0 && reported ? 0 : 1);
+}
+
+TEST(DBaseWriter, WriteFailureInTheMiddleIsReported)
+{
+  ScratchDir dir;
+  EXPECT_EXIT(SaveIntoALimitedFile(dir.File("t.dbf")), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DBaseWriter, UnexpectedColumnGetsAnEmptyField)
