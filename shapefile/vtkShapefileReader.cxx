@@ -219,13 +219,31 @@ int vtkShapefileReader::RequestData(
   offsetValues.At(0)[0] = 0;
   const double defaultZ = this->DefaultZValue;
 
+  // The attribute row of each cell; the further cells of a record repeat the
+  // row just read instead of reading it from the table again.
+  vtkIdType lastRowRecord = -1;
   auto endCell = [&](vtkIdType recordIndex) {
     ++numCells;
     *offsetValues.At(numCells) = numConnectivity;
-    if (table)
+    if (!table)
     {
-      table->GetTuple(static_cast<int>(recordIndex), cellData);
+      return;
     }
+    const int arrays = cellData->GetNumberOfArrays();
+    if (recordIndex == lastRowRecord && arrays > 0)
+    {
+      for (int a = 0; a < arrays; ++a)
+      {
+        vtkAbstractArray* column = cellData->GetAbstractArray(a);
+        const vtkIdType rows = column->GetNumberOfTuples();
+        if (rows > 0)
+        {
+          column->InsertNextTuple(rows - 1, column);
+        }
+      }
+      return;
+    }
+    lastRowRecord = table->GetTuple(static_cast<int>(recordIndex), cellData) ? recordIndex : -1;
   };
 
   const std::int64_t step = std::max<std::int64_t>(recordBytes / 20, 1);
