@@ -24,13 +24,7 @@
 #include "ShapefileRingGrouping.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkDBaseWriter.h"
-
-// The ESRI coordinate system comes from its own folder; until it is part of
-// the build the .prj holds only a line end.
-#if __has_include("vtkESRICoordinateSystem.h")
 #include "vtkESRICoordinateSystem.h"
-#define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -575,7 +569,7 @@ int vtkShapefileWriter::RequestData(
   }
 
   std::string projection;
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  // No coordinate system, like a plain one, gives an empty text: a lone line end.
   if (this->CoordinateSystem)
   {
     vtkNew<vtkESRICoordinateSystem> esri;
@@ -583,7 +577,6 @@ int vtkShapefileWriter::RequestData(
     const char* text = esri->GetESRICoordinateSystemString();
     projection = text ? text : "";
   }
-#endif
   if (const int error = shp::WriteProjectionText(prjTemp, projection))
   {
     return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));

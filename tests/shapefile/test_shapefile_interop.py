@@ -185,8 +185,6 @@ def test_holes_grouped_into_their_records_for_ogr(tmp_path):
     assert sizes == [5, 5, 5]
 
 
-@pytest.mark.skipif(not hasattr(k, "vtkESRICoordinateSystem") or not hasattr(k, "vtkUTMCoordinateSystem"),
-                    reason="coordinate system catalogue not in this build")
 @pytest.mark.parametrize("system, epsg", [("utm15", 26915), ("nad83", 4269)])
 def test_projection_file_is_recognised_by_gdal(tmp_path, system, epsg):
     if system == "utm15":
@@ -200,11 +198,11 @@ def test_projection_file_is_recognised_by_gdal(tmp_path, system, epsg):
     assert text.endswith("\n") and text.count("\n") == 1
     srs = osr.SpatialReference()
     srs.ImportFromWkt(text.strip())
-    expected = osr.SpatialReference()
-    expected.ImportFromEPSG(epsg)
-    assert srs.IsSame(expected, ["IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT"])
+    matches = srs.FindMatches()
+    assert matches and matches[0][0].GetAuthorityCode(None) == str(epsg)
     ds = ogr.Open(str(path))
-    assert ds.GetLayer(0).GetSpatialRef() is not None
+    layer_srs = ds.GetLayer(0).GetSpatialRef()
+    assert layer_srs is not None and layer_srs.GetName() == matches[0][0].GetName()
 
     # And back: the reader's coordinate system holds the same text.
     r, _ = read(path)
