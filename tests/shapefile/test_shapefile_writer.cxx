@@ -443,6 +443,22 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
       data->GetPointData()->AddArray(m);
     }
 
+    vtkNew<vtkIntArray> ids;
+    ids->SetName("ID");
+    vtkNew<vtkStrArray> names;
+    names->SetName("NAME");
+    vtkNew<vtkDoubleArray> reals;
+    reals->SetName("REAL");
+    for (std::size_t i = 0; i < c.Cells.size(); ++i)
+    {
+      ids->InsertNextValue(-2000000000 + static_cast<int>(i));
+      names->InsertNextStringValue(("text " + std::to_string(i) + " with blanks").c_str());
+      reals->InsertNextValue(std::sqrt(3.0) * 1000 * (i + 1));
+    }
+    data->GetCellData()->AddArray(ids);
+    data->GetCellData()->AddArray(names);
+    data->GetCellData()->AddArray(reals);
+
     vtkNew<vtkShapefileWriter> first;
     first->SetInputData(data);
     first->SetMArrayName("M");
@@ -477,6 +493,16 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
           EXPECT_EQ(std::memcmp(&expected, m->GetPointer(q), 8), 0) << "M of point " << q;
         }
       }
+    }
+    vtkDataArray* idsBack = back->GetCellData()->GetArray("ID");
+    vtkStrArray* namesBack = vtkStrArray::SafeDownCast(back->GetCellData()->GetAbstractArray("NAME"));
+    vtkDataArray* realsBack = back->GetCellData()->GetArray("REAL");
+    ASSERT_TRUE(idsBack && namesBack && realsBack);
+    for (vtkIdType i = 0; i < static_cast<vtkIdType>(c.Cells.size()); ++i)
+    {
+      EXPECT_EQ(idsBack->GetComponent(i, 0), ids->GetValue(i));
+      EXPECT_STREQ(namesBack->GetString(i), names->GetString(i));
+      EXPECT_NEAR(realsBack->GetComponent(i, 0), reals->GetValue(i), reals->GetValue(i) * 1e-15);
     }
     // And once more: what was read writes the same bytes.
     vtkNew<vtkShapefileWriter> second;
