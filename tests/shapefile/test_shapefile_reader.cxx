@@ -19,6 +19,7 @@
 #include "vtkObject.h"
 #include "vtkPointData.h"
 #include "vtkPolyData.h"
+#include "vtkStrArray.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +305,22 @@ TEST(ShapefileReader, AbortKeepsTheRecordsReadSoFar)
   EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), kept);
   ASSERT_GE(progress.size(), 3u);
   EXPECT_NEAR(progress[2] - progress[1], 1.0 / 20, 0.01); // about twenty steps per file
+}
+
+TEST(ShapefileReader, FieldNamesComeFromTheTableBeside)
+{
+  ScratchDir dir;
+  WriteFile(dir.File("f.dbf"), IdTable({ 1 }));
+  vtkNew<vtkShapefileReader> reader;
+  vtkNew<vtkStrArray> names;
+  reader->SetFileName(dir.File("f.shp").c_str());
+  ASSERT_EQ(reader->GetFieldNames(names), 1);
+  ASSERT_EQ(names->GetNumberOfTuples(), 1);
+  EXPECT_STREQ(names->GetString(0), "ID");
+
+  ErrorLog log(reader);
+  reader->SetFileName("nodot");
+  EXPECT_EQ(reader->GetFieldNames(names), 0);
+  ASSERT_EQ(log.Messages.size(), 1u);
+  EXPECT_NE(log.Messages[0].find("Can't get field names, invalid filename :nodot"), std::string::npos);
 }
