@@ -213,11 +213,21 @@ int vtkShapefileWriter::RequestData(
     dummy->AddArray(ids);
     table = dummy;
   }
-  else if (table->GetNumberOfTuples() != numCells)
+  else
   {
-    vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
-                  "number of cell data tuples");
-    return 0;
+    // The table's count is its first column's; a shorter later column would
+    // be read past its end, so every column must hold a row per cell.
+    bool rowsMatch = table->GetNumberOfTuples() == numCells;
+    for (int a = 1; rowsMatch && a < table->GetNumberOfArrays(); ++a)
+    {
+      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= numCells;
+    }
+    if (!rowsMatch)
+    {
+      vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
+                    "number of cell data tuples");
+      return 0;
+    }
   }
 
   if (numPoints == 0)

@@ -125,6 +125,12 @@ TEST(ShapefileWriter, FailuresTouchNoFile)
   shortColumn->SetName("A");
   shortColumn->SetNumberOfTuples(2);
   rows->GetCellData()->AddArray(shortColumn);
+  auto laterRows = MakeData(square, { { 0 }, { 1 }, { 2 } }, 1);
+  vtkNew<vtkIntArray> fullColumn;
+  fullColumn->SetName("B");
+  fullColumn->SetNumberOfTuples(3);
+  laterRows->GetCellData()->AddArray(fullColumn);
+  laterRows->GetCellData()->AddArray(shortColumn);
 
   struct Case
   {
@@ -145,6 +151,9 @@ TEST(ShapefileWriter, FailuresTouchNoFile)
     { "strips", strips, out, vtkKartovexErrorCode::ShapefileMultipleCellTypesError,
       "Aborting, Shapefile writer requires all input cells to be of the same type" },
     { "rows", rows, out, vtkErrorCode::NoError,
+      "Aborting, Shapefile writer requires the number of input cells equal to the number of cell "
+      "data tuples" },
+    { "short later column", laterRows, out, vtkErrorCode::NoError,
       "Aborting, Shapefile writer requires the number of input cells equal to the number of cell "
       "data tuples" },
     { "no dot", MakeData(square, { { 0 } }, 1), dir.File("roads"),
