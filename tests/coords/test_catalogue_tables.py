@@ -43,7 +43,7 @@ FIXED_TEXTS = {
            'UNIT["Meter",1.0]]',
 }
 
-# The Part's State Plane zone lists, in table order.
+# The State Plane zone codes of the two zone tables, in table order.
 NAD27_ZONES = [int(z) for z in """
 101 102 5010 5300 201 202 203 301 302 401 402 403 404 405 406 407 501 502 503 600 700 901 902
 903 1001 1002 5101 5102 5103 5104 5105 1101 1102 1103 1201 1202 1301 1302 1401 1402 1501 1502
