@@ -100,10 +100,14 @@ TEST(ShapefileReader, PointRecordsAndNullRecordsKeepTheirOwnRows)
   EXPECT_EQ(ids->GetComponent(1, 0), 20);
   EXPECT_EQ(ids->GetComponent(2, 0), 40); // the null record's row is skipped, not shifted
 
+  // Off: the .dbf is not even opened (a damaged one raises nothing).
+  WriteFile(dir.File("p.dbf"), "\x03junk");
+  ErrorLog log(reader);
   reader->GenerateAttributedDataOff();
   reader->Update();
   EXPECT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 0);
   EXPECT_EQ(reader->GetOutput()->GetNumberOfVerts(), 3);
+  EXPECT_EQ(log.All(), "");
 }
 
 TEST(ShapefileReader, PartsBecomeCellsSharingTheRecordRow)

@@ -348,25 +348,38 @@ TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
   }
   auto large = MakeData(many, vertices, 1);
 
-  // Disk full: the file size limit cuts every write past 64 KiB.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
+  // Disk full: the file size limit cuts every write past 64 KiB, first in
+  // the .shp (many points), then in the .dbf alone (few points, wide rows).
+  auto wide = MakeData(std::vector<double>(many.begin(), many.begin() + 900),
+    std::vector<std::vector<vtkIdType>>(vertices.begin(), vertices.begin() + 300), 1);
+  vtkNew<vtkStrArray> text;
+  text->SetName("TEXT");
+  for (int i = 0; i < 300; ++i)
   {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{ 65536, 65536 };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    vtkNew<vtkShapefileWriter> writer;
-    writer->SetInputData(large);
-    writer->SetFileName(target.c_str());
-    const int result = writer->Write();
-    _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+    text->InsertNextStringValue(std::string(200, static_cast<char>('a' + i % 26)).c_str());
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
-  EXPECT_EQ(Listing(dir.GetPath()), names);
-  EXPECT_EQ(snapshot(), before);
+  wide->GetCellData()->AddArray(text);
+  for (vtkPolyData* input : { large.GetPointer(), wide.GetPointer() })
+  {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{ 65536, 65536 };
+      setrlimit(RLIMIT_FSIZE, &limit);
+      vtkNew<vtkShapefileWriter> writer;
+      writer->SetInputData(input);
+      writer->SetFileName(target.c_str());
+      const int result = writer->Write();
+      _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
+    EXPECT_EQ(Listing(dir.GetPath()), names);
+    EXPECT_TRUE(snapshot() == before);
+  }
 
   // A .prj that cannot be replaced (a folder stands in its way): the .shp,
   // .shx and .dbf already renamed get their earlier contents back.
@@ -384,7 +397,7 @@ TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
   std::filesystem::remove_all(dir.File("keep.prj"));
   WriteFile(dir.File("keep.prj"), before[std::find(names.begin(), names.end(), "keep.prj") - names.begin()]);
   EXPECT_EQ(Listing(dir.GetPath()), names);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(snapshot() == before);
 }
 
 TEST(ShapefileWriter, RoundTripsKeepEveryBit)
