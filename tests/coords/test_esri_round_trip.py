@@ -1,5 +1,7 @@
-"""Points through the catalogue systems agree with PROJ's own EPSG systems."""
+"""Points through the catalogue systems agree with PROJ's own EPSG systems, and
+.prj texts as GDAL writes them resolve to their codes."""
 import pytest
+from osgeo import osr
 from pyproj import Transformer
 
 import vtkKartovexPython as k
@@ -71,6 +73,19 @@ def test_guam_feet_lies_east_of_greenwich():
     guam = esri_by_code(102766)
     (x, y), = transform(esri_by_code(4269), guam, [(144.7487507055556, 13.47246635277778)])
     assert x == pytest.approx(164041.6667, abs=0.01) and y == pytest.approx(164041.6667, abs=0.01)
+
+
+@pytest.mark.parametrize("epsg", [4326, 4269, 26915, 26982, 3452, 2227, 3857, 31370, 28355, 32733])
+def test_prj_text_written_by_gdal_resolves_to_its_code(epsg):
+    srs = osr.SpatialReference()
+    srs.ImportFromEPSG(epsg)
+    srs.MorphToESRI()
+    cs = k.vtkESRICoordinateSystem()
+    cs.SetESRICoordinateSystemString(srs.ExportToWkt())
+    built = cs.Build()
+    assert cs.GetESRICoordinateSystemId() == epsg
+    # WGS 84 / UTM zone 33S has a text but no definition.
+    assert built == (0 if epsg == 32733 else 1)
 
 
 def test_classes_are_in_the_module():
