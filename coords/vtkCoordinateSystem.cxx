@@ -1,0 +1,227 @@
+#include "vtkCoordinateSystem.h"
+
+#include "vtkCoordinateSystemInternals.h"
+#include "vtkObjectFactory.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+vtkStandardNewMacro(vtkCoordinateSystem);
+
+vtkCoordinateSystem::vtkCoordinateSystem()
+{
+  this->ESRIString = new char[ESRIStringSize]();
+  this->ErrorCode = 0;
+  this->ErrorStatus = new char[ErrorStatusSize]();
+  std::strcpy(this->ErrorStatus, "No Error");
+  this->Internals = new vtkCoordinateSystemInternals;
+}
+
+vtkCoordinateSystem::~vtkCoordinateSystem()
+{
+  delete[] this->ErrorStatus;
+  delete this->Internals;
+  delete[] this->ESRIString;
+}
+
+int vtkCoordinateSystem::GetId()
+{
+  return this->Internals->Id;
+}
+
+const char* vtkCoordinateSystem::GetESRIString()
+{
+  return this->ESRIString;
+}
+
+void vtkCoordinateSystem::SetError(int code, const char* text)
+{
+  this->ErrorCode = code;
+  std::strncpy(this->ErrorStatus, text ? text : "", ErrorStatusSize - 1);
+  this->ErrorStatus[ErrorStatusSize - 1] = '\0';
+}
+
+int vtkCoordinateSystem::Build()
+{
+  vtkCoordinateSystemInternals& in = *this->Internals;
+  in.Id = -1;
+
+  // Unchanged properties since a successful build compose the same text and
+  // so give the same projection: keep it.
+  if (!in.Changed && in.Projection)
+  {
+    in.Id = in.BuiltId;
+    this->ErrorCode = 0;
+    return 1;
+  }
+
+  int code = 0;
+  const char* text = nullptr;
+  std::string composed;
+  if (in.empty())
+  {
+    code = -1;
+    text = "no arguments in initialization list";
+  }
+  else
+  {
+    composed = in.ComposeText(&in.Id);
+    const auto plain = in.find("proj");
+    const auto plus = in.find("+proj");
+    if (plain == in.end() && plus == in.end())
+    {
+      code = -4;
+      text = "projection not named";
+    }
+    else if ((plain != in.end() &&
+               !vtkCoordinateSystemInternals::IsKnownProjectionName(plain->second)) ||
+      (plus != in.end() && !vtkCoordinateSystemInternals::IsKnownProjectionName(plus->second)))
+    {
+      code = -5;
+      text = "unknown projection id";
+    }
+  }
+
+  if (code == 0 && in.Projection && composed == in.BuiltText)
+  {
+    in.Changed = false;
+    this->ErrorCode = 0;
+    return 1;
+  }
+
+  // Any other outcome replaces the projection of the previous build.
+  in.ReleaseProjection();
+  in.Changed = true;
+
+  if (code == 0)
+  {
+    const std::string definition = composed + " +type=crs";
+    PJ* projection = proj_create(in.Context, definition.c_str());
+    if (projection && !proj_is_crs(projection))
+    {
+      proj_destroy(projection);
+      projection = nullptr;
+      code = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;
+    }
+    else if (!projection)
+    {
+      code = proj_context_errno(in.Context);
+      if (code == 0)
+      {
+        code = PROJ_ERR_INVALID_OP;
+      }
+    }
+    if (projection)
+    {
+      in.Projection = projection;
+      in.BuiltText = composed;
+      in.BuiltId = in.Id;
+      in.Changed = false;
+      this->ErrorCode = 0;
+      return 1;
+    }
+    text = proj_context_errno_string(in.Context, code);
+  }
+
+  this->SetError(code, text);
+  vtkDebugMacro(<< "Coordinate System failed to initialize");
+  return 0;
+}
+
+void vtkCoordinateSystem::SetDatumToNAD83()
+{
+  this->SetProperty("+datum", "NAD83");
+}
+
+void vtkCoordinateSystem::SetDatumToNAD27()
+{
+  this->SetProperty("+datum", "NAD27");
+}
+
+void vtkCoordinateSystem::SetProperty(const char* propName, const char* propValue)
+{
+  if (!propName)
+  {
+    return;
+  }
+  if (std::strcmp(propName, "+no_defs") == 0)
+  {
+    return;
+  }
+  if (!propValue)
+  {
+    propValue = "";
+  }
+  vtkDebugMacro(<< "Setting Property : " << propName << " --> " << propValue);
+  this->Internals->Set(propName, propValue);
+}
+
+const char* vtkCoordinateSystem::GetProperty(const char* propName)
+{
+  if (!propName)
+  {
+    return nullptr;
+  }
+  const auto found = this->Internals->find(propName);
+  return found == this->Internals->end() ? nullptr : found->second.c_str();
+}
+
+void vtkCoordinateSystem::SetPropertyString(const char* argBuffer)
+{
+  if (!argBuffer)
+  {
+    return;
+  }
+  std::istringstream words(argBuffer);
+  std::string token;
+  while (words >> token)
+  {
+    const std::string::size_type equal = token.find('=');
+    if (equal == std::string::npos)
+    {
+      this->SetProperty(token.c_str(), "");
+    }
+    else
+    {
+      this->SetProperty(token.substr(0, equal).c_str(), token.substr(equal + 1).c_str());
+    }
+  }
+}
+
+void* vtkCoordinateSystem::GetInternalCS()
+{
+  this->Build();
+  return this->Internals->Projection;
+}
+
+void vtkCoordinateSystem::RemoveProperty(const char* propName)
+{
+  if (propName)
+  {
+    this->Internals->Remove(propName);
+  }
+}
+
+void vtkCoordinateSystem::ClearProperties()
+{
+  this->Internals->Clear();
+}
+
+void vtkCoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "PROJ.4 Properties:\n";
+  const vtkIndent next = indent.GetNextIndent();
+  for (const auto& entry : *this->Internals)
+  {
+    os << next << "Property: " << entry.first << " = " << entry.second << "\n";
+  }
+  os << indent << "Error Code: " << this->ErrorCode << "\n";
+  os << indent << "Error Status: " << this->ErrorStatus << "\n";
+}
+
+void vtkCoordinateSystem::CollectRevisions(ostream& os)
+{
+  os << "vtkCoordinateSystem $Revision: 2332 $\n";
+}

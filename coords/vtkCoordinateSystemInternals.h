@@ -1,0 +1,68 @@
+// The state behind a vtkCoordinateSystem: its PROJ parameters (the map itself,
+// ordered by byte-wise comparison of the names), its own PROJ context and the
+// projection of the last successful build. Internal to the library, not wrapped.
+#ifndef vtkCoordinateSystemInternals_h
+#define vtkCoordinateSystemInternals_h
+
+#include <map>
+#include <string>
+
+#include <proj.h>
+
+class vtkCoordinateSystemInternals : public std::map<std::string, std::string>
+{
+public:
+  vtkCoordinateSystemInternals();
+  virtual ~vtkCoordinateSystemInternals();
+  vtkCoordinateSystemInternals(const vtkCoordinateSystemInternals&) = delete;
+  vtkCoordinateSystemInternals& operator=(const vtkCoordinateSystemInternals&) = delete;
+
+  /**
+   * Stores one property (replacing an entry of that name); marks the set as
+   * changed only when the stored value really differs.
+   */
+  void Set(const std::string& name, const std::string& value);
+
+  /** Removes the property of that name, if any. */
+  void Remove(const std::string& name);
+
+  /** Removes every property. */
+  void Clear();
+
+  /**
+   * The PROJ parameter text of the properties in map order, each ending in one
+   * blank. "+init" properties are left out and give the catalogue id (else -1),
+   * "+no_defs" properties are left out, a missing leading "+" is added, and a
+   * property with an empty value is written as a bare flag ("+south"), because
+   * PROJ reads "+south= +zone=15" as south taking the value "zone=15".
+   */
+  std::string ComposeText(int* id) const;
+
+  /** Releases the projection, if any. */
+  void ReleaseProjection();
+
+  /** True when the projection is a geographic (longitude/latitude) system. */
+  bool IsGeographic() const;
+
+  /** True when the projection is a geocentric system. */
+  bool IsGeocentric() const;
+
+  /**
+   * True when PROJ knows the projection name: one of its operations
+   * (proj_list_operations) or one of the geodetic names its parser accepts.
+   */
+  static bool IsKnownProjectionName(const std::string& name);
+
+  PJ_CONTEXT* Context = nullptr;
+  PJ* Projection = nullptr;
+  int Id = -1;
+
+  // The composed text of the current projection and the id read with it, so
+  // that a build of unchanged properties keeps the same projection.
+  std::string BuiltText;
+  int BuiltId = -1;
+  // Set whenever a property is added, changed or removed.
+  bool Changed = true;
+};
+
+#endif

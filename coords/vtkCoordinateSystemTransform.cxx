@@ -1,0 +1,319 @@
+#include "vtkCoordinateSystemTransform.h"
+
+#include "vtkCoordinateSystemInternals.h"
+#include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkFloatArray.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkPoints.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <proj.h>
+
+vtkStandardNewMacro(vtkCoordinateSystemTransform);
+
+// The transformation between the two systems, with the PROJ texts it was
+// made from, in this transform's own PROJ context. One transform is used
+// from one thread at a time (PROJ objects are not shareable between threads).
+class vtkCoordinateSystemTransform::vtkInternals
+{
+public:
+  vtkInternals()
+  {
+    this->Context = proj_context_create();
+    proj_log_level(this->Context, PJ_LOG_NONE);
+  }
+  ~vtkInternals()
+  {
+    this->Release();
+    proj_context_destroy(this->Context);
+  }
+  vtkInternals(const vtkInternals&) = delete;
+  vtkInternals& operator=(const vtkInternals&) = delete;
+
+  void Release()
+  {
+    if (this->Operation)
+    {
+      proj_destroy(this->Operation);
+      this->Operation = nullptr;
+    }
+    this->Made = false;
+  }
+
+  // Makes the transformation from ref to target unless the one at hand was
+  // made from the same texts. Returns null (with ErrorCode set) when there is
+  // none: PROJ found no operation, or a system is geocentric.
+  PJ* Prepare(vtkCoordinateSystemInternals& ref, vtkCoordinateSystemInternals& target)
+  {
+    if (this->Made && this->ReferenceText == ref.BuiltText &&
+      this->TargetText == target.BuiltText)
+    {
+      return this->Operation;
+    }
+    this->Release();
+    this->ReferenceText = ref.BuiltText;
+    this->TargetText = target.BuiltText;
+    this->Made = true;
+    this->ErrorCode = 0;
+    if (ref.IsGeocentric() || target.IsGeocentric())
+    {
+      // Geocentric coordinates need heights, which are not carried through.
+      this->ErrorCode = PROJ_ERR_COORD_TRANSFM_INVALID_COORD;
+      return nullptr;
+    }
+    PJ* op =
+      proj_create_crs_to_crs_from_pj(this->Context, ref.Projection, target.Projection, nullptr, nullptr);
+    if (op)
+    {
+      this->Operation = proj_normalize_for_visualization(this->Context, op);
+      proj_destroy(op);
+    }
+    if (!this->Operation)
+    {
+      this->ErrorCode = proj_context_errno(this->Context);
+      if (this->ErrorCode == 0)
+      {
+        this->ErrorCode = PROJ_ERR_COORD_TRANSFM_NO_OPERATION;
+      }
+    }
+    return this->Operation;
+  }
+
+  const char* ErrorText(int code) { return proj_context_errno_string(this->Context, code); }
+
+  PJ_CONTEXT* Context = nullptr;
+  PJ* Operation = nullptr;
+  bool Made = false;
+  int ErrorCode = 0;
+  std::string ReferenceText;
+  std::string TargetText;
+  std::mutex Mutex;
+};
+
+vtkCoordinateSystemTransform::vtkCoordinateSystemTransform()
+{
+  this->ReferenceCoordinateSystem = vtkCoordinateSystem::New();
+  this->TargetCoordinateSystem = vtkCoordinateSystem::New();
+  this->Internals = new vtkInternals;
+}
+
+vtkCoordinateSystemTransform::~vtkCoordinateSystemTransform()
+{
+  this->SetReferenceCoordinateSystem(nullptr);
+  this->SetTargetCoordinateSystem(nullptr);
+  delete this->Internals;
+}
+
+vtkCxxSetObjectMacro(vtkCoordinateSystemTransform, ReferenceCoordinateSystem, vtkCoordinateSystem);
+vtkCxxSetObjectMacro(vtkCoordinateSystemTransform, TargetCoordinateSystem, vtkCoordinateSystem);
+
+namespace
+{
+// Copies the points of pts into xyz (3 doubles a point).
+void ReadPoints(vtkPoints* pts, double* xyz)
+{
+  const vtkIdType n = pts->GetNumberOfPoints();
+  vtkDataArray* data = pts->GetData();
+  if (auto* d = vtkDoubleArray::FastDownCast(data))
+  {
+    std::memcpy(xyz, d->GetPointer(0), sizeof(double) * 3 * static_cast<size_t>(n));
+  }
+  else if (auto* f = vtkFloatArray::FastDownCast(data))
+  {
+    const float* in = f->GetPointer(0);
+    for (vtkIdType i = 0; i < 3 * n; ++i)
+    {
+      xyz[i] = in[i];
+    }
+  }
+  else
+  {
+    for (vtkIdType i = 0; i < n; ++i)
+    {
+      pts->GetPoint(i, xyz + 3 * i);
+    }
+  }
+}
+}
+
+vtkCoordinateSystemTransform::Outcome vtkCoordinateSystemTransform::Reproject(
+  vtkPoints* inPts, vtkPoints* outPts)
+{
+  vtkDebugMacro(<< "Transforming points");
+  if (!inPts || !outPts)
+  {
+    return Outcome::Failed;
+  }
+  std::lock_guard<std::mutex> lock(this->Internals->Mutex);
+
+  vtkCoordinateSystem* ref = this->ReferenceCoordinateSystem;
+  if (!ref || !ref->GetInternalCS())
+  {
+    vtkWarningMacro(<< "Skipping Coordinate System transform.\n"
+                       "Could not create reference coordinate system: "
+                    << (ref ? ref->GetErrorStatus() : "no coordinate system"));
+    outPts->DeepCopy(inPts);
+    return Outcome::Copied;
+  }
+  vtkCoordinateSystem* target = this->TargetCoordinateSystem;
+  if (!target || !target->GetInternalCS())
+  {
+    vtkWarningMacro(<< "Skipping Coordinate System transform.\n"
+                       "Could not create target coordinate system "
+                    << (target ? target->GetErrorStatus() : "no coordinate system"));
+    outPts->DeepCopy(inPts);
+    return Outcome::Copied;
+  }
+
+  const vtkIdType n = inPts->GetNumberOfPoints();
+  if (n == 0)
+  {
+    return Outcome::Reprojected;
+  }
+  PJ* op = this->Internals->Prepare(*ref->Internals, *target->Internals);
+  if (!op)
+  {
+    vtkErrorMacro(<< "Bad Projection :" << this->Internals->ErrorText(this->Internals->ErrorCode));
+    return Outcome::Failed;
+  }
+
+  // Reproject straight into the output's storage when it holds doubles (a
+  // failure truncates it back), else through a scratch array.
+  const vtkIdType m = outPts->GetNumberOfPoints();
+  auto* outDoubles = vtkDoubleArray::FastDownCast(outPts->GetData());
+  std::vector<double> scratch;
+  double* xyz;
+  if (outDoubles && outDoubles->GetNumberOfComponents() == 3)
+  {
+    outDoubles->Resize(m + n);
+    outPts->SetNumberOfPoints(m + n);
+    xyz = outDoubles->GetPointer(3 * m);
+  }
+  else
+  {
+    outDoubles = nullptr;
+    scratch.resize(3 * static_cast<size_t>(n));
+    xyz = scratch.data();
+  }
+  ReadPoints(inPts, xyz);
+
+  const size_t stride = 3 * sizeof(double);
+  const size_t count = static_cast<size_t>(n);
+  proj_errno_reset(op);
+  proj_trans_generic(op, PJ_FWD, xyz, stride, count, xyz + 1, stride, count, nullptr, 0, 0,
+    nullptr, 0, 0);
+
+  bool finite = true;
+  for (size_t i = 0; i < count && finite; ++i)
+  {
+    finite = std::isfinite(xyz[3 * i]) && std::isfinite(xyz[3 * i + 1]);
+  }
+  if (!finite)
+  {
+    int code = proj_errno(op);
+    if (code == 0)
+    {
+      code = PROJ_ERR_COORD_TRANSFM;
+    }
+    if (outDoubles)
+    {
+      outPts->SetNumberOfPoints(m);
+    }
+    vtkErrorMacro(<< "Bad Projection :" << this->Internals->ErrorText(code));
+    return Outcome::Failed;
+  }
+
+  if (outDoubles)
+  {
+    outPts->Modified();
+  }
+  else
+  {
+    for (size_t i = 0; i < count; ++i)
+    {
+      outPts->InsertNextPoint(xyz + 3 * i);
+    }
+  }
+  return Outcome::Reprojected;
+}
+
+void vtkCoordinateSystemTransform::TransformPoints(vtkPoints* inPts, vtkPoints* outPts)
+{
+  this->Reproject(inPts, outPts);
+}
+
+void vtkCoordinateSystemTransform::TransformPointsNormalsVectors(vtkPoints* inPts,
+  vtkPoints* outPts, vtkDataArray* inNms, vtkDataArray* outNms, vtkDataArray* inVrs,
+  vtkDataArray* outVrs, int nOptionalVectors, vtkDataArray** inVrsArr, vtkDataArray** outVrsArr)
+{
+  if (this->Reproject(inPts, outPts) == Outcome::Failed)
+  {
+    return;
+  }
+  if (inNms && outNms)
+  {
+    this->TransformNormals(inNms, outNms);
+  }
+  if (inVrs && outVrs)
+  {
+    this->TransformVectors(inVrs, outVrs);
+  }
+  if (inVrsArr && outVrsArr)
+  {
+    for (int i = 0; i < nOptionalVectors; ++i)
+    {
+      if (inVrsArr[i] && outVrsArr[i])
+      {
+        this->TransformVectors(inVrsArr[i], outVrsArr[i]);
+      }
+    }
+  }
+}
+
+void vtkCoordinateSystemTransform::InternalTransformPoint(const double in[3], double out[3])
+{
+  vtkNew<vtkPoints> inPts;
+  inPts->SetDataTypeToDouble();
+  inPts->InsertNextPoint(in);
+  vtkNew<vtkPoints> outPts;
+  outPts->SetDataTypeToDouble();
+  this->Reproject(inPts, outPts);
+  if (outPts->GetNumberOfPoints() > 0)
+  {
+    outPts->GetPoint(0, out);
+  }
+  else
+  {
+    // PROJ could not transform the point (already reported): no coordinate
+    // rather than a wrong one.
+    out[0] = out[1] = out[2] = std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+void vtkCoordinateSystemTransform::InternalTransformPoint(const float in[3], float out[3])
+{
+  const double din[3] = { in[0], in[1], in[2] };
+  double dout[3];
+  this->InternalTransformPoint(din, dout);
+  out[0] = static_cast<float>(dout[0]);
+  out[1] = static_cast<float>(dout[1]);
+  out[2] = static_cast<float>(dout[2]);
+}
+
+void vtkCoordinateSystemTransform::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+}
+
+void vtkCoordinateSystemTransform::CollectRevisions(ostream& os)
+{
+  os << "vtkCoordinateSystemTransform $Revision: 2912 $\n";
+}

@@ -1,0 +1,71 @@
+/**
+ * @class   vtkUTMCoordinateSystem
+ * @brief   a Universal Transverse Mercator zone
+ *
+ * A new object holds the built PROJ system
+ * +datum=NAD83 +north=1 +proj=utm +zone=15. Zone and hemisphere live in the
+ * properties +zone and +north; a southern zone also carries PROJ's +south
+ * flag. The setters change only the properties: build again (or let the
+ * transform do it) for PROJ to follow.
+ *
+ * GetESRIString() gives the ESRI PROJCS text of the zone: the NAD 1983
+ * geographic part (NAD 1927 when +datum is NAD27), the zone's ESRI name
+ * (NAD_1983_UTM_Zone_<z>N for zones 3 to 24, NAD_1927_UTM_Zone_<z>N for zones
+ * 3 to 22, empty otherwise and for southern zones) and a false northing of
+ * 10000000 in the south.
+ */
+#ifndef vtkUTMCoordinateSystem_h
+#define vtkUTMCoordinateSystem_h
+
+#include "vtkCoordinateSystem.h"
+#include "vtkKartovexModule.h"
+
+class VTKKARTOVEX_EXPORT vtkUTMCoordinateSystem : public vtkCoordinateSystem
+{
+public:
+  static vtkUTMCoordinateSystem* New();
+  vtkTypeMacro(vtkUTMCoordinateSystem, vtkCoordinateSystem);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * The UTM zone number (property +zone). Default 15.
+   */
+  virtual void SetZone(int zoneNumber);
+  virtual int GetZone();
+  ///@}
+
+  ///@{
+  /**
+   * 1 for the northern hemisphere, 0 for the southern (property +north; the
+   * south also sets PROJ's +south flag). Default 1.
+   */
+  virtual void SetNorth(int north);
+  virtual int GetNorth();
+  virtual void NorthOn();
+  virtual void NorthOff();
+  ///@}
+
+  /**
+   * The ESRI PROJCS text of the current zone, hemisphere and datum.
+   */
+  const char* GetESRIString() override;
+
+  /**
+   * Write this class's source revision line.
+   */
+  void CollectRevisions(ostream& os) override;
+
+protected:
+  vtkUTMCoordinateSystem();
+  ~vtkUTMCoordinateSystem() override;
+
+private:
+  vtkUTMCoordinateSystem(const vtkUTMCoordinateSystem&) = delete;
+  void operator=(const vtkUTMCoordinateSystem&) = delete;
+
+  struct ZoneData;
+  ZoneData* Zones;
+};
+
+#endif

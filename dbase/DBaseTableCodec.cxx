@@ -1,0 +1,353 @@
+#include "DBaseTableCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace kartovex_dbase
+{
+namespace
+{
+int ReadUInt16(const unsigned char* p)
+{
+  return p[0] | (p[1] << 8);
+}
+
+std::uint32_t ReadUInt32(const unsigned char* p)
+{
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void WriteUInt16(unsigned char* p, int value)
+{
+  p[0] = static_cast<unsigned char>(value & 0xFF);
+  p[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+void WriteUInt32(unsigned char* p, std::uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+  {
+    p[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+int ClampByte(int value)
+{
+  return value < 0 ? 0 : (value > 255 ? 255 : value);
+}
+
+std::string Quoted(const std::string& path)
+{
+  return "dBASE file " + path + ": ";
+}
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+  if (this != &other)
+  {
+    this->Reset();
+    this->File = other.File;
+    other.File = nullptr;
+  }
+  return *this;
+}
+
+bool FileHandle::Reset()
+{
+  bool ok = true;
+  if (this->File)
+  {
+    ok = std::fclose(this->File) == 0;
+    this->File = nullptr;
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TableReader::OpenResult TableReader::Open(const std::string& path)
+{
+  return this->OpenLayout(path, true);
+}
+
+TableReader::OpenResult TableReader::OpenDescriptors(const std::string& path)
+{
+  return this->OpenLayout(path, false);
+}
+
+void TableReader::Close()
+{
+  this->File.Reset();
+  this->Layout = TableLayout();
+  this->NumberOfRecords = 0;
+  this->FileSize = 0;
+  this->Position = -1;
+}
+
+TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool checkRecords)
+{
+  this->Close();
+  this->Problem.clear();
+  this->Path = path;
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file)
+  {
+    return OpenResult::CannotOpen;
+  }
+  auto damaged = [this](const std::string& why) {
+    this->Problem = Quoted(this->Path) + why;
+    this->Close();
+    return OpenResult::Damaged;
+  };
+
+  if (fseeko(file.Get(), 0, SEEK_END) != 0)
+  {
+    return damaged("cannot find its size");
+  }
+  const std::int64_t size = static_cast<std::int64_t>(ftello(file.Get()));
+  if (size < 0 || fseeko(file.Get(), 0, SEEK_SET) != 0)
+  {
+    return damaged("cannot find its size");
+  }
+  if (size < TableHeaderSize)
+  {
+    return damaged("the file holds " + std::to_string(size) +
+      " bytes, fewer than the 32 bytes of a table header");
+  }
+  unsigned char header[TableHeaderSize];
+  if (std::fread(header, 1, TableHeaderSize, file.Get()) != TableHeaderSize)
+  {
+    return damaged("cannot read the table header");
+  }
+  TableLayout layout;
+  layout.ClaimedRecords = ReadUInt32(header + 4);
+  layout.HeaderLength = ReadUInt16(header + 8);
+  layout.RecordLength = ReadUInt16(header + 10);
+
+  if (layout.HeaderLength < TableHeaderSize + 1)
+  {
+    return damaged("header length " + std::to_string(layout.HeaderLength) + " is below 33");
+  }
+  if (layout.HeaderLength > size)
+  {
+    return damaged("header length " + std::to_string(layout.HeaderLength) +
+      " runs past the end of the file (" + std::to_string(size) + " bytes)");
+  }
+
+  // All descriptors in one read; the header length bounds it to 64 KiB.
+  const int columns = (layout.HeaderLength - TableHeaderSize - 1) / DescriptorSize;
+  std::vector<unsigned char> descriptors(static_cast<std::size_t>(columns) * DescriptorSize);
+  if (!descriptors.empty() &&
+    std::fread(descriptors.data(), 1, descriptors.size(), file.Get()) != descriptors.size())
+  {
+    return damaged("cannot read the field descriptors");
+  }
+  int offset = 0;
+  for (int c = 0; c < columns; ++c)
+  {
+    const unsigned char* d = descriptors.data() + static_cast<std::size_t>(c) * DescriptorSize;
+    // A terminator where a descriptor should begin ends the list early
+    // (headers with extra bytes after the descriptors).
+    if (d[0] == HeaderTerminator)
+    {
+      break;
+    }
+    FieldDescriptor field;
+    const void* zero = std::memchr(d, 0, StoredNameLength);
+    const std::size_t nameLength = zero
+      ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - d)
+      : static_cast<std::size_t>(StoredNameLength);
+    field.Name.assign(reinterpret_cast<const char*>(d), nameLength);
+    field.Type = static_cast<char>(d[11]);
+    field.Length = d[16];
+    field.Decimals = d[17];
+    field.Offset = offset;
+    offset += field.Length;
+    layout.Fields.push_back(std::move(field));
+  }
+
+  std::int64_t records = 0;
+  if (checkRecords)
+  {
+    if (layout.RecordLength != offset + 1)
+    {
+      return damaged("record length " + std::to_string(layout.RecordLength) +
+        " does not match the field lengths (1 + " + std::to_string(offset) + " = " +
+        std::to_string(offset + 1) + ")");
+    }
+    const std::int64_t whole = (size - layout.HeaderLength) / layout.RecordLength;
+    records = layout.ClaimedRecords;
+    if (records > whole)
+    {
+      this->Problem = Quoted(path) + "the header claims " + std::to_string(records) +
+        " records but the file holds only " + std::to_string(whole);
+      records = whole;
+    }
+  }
+
+  this->File = std::move(file);
+  this->Layout = std::move(layout);
+  this->NumberOfRecords = records;
+  this->FileSize = size;
+  this->Position = static_cast<std::int64_t>(TableHeaderSize + descriptors.size());
+  return OpenResult::Opened;
+}
+
+bool TableReader::ReadRecords(std::int64_t first, std::int64_t count, char* buffer)
+{
+  if (!this->File || first < 0 || count < 0 || first > this->NumberOfRecords - count)
+  {
+    this->Problem = Quoted(this->Path) + "records " + std::to_string(first) + " to " +
+      std::to_string(first + count - 1) + " lie outside the " +
+      std::to_string(this->NumberOfRecords) + " records of the table";
+    return false;
+  }
+  if (count == 0)
+  {
+    return true;
+  }
+  const std::int64_t offset = this->Layout.HeaderLength + first * this->Layout.RecordLength;
+  if (this->Position != offset && fseeko(this->File.Get(), static_cast<off_t>(offset), SEEK_SET) != 0)
+  {
+    this->Position = -1;
+    this->Problem = Quoted(this->Path) + "cannot seek to record " + std::to_string(first);
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(count * this->Layout.RecordLength);
+  const std::size_t got = std::fread(buffer, 1, bytes, this->File.Get());
+  if (got != bytes)
+  {
+    std::clearerr(this->File.Get());
+    this->Position = -1;
+    this->Problem = Quoted(this->Path) + "cannot read record " + std::to_string(first) +
+      " (the file ended early or could not be read)";
+    return false;
+  }
+  this->Position = offset + static_cast<std::int64_t>(bytes);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void EncodeTableHeader(int yearsSince1900, int month, int day, std::uint32_t records,
+  int headerLength, int recordLength, unsigned char out[TableHeaderSize])
+{
+  std::memset(out, 0, TableHeaderSize);
+  out[0] = 3;
+  out[1] = static_cast<unsigned char>(ClampByte(yearsSince1900));
+  out[2] = static_cast<unsigned char>(ClampByte(month));
+  out[3] = static_cast<unsigned char>(ClampByte(day));
+  WriteUInt32(out + 4, records);
+  WriteUInt16(out + 8, headerLength);
+  WriteUInt16(out + 10, recordLength);
+}
+
+void EncodeFieldDescriptor(const FieldDescriptor& field, unsigned char out[DescriptorSize])
+{
+  std::memset(out, 0, DescriptorSize);
+  const std::size_t n = std::min<std::size_t>(field.Name.size(), WrittenNameLength);
+  std::memcpy(out, field.Name.data(), n);
+  out[11] = static_cast<unsigned char>(field.Type);
+  WriteUInt32(out + 12, static_cast<std::uint32_t>(field.Offset));
+  out[16] = static_cast<unsigned char>(ClampByte(field.Length));
+  out[17] = static_cast<unsigned char>(ClampByte(field.Decimals));
+}
+
+bool TableWriter::Fail(const char* what)
+{
+  const int error = errno;
+  this->Problem = Quoted(this->Path) + what;
+  if (error != 0)
+  {
+    this->Problem += std::string(": ") + std::strerror(error);
+  }
+  return false;
+}
+
+bool TableWriter::Create(const std::string& path)
+{
+  this->Close();
+  this->Problem.clear();
+  this->Path = path;
+  errno = 0;
+  FileHandle file(std::fopen(path.c_str(), "wb"));
+  if (!file)
+  {
+    return this->Fail("cannot create the file");
+  }
+  // Records go out in large blocks rather than one system call each.
+  this->Buffer.resize(1 << 20);
+  std::setvbuf(file.Get(), this->Buffer.data(), _IOFBF, this->Buffer.size());
+  this->File = std::move(file);
+  return true;
+}
+
+bool TableWriter::Write(const void* data, std::size_t size)
+{
+  if (!this->File)
+  {
+    return false;
+  }
+  errno = 0;
+  if (std::fwrite(data, 1, size, this->File.Get()) != size || std::ferror(this->File.Get()))
+  {
+    return this->Fail("cannot write (is the disk full?)");
+  }
+  return true;
+}
+
+bool TableWriter::Flush()
+{
+  if (!this->File)
+  {
+    return false;
+  }
+  errno = 0;
+  if (std::fflush(this->File.Get()) != 0)
+  {
+    return this->Fail("cannot write (is the disk full?)");
+  }
+  return true;
+}
+
+bool TableWriter::PatchCounts(std::uint32_t records, int headerLength, int recordLength)
+{
+  if (!this->File)
+  {
+    return false;
+  }
+  unsigned char counts[8];
+  WriteUInt32(counts, records);
+  WriteUInt16(counts + 4, headerLength);
+  WriteUInt16(counts + 6, recordLength);
+  errno = 0;
+  if (fseeko(this->File.Get(), 4, SEEK_SET) != 0)
+  {
+    return this->Fail("cannot write (is the disk full?)");
+  }
+  return this->Write(counts, sizeof counts);
+}
+
+bool TableWriter::Close()
+{
+  if (!this->File)
+  {
+    return true;
+  }
+  errno = 0;
+  const bool ok = this->File.Reset();
+  this->Buffer.clear();
+  this->Buffer.shrink_to_fit();
+  if (!ok)
+  {
+    return this->Fail("cannot finish writing (is the disk full?)");
+  }
+  return true;
+}
+}

@@ -1,0 +1,520 @@
+#include "vtkDBaseReader.h"
+
+#include "DBaseFieldText.h"
+#include "DBaseTableCodec.h"
+
+#include "vtkDate.h"
+#include "vtkDateArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkFieldData.h"
+#include "vtkIntArray.h"
+#include "vtkLongLongArray.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkSmartPointer.h"
+#include "vtkStrArray.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+vtkStandardNewMacro(vtkDBaseReader);
+
+namespace
+{
+using kartovex_dbase::IntegerRange;
+
+// What kind of array a column's values go to, as found in the table.
+enum class ArrayKind
+{
+  Other,
+  Text,
+  Date,
+  Int,
+  LongLong,
+  Double
+};
+
+struct ReaderColumn
+{
+  char Type = 'C';
+  int Length = 0;
+  int Offset = 0;      // within the record, after the deletion flag
+  int ArrayIndex = -1; // position of the column's array in the table, -1 for none
+  // The array last seen at ArrayIndex and its kind, so that the class is
+  // looked up once rather than for every record.
+  vtkAbstractArray* Seen = nullptr;
+  ArrayKind SeenKind = ArrayKind::Other;
+};
+
+ArrayKind KindOf(vtkAbstractArray* array)
+{
+  if (vtkStrArray::SafeDownCast(array))
+  {
+    return ArrayKind::Text;
+  }
+  if (vtkDateArray::SafeDownCast(array))
+  {
+    return ArrayKind::Date;
+  }
+  if (vtkIntArray::SafeDownCast(array))
+  {
+    return ArrayKind::Int;
+  }
+  if (vtkLongLongArray::SafeDownCast(array))
+  {
+    return ArrayKind::LongLong;
+  }
+  if (vtkDoubleArray::SafeDownCast(array))
+  {
+    return ArrayKind::Double;
+  }
+  return ArrayKind::Other;
+}
+
+// vtkFieldData::SetArray is protected; a pointer to it, formed inside a
+// derived class, replaces an array in place for any field data.
+struct FieldDataSlot : vtkFieldData
+{
+  static void Replace(vtkFieldData* table, int index, vtkAbstractArray* array)
+  {
+    void (vtkFieldData::*setArray)(int, vtkAbstractArray*) = &FieldDataSlot::SetArray;
+    (table->*setArray)(index, array);
+  }
+};
+
+// Appends one character value as InsertNextStringValue does, filling the
+// tuple in place when the value fits the width (the usual case).
+void AppendText(vtkStrArray* array, std::string_view value)
+{
+  const vtkIdType n = static_cast<vtkIdType>(value.size());
+  const vtkIdType width = array->GetNumberOfComponents();
+  if (n <= width && n <= array->GetMaximumStringLength())
+  {
+    const vtkIdType tuple = array->GetNumberOfTuples();
+    if (char* p = array->WritePointer(tuple * width, width))
+    {
+      std::memcpy(p, value.data(), static_cast<size_t>(n));
+      std::memset(p + n, 0, static_cast<size_t>(width - n));
+      return;
+    }
+  }
+  array->InsertNextStringValue(std::string(value).c_str());
+}
+}
+
+class vtkDBaseReaderInternals
+{
+public:
+  kartovex_dbase::TableReader File;
+  std::vector<ReaderColumn> Columns;
+  vtkIdType Records = 0;
+  vtkIdType Position = 0;
+  bool Damaged = false;         // fewer records than the header claims
+  bool ReportedOutside = false; // an out-of-range index was reported
+  vtkIdType ReserveTuples = 0;  // capacity to give promoted arrays
+  std::vector<char> Buffer;
+  vtkNew<vtkDate> Date;
+
+  void Reset()
+  {
+    this->File.Close();
+    this->Columns.clear();
+    this->Records = 0;
+    this->Position = 0;
+    this->Damaged = false;
+    this->ReportedOutside = false;
+    this->ReserveTuples = 0;
+  }
+
+  void AppendRecord(const char* record, vtkFieldData* table);
+
+private:
+  void AppendDate(vtkDateArray* array, std::string_view text);
+  // Replaces the column's array by a wider one holding the same values.
+  vtkDataArray* Promote(vtkFieldData* table, ReaderColumn& column, ArrayKind to);
+};
+
+void vtkDBaseReaderInternals::AppendDate(vtkDateArray* array, std::string_view text)
+{
+  int year, month, day;
+  kartovex_dbase::ParseDate(text, &year, &month, &day);
+  if (vtkDateArray::IsValidDate(year, month, day))
+  {
+    const short tuple[3] = { static_cast<short>(year), static_cast<short>(month),
+      static_cast<short>(day) };
+    array->InsertNextTypedTuple(tuple);
+  }
+  else if (array->GetDebug())
+  {
+    // The array's own insertion reports the blanked date.
+    this->Date->SetMonth(static_cast<short>(month));
+    this->Date->SetDay(static_cast<short>(day));
+    this->Date->SetYear(static_cast<short>(year));
+    array->InsertNextDate(this->Date);
+  }
+  else
+  {
+    const short blank[3] = { 0, 0, 0 };
+    array->InsertNextTypedTuple(blank);
+  }
+}
+
+vtkDataArray* vtkDBaseReaderInternals::Promote(
+  vtkFieldData* table, ReaderColumn& column, ArrayKind to)
+{
+  vtkDataArray* from = vtkDataArray::SafeDownCast(column.Seen);
+  vtkSmartPointer<vtkDataArray> wider;
+  if (to == ArrayKind::LongLong)
+  {
+    wider = vtkSmartPointer<vtkLongLongArray>::New();
+  }
+  else
+  {
+    wider = vtkSmartPointer<vtkDoubleArray>::New();
+  }
+  const vtkIdType count = from->GetNumberOfTuples();
+  const int components = from->GetNumberOfComponents();
+  wider->SetName(from->GetName());
+  wider->SetNumberOfComponents(components);
+  // Room for the records still to come when the whole table is being read.
+  wider->Allocate(std::max(count, this->ReserveTuples) * components);
+  wider->SetNumberOfTuples(count);
+  const vtkIdType values = count * components;
+  if (auto* ints = vtkIntArray::SafeDownCast(from))
+  {
+    if (to == ArrayKind::LongLong)
+    {
+      std::copy(ints->GetPointer(0), ints->GetPointer(0) + values,
+        static_cast<vtkLongLongArray*>(wider.Get())->GetPointer(0));
+    }
+    else
+    {
+      std::copy(ints->GetPointer(0), ints->GetPointer(0) + values,
+        static_cast<vtkDoubleArray*>(wider.Get())->GetPointer(0));
+    }
+  }
+  else if (auto* longs = vtkLongLongArray::SafeDownCast(from))
+  {
+    double* out = static_cast<vtkDoubleArray*>(wider.Get())->GetPointer(0);
+    for (vtkIdType i = 0; i < values; ++i)
+    {
+      out[i] = static_cast<double>(longs->GetValue(i));
+    }
+  }
+  FieldDataSlot::Replace(table, column.ArrayIndex, wider);
+  column.Seen = wider;
+  column.SeenKind = to;
+  return wider;
+}
+
+void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* table)
+{
+  const char* fields = record + 1; // after the deletion flag, which is not examined
+  const int arrays = table->GetNumberOfArrays();
+  for (ReaderColumn& column : this->Columns)
+  {
+    if (column.ArrayIndex < 0 || column.ArrayIndex >= arrays)
+    {
+      continue;
+    }
+    vtkAbstractArray* array = table->GetAbstractArray(column.ArrayIndex);
+    if (array != column.Seen)
+    {
+      column.Seen = array;
+      column.SeenKind = KindOf(array);
+    }
+    const char* field = fields + column.Offset;
+    switch (column.Type)
+    {
+      case 'C':
+        if (column.SeenKind == ArrayKind::Text)
+        {
+          AppendText(static_cast<vtkStrArray*>(array),
+            kartovex_dbase::CharacterValue(field, column.Length));
+        }
+        break;
+      case 'D':
+        if (column.SeenKind == ArrayKind::Date)
+        {
+          this->AppendDate(static_cast<vtkDateArray*>(array),
+            kartovex_dbase::FieldText(field, column.Length));
+        }
+        break;
+      case 'F':
+        if (column.SeenKind == ArrayKind::Double)
+        {
+          static_cast<vtkDoubleArray*>(array)->InsertNextValue(
+            kartovex_dbase::ParseReal(kartovex_dbase::FieldText(field, column.Length)));
+        }
+        break;
+      case 'N':
+      {
+        const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
+        ArrayKind kind = column.SeenKind;
+        if (kind != ArrayKind::Int && kind != ArrayKind::LongLong && kind != ArrayKind::Double)
+        {
+          break;
+        }
+        std::int64_t value = 0;
+        if (kind != ArrayKind::Double)
+        {
+          // Integers stay integers while they fit; a decimal point or a value
+          // beyond 64 bits turns the column into reals, one beyond 32 bits into
+          // 64-bit integers.
+          const IntegerRange range = kartovex_dbase::HasDecimalPoint(text)
+            ? IntegerRange::Beyond
+            : kartovex_dbase::ParseInteger(text, &value);
+          if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
+          {
+            static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(value));
+            break;
+          }
+          if (range != IntegerRange::Beyond)
+          {
+            vtkDataArray* target =
+              (kind == ArrayKind::Int) ? this->Promote(table, column, ArrayKind::LongLong) : nullptr;
+            static_cast<vtkLongLongArray*>(target ? target : array)->InsertNextValue(value);
+            break;
+          }
+          array = this->Promote(table, column, ArrayKind::Double);
+        }
+        static_cast<vtkDoubleArray*>(array)->InsertNextValue(kartovex_dbase::ParseReal(text));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+vtkDBaseReader::vtkDBaseReader()
+  : Internals(new vtkDBaseReaderInternals)
+{
+}
+
+vtkDBaseReader::~vtkDBaseReader()
+{
+  delete this->Internals;
+  this->SetFileName(nullptr);
+}
+
+int vtkDBaseReader::Initialize(vtkFieldData* table)
+{
+  vtkDBaseReaderInternals& in = *this->Internals;
+  in.Reset();
+  if (!table || !this->FileName)
+  {
+    return 0;
+  }
+  using kartovex_dbase::TableReader;
+  const TableReader::OpenResult opened = in.File.Open(this->FileName);
+  if (opened == TableReader::OpenResult::CannotOpen)
+  {
+    return 0;
+  }
+  if (opened == TableReader::OpenResult::Damaged)
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+    return 0;
+  }
+  std::int64_t records = in.File.GetNumberOfRecords();
+  if (!in.File.GetProblem().empty())
+  {
+    vtkErrorMacro(<< in.File.GetProblem() << "; reading those");
+    in.Damaged = true;
+  }
+  if (records > INT_MAX)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": " << records
+                  << " records are more than this reader can index; reading the first "
+                  << INT_MAX);
+    records = INT_MAX;
+    in.Damaged = true;
+  }
+  in.Records = static_cast<vtkIdType>(records);
+  in.Buffer.resize(static_cast<size_t>(in.File.GetLayout().RecordLength));
+
+  table->Initialize();
+  for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
+  {
+    ReaderColumn column;
+    column.Type = field.Type;
+    column.Length = field.Length;
+    column.Offset = field.Offset;
+    vtkSmartPointer<vtkAbstractArray> array;
+    switch (field.Type)
+    {
+      case 'C':
+      {
+        auto text = vtkSmartPointer<vtkStrArray>::New();
+        text->SetNumberOfComponents(field.Length + 1);
+        array = text;
+        break;
+      }
+      case 'D':
+        array = vtkSmartPointer<vtkDateArray>::New();
+        break;
+      case 'F':
+        array = vtkSmartPointer<vtkDoubleArray>::New();
+        break;
+      case 'N':
+        array = vtkSmartPointer<vtkIntArray>::New();
+        break;
+      case 'L':
+      case 'M':
+        break;
+      default:
+        vtkErrorMacro(<< "Unrecognized type : " << field.Type);
+        break;
+    }
+    if (array)
+    {
+      if (!table->GetAbstractArray(field.Name.c_str()))
+      {
+        array->SetName(field.Name.c_str());
+      }
+      column.ArrayIndex = table->AddArray(array);
+    }
+    in.Columns.push_back(column);
+  }
+  return 1;
+}
+
+int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
+{
+  vtkDBaseReaderInternals& in = *this->Internals;
+  if (!table || !in.File.IsOpen() || in.Position >= in.Records)
+  {
+    return 0;
+  }
+  if (index < 0 || index >= in.Records)
+  {
+    if (!in.ReportedOutside)
+    {
+      vtkErrorMacro(<< "dBASE file " << this->FileName << ": record " << index
+                    << " lies outside its " << in.Records
+                    << " records (further such requests are not reported)");
+      in.ReportedOutside = true;
+    }
+    return 0;
+  }
+  if (!in.File.ReadRecords(index, 1, in.Buffer.data()))
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+    return 0;
+  }
+  in.AppendRecord(in.Buffer.data(), table);
+  return 1;
+}
+
+int vtkDBaseReader::GetNextTuple(vtkFieldData* table)
+{
+  vtkDBaseReaderInternals& in = *this->Internals;
+  const int read = this->GetTuple(static_cast<int>(in.Position), table);
+  if (read)
+  {
+    ++in.Position;
+  }
+  return read;
+}
+
+int vtkDBaseReader::GetNumberOfTuples()
+{
+  return static_cast<int>(this->Internals->Records);
+}
+
+int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
+{
+  vtkDBaseReaderInternals& in = *this->Internals;
+  if (!table || !in.File.IsOpen() || in.Position >= in.Records)
+  {
+    return 1;
+  }
+  const vtkIdType remaining = in.Records - in.Position;
+  // The record count was checked against the file size, so this reserves no
+  // more than the file can fill.
+  in.ReserveTuples = table->GetNumberOfTuples() + remaining;
+  for (int i = 0; i < table->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* array = table->GetAbstractArray(i);
+    if (array && array->GetSize() == 0)
+    {
+      array->Allocate(in.ReserveTuples * array->GetNumberOfComponents());
+    }
+  }
+  const int recordLength = in.File.GetLayout().RecordLength;
+  const vtkIdType chunk = std::max<vtkIdType>(1, (1 << 20) / recordLength);
+  std::vector<char> block(static_cast<size_t>(std::min(chunk, remaining) * recordLength));
+  while (in.Position < in.Records)
+  {
+    const vtkIdType count = std::min(chunk, in.Records - in.Position);
+    if (!in.File.ReadRecords(in.Position, count, block.data()))
+    {
+      vtkErrorMacro(<< in.File.GetProblem());
+      return 0;
+    }
+    for (vtkIdType r = 0; r < count; ++r)
+    {
+      in.AppendRecord(block.data() + r * recordLength, table);
+    }
+    in.Position += count;
+  }
+  return 1;
+}
+
+int vtkDBaseReader::GetFieldNames(vtkStrArray* tableNames, const char* filename)
+{
+  if (!tableNames)
+  {
+    return 0;
+  }
+  tableNames->Initialize();
+  if (!filename)
+  {
+    return 0;
+  }
+  kartovex_dbase::TableReader file;
+  const auto opened = file.OpenDescriptors(filename);
+  if (opened == kartovex_dbase::TableReader::OpenResult::CannotOpen)
+  {
+    return 0;
+  }
+  if (opened == kartovex_dbase::TableReader::OpenResult::Damaged)
+  {
+    vtkNew<vtkDBaseReader> reporter;
+    vtkErrorWithObjectMacro(reporter, << file.GetProblem());
+    return 0;
+  }
+  for (const kartovex_dbase::FieldDescriptor& field : file.GetLayout().Fields)
+  {
+    tableNames->InsertNextStringValue(field.Name.c_str());
+  }
+  return 1;
+}
+
+int vtkDBaseReader::LoadTable(vtkFieldData* table, const char* filename)
+{
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(filename);
+  if (!reader->Initialize(table))
+  {
+    return 0;
+  }
+  const int read = reader->ReadAllRecords(table);
+  return (read && !reader->Internals->Damaged) ? 1 : 0;
+}
+
+void vtkDBaseReader::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "FileName: " << (this->FileName ? this->FileName : "(none)") << "\n";
+  os << indent << "Number Of Tuples: " << this->Internals->Records << "\n";
+}
+
+void vtkDBaseReader::CollectRevisions(ostream& os)
+{
+  os << "vtkDBaseReader $Revision: 2325 $\n";
+}

@@ -1,0 +1,104 @@
+/**
+ * @class   vtkDBaseReader
+ * @brief   reads a dBASE III table (.dbf) into field data
+ *
+ * One array per readable column, named after the column (a repeated name
+ * leaves the later array unnamed), one tuple per record: character fields in
+ * a vtkStrArray of width field length + 1, dates in a vtkDateArray, floating
+ * fields in a vtkDoubleArray, numeric fields in a vtkIntArray that becomes a
+ * vtkLongLongArray when a value needs more than 32 bits and a vtkDoubleArray
+ * when a value holds a decimal point (or needs more than 64 bits). Logical
+ * and memo fields are skipped.
+ *
+ * Initialize opens the file and keeps it open for GetNextTuple and GetTuple,
+ * each of which reads one whole record with one read. The header is checked
+ * against the file: a damaged header is refused with an error, and a file
+ * holding fewer records than its header claims is read up to its last whole
+ * record, with an error.
+ */
+#ifndef vtkDBaseReader_h
+#define vtkDBaseReader_h
+
+#include "vtkKartovexModule.h"
+#include "vtkObject.h"
+
+class vtkFieldData;
+class vtkStrArray;
+class vtkDBaseReaderInternals;
+
+class VTKKARTOVEX_EXPORT vtkDBaseReader : public vtkObject
+{
+public:
+  static vtkDBaseReader* New();
+  vtkTypeMacro(vtkDBaseReader, vtkObject);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  /**
+   * Open FileName, read its header and field descriptors, empty table and add
+   * one empty array per readable column. Returns 1, or 0 when the file cannot
+   * be opened or its header is damaged (table is then left untouched).
+   */
+  virtual int Initialize(vtkFieldData* table);
+
+  /**
+   * Append the record at the sequential position to the arrays of table and
+   * advance the position. Returns 1, or 0 when all records have been read.
+   */
+  virtual int GetNextTuple(vtkFieldData* table);
+
+  /**
+   * Append record index to the arrays of table without moving the sequential
+   * position. Returns 1, or 0 (appending nothing) when the sequential position
+   * has reached the number of records, when index lies outside the records or
+   * when the record cannot be read.
+   */
+  virtual int GetTuple(int index, vtkFieldData* table);
+
+  /**
+   * The number of records that can be read (0 before a successful Initialize).
+   */
+  virtual int GetNumberOfTuples();
+
+  ///@{
+  /**
+   * The .dbf file to read.
+   */
+  vtkSetStringMacro(FileName);
+  vtkGetStringMacro(FileName);
+  ///@}
+
+  /**
+   * Empty tableNames and append the name of every column of the file, of
+   * every type, in file order. Returns 1, or 0 when the file cannot be opened
+   * or its field descriptors are damaged.
+   */
+  static int GetFieldNames(vtkStrArray* tableNames, const char* filename);
+
+  /**
+   * Read the whole file into table. Returns 1, or 0 when the file cannot be
+   * opened or is damaged (table then holds the records that could be read).
+   */
+  static int LoadTable(vtkFieldData* table, const char* filename);
+
+  /**
+   * Write this class's source revision line.
+   */
+  virtual void CollectRevisions(ostream& os);
+
+protected:
+  vtkDBaseReader();
+  ~vtkDBaseReader() override;
+
+  // Appends every remaining record to table, reading many records at a time.
+  // Returns 0 when a read fails.
+  int ReadAllRecords(vtkFieldData* table);
+
+  char* FileName = nullptr;
+  vtkDBaseReaderInternals* Internals = nullptr;
+
+private:
+  vtkDBaseReader(const vtkDBaseReader&) = delete;
+  void operator=(const vtkDBaseReader&) = delete;
+};
+
+#endif

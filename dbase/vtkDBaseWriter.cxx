@@ -1,0 +1,538 @@
+#include "vtkDBaseWriter.h"
+
+#include "DBaseFieldText.h"
+#include "DBaseTableCodec.h"
+
+#include "vtkAOSDataArrayTemplate.h"
+#include "vtkDateArray.h"
+#include "vtkFieldData.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkStrArray.h"
+#include "vtkStringArray.h"
+#include "vtkVariant.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+vtkStandardNewMacro(vtkDBaseWriter);
+
+namespace
+{
+// How a column's values become field text.
+enum class ColumnKind
+{
+  StrArray,   // vtkStrArray: the tuple's string
+  Characters, // other char / unsigned char arrays: the tuple's characters
+  Strings,    // vtkStringArray: the value
+  Date,       // vtkDateArray: year, month, day
+  Signed,     // signed integers
+  Unsigned,   // unsigned integers
+  Real,       // float and double
+  Unexpected  // anything else: an empty field
+};
+
+struct WriterColumn
+{
+  ColumnKind Kind = ColumnKind::Unexpected;
+  int DataType = 0;
+  int Length = 0;          // field length
+  int Decimals = 0;        // digits after the point in fixed notation
+  int MaximumDecimals = 0; // most digits after the point in scientific notation
+  vtkAbstractArray* Array = nullptr;
+  std::string Name;
+  bool ReportedShort = false; // a missing tuple or a replaced array was reported
+};
+
+int ClampLength(int length)
+{
+  return std::min(std::max(length, 1), kartovex_dbase::MaximumFieldLength);
+}
+
+// Component 0 of tuple `tuple` with its exact value, also for 64-bit
+// integers (which a double would round).
+template <class T>
+T ValueAt(vtkAbstractArray* array, vtkIdType tuple)
+{
+  const vtkIdType index = tuple * array->GetNumberOfComponents();
+  if (auto* aos = vtkAOSDataArrayTemplate<T>::FastDownCast(array))
+  {
+    return aos->GetValue(index);
+  }
+  // Other array layouts: through a variant, which keeps 64-bit values whole.
+  const vtkVariant value = array->GetVariantValue(index);
+  if (std::is_floating_point<T>::value)
+  {
+    return static_cast<T>(value.ToDouble());
+  }
+  if (std::is_signed<T>::value)
+  {
+    return static_cast<T>(value.ToTypeInt64());
+  }
+  return static_cast<T>(value.ToTypeUInt64());
+}
+
+std::int64_t SignedAt(vtkAbstractArray* array, int type, vtkIdType tuple)
+{
+  switch (type)
+  {
+    case VTK_SIGNED_CHAR:
+      return ValueAt<signed char>(array, tuple);
+    case VTK_SHORT:
+      return ValueAt<short>(array, tuple);
+    case VTK_INT:
+      return ValueAt<int>(array, tuple);
+    case VTK_LONG:
+      return ValueAt<long>(array, tuple);
+    case VTK_LONG_LONG:
+      return ValueAt<long long>(array, tuple);
+    case VTK_ID_TYPE:
+      return ValueAt<vtkIdType>(array, tuple);
+    default:
+    {
+      // Bit arrays and anything else integral through the generic accessor.
+      vtkDataArray* data = vtkDataArray::SafeDownCast(array);
+      return data ? static_cast<std::int64_t>(data->GetComponent(tuple, 0)) : 0;
+    }
+  }
+}
+
+std::uint64_t UnsignedAt(vtkAbstractArray* array, int type, vtkIdType tuple)
+{
+  switch (type)
+  {
+    case VTK_UNSIGNED_SHORT:
+      return ValueAt<unsigned short>(array, tuple);
+    case VTK_UNSIGNED_INT:
+      return ValueAt<unsigned int>(array, tuple);
+    case VTK_UNSIGNED_LONG:
+      return ValueAt<unsigned long>(array, tuple);
+    case VTK_UNSIGNED_LONG_LONG:
+      return ValueAt<unsigned long long>(array, tuple);
+    default:
+      return 0;
+  }
+}
+}
+
+class vtkDBaseWriterInternals
+{
+public:
+  kartovex_dbase::TableWriter File;
+  vtkFieldData* Table = nullptr;
+  std::vector<WriterColumn> Columns;
+  vtkIdType Written = 0;
+  int HeaderLength = 0;
+  int RecordLength = 0;
+  bool Active = false; // between a successful Initialize and Finalize
+  bool Failed = false; // a write failed since Initialize
+  std::vector<char> Record;
+  std::string Scratch;
+};
+
+vtkDBaseWriter::vtkDBaseWriter()
+  : Internals(new vtkDBaseWriterInternals)
+{
+}
+
+vtkDBaseWriter::~vtkDBaseWriter()
+{
+  if (this->Internals->Active)
+  {
+    this->Finalize();
+  }
+  delete this->Internals;
+  this->SetFileName(nullptr);
+}
+
+int vtkDBaseWriter::Initialize(vtkFieldData* table)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (in.Active)
+  {
+    this->Finalize();
+  }
+  in.Table = nullptr;
+  in.Columns.clear();
+  in.Written = 0;
+  in.Failed = false;
+  if (!table)
+  {
+    vtkErrorMacro(<< "No table to write");
+    return 0;
+  }
+  if (!this->FileName)
+  {
+    vtkErrorMacro(<< "No file name to write the table to");
+    return 0;
+  }
+
+  // Choose every column's field first: nothing reaches the disk for a table
+  // whose header cannot be represented.
+  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  int offset = 0;
+  const int count = table->GetNumberOfArrays();
+  for (int i = 0; i < count; ++i)
+  {
+    WriterColumn column;
+    vtkAbstractArray* array = table->GetAbstractArray(i);
+    column.Array = array;
+    kartovex_dbase::FieldDescriptor field;
+    field.Type = 'N';
+    const char* name = array ? array->GetName() : nullptr;
+    if (name && *name)
+    {
+      field.Name = name;
+    }
+    else
+    {
+      field.Name = "vtkfield" + std::to_string(i);
+    }
+    field.Name.resize(std::min<size_t>(field.Name.size(), kartovex_dbase::WrittenNameLength));
+    column.Name = field.Name;
+
+    const int type = array ? array->GetDataType() : 0;
+    column.DataType = type;
+    const bool numeric = vtkDataArray::SafeDownCast(array) != nullptr;
+    const int components = array ? array->GetNumberOfComponents() : 0;
+    auto textWidth = [this](int wanted) {
+      return std::min(std::max(this->StringFieldWidth, wanted), kartovex_dbase::MaximumFieldLength);
+    };
+    if (vtkStrArray::SafeDownCast(array))
+    {
+      column.Kind = ColumnKind::StrArray;
+      column.Length = textWidth(components);
+    }
+    else if (numeric && (type == VTK_CHAR || type == VTK_UNSIGNED_CHAR))
+    {
+      column.Kind = ColumnKind::Characters;
+      column.Length = textWidth(components);
+    }
+    else if (auto* strings = vtkStringArray::SafeDownCast(array))
+    {
+      size_t longest = 0;
+      const vtkIdType values = strings->GetNumberOfValues();
+      for (vtkIdType v = 0; v < values; v += std::max(components, 1))
+      {
+        longest = std::max(longest, std::strlen(strings->GetValue(v).c_str()));
+      }
+      column.Kind = ColumnKind::Strings;
+      column.Length = textWidth(static_cast<int>(std::min<size_t>(longest, 255)));
+    }
+    else if (numeric && type == VTK_SHORT && vtkDateArray::SafeDownCast(array))
+    {
+      column.Kind = ColumnKind::Date;
+      column.Length = 8;
+    }
+    else if (numeric &&
+      (type == VTK_SIGNED_CHAR || type == VTK_SHORT || type == VTK_INT || type == VTK_BIT))
+    {
+      column.Kind = ColumnKind::Signed;
+      column.Length = ClampLength(this->IntFieldWidth);
+    }
+    else if (numeric && (type == VTK_UNSIGNED_SHORT || type == VTK_UNSIGNED_INT))
+    {
+      column.Kind = ColumnKind::Unsigned;
+      column.Length = ClampLength(this->IntFieldWidth);
+    }
+    else if (numeric && (type == VTK_LONG || type == VTK_LONG_LONG || type == VTK_ID_TYPE))
+    {
+      column.Kind = ColumnKind::Signed;
+      column.Length = ClampLength(this->LongFieldWidth);
+    }
+    else if (numeric && (type == VTK_UNSIGNED_LONG || type == VTK_UNSIGNED_LONG_LONG))
+    {
+      column.Kind = ColumnKind::Unsigned;
+      column.Length = ClampLength(this->LongFieldWidth);
+    }
+    else if (numeric && (type == VTK_FLOAT || type == VTK_DOUBLE))
+    {
+      column.Kind = ColumnKind::Real;
+      column.Length = ClampLength(type == VTK_FLOAT ? this->FloatFieldWidth : this->DoubleFieldWidth);
+      // A decimal count below the field length, and no more digits than
+      // the number text can hold.
+      column.Decimals = std::min({ std::max(this->DecimalPlaces, 0), column.Length - 1, 30 });
+      field.Decimals = column.Decimals;
+      // Digits that still mean something: 9 significant for float, 17 for double.
+      column.MaximumDecimals = (type == VTK_FLOAT) ? 8 : 16;
+    }
+    else
+    {
+      // Records carry no bytes for such a column: a field of length 0.
+      vtkErrorMacro(<< "Unexpected type :" << type);
+      column.Kind = ColumnKind::Unexpected;
+      column.Length = 0;
+    }
+    if (column.Kind == ColumnKind::StrArray || column.Kind == ColumnKind::Characters ||
+      column.Kind == ColumnKind::Strings || column.Kind == ColumnKind::Unexpected)
+    {
+      field.Type = 'C';
+    }
+    else if (column.Kind == ColumnKind::Date)
+    {
+      field.Type = 'D';
+    }
+    field.Length = column.Length;
+    field.Offset = offset;
+    offset += column.Length;
+    fields.push_back(field);
+    in.Columns.push_back(column);
+  }
+  const long headerLength = 32L * count + 33;
+  const long recordLength = 1L + offset;
+  if (headerLength > 0xFFFF || recordLength > 0xFFFF)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": " << count << " columns need a header of "
+                  << headerLength << " bytes and records of " << recordLength
+                  << " bytes; a dBASE table holds at most 65535 of either");
+    in.Columns.clear();
+    return 0;
+  }
+
+  if (!in.File.Create(this->FileName))
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+    in.Columns.clear();
+    return 0;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  unsigned char header[kartovex_dbase::TableHeaderSize];
+  kartovex_dbase::EncodeTableHeader(utc.tm_year, utc.tm_mon + 1, utc.tm_mday, 0, 0, 0, header);
+  bool ok = in.File.Write(header, sizeof header);
+  for (const kartovex_dbase::FieldDescriptor& field : fields)
+  {
+    unsigned char descriptor[kartovex_dbase::DescriptorSize];
+    kartovex_dbase::EncodeFieldDescriptor(field, descriptor);
+    ok = ok && in.File.Write(descriptor, sizeof descriptor);
+  }
+  const unsigned char terminator = kartovex_dbase::HeaderTerminator;
+  ok = ok && in.File.Write(&terminator, 1) && in.File.Flush();
+  if (!ok)
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+    in.File.Close();
+    in.Columns.clear();
+    return 0;
+  }
+  in.HeaderLength = static_cast<int>(headerLength);
+  in.RecordLength = static_cast<int>(recordLength);
+  in.Record.assign(static_cast<size_t>(in.RecordLength), ' ');
+  in.Table = table;
+  in.Active = true;
+  return 1;
+}
+
+int vtkDBaseWriter::WriteNextTuple()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed || in.Written >= in.Table->GetNumberOfTuples())
+  {
+    return 0;
+  }
+  if (in.Written >= static_cast<vtkIdType>(UINT32_MAX))
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": a table holds at most "
+                  << UINT32_MAX << " records");
+    return 0;
+  }
+  const vtkIdType r = in.Written;
+  char* record = in.Record.data();
+  record[0] = ' ';
+  char* out = record + 1;
+  size_t assembled = 1; // the length the record would have with every text whole
+  bool overflow = false;
+  char number[kartovex_dbase::MaximumNumberText];
+  const int arrays = in.Table->GetNumberOfArrays();
+
+  for (size_t c = 0; c < in.Columns.size(); ++c)
+  {
+    WriterColumn& column = in.Columns[c];
+    if (column.Kind == ColumnKind::Unexpected)
+    {
+      vtkErrorMacro(<< "Unexpected type :" << column.DataType);
+      continue;
+    }
+    vtkAbstractArray* array =
+      static_cast<int>(c) < arrays ? in.Table->GetAbstractArray(static_cast<int>(c)) : nullptr;
+    const char* text = nullptr;
+    size_t length = 0;
+    if (array != column.Array || r >= array->GetNumberOfTuples())
+    {
+      // The field stays blank rather than reading what is not there.
+      if (!column.ReportedShort)
+      {
+        vtkErrorMacro(<< "dBASE file " << this->FileName << ": column " << column.Name
+                      << (array != column.Array ? " was replaced after Initialize"
+                                                : " holds fewer tuples than the table")
+                      << "; its field is left blank from record " << r);
+        column.ReportedShort = true;
+      }
+    }
+    else
+    {
+      switch (column.Kind)
+      {
+        case ColumnKind::StrArray:
+        case ColumnKind::Characters:
+        {
+          const vtkIdType width = array->GetNumberOfComponents();
+          const size_t most = static_cast<size_t>(
+            column.Kind == ColumnKind::StrArray ? width : std::min<vtkIdType>(width, 255));
+          if (auto* chars = vtkAOSDataArrayTemplate<char>::FastDownCast(array))
+          {
+            text = chars->GetPointer(r * width);
+          }
+          else if (auto* bytes = vtkAOSDataArrayTemplate<unsigned char>::FastDownCast(array))
+          {
+            text = reinterpret_cast<const char*>(bytes->GetPointer(r * width));
+          }
+          else
+          {
+            vtkDataArray* data = vtkDataArray::SafeDownCast(array);
+            in.Scratch.resize(most);
+            for (size_t k = 0; k < most; ++k)
+            {
+              in.Scratch[k] = static_cast<char>(data->GetComponent(r, static_cast<int>(k)));
+            }
+            text = in.Scratch.data();
+          }
+          const void* zero = std::memchr(text, 0, most);
+          length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : most;
+          break;
+        }
+        case ColumnKind::Strings:
+        {
+          vtkStringArray* strings = static_cast<vtkStringArray*>(array);
+          const std::string& value =
+            strings->GetValue(r * std::max(1, strings->GetNumberOfComponents()));
+          text = value.c_str();
+          length = std::strlen(text);
+          break;
+        }
+        case ColumnKind::Date:
+        {
+          short ymd[3] = { 0, 0, 0 };
+          vtkDateArray* dates = static_cast<vtkDateArray*>(array);
+          const int components = std::min(dates->GetNumberOfComponents(), 3);
+          for (int k = 0; k < components; ++k)
+          {
+            ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
+          }
+          length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
+          text = number;
+          break;
+        }
+        case ColumnKind::Signed:
+          length = kartovex_dbase::FormatInteger(
+            static_cast<std::int64_t>(SignedAt(array, column.DataType, r)), number);
+          text = number;
+          break;
+        case ColumnKind::Unsigned:
+          length = kartovex_dbase::FormatInteger(
+            static_cast<std::uint64_t>(UnsignedAt(array, column.DataType, r)), number);
+          text = number;
+          break;
+        case ColumnKind::Real:
+        {
+          const double value = column.DataType == VTK_FLOAT
+            ? static_cast<double>(ValueAt<float>(array, r))
+            : ValueAt<double>(array, r);
+          length = kartovex_dbase::FormatReal(
+            value, column.Length, column.Decimals, column.MaximumDecimals, number);
+          text = number;
+          break;
+        }
+        case ColumnKind::Unexpected:
+          break;
+      }
+    }
+    // Left-justified, blank-padded; a text too long for its field is cut to
+    // the field so that every later field stays where its descriptor says.
+    const size_t field = static_cast<size_t>(column.Length);
+    const size_t kept = std::min(length, field);
+    if (kept)
+    {
+      std::memcpy(out, text, kept);
+    }
+    std::memset(out + kept, ' ', field - kept);
+    out += field;
+    assembled += length > field ? length : field;
+    overflow = overflow || length > field;
+  }
+  if (overflow)
+  {
+    vtkErrorMacro(<< this->FileName
+                  << "\nRecord overflow: You may need to make the fields bigger\nrecord size :"
+                  << in.RecordLength << " buffer length :" << assembled);
+  }
+  if (!in.File.Write(record, static_cast<size_t>(in.RecordLength)))
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+    in.Failed = true;
+    return 0;
+  }
+  ++in.Written;
+  return 1;
+}
+
+void vtkDBaseWriter::Finalize()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active)
+  {
+    return;
+  }
+  in.Active = false;
+  const bool patched = in.File.PatchCounts(
+    static_cast<std::uint32_t>(in.Written), in.HeaderLength, in.RecordLength);
+  if (!patched)
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+  }
+  // Closing writes what is still buffered: a full disk shows here at the latest.
+  const bool closed = in.File.Close();
+  if (patched && !closed)
+  {
+    vtkErrorMacro(<< in.File.GetProblem());
+  }
+  in.Failed = in.Failed || !patched || !closed;
+  in.Table = nullptr;
+}
+
+int vtkDBaseWriter::SaveTable(vtkFieldData* table, const char* filename)
+{
+  vtkNew<vtkDBaseWriter> writer;
+  writer->SetFileName(filename);
+  if (!writer->Initialize(table))
+  {
+    return 0;
+  }
+  while (writer->WriteNextTuple())
+  {
+  }
+  writer->Finalize();
+  return writer->Internals->Failed ? 0 : 1;
+}
+
+void vtkDBaseWriter::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "FileName: " << (this->FileName ? this->FileName : "(none)") << "\n";
+  os << indent << "StringFieldWidth: " << this->StringFieldWidth << "\n";
+  os << indent << "IntFieldWidth: " << this->IntFieldWidth << "\n";
+  os << indent << "LongFieldWidth: " << this->LongFieldWidth << "\n";
+  os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
+  os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
+  os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+}
+
+void vtkDBaseWriter::CollectRevisions(ostream& os)
+{
+  os << "vtkDBaseWriter $Revision: 2325 $\n";
+}

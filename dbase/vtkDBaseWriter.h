@@ -1,0 +1,145 @@
+/**
+ * @class   vtkDBaseWriter
+ * @brief   writes field data as a dBASE III table (.dbf)
+ *
+ * One column per array of the table, one record per tuple. Text arrays
+ * (vtkStrArray, other char and unsigned char arrays, vtkStringArray) become
+ * character fields at least StringFieldWidth long (at most 255), a
+ * vtkDateArray a date field, and every other numeric array a numeric field:
+ * integers of up to 32 bits IntFieldWidth long, 64-bit integers
+ * LongFieldWidth long, float and double values FloatFieldWidth and
+ * DoubleFieldWidth long with DecimalPlaces decimals. A real number is written
+ * in fixed notation when that fits its field, otherwise in scientific
+ * notation with as many digits as fit. A value too wide for its field is cut
+ * to the field (with the "Record overflow" error), so the other fields keep
+ * their places. Unnamed arrays are named vtkfield0, vtkfield1, ... after
+ * their column; names are cut to 10 characters.
+ *
+ * Use: SetFileName, Initialize, WriteNextTuple once per record, Finalize.
+ * Failures to create or write the file are reported and returned as 0.
+ */
+#ifndef vtkDBaseWriter_h
+#define vtkDBaseWriter_h
+
+#include "vtkKartovexModule.h"
+#include "vtkObject.h"
+
+class vtkFieldData;
+class vtkDBaseWriterInternals;
+
+class VTKKARTOVEX_EXPORT vtkDBaseWriter : public vtkObject
+{
+public:
+  static vtkDBaseWriter* New();
+  vtkTypeMacro(vtkDBaseWriter, vtkObject);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * The .dbf file to create.
+   */
+  vtkSetStringMacro(FileName);
+  vtkGetStringMacro(FileName);
+  ///@}
+
+  ///@{
+  /**
+   * Smallest length of a character field (default 8).
+   */
+  vtkSetMacro(StringFieldWidth, int);
+  vtkGetMacro(StringFieldWidth, int);
+  ///@}
+
+  ///@{
+  /**
+   * Length of the numeric fields of float columns (default 16).
+   */
+  vtkSetMacro(FloatFieldWidth, int);
+  vtkGetMacro(FloatFieldWidth, int);
+  ///@}
+
+  ///@{
+  /**
+   * Length of the numeric fields of double columns (default 16).
+   */
+  vtkSetMacro(DoubleFieldWidth, int);
+  vtkGetMacro(DoubleFieldWidth, int);
+  ///@}
+
+  ///@{
+  /**
+   * Length of the numeric fields of 64-bit integer columns: long, unsigned
+   * long, long long, unsigned long long and id (default 16).
+   */
+  vtkSetMacro(LongFieldWidth, int);
+  vtkGetMacro(LongFieldWidth, int);
+  ///@}
+
+  ///@{
+  /**
+   * Length of the numeric fields of integer columns of up to 32 bits: signed
+   * char, short (not dates), unsigned short, int, unsigned int and bit
+   * (default 16).
+   */
+  vtkSetMacro(IntFieldWidth, int);
+  vtkGetMacro(IntFieldWidth, int);
+  ///@}
+
+  ///@{
+  /**
+   * Decimal count of float and double fields, and the digits written after
+   * the decimal point in fixed notation (default 3).
+   */
+  vtkSetMacro(DecimalPlaces, int);
+  vtkGetMacro(DecimalPlaces, int);
+  ///@}
+
+  /**
+   * Create FileName and write the table header, the field descriptors and
+   * the terminator. table must stay alive until Finalize. Returns 1, or 0
+   * (with an error) when the file cannot be created or written.
+   */
+  int Initialize(vtkFieldData* table);
+
+  /**
+   * Write the next record from the table given to Initialize. Returns 1 when
+   * a record was written, 0 when every tuple has been written already, when
+   * Initialize failed or when the file cannot be written.
+   */
+  int WriteNextTuple();
+
+  /**
+   * Store the final counts in the header and close the file.
+   */
+  void Finalize();
+
+  /**
+   * Write table to filename in one call. Returns 1, or 0 when the file
+   * cannot be created or written.
+   */
+  static int SaveTable(vtkFieldData* table, const char* filename);
+
+  /**
+   * Write this class's source revision line.
+   */
+  virtual void CollectRevisions(ostream& os);
+
+protected:
+  vtkDBaseWriter();
+  ~vtkDBaseWriter() override;
+
+  char* FileName = nullptr;
+  int StringFieldWidth = 8;
+  int IntFieldWidth = 16;
+  int LongFieldWidth = 16;
+  int FloatFieldWidth = 16;
+  int DoubleFieldWidth = 16;
+  int DecimalPlaces = 3;
+  vtkDBaseWriterInternals* Internals = nullptr;
+
+private:
+  vtkDBaseWriter(const vtkDBaseWriter&) = delete;
+  void operator=(const vtkDBaseWriter&) = delete;
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "ShapefileProjectionFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace kartovex
+{
+namespace shp
+{
+namespace
+{
+struct FileCloser
+{
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+}
+
+std::string ReadProjectionText(const std::string& path)
+{
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file)
+  {
+    return std::string();
+  }
+  std::string raw;
+  char buffer[8192];
+  std::size_t n;
+  while (raw.size() < MaxProjectionBytes && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+  {
+    raw.append(buffer, n);
+  }
+  if (raw.size() > MaxProjectionBytes)
+  {
+    raw.resize(MaxProjectionBytes);
+  }
+
+  std::string text;
+  text.reserve(raw.size());
+  std::size_t i = 0;
+  while (i < raw.size())
+  {
+    const char c = raw[i];
+    if (c == '\r' || c == '\n')
+    {
+      // Join the lines: drop the break and the indentation of the next line.
+      while (i < raw.size() && IsBlank(raw[i]))
+      {
+        ++i;
+      }
+      continue;
+    }
+    text.push_back(c);
+    ++i;
+  }
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first]))
+  {
+    ++first;
+  }
+  std::size_t last = text.size();
+  while (last > first && IsBlank(text[last - 1]))
+  {
+    --last;
+  }
+  return text.substr(first, last - first);
+}
+
+int WriteProjectionText(const std::string& path, const std::string& text)
+{
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+  {
+    return errno != 0 ? errno : EIO;
+  }
+  int error = 0;
+  const std::string line = text + "\n";
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0)
+  {
+    error = errno != 0 ? errno : EIO;
+  }
+  errno = 0;
+  if (std::fclose(file) != 0 && error == 0)
+  {
+    error = errno != 0 ? errno : EIO;
+  }
+  return error;
+}
+}
+}

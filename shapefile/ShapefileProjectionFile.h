@@ -1,0 +1,30 @@
+// Reading and writing the projection file (.prj) beside a Shapefile: one
+// well-known text. Plain C++, free of VTK types.
+#ifndef ShapefileProjectionFile_h
+#define ShapefileProjectionFile_h
+
+#include <string>
+
+namespace kartovex
+{
+namespace shp
+{
+/**
+ * The whole text of a .prj, trimmed of surrounding white space, with its line
+ * breaks joined (a line break and the indentation after it are dropped), so
+ * that texts written over several lines come back as one line. A missing or
+ * unreadable file gives the empty text; at most MaxProjectionBytes are read.
+ */
+std::string ReadProjectionText(const std::string& path);
+
+constexpr std::size_t MaxProjectionBytes = std::size_t(1) << 20;
+
+/**
+ * Writes text followed by one line end. Returns 0, or the errno of the first
+ * failure (creating, writing, flushing or closing the file).
+ */
+int WriteProjectionText(const std::string& path, const std::string& text);
+}
+}
+
+#endif

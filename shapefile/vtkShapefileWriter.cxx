@@ -1,0 +1,665 @@
+#include "vtkShapefileWriter.h"
+
+#include "ShapefileCodec.h"
+#include "ShapefileFileSet.h"
+#include "ShapefileProjectionFile.h"
+
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkDoubleArray.h"
+#include "vtkErrorCode.h"
+#include "vtkFieldData.h"
+#include "vtkIdList.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkIntArray.h"
+#include "vtkKartovexErrorCode.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkPointData.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
+
+// The attribute table, coordinate system and ring grouping come from their
+// own folders and files; until they are part of the build the writer writes
+// a geometry-only file set and one record per polygon ring.
+#if __has_include("vtkDBaseWriter.h")
+#include "vtkDBaseWriter.h"
+#define KARTOVEX_SHAPEFILE_HAVE_DBASE 1
+#endif
+#if __has_include("vtkESRICoordinateSystem.h")
+#include "vtkCoordinateSystem.h"
+#include "vtkESRICoordinateSystem.h"
+#define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
+#endif
+#if __has_include("ShapefileRingGrouping.h")
+#include "ShapefileRingGrouping.h"
+#define KARTOVEX_SHAPEFILE_HAVE_RINGS 1
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+vtkStandardNewMacro(vtkShapefileWriter);
+
+namespace
+{
+namespace shp = kartovex::shp;
+
+// No-data measures written where the input has no M array.
+constexpr double PointZNoM = 1e-13;
+constexpr double LineNoM = 1e-19;
+constexpr double MultiPointNoM = -1e299;
+
+bool IsDiskFull(int error)
+{
+  return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+    || error == EDQUOT
+#endif
+    ;
+}
+
+// One part of a record: the cell's point ids, in order or reversed.
+struct RingPart
+{
+  vtkIdType Cell;
+  bool Reverse;
+};
+
+// Signed area sum of a ring (twice the area, negative when clockwise).
+double SignedAreaSum(const double* xyz, vtkIdType n, const vtkIdType* ids)
+{
+  double sum = 0;
+  for (vtkIdType i = 0; i < n; ++i)
+  {
+    const double* a = xyz + 3 * ids[i];
+    const double* b = xyz + 3 * ids[(i + 1) % n];
+    sum += a[0] * b[1] - b[0] * a[1];
+  }
+  return sum;
+}
+
+#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
+// The .dbf beside a new .shp must hold the records it was given: a table cut
+// short by a full disk shows here even if the table writer did not say so.
+bool TableIsComplete(const std::string& path, long long records)
+{
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file)
+  {
+    return false;
+  }
+  unsigned char head[12];
+  const bool read = std::fread(head, 1, 12, file) == 12;
+  std::fseek(file, 0, SEEK_END);
+  const long long size = std::ftell(file);
+  std::fclose(file);
+  if (!read)
+  {
+    return false;
+  }
+  const long long count =
+    head[4] | (head[5] << 8) | (head[6] << 16) | (static_cast<long long>(head[7]) << 24);
+  const long long headerLength = head[8] | (head[9] << 8);
+  const long long recordLength = head[10] | (head[11] << 8);
+  return count == records && size >= headerLength + count * recordLength;
+}
+#endif
+}
+
+vtkShapefileWriter::vtkShapefileWriter()
+  : FileName(nullptr)
+  , RemoveHoles(0)
+  , MArrayName(nullptr)
+  , CoordinateSystem(nullptr)
+  , Dimension(3)
+  , StringFieldWidth(8)
+  , IntFieldWidth(16)
+  , LongFieldWidth(16)
+  , FloatFieldWidth(24)
+  , DoubleFieldWidth(24)
+  , DecimalPlaces(15)
+  , Written(0)
+{
+  this->SetFileName("");
+  this->SetMArrayName("");
+#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  this->CoordinateSystem = vtkCoordinateSystem::New();
+#endif
+}
+
+vtkShapefileWriter::~vtkShapefileWriter()
+{
+  this->SetFileName(nullptr);
+  this->SetMArrayName(nullptr);
+#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  if (this->CoordinateSystem)
+  {
+    this->CoordinateSystem->UnRegister(this);
+  }
+#endif
+}
+
+void vtkShapefileWriter::SetCoordinateSystem(vtkCoordinateSystem* cs)
+{
+  if (cs == this->CoordinateSystem)
+  {
+    return;
+  }
+#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  if (cs)
+  {
+    cs->Register(this);
+  }
+  if (this->CoordinateSystem)
+  {
+    this->CoordinateSystem->UnRegister(this);
+  }
+  this->CoordinateSystem = cs;
+  this->Modified();
+#endif
+}
+
+vtkCoordinateSystem* vtkShapefileWriter::GetCoordinateSystem()
+{
+  return this->CoordinateSystem;
+}
+
+int vtkShapefileWriter::Write()
+{
+  this->Written = 0;
+  this->Modified();
+  this->Update();
+  return this->Written;
+}
+
+int vtkShapefileWriter::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  this->Written = 0;
+  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  if (!input)
+  {
+    vtkErrorMacro("No input poly data.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+  const std::string fileName = this->FileName ? this->FileName : "";
+  const std::string mName = this->MArrayName ? this->MArrayName : "";
+  const vtkIdType numCells = input->GetNumberOfCells();
+  const vtkIdType numPoints = input->GetNumberOfPoints();
+
+  double bounds[6] = { 0, 0, 0, 0, 0, 0 };
+  if (numPoints > 0)
+  {
+    input->GetBounds(bounds);
+  }
+  vtkPointData* pointData = input->GetPointData();
+  vtkAbstractArray* namedM =
+    this->MArrayName ? pointData->GetAbstractArray(this->MArrayName) : nullptr;
+  const bool flat = bounds[4] == bounds[5] || this->Dimension == 2;
+  const bool withZ = !(flat && !namedM);
+
+  // All cells of one kind.
+  const vtkIdType numVerts = input->GetNumberOfVerts();
+  const vtkIdType numLines = input->GetNumberOfLines();
+  const vtkIdType numPolys = input->GetNumberOfPolys();
+  if (numCells != numVerts && numCells != numLines && numCells != numPolys)
+  {
+    vtkErrorMacro("Aborting, Shapefile writer requires all input cells to be of the same type");
+    this->SetErrorCode(vtkKartovexErrorCode::ShapefileMultipleCellTypesError);
+    return 0;
+  }
+
+  // Attribute table: the cell data, or a "vtkid" column numbering the cells.
+  vtkFieldData* table = input->GetCellData();
+  vtkNew<vtkFieldData> dummy;
+  if (table->GetNumberOfArrays() == 0)
+  {
+    vtkDebugMacro("Generating dummy array");
+    vtkNew<vtkIntArray> ids;
+    ids->SetName("vtkid");
+    ids->SetNumberOfComponents(1);
+    ids->SetNumberOfTuples(numCells);
+    for (vtkIdType k = 0; k < numCells; ++k)
+    {
+      ids->SetValue(k, static_cast<int>(k));
+    }
+    dummy->AddArray(ids);
+    table = dummy;
+  }
+  else if (table->GetNumberOfTuples() != numCells)
+  {
+    vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
+                  "number of cell data tuples");
+    return 0;
+  }
+
+  if (numPoints == 0)
+  {
+    vtkErrorMacro("No points in dataset.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+
+  std::int32_t type = shp::NullShape;
+  vtkCellArray* cells = nullptr;
+  if (numPolys > 0)
+  {
+    type = withZ ? shp::PolygonZ : shp::Polygon;
+    cells = input->GetPolys();
+  }
+  else if (numLines > 0)
+  {
+    type = withZ ? shp::PolyLineZ : shp::PolyLine;
+    cells = input->GetLines();
+  }
+  else if (numVerts > 0)
+  {
+    cells = input->GetVerts();
+    const bool multi = cells->GetMaxCellSize() > 1;
+    type = multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
+  }
+  else
+  {
+    vtkErrorMacro(<< type << "Shape type is not supported");
+    this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
+    return 0;
+  }
+  vtkDebugMacro("Using shape type: " << type);
+  const bool polygons = type == shp::Polygon || type == shp::PolygonZ;
+
+  // M values: a double array of one value per point.
+  vtkDoubleArray* mArray = vtkDoubleArray::SafeDownCast(namedM);
+  if (mArray && mArray->GetNumberOfTuples() < numPoints)
+  {
+    vtkWarningMacro("The M array " << mName << " has fewer tuples than there are points; "
+                                   << "no M values are written.");
+    mArray = nullptr;
+  }
+  double mRange[2] = { LineNoM, LineNoM };
+  if (mArray)
+  {
+    mArray->GetRange(mRange, 0);
+  }
+
+  // Polygon rings of fewer than 3 points are no rings: refuse them before
+  // anything is written.
+  if (polygons)
+  {
+    vtkIdType npts;
+    const vtkIdType* ids;
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      cells->GetCellAtId(c, npts, ids);
+      if (npts < 3)
+      {
+        vtkErrorMacro("Aborting, polygon cell " << c << " has " << npts
+                                                << " points; a polygon ring needs at least 3");
+        this->SetErrorCode(vtkErrorCode::FileFormatError);
+        return 0;
+      }
+    }
+  }
+
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos)
+  {
+    vtkErrorMacro("Shapefile " << fileName << " must have .shp extension");
+    this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
+    return 0;
+  }
+  const std::string base = fileName.substr(0, dot);
+
+  // Coordinates as doubles, x y z per point id.
+  std::vector<double> copied;
+  const double* xyz = nullptr;
+  vtkDoubleArray* pointArray = vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData());
+  if (pointArray && pointArray->GetNumberOfComponents() == 3)
+  {
+    xyz = pointArray->GetPointer(0);
+  }
+  else
+  {
+    copied.resize(3 * static_cast<std::size_t>(numPoints));
+    for (vtkIdType p = 0; p < numPoints; ++p)
+    {
+      input->GetPoint(p, copied.data() + 3 * p);
+    }
+    xyz = copied.data();
+  }
+
+  // Records: for polygons with RemoveHoles on, the grouped rings; otherwise
+  // one record per cell.
+  struct RecordPlan
+  {
+    vtkIdType Cell;
+    std::vector<RingPart> Parts;
+  };
+  std::vector<RecordPlan> grouped;
+  const bool grouping = polygons && this->RemoveHoles;
+  if (grouping)
+  {
+    std::vector<std::vector<double>> rings(static_cast<std::size_t>(numCells));
+    vtkIdType npts;
+    const vtkIdType* ids;
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      cells->GetCellAtId(c, npts, ids);
+      std::vector<double>& ring = rings[static_cast<std::size_t>(c)];
+      ring.resize(2 * static_cast<std::size_t>(npts));
+      for (vtkIdType i = 0; i < npts; ++i)
+      {
+        ring[2 * i] = xyz[3 * ids[i]];
+        ring[2 * i + 1] = xyz[3 * ids[i] + 1];
+      }
+    }
+#ifdef KARTOVEX_SHAPEFILE_HAVE_RINGS
+    const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
+    grouped.reserve(records.size());
+    for (const kartovex::GroupedRecord& record : records)
+    {
+      RecordPlan plan;
+      plan.Cell = static_cast<vtkIdType>(record.OwnerRing);
+      for (const kartovex::RingPlacement& placement : record.Parts)
+      {
+        plan.Parts.push_back({ static_cast<vtkIdType>(placement.Ring), placement.Reverse });
+      }
+      grouped.push_back(std::move(plan));
+    }
+#else
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      const std::vector<double>& ring = rings[static_cast<std::size_t>(c)];
+      double sum = 0;
+      const std::size_t n = ring.size() / 2;
+      for (std::size_t i = 0; i < n; ++i)
+      {
+        const std::size_t j = (i + 1) % n;
+        sum += ring[2 * i] * ring[2 * j + 1] - ring[2 * j] * ring[2 * i + 1];
+      }
+      grouped.push_back({ c, { { c, sum > 0 } } });
+    }
+#endif
+  }
+
+  // The attribute rows of grouped records: the tuples of the owner cells.
+  vtkNew<vtkFieldData> groupedTable;
+  if (grouping)
+  {
+    vtkNew<vtkIdList> owners;
+    owners->SetNumberOfIds(static_cast<vtkIdType>(grouped.size()));
+    for (std::size_t r = 0; r < grouped.size(); ++r)
+    {
+      owners->SetId(static_cast<vtkIdType>(r), grouped[r].Cell);
+    }
+    for (int a = 0; a < table->GetNumberOfArrays(); ++a)
+    {
+      vtkAbstractArray* source = table->GetAbstractArray(a);
+      vtkSmartPointer<vtkAbstractArray> subset =
+        vtkSmartPointer<vtkAbstractArray>::Take(source->NewInstance());
+      subset->SetNumberOfComponents(source->GetNumberOfComponents());
+      subset->SetName(source->GetName());
+      subset->SetNumberOfTuples(owners->GetNumberOfIds());
+      source->GetTuples(owners, subset);
+      groupedTable->AddArray(subset);
+    }
+    table = groupedTable;
+  }
+
+  // Write every file under a temporary name beside its target.
+  shp::FileSetReplacement files;
+  const std::string shpTemp = files.Add(fileName);
+  const std::string shxTemp = files.Add(base + ".shx");
+  const std::string dbfTemp = files.Add(base + ".dbf");
+  const std::string prjTemp = files.Add(base + ".prj");
+
+  shp::ShpFileWriter geometry;
+  if (!geometry.Open(shpTemp, shxTemp))
+  {
+    vtkErrorMacro("could not open " << fileName);
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+
+#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
+  vtkNew<vtkDBaseWriter> attributes;
+  attributes->SetFileName(dbfTemp.c_str());
+  attributes->SetStringFieldWidth(this->StringFieldWidth);
+  attributes->SetIntFieldWidth(this->IntFieldWidth);
+  attributes->SetLongFieldWidth(this->LongFieldWidth);
+  attributes->SetFloatFieldWidth(this->FloatFieldWidth);
+  attributes->SetDoubleFieldWidth(this->DoubleFieldWidth);
+  attributes->SetDecimalPlaces(this->DecimalPlaces);
+  if (!attributes->Initialize(table))
+  {
+    vtkErrorMacro("could not create the attribute table " << base << ".dbf");
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+#endif
+
+  shp::Header header;
+  header.ShapeType = type;
+  header.XMin = bounds[0];
+  header.YMin = bounds[2];
+  header.XMax = bounds[1];
+  header.YMax = bounds[3];
+  header.ZMin = bounds[4];
+  header.ZMax = bounds[5];
+  geometry.WriteHeader(header);
+
+  const bool zType =
+    type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ || type == shp::PolygonZ;
+  double noM = LineNoM;
+  if (type == shp::PointZ)
+  {
+    noM = PointZNoM;
+  }
+  else if (type == shp::MultiPointZ)
+  {
+    noM = MultiPointNoM;
+  }
+  const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
+
+  shp::ShapeData shape;
+  auto addPoint = [&](vtkIdType id) {
+    const double* p = xyz + 3 * id;
+    shape.XY.push_back(p[0]);
+    shape.XY.push_back(p[1]);
+    if (zType)
+    {
+      shape.Z.push_back(p[2]);
+      shape.M.push_back(mArray ? mArray->GetComponent(id, 0) : noM);
+    }
+  };
+  // A ring, reversed where asked, closed by repeating its first point when
+  // its last point differs from it.
+  auto addRing = [&](vtkIdType npts, const vtkIdType* ids, bool reverse) {
+    shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
+    const vtkIdType first = reverse ? ids[npts - 1] : ids[0];
+    const vtkIdType last = reverse ? ids[0] : ids[npts - 1];
+    for (vtkIdType i = 0; i < npts; ++i)
+    {
+      addPoint(reverse ? ids[npts - 1 - i] : ids[i]);
+    }
+    const double* a = xyz + 3 * first;
+    const double* b = xyz + 3 * last;
+    if (first != last && (a[0] != b[0] || a[1] != b[1] || (zType && a[2] != b[2])))
+    {
+      addPoint(first);
+    }
+  };
+
+  auto writeRecord = [&](std::int32_t number) {
+    std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
+    if (type == shp::MultiPointZ)
+    {
+      shape.MMin = shape.MMax = MultiPointNoM;
+    }
+    else
+    {
+      shape.MMin = mRange[0];
+      shape.MMax = mRange[1];
+    }
+    geometry.WriteRecord(number, recordType, shape);
+#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
+    attributes->WriteNextTuple();
+#endif
+  };
+
+  vtkIdType npts;
+  const vtkIdType* ids;
+  if (grouping)
+  {
+    for (const RecordPlan& plan : grouped)
+    {
+      shape.Clear();
+      for (const RingPart& part : plan.Parts)
+      {
+        cells->GetCellAtId(part.Cell, npts, ids);
+        addRing(npts, ids, part.Reverse);
+      }
+      writeRecord(static_cast<std::int32_t>(plan.Cell + 1));
+      if (plan.Cell % progressStep == 0)
+      {
+        this->UpdateProgress(0.25 + 0.5 * static_cast<double>(plan.Cell) / numCells);
+      }
+      if (!geometry.Good())
+      {
+        break;
+      }
+    }
+  }
+  else
+  {
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      shape.Clear();
+      cells->GetCellAtId(c, npts, ids);
+      if (npts > 0)
+      {
+        if (type == shp::Point || type == shp::PointZ)
+        {
+          addPoint(ids[0]);
+        }
+        else if (polygons)
+        {
+          // Outer boundaries run clockwise in a Shapefile.
+          addRing(npts, ids, SignedAreaSum(xyz, npts, ids) > 0);
+        }
+        else
+        {
+          for (vtkIdType i = 0; i < npts; ++i)
+          {
+            addPoint(ids[i]);
+          }
+          if (type == shp::PolyLine || type == shp::PolyLineZ)
+          {
+            shape.Parts.push_back(0);
+          }
+        }
+      }
+      writeRecord(static_cast<std::int32_t>(c + 1));
+      if (c % progressStep == 0)
+      {
+        this->UpdateProgress(0.75 * static_cast<double>(c) / numCells);
+      }
+      if (!geometry.Good())
+      {
+        break;
+      }
+    }
+  }
+
+  auto failWrite = [&](int error, const std::string& what) {
+    vtkErrorMacro("could not write " << fileName << ": " << what);
+    this->SetErrorCode(
+      IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+    return 0;
+  };
+
+  const bool geometryWritten = geometry.Close();
+#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
+  attributes->Finalize();
+#endif
+  if (!geometryWritten)
+  {
+    return failWrite(geometry.GetErrorNumber(), geometry.GetErrorMessage());
+  }
+#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
+  if (!TableIsComplete(dbfTemp, geometry.GetRecordCount()))
+  {
+    return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
+  }
+#else
+  {
+    // Without the table writer: an empty table of no columns and no rows.
+    std::FILE* dbf = std::fopen(dbfTemp.c_str(), "wb");
+    if (!dbf)
+    {
+      return failWrite(errno, "cannot create " + dbfTemp);
+    }
+    unsigned char head[33] = { 3 };
+    head[8] = 33;
+    head[10] = 1;
+    head[32] = 0x0d;
+    const bool ok = std::fwrite(head, 1, 33, dbf) == 33;
+    if (std::fclose(dbf) != 0 || !ok)
+    {
+      return failWrite(errno, "cannot write " + dbfTemp);
+    }
+  }
+#endif
+
+  std::string projection;
+#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  if (this->CoordinateSystem)
+  {
+    vtkNew<vtkESRICoordinateSystem> esri;
+    esri->Copy(this->CoordinateSystem);
+    const char* text = esri->GetESRICoordinateSystemString();
+    projection = text ? text : "";
+  }
+#endif
+  if (const int error = shp::WriteProjectionText(prjTemp, projection))
+  {
+    return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));
+  }
+
+  std::string failedTarget;
+  if (const int error = files.Commit(failedTarget))
+  {
+    return failWrite(
+      error, "cannot replace " + failedTarget + ": " + std::strerror(error) +
+        " (the earlier files are kept)");
+  }
+  this->Written = 1;
+  return 1;
+}
+
+void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "FileName: " << (this->FileName ? this->FileName : "") << "\n";
+  os << indent << "RemoveHoles: " << this->RemoveHoles << "\n";
+  os << indent << "MArrayName: " << (this->MArrayName ? this->MArrayName : "") << "\n";
+  os << indent << "CoordinateSystem: " << static_cast<void*>(this->CoordinateSystem) << "\n";
+  os << indent << "Dimension: " << this->Dimension << "\n";
+  os << indent << "StringFieldWidth: " << this->StringFieldWidth << "\n";
+  os << indent << "IntFieldWidth: " << this->IntFieldWidth << "\n";
+  os << indent << "LongFieldWidth: " << this->LongFieldWidth << "\n";
+  os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
+  os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
+  os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+}
+
+void vtkShapefileWriter::CollectRevisions(ostream& os)
+{
+  os << "vtkShapefileWriter $Revision: 3838 $\n";
+}

@@ -1,0 +1,490 @@
+// vtkShapefileWriter: the shape type chosen, the bytes of records and index,
+// the failures with their codes (no file touched), and failed writes that
+// leave an earlier file set as it was.
+#include "KartovexTestSupport.h"
+#include "ShapefileCodec.h"
+
+#include "vtkShapefileReader.h"
+#include "vtkShapefileWriter.h"
+
+#include "vtkCallbackCommand.h"
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkDoubleArray.h"
+#include "vtkErrorCode.h"
+#include "vtkFloatArray.h"
+#include "vtkIntArray.h"
+#include "vtkKartovexErrorCode.h"
+#include "vtkNew.h"
+#include "vtkPointData.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using kartovex_test::ReadFile;
+using kartovex_test::ScratchDir;
+using kartovex_test::WriteFile;
+
+namespace
+{
+std::int32_t BigAt(const std::string& bytes, std::size_t at)
+{
+  return kartovex::shp::LoadBigInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+}
+std::int32_t IntAt(const std::string& bytes, std::size_t at)
+{
+  return kartovex::shp::LoadLittleInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+}
+double DoubleAt(const std::string& bytes, std::size_t at)
+{
+  return kartovex::shp::LoadLittleDouble(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+}
+
+// Poly data from points (x, y, z) and cells of one kind.
+vtkSmartPointer<vtkPolyData> MakeData(const std::vector<double>& xyz,
+  const std::vector<std::vector<vtkIdType>>& cells, int kind /* 1 verts, 2 lines, 3 polys */)
+{
+  auto data = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+  {
+    points->InsertNextPoint(xyz[i], xyz[i + 1], xyz[i + 2]);
+  }
+  data->SetPoints(points);
+  vtkNew<vtkCellArray> array;
+  for (const auto& cell : cells)
+  {
+    array->InsertNextCell(static_cast<vtkIdType>(cell.size()), cell.data());
+  }
+  if (kind == 1)
+  {
+    data->SetVerts(array);
+  }
+  else if (kind == 2)
+  {
+    data->SetLines(array);
+  }
+  else
+  {
+    data->SetPolys(array);
+  }
+  return data;
+}
+
+struct Errors
+{
+  explicit Errors(vtkObject* object)
+  {
+    this->Callback->SetClientData(this);
+    this->Callback->SetCallback([](vtkObject*, unsigned long, void* client, void* data) {
+      static_cast<Errors*>(client)->Text += static_cast<const char*>(data);
+    });
+    object->AddObserver(vtkCommand::ErrorEvent, this->Callback);
+  }
+  vtkNew<vtkCallbackCommand> Callback;
+  std::string Text;
+};
+
+std::vector<std::string> Listing(const std::filesystem::path& dir)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}
+
+TEST(ShapefileWriter, FailuresTouchNoFile)
+{
+  ScratchDir dir;
+  const std::vector<double> square = { 0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0 };
+
+  auto mixed = MakeData(square, { { 0 }, { 1 } }, 1);
+  vtkNew<vtkCellArray> line;
+  line->InsertNextCell({ 2, 3 });
+  mixed->SetLines(line);
+  auto strips = MakeData(square, {}, 1);
+  vtkNew<vtkCellArray> strip;
+  strip->InsertNextCell({ 0, 1, 3, 2 });
+  strips->SetStrips(strip);
+  auto rows = MakeData(square, { { 0 }, { 1 }, { 2 } }, 1);
+  vtkNew<vtkIntArray> shortColumn;
+  shortColumn->SetName("A");
+  shortColumn->SetNumberOfTuples(2);
+  rows->GetCellData()->AddArray(shortColumn);
+
+  struct Case
+  {
+    const char* Name;
+    vtkSmartPointer<vtkPolyData> Input;
+    std::string FileName;
+    unsigned long Code;
+    std::string Message;
+  };
+  const std::string out = dir.File("out.shp");
+  const std::vector<Case> cases = {
+    { "empty", vtkSmartPointer<vtkPolyData>::New(), out, vtkKartovexErrorCode::EmptyInputDatasetError,
+      "No points in dataset." },
+    { "points only", MakeData(square, {}, 1), out, vtkErrorCode::UnrecognizedFileTypeError,
+      "): 0Shape type is not supported" },
+    { "mixed kinds", mixed, out, vtkKartovexErrorCode::ShapefileMultipleCellTypesError,
+      "Aborting, Shapefile writer requires all input cells to be of the same type" },
+    { "strips", strips, out, vtkKartovexErrorCode::ShapefileMultipleCellTypesError,
+      "Aborting, Shapefile writer requires all input cells to be of the same type" },
+    { "rows", rows, out, vtkErrorCode::NoError,
+      "Aborting, Shapefile writer requires the number of input cells equal to the number of cell "
+      "data tuples" },
+    { "no dot", MakeData(square, { { 0 } }, 1), dir.File("roads"),
+      vtkKartovexErrorCode::ShapefileBadExtensionError,
+      "Shapefile " + dir.File("roads") + " must have .shp extension" },
+    { "empty name", MakeData(square, { { 0 } }, 1), "",
+      vtkKartovexErrorCode::ShapefileBadExtensionError, "Shapefile  must have .shp extension" },
+    { "ring of 2 points", MakeData(square, { { 0, 1, 2 }, { 0, 1 } }, 3), out,
+      vtkErrorCode::FileFormatError, "polygon cell 1 has 2 points" },
+    { "missing folder", MakeData(square, { { 0 } }, 1), dir.File("no/such/out.shp"),
+      vtkErrorCode::CannotOpenFileError, "could not open " + dir.File("no/such/out.shp") },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    vtkNew<vtkShapefileWriter> writer;
+    Errors errors(writer);
+    writer->SetInputData(c.Input);
+    writer->SetFileName(c.FileName.c_str());
+    EXPECT_EQ(writer->Write(), 0);
+    EXPECT_EQ(writer->GetErrorCode(), c.Code);
+    EXPECT_NE(errors.Text.find(c.Message), std::string::npos) << errors.Text;
+    EXPECT_TRUE(Listing(dir.GetPath()).empty());
+  }
+}
+
+TEST(ShapefileWriter, RecordsIndexAndHeaderLengths)
+{
+  ScratchDir dir;
+  // Three polylines; the second has z 5, 2, 9.
+  auto data = MakeData({ 0, 0, 1, 1, 1, 1, 2, 0, 5, 3, 1, 2, 4, 0, 9, 5, 5, 3, 6, 6, 3 },
+    { { 0, 1 }, { 2, 3, 4 }, { 5, 6 } }, 2);
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->SetFileName(dir.File("l.shp").c_str());
+  ASSERT_EQ(writer->Write(), 1);
+
+  const std::string shp = ReadFile(dir.File("l.shp"));
+  const std::string shx = ReadFile(dir.File("l.shx"));
+  ASSERT_EQ(shx.size(), 100u + 8 * 3);
+  EXPECT_EQ(BigAt(shx, 24), 50 + 4 * 3);
+  EXPECT_EQ(BigAt(shp, 24), static_cast<std::int32_t>(shp.size() / 2));
+  EXPECT_EQ(IntAt(shp, 32), kartovex::shp::PolyLineZ);
+  EXPECT_EQ(shp.substr(0, 100), shx.substr(0, 24) + shp.substr(24, 4) + shx.substr(28, 72));
+  std::size_t at = 100;
+  for (int r = 0; r < 3; ++r)
+  {
+    EXPECT_EQ(BigAt(shp, at), r + 1);                    // record numbers 1..N
+    EXPECT_EQ(BigAt(shx, 100 + 8 * r), static_cast<std::int32_t>(at / 2));
+    EXPECT_EQ(BigAt(shx, 104 + 8 * r), BigAt(shp, at + 4));
+    if (r == 1)
+    {
+      const std::size_t zRange = at + 8 + 44 + 4 + 16 * 3;
+      EXPECT_EQ(DoubleAt(shp, zRange), 2);
+      EXPECT_EQ(DoubleAt(shp, zRange + 8), 9);
+    }
+    at += 8 + 2 * static_cast<std::size_t>(BigAt(shp, at + 4));
+  }
+  EXPECT_EQ(at, shp.size());
+  EXPECT_EQ(BigAt(shx, 100), 50);
+  // The default coordinate system: the .prj holds a lone line end.
+  EXPECT_EQ(ReadFile(dir.File("l.prj")), "\n");
+}
+
+TEST(ShapefileWriter, ShapeTypeFollowsZMAndVertexSizes)
+{
+  ScratchDir dir;
+  const std::vector<double> flat = { 0, 0, 4, 1, 0, 4, 1, 1, 4, 0, 1, 4 };
+  const std::vector<double> varying = { 0, 0, 1, 1, 0, 2, 1, 1, 3, 0, 1, 4 };
+  struct Case
+  {
+    const char* Name;
+    std::vector<double> Points;
+    std::vector<std::vector<vtkIdType>> Cells;
+    int Kind;
+    int MArray; // 0 none, 1 double, 2 float
+    bool TwoD;
+    std::int32_t Type;
+  };
+  const std::vector<Case> cases = {
+    { "flat points", flat, { { 0 }, { 1 } }, 1, 0, false, 1 },
+    { "flat multipoint", flat, { { 0 }, { 1, 2 } }, 1, 0, false, 8 },
+    { "varying points", varying, { { 0 }, { 1 } }, 1, 0, false, 11 },
+    { "varying multipoint", varying, { { 0, 3 }, { 1 } }, 1, 0, false, 18 },
+    { "flat lines", flat, { { 0, 1 } }, 2, 0, false, 3 },
+    { "flat with M", flat, { { 0, 1 } }, 2, 1, false, 13 },
+    { "varying 2D", varying, { { 0, 1 } }, 2, 0, true, 3 },
+    { "M forces Z in 2D", varying, { { 0, 1 } }, 2, 1, true, 13 },
+    { "flat polygon", flat, { { 0, 1, 2 } }, 3, 0, false, 5 },
+    { "float M", varying, { { 0, 1, 2 } }, 3, 2, false, 15 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    auto data = MakeData(c.Points, c.Cells, c.Kind);
+    if (c.MArray)
+    {
+      vtkSmartPointer<vtkDataArray> m;
+      if (c.MArray == 1)
+      {
+        m = vtkSmartPointer<vtkDoubleArray>::New();
+      }
+      else
+      {
+        m = vtkSmartPointer<vtkFloatArray>::New();
+      }
+      m->SetName("M");
+      m->SetNumberOfTuples(4);
+      for (int i = 0; i < 4; ++i)
+      {
+        m->SetComponent(i, 0, 10 + i);
+      }
+      data->GetPointData()->AddArray(m);
+    }
+    vtkNew<vtkShapefileWriter> writer;
+    writer->SetInputData(data);
+    writer->SetMArrayName("M");
+    if (c.TwoD)
+    {
+      writer->SetDimensionTo2D();
+    }
+    writer->SetFileName(dir.File("t.shp").c_str());
+    ASSERT_EQ(writer->Write(), 1);
+    const std::string shp = ReadFile(dir.File("t.shp"));
+    EXPECT_EQ(IntAt(shp, 32), c.Type);
+    EXPECT_EQ(IntAt(shp, 108), c.Type);
+    if (c.MArray == 2)
+    {
+      // A float M array is no M array: the no-data measure of PolygonZ.
+      const std::size_t mRange = 108 + 44 + 4 + 16 * 4 + 16 + 8 * 4;
+      EXPECT_EQ(DoubleAt(shp, mRange), 1e-19);
+      EXPECT_EQ(DoubleAt(shp, mRange + 16), 1e-19);
+    }
+    if (c.Type == 3 && c.TwoD)
+    {
+      EXPECT_EQ(BigAt(shp, 104), 24 + 8 * 2); // z dropped from the record
+      EXPECT_EQ(DoubleAt(shp, 68), 1);        // the header keeps the z range
+      EXPECT_EQ(DoubleAt(shp, 76), 4);
+    }
+  }
+}
+
+TEST(ShapefileWriter, PolygonRingsAreClosedAndClockwise)
+{
+  ScratchDir dir;
+  // A counter-clockwise square of four distinct points.
+  auto data = MakeData({ 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0 }, { { 0, 1, 2, 3 } }, 3);
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->SetFileName(dir.File("g.shp").c_str());
+  ASSERT_EQ(writer->Write(), 1);
+  const std::string shp = ReadFile(dir.File("g.shp"));
+  ASSERT_EQ(IntAt(shp, 108 + 36), 1); // one part
+  ASSERT_EQ(IntAt(shp, 108 + 40), 5); // closed
+  const std::size_t xy = 108 + 48;
+  const double expected[5][2] = { { 0, 2 }, { 2, 2 }, { 2, 0 }, { 0, 0 }, { 0, 2 } };
+  for (int i = 0; i < 5; ++i)
+  {
+    EXPECT_EQ(DoubleAt(shp, xy + 16 * i), expected[i][0]);
+    EXPECT_EQ(DoubleAt(shp, xy + 16 * i + 8), expected[i][1]);
+  }
+}
+
+TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
+{
+  ScratchDir dir;
+  const std::string target = dir.File("keep.shp");
+  auto small = MakeData({ 0, 0, 0, 1, 1, 0 }, { { 0 }, { 1 } }, 1);
+  {
+    vtkNew<vtkShapefileWriter> writer;
+    writer->SetInputData(small);
+    writer->SetFileName(target.c_str());
+    ASSERT_EQ(writer->Write(), 1);
+  }
+  const std::vector<std::string> names = Listing(dir.GetPath());
+  auto snapshot = [&]() {
+    std::vector<std::string> contents;
+    for (const std::string& name : names)
+    {
+      contents.push_back(ReadFile(dir.File(name)));
+    }
+    return contents;
+  };
+  const std::vector<std::string> before = snapshot();
+
+  std::vector<double> many;
+  std::vector<std::vector<vtkIdType>> vertices;
+  for (int i = 0; i < 20000; ++i)
+  {
+    many.insert(many.end(), { i * 0.5, i * 0.25, 0 });
+    vertices.push_back({ i });
+  }
+  auto large = MakeData(many, vertices, 1);
+
+  // Disk full: the file size limit cuts every write past 64 KiB.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{ 65536, 65536 };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    vtkNew<vtkShapefileWriter> writer;
+    writer->SetInputData(large);
+    writer->SetFileName(target.c_str());
+    const int result = writer->Write();
+    _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
+  EXPECT_EQ(Listing(dir.GetPath()), names);
+  EXPECT_EQ(snapshot(), before);
+
+  // A .prj that cannot be replaced (a folder stands in its way): the .shp,
+  // .shx and .dbf already renamed get their earlier contents back.
+  std::filesystem::remove(dir.File("keep.prj"));
+  std::filesystem::create_directories(dir.File("keep.prj/inside"));
+  {
+    vtkNew<vtkShapefileWriter> writer;
+    Errors errors(writer);
+    writer->SetInputData(large);
+    writer->SetFileName(target.c_str());
+    EXPECT_EQ(writer->Write(), 0);
+    EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::CannotOpenFileError);
+    EXPECT_NE(errors.Text.find("keep.prj"), std::string::npos) << errors.Text;
+  }
+  std::filesystem::remove_all(dir.File("keep.prj"));
+  WriteFile(dir.File("keep.prj"), before[std::find(names.begin(), names.end(), "keep.prj") - names.begin()]);
+  EXPECT_EQ(Listing(dir.GetPath()), names);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST(ShapefileWriter, RoundTripsKeepEveryBit)
+{
+  // Coordinates and measures that no decimal text holds exactly.
+  std::vector<double> xyz;
+  std::vector<double> measures;
+  for (int i = 0; i < 12; ++i)
+  {
+    xyz.insert(xyz.end(), { 1.0 / 3 + i * 0.1, -7.0 / 11 - i * 0.37, 1e-3 * (i % 5) + 0.1 });
+    measures.push_back(std::sqrt(2.0) * i - 1e-17);
+  }
+  // Clockwise rings (as the format keeps them), closed.
+  const std::vector<double> rings = { 0, 0, 0.3, 0, 1, 0.1, 1, 1, 0.2, 1, 0, 0.3, 5, 5, 1, 5, 6,
+    2, 6, 5, 3 };
+  struct Case
+  {
+    const char* Name;
+    int Kind;
+    bool Z;
+    std::vector<std::vector<vtkIdType>> Cells;
+    std::int32_t Type;
+  };
+  const std::vector<Case> cases = {
+    { "point", 1, false, { { 0 }, { 1 }, { 2 } }, 1 },
+    { "point z", 1, true, { { 0 }, { 1 }, { 2 } }, 11 },
+    { "multipoint", 1, false, { { 0, 1, 2 }, { 3 } }, 8 },
+    { "multipoint z", 1, true, { { 0, 1, 2 }, { 3 } }, 18 },
+    { "polyline", 2, false, { { 0, 1, 2 }, { 3, 4 } }, 3 },
+    { "polyline z", 2, true, { { 0, 1, 2 }, { 3, 4 } }, 13 },
+    { "polygon", 3, false, { { 0, 1, 2, 3, 0 }, { 4, 5, 6, 4 } }, 5 },
+    { "polygon z", 3, true, { { 0, 1, 2, 3, 0 }, { 4, 5, 6, 4 } }, 15 },
+  };
+  ScratchDir dir;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    // Only points that the records hold, so that both headers' boxes agree.
+    std::vector<double> points = c.Kind == 3 ? rings : xyz;
+    vtkIdType used = 0;
+    for (const auto& cell : c.Cells)
+    {
+      for (vtkIdType id : cell)
+      {
+        used = std::max(used, id + 1);
+      }
+    }
+    points.resize(3 * static_cast<std::size_t>(used));
+    if (!c.Z)
+    {
+      for (std::size_t i = 2; i < points.size(); i += 3)
+      {
+        points[i] = 0;
+      }
+    }
+    auto data = MakeData(points, c.Cells, c.Kind);
+    if (c.Z)
+    {
+      vtkNew<vtkDoubleArray> m;
+      m->SetName("M");
+      for (vtkIdType p = 0; p < data->GetNumberOfPoints(); ++p)
+      {
+        m->InsertNextValue(measures[p]);
+      }
+      data->GetPointData()->AddArray(m);
+    }
+
+    vtkNew<vtkShapefileWriter> first;
+    first->SetInputData(data);
+    first->SetMArrayName("M");
+    first->SetFileName(dir.File("a.shp").c_str());
+    ASSERT_EQ(first->Write(), 1);
+    vtkNew<vtkShapefileReader> reader;
+    reader->SetFileName(dir.File("a.shp").c_str());
+    reader->Update();
+    vtkPolyData* back = reader->GetOutput();
+    vtkIdType pointsWritten = 0;
+    for (const auto& cell : c.Cells)
+    {
+      pointsWritten += (c.Type == 1 || c.Type == 11) ? 1 : static_cast<vtkIdType>(cell.size());
+    }
+    ASSERT_EQ(back->GetNumberOfPoints(), pointsWritten);
+    ASSERT_EQ(back->GetNumberOfCells(), data->GetNumberOfCells());
+    vtkDoubleArray* m = vtkDoubleArray::SafeDownCast(back->GetPointData()->GetArray("M"));
+    ASSERT_EQ(m != nullptr, c.Z);
+    vtkIdType q = 0;
+    for (const auto& cell : c.Cells)
+    {
+      const std::size_t written = (c.Type == 1 || c.Type == 11) ? 1 : cell.size();
+      for (std::size_t i = 0; i < written; ++i, ++q)
+      {
+        double a[3], b[3];
+        data->GetPoint(cell[i], a);
+        back->GetPoint(q, b);
+        EXPECT_EQ(std::memcmp(a, b, c.Z ? 24 : 16), 0) << "point " << q;
+        if (m)
+        {
+          const double expected = measures[cell[i]];
+          EXPECT_EQ(std::memcmp(&expected, m->GetPointer(q), 8), 0) << "M of point " << q;
+        }
+      }
+    }
+    // And once more: what was read writes the same bytes.
+    vtkNew<vtkShapefileWriter> second;
+    second->SetInputData(back);
+    second->SetMArrayName("M");
+    second->SetFileName(dir.File("b.shp").c_str());
+    ASSERT_EQ(second->Write(), 1);
+    EXPECT_EQ(IntAt(ReadFile(dir.File("a.shp")), 32), c.Type);
+    EXPECT_EQ(ReadFile(dir.File("a.shp")), ReadFile(dir.File("b.shp")));
+    EXPECT_EQ(ReadFile(dir.File("a.shx")), ReadFile(dir.File("b.shx")));
+  }
+}
