@@ -229,17 +229,13 @@ int RunConvert(const ConvertOptions& options)
   if (!options.Quiet)
   {
     std::cout << "Wrote " << options.Output << ": " << data->GetNumberOfCells() << " cells, "
-              << data->GetNumberOfPoints() << " points, coordinate system " << systemText;
-    if (reproject)
-    {
-      std::cout << " (reprojected)";
-    }
-    std::cout << "\n";
+              << data->GetNumberOfPoints() << " points, "
+              << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
   }
   if (reproject && !vtpOutput && !EsriName(system->GetESRIString()).size())
   {
-    messages.Warning("a PROJ text has no ESRI form: the .prj of " + options.Output +
-      " names no coordinate system");
+    const std::string prj = options.Output.substr(0, options.Output.size() - 4) + ".prj";
+    messages.Warning("a PROJ text has no ESRI form, so " + prj + " names no coordinate system");
   }
   return 0;
 }

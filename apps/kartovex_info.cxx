@@ -235,13 +235,16 @@ void PrintColumnsText(const TableInfo& table)
   }
   for (const Column& column : table.Columns)
   {
-    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name
-              << std::setw(9) << column.Type;
+    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name;
     if (column.Width >= 0)
     {
-      std::cout << "width " << column.Width;
+      std::cout << std::setw(9) << column.Type << "width " << column.Width;
     }
-    std::cout << "\n";
+    else
+    {
+      std::cout << column.Type;
+    }
+    std::cout << std::right << "\n";
   }
 }
 

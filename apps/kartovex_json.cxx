@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -96,10 +97,20 @@ void JsonWriter::Number(double value)
     this->Out << "null";
     return;
   }
-  std::ostringstream text;
-  text.precision(std::numeric_limits<double>::max_digits10);
-  text << value;
-  this->Out << text.str();
+  // The shortest form that reads back as the same double.
+  std::string shortest;
+  for (int digits = 15; digits <= std::numeric_limits<double>::max_digits10; ++digits)
+  {
+    std::ostringstream text;
+    text.precision(digits);
+    text << value;
+    shortest = text.str();
+    if (std::strtod(shortest.c_str(), nullptr) == value)
+    {
+      break;
+    }
+  }
+  this->Out << shortest;
 }
 
 void JsonWriter::Integer(long long value)

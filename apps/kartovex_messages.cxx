@@ -5,6 +5,9 @@
 #include "vtkObjectFactory.h"
 #include "vtkOutputWindow.h"
 
+#include "vtkLogger.h"
+
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -21,7 +24,9 @@ public:
 
   void DisplayErrorText(const char* text) override
   {
-    if (this->Target)
+    // The executive's echo of a failed request adds nothing to the
+    // algorithm's own message.
+    if (this->Target && !std::strstr(text, "returned failure for request"))
     {
       this->Target->Error(kartovex::Messages::MessageText(text));
     }
@@ -67,6 +72,8 @@ Messages::Messages()
   vtkNew<vtkKartovexToolOutputWindow> window;
   window->Target = this;
   vtkOutputWindow::SetInstance(window);
+  // VTK also logs errors to standard error through its logger: once is enough.
+  vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
 }
 
 Messages::~Messages()

@@ -46,7 +46,7 @@ vtkSmartPointer<vtkAbstractArray> PortableColumn(vtkAbstractArray* column)
     for (vtkIdType i = 0; i < dates->GetNumberOfTuples(); ++i)
     {
       dates->GetDate(i, date);
-      char iso[16] = "";
+      char iso[32] = "";
       if (date->GetYear() != 0 || date->GetMonth() != 0 || date->GetDay() != 0)
       {
         std::snprintf(iso, sizeof(iso), "%04d-%02d-%02d", date->GetYear(), date->GetMonth(),
