@@ -1,0 +1,93 @@
+/**
+ * @class   vtkESRICoordinateSystem
+ * @brief   a coordinate system named by an ESRI code or ESRI well-known text
+ *
+ * A built-in catalogue maps coordinate system codes (EPSG codes and ESRI's
+ * own) to PROJ parameters and to ESRI's one-line well-known text, the text of
+ * .prj files. Two ways in:
+ *
+ * - by code: SetESRICoordinateSystemId() then Build() takes both the PROJ
+ *   parameters and the ESRI text from the catalogue ("BAD CODE" where the
+ *   catalogue has no row for the code);
+ * - by text: SetESRICoordinateSystemString() (or Copy()) keeps the text as
+ *   given; Build() finds the code by the text's name (the quoted name after
+ *   PROJCS, else GEOGCS): the row with exactly that name, else the first row
+ *   whose text contains it, else -999.
+ *
+ * Each Build() replaces the parameters of the previous catalogue build, so an
+ * unknown code or name fails to build instead of keeping an old projection.
+ */
+#ifndef vtkESRICoordinateSystem_h
+#define vtkESRICoordinateSystem_h
+
+#include "vtkCoordinateSystem.h"
+#include "vtkKartovexModule.h"
+
+#include <string>
+
+class VTKKARTOVEX_EXPORT vtkESRICoordinateSystem : public vtkCoordinateSystem
+{
+public:
+  static vtkESRICoordinateSystem* New();
+  vtkTypeMacro(vtkESRICoordinateSystem, vtkCoordinateSystem);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * The ESRI well-known text. Setting it (at most 2047 characters are kept)
+   * also sets the code to 0, so that the next Build() finds the code by the
+   * text's name.
+   */
+  virtual char* GetESRICoordinateSystemString();
+  virtual void SetESRICoordinateSystemString(const char* str);
+  ///@}
+
+  ///@{
+  /**
+   * The catalogue code: 0 until a code is chosen or found, -999 when the ESRI
+   * text names no catalogue entry.
+   */
+  vtkSetMacro(ESRICoordinateSystemId, int);
+  vtkGetMacro(ESRICoordinateSystemId, int);
+  ///@}
+
+  /**
+   * Describe cs in ESRI terms: its ESRI text (for a State Plane system the
+   * catalogue's text of its zone, datum and unit, or "BAD Coordinate System")
+   * and the code of that text's name. Neither copies properties nor builds.
+   */
+  virtual void Copy(vtkCoordinateSystem* cs);
+
+  /**
+   * The same buffer as GetESRICoordinateSystemString().
+   */
+  const char* GetESRIString() override;
+
+  /**
+   * Resolve code and text through the catalogue, replace the PROJ parameters
+   * of the previous build by the catalogue's and build. Returns 1 or 0.
+   */
+  int Build() override;
+
+  /**
+   * Write this class's source revision line.
+   */
+  void CollectRevisions(ostream& os) override;
+
+protected:
+  vtkESRICoordinateSystem();
+  ~vtkESRICoordinateSystem() override;
+
+  char* ESRICoordinateSystemString; // ESRIStringSize characters
+  int ESRICoordinateSystemId;
+
+private:
+  vtkESRICoordinateSystem(const vtkESRICoordinateSystem&) = delete;
+  void operator=(const vtkESRICoordinateSystem&) = delete;
+
+  void StoreText(const char* text);
+
+  std::string AppliedDefinition;
+};
+
+#endif
