@@ -391,7 +391,10 @@ int RunInfo(const InfoOptions& options)
     TableInfo table;
     if (!DescribeTable(options.File, nullptr, table, messages))
     {
-      messages.Error("cannot open the dBASE table " + options.File);
+      if (!messages.HasErrors())
+      {
+        messages.Error("cannot open the dBASE table " + options.File);
+      }
       return ExitFailure;
     }
     if (messages.HasErrors())

@@ -400,6 +400,32 @@ def test_damaged_shapefile_fails_cleanly(damage, command, sample, out_dir):
     assert files_in(out_dir) == []
 
 
+def truncate_dbf_header(path):
+    with open(path, "r+b") as f:
+        f.truncate(10)
+
+
+def overstate_dbf_header_length(path):
+    with open(path, "r+b") as f:
+        f.seek(8)
+        f.write((65000).to_bytes(2, "little"))
+
+
+@pytest.mark.parametrize("damage", [truncate_dbf_header, overstate_dbf_header_length])
+@pytest.mark.parametrize("command", [["info", "wells.dbf"], ["info", "wells.shp", "--json"],
+                                     ["convert", "wells.shp", "{out}/wells.vtp"]])
+def test_damaged_dbf_fails_cleanly(damage, command, sample, out_dir):
+    damage(sample / "wells.dbf")
+    args = [str(sample / command[1])] + [a.format(out=out_dir) for a in command[2:]]
+    result = kartovex(command[0], *args)
+    assert result.returncode != 0
+    assert result.stderr.startswith("kartovex: ")
+    assert "wells.dbf" in result.stderr
+    assert len(result.stderr.splitlines()) == 1  # one clear message
+    assert result.stdout == ""
+    assert files_in(out_dir) == []
+
+
 @pytest.mark.parametrize("args, message", [
     (["info", "{missing}"], "missing.shp"),
     (["info", "{missing_dbf}"], "missing.dbf"),
