@@ -56,13 +56,17 @@ bool MakeTarget(const ConvertOptions& options, bool shapefileOutput, Target& tar
     auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
     messages.Watch(esri);
     esri->SetESRICoordinateSystemId(options.ToCode);
-    if (!esri->Build())
+    const bool built = esri->Build() != 0;
+    std::string name = EsriName(esri->GetESRICoordinateSystemString());
+    if (!built)
     {
-      messages.Error("unknown coordinate system code " + std::to_string(options.ToCode) + " (" +
-        esri->GetErrorStatus() + ")");
+      const std::string code = std::to_string(options.ToCode);
+      messages.Error((name.empty() ? "unknown coordinate system code " + code
+                                   : "coordinate system code " + code + " (" + name +
+                         ") has no PROJ definition in the catalogue") +
+        " (" + esri->GetErrorStatus() + ")");
       return false;
     }
-    std::string name = EsriName(esri->GetESRICoordinateSystemString());
     if (name.empty() && shapefileOutput)
     {
       // Without ESRI text the .prj could not name the system.
@@ -251,6 +255,9 @@ Command AddCommand_convert(CLI::App& app)
     "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
     "poly data (.vtp) with the attributes as cell data. Nothing is left behind\n"
     "when a step fails.");
+  convert->footer("Examples:\n"
+                  "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
+                  "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'");
   convert->add_option("IN", options->Input, "The Shapefile to read (.shp)")->required();
   convert->add_option("OUT", options->Output, "The file to write (.shp or .vtp)")->required();
   options->To = convert->add_option("--to", options->ToCode,
@@ -259,7 +266,8 @@ Command AddCommand_convert(CLI::App& app)
     "Reproject to the coordinate system of this PROJ text (e.g. '+proj=utm +zone=15 +datum=NAD83')");
   options->To->excludes(options->ToProjOption);
   convert->add_flag("--holes", options->Holes,
-    "Group polygon rings: rings inside rings become holes of one record (Shapefile output)");
+    "Group polygon rings: rings inside rings become holes of one record; without it every\n"
+    "ring is a polygon of its own (Shapefile output)");
   convert->add_flag("--2d", options->Flat, "Write 2D shape types, dropping Z and M (Shapefile output)");
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ convert, [options]() { return RunConvert(*options); } };

@@ -6,17 +6,13 @@
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
 
+#include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
-#include "vtkDataArray.h"
-#include "vtkDateArray.h"
-#include "vtkDoubleArray.h"
 #include "vtkFieldData.h"
-#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
-#include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
 #include "vtkStrArray.h"
@@ -437,6 +433,7 @@ Command AddCommand_info(CLI::App& app)
   info->description(
     "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
     "system, attribute columns) or a lone dBASE table (columns and records).");
+  info->footer("Example: kartovex info examples/data/parcels.shp --json");
   info->add_option("FILE", options->File, "The .shp or .dbf file")->required();
   info->add_flag("--json", options->Json, "Print the description as JSON");
   info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
