@@ -85,6 +85,7 @@ int vtkCoordinateSystem::Build()
 
   if (code == 0 && in.Projection && composed == in.BuiltText)
   {
+    in.BuiltId = in.Id; // an +init change alters the id, not the text
     in.Changed = false;
     this->ErrorCode = 0;
     return 1;

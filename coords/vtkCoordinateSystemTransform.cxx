@@ -29,6 +29,8 @@ public:
   {
     this->Context = proj_context_create();
     proj_log_level(this->Context, PJ_LOG_NONE);
+    this->SingleIn->SetDataTypeToDouble();
+    this->SingleOut->SetDataTypeToDouble();
   }
   ~vtkInternals()
   {
@@ -96,6 +98,11 @@ public:
   std::string ReferenceText;
   std::string TargetText;
   std::mutex Mutex;
+
+  // The double-precision point lists of single-point calls, kept between
+  // calls so that a call allocates nothing.
+  vtkNew<vtkPoints> SingleIn;
+  vtkNew<vtkPoints> SingleOut;
 };
 
 vtkCoordinateSystemTransform::vtkCoordinateSystemTransform()
@@ -152,7 +159,6 @@ vtkCoordinateSystemTransform::Outcome vtkCoordinateSystemTransform::Reproject(
   {
     return Outcome::Failed;
   }
-  std::lock_guard<std::mutex> lock(this->Internals->Mutex);
 
   vtkCoordinateSystem* ref = this->ReferenceCoordinateSystem;
   if (!ref || !ref->GetInternalCS())
@@ -247,6 +253,7 @@ vtkCoordinateSystemTransform::Outcome vtkCoordinateSystemTransform::Reproject(
 
 void vtkCoordinateSystemTransform::TransformPoints(vtkPoints* inPts, vtkPoints* outPts)
 {
+  std::lock_guard<std::mutex> lock(this->Internals->Mutex);
   this->Reproject(inPts, outPts);
 }
 
@@ -254,9 +261,12 @@ void vtkCoordinateSystemTransform::TransformPointsNormalsVectors(vtkPoints* inPt
   vtkPoints* outPts, vtkDataArray* inNms, vtkDataArray* outNms, vtkDataArray* inVrs,
   vtkDataArray* outVrs, int nOptionalVectors, vtkDataArray** inVrsArr, vtkDataArray** outVrsArr)
 {
-  if (this->Reproject(inPts, outPts) == Outcome::Failed)
   {
-    return;
+    std::lock_guard<std::mutex> lock(this->Internals->Mutex);
+    if (this->Reproject(inPts, outPts) == Outcome::Failed)
+    {
+      return;
+    }
   }
   if (inNms && outNms)
   {
@@ -280,11 +290,12 @@ void vtkCoordinateSystemTransform::TransformPointsNormalsVectors(vtkPoints* inPt
 
 void vtkCoordinateSystemTransform::InternalTransformPoint(const double in[3], double out[3])
 {
-  vtkNew<vtkPoints> inPts;
-  inPts->SetDataTypeToDouble();
+  std::lock_guard<std::mutex> lock(this->Internals->Mutex);
+  vtkPoints* inPts = this->Internals->SingleIn;
+  vtkPoints* outPts = this->Internals->SingleOut;
+  inPts->Reset();
+  outPts->Reset();
   inPts->InsertNextPoint(in);
-  vtkNew<vtkPoints> outPts;
-  outPts->SetDataTypeToDouble();
   this->Reproject(inPts, outPts);
   if (outPts->GetNumberOfPoints() > 0)
   {

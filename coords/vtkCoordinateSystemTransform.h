@@ -94,6 +94,7 @@ private:
     Copied,
     Failed
   };
+  // Callers hold the transform's lock.
   Outcome Reproject(vtkPoints* inPts, vtkPoints* outPts);
 
   class vtkInternals;

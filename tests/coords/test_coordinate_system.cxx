@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "vtkCoordinateSystem.h"
+#include "vtkCoordinateSystemInternals.h"
+#include "vtkUTMCoordinateSystem.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 
@@ -25,6 +27,23 @@ public:
   using vtkCoordinateSystem::RemoveProperty;
 };
 vtkStandardNewMacro(ClearableSystem);
+
+// Reads the protected internals of any system through a member pointer.
+class TextReader : public vtkCoordinateSystem
+{
+public:
+  static std::string Of(vtkCoordinateSystem* cs)
+  {
+    vtkCoordinateSystemInternals* vtkCoordinateSystem::*internals = &TextReader::Internals;
+    return (cs->*internals)->BuiltText;
+  }
+};
+
+// The PROJ parameter text of the current projection (empty when none).
+std::string ComposedText(vtkCoordinateSystem* cs)
+{
+  return cs->GetInternalCS() ? TextReader::Of(cs) : std::string();
+}
 
 // The "Property: name = value" lines of the printout, in order.
 std::vector<std::string> PrintedProperties(vtkCoordinateSystem* cs)
@@ -101,6 +120,44 @@ TEST(CoordinateSystemBase, NoDefsIsDroppedAndPropertiesPrintInByteOrder)
   // The flag reaches PROJ on its own: written as "+south=" it would swallow
   // the following "+zone=17" and the build would fail.
   EXPECT_EQ(cs->Build(), 1) << cs->GetErrorStatus();
+}
+
+TEST(CoordinateSystemBase, ComposedTextIsWhatProjReceives)
+{
+  struct Case
+  {
+    const char* properties;
+    const char* text;
+  };
+  const Case cases[] = {
+    { "+proj=latlong +datum=NAD83", "+datum=NAD83 +proj=latlong " },
+    { "+init=esri:4326 +proj=longlat", "+proj=longlat " },
+    { "proj=latlong datum=NAD83", "+datum=NAD83 +proj=latlong " },
+    { "+proj=utm +zone=17 +south +no_defs ", "+proj=utm +south +zone=17 " },
+    { "+proj=longlat +ellps=GRS80 ++no_defs=1 x+init=y", "+ellps=GRS80 +proj=longlat " },
+    { "+proj=longlat +datum=WGS84 +towgs84=1,2,3", "+datum=WGS84 +proj=longlat +towgs84=1,2,3 " },
+  };
+  for (const Case& c : cases)
+  {
+    vtkNew<vtkCoordinateSystem> cs;
+    cs->SetPropertyString(c.properties);
+    EXPECT_EQ(ComposedText(cs), c.text) << c.properties << ": " << cs->GetErrorStatus();
+  }
+  vtkNew<vtkUTMCoordinateSystem> utm;
+  EXPECT_EQ(ComposedText(utm), "+datum=NAD83 +north=1 +proj=utm +zone=15 ");
+  utm->NorthOff();
+  EXPECT_EQ(ComposedText(utm), "+datum=NAD83 +north=0 +proj=utm +south +zone=15 ");
+
+  // Only the id changes with the +init value; the projection is kept.
+  vtkNew<vtkCoordinateSystem> cs;
+  cs->SetPropertyString("+init=esri:4269 +proj=longlat +datum=NAD83");
+  void* first = cs->GetInternalCS();
+  EXPECT_EQ(cs->GetId(), 4269);
+  cs->SetProperty("+init", "esri:4326");
+  EXPECT_EQ(cs->GetInternalCS(), first);
+  EXPECT_EQ(cs->GetId(), 4326);
+  EXPECT_EQ(cs->Build(), 1);
+  EXPECT_EQ(cs->GetId(), 4326);
 }
 
 TEST(CoordinateSystemBase, RepeatedNameKeepsTheLastValue)
