@@ -1,0 +1,385 @@
+// vtkDBaseReader on hand-made tables: column arrays, value conversions,
+// numeric promotion, sequential and indexed reading.
+#include "DBaseTestSupport.h"
+#include "KartovexTestSupport.h"
+
+#include "vtkDBaseReader.h"
+#include "vtkDateArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkFieldData.h"
+#include "vtkIntArray.h"
+#include "vtkLongLongArray.h"
+#include "vtkNew.h"
+#include "vtkStrArray.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+using dbase_test::Field;
+using dbase_test::MakeTable;
+using dbase_test::MessageCapture;
+using dbase_test::Record;
+using kartovex_test::ScratchDir;
+using kartovex_test::WriteFile;
+
+namespace
+{
+std::string Table(const ScratchDir& dir, const std::vector<Field>& fields,
+  const std::vector<Record>& records, const std::string& name = "t.dbf")
+{
+  const std::string path = dir.File(name);
+  WriteFile(path, MakeTable(fields, records));
+  return path;
+}
+
+std::array<short, 3> DateAt(vtkAbstractArray* array, vtkIdType i)
+{
+  auto* dates = vtkDateArray::SafeDownCast(array);
+  return { dates->GetValue(3 * i), dates->GetValue(3 * i + 1), dates->GetValue(3 * i + 2) };
+}
+}
+
+TEST(DBaseReader, MakesOneArrayPerReadableColumn)
+{
+  ScratchDir dir;
+  const std::string path = Table(dir, { { "NAME", 'C', 10 }, { "FLAG", 'L', 1 }, { "COUNT", 'N', 5 } },
+    { { { "first", "T", "12" } }, { { "second", "F", "-7" } }, { { "third", "?", "31000" } } });
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  ASSERT_EQ(table->GetNumberOfArrays(), 2);
+  auto* names = vtkStrArray::SafeDownCast(table->GetAbstractArray(0));
+  auto* counts = vtkIntArray::SafeDownCast(table->GetAbstractArray(1));
+  ASSERT_TRUE(names && counts);
+  EXPECT_STREQ(names->GetName(), "NAME");
+  EXPECT_STREQ(counts->GetName(), "COUNT");
+  EXPECT_EQ(names->GetNumberOfComponents(), 11);
+  ASSERT_EQ(counts->GetNumberOfTuples(), 3);
+  EXPECT_STREQ(names->GetString(1), "second");
+  EXPECT_EQ(counts->GetValue(0), 12);
+  EXPECT_EQ(counts->GetValue(1), -7);
+  EXPECT_EQ(counts->GetValue(2), 31000);
+}
+
+TEST(DBaseReader, CharacterValuesAreTrimmedAndEndAtZero)
+{
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+    { "  abc  ", "abc" },
+    { "", "" },                    // all blanks
+    { "abcdefghij", "abcdefghij" }, // the whole field
+    { std::string("ab\0cd", 5), "ab" },
+    { " a b ", "a b" },
+    { "\tx\t", "\tx\t" },          // only blanks are stripped
+  };
+  std::vector<Record> records;
+  for (const auto& c : cases)
+  {
+    records.push_back({ { c.first } });
+  }
+  const std::string path = Table(dir, { { "TEXT", 'C', 10 } }, records);
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  auto* text = vtkStrArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(text->GetNumberOfTuples(), static_cast<vtkIdType>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    EXPECT_EQ(text->GetString(static_cast<vtkIdType>(i)), cases[i].second) << "case " << i;
+  }
+}
+
+TEST(DBaseReader, NumericColumnsWidenOnlyAsFarAsTheirValuesNeed)
+{
+  struct Case
+  {
+    std::vector<std::string> Values;
+    const char* ArrayClass;
+    std::vector<double> Expected;
+  };
+  const std::vector<Case> cases = {
+    { { "12", "7" }, "vtkIntArray", { 12, 7 } },
+    { { "12", "7", "3.5" }, "vtkDoubleArray", { 12, 7, 3.5 } },
+    { { "" }, "vtkIntArray", { 0 } },
+    { { "2147483647", "-2147483648" }, "vtkIntArray", { 2147483647.0, -2147483648.0 } },
+    { { "5", "2147483648" }, "vtkLongLongArray", { 5, 2147483648.0 } },
+    { { "12345678901", " -98765432109" }, "vtkLongLongArray", { 12345678901.0, -98765432109.0 } },
+    { { "5", "-12345678901", "2.5" }, "vtkDoubleArray", { 5, -12345678901.0, 2.5 } },
+    { { "99999999999999999999" }, "vtkDoubleArray", { 1e20 } },
+    { { "12abc", "+8", "abc" }, "vtkIntArray", { 12, 8, 0 } },
+    { { "1.e+20", "-4" }, "vtkDoubleArray", { 1e20, -4 } },
+  };
+  for (size_t k = 0; k < cases.size(); ++k)
+  {
+    const Case& c = cases[k];
+    ScratchDir dir;
+    std::vector<Record> records;
+    for (const std::string& v : c.Values)
+    {
+      records.push_back({ { "x", v, "y" } });
+    }
+    const std::string path =
+      Table(dir, { { "BEFORE", 'C', 2 }, { "VALUE", 'N', 20 }, { "AFTER", 'C', 2 } }, records);
+    vtkNew<vtkFieldData> table;
+    ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1) << "case " << k;
+    ASSERT_EQ(table->GetNumberOfArrays(), 3);
+    // The column keeps its position and name among the others.
+    vtkDataArray* values = table->GetArray(1);
+    ASSERT_TRUE(values);
+    EXPECT_STREQ(values->GetClassName(), c.ArrayClass) << "case " << k;
+    EXPECT_STREQ(values->GetName(), "VALUE");
+    EXPECT_STREQ(table->GetAbstractArray(2)->GetName(), "AFTER");
+    ASSERT_EQ(values->GetNumberOfTuples(), static_cast<vtkIdType>(c.Expected.size()));
+    for (size_t i = 0; i < c.Expected.size(); ++i)
+    {
+      EXPECT_EQ(values->GetComponent(static_cast<vtkIdType>(i), 0), c.Expected[i])
+        << "case " << k << " value " << i;
+    }
+  }
+}
+
+TEST(DBaseReader, SixtyFourBitIdentifiersAreKeptExactly)
+{
+  ScratchDir dir;
+  const std::string path = Table(dir, { { "ID", 'N', 20 } },
+    { { { "1" } }, { { "9007199254740993" } }, { { "-9223372036854775808" } },
+      { { "9223372036854775807" } } });
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  auto* ids = vtkLongLongArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(ids->GetValue(0), 1);
+  EXPECT_EQ(ids->GetValue(1), 9007199254740993LL); // not representable as a double
+  EXPECT_EQ(ids->GetValue(2), INT64_MIN);
+  EXPECT_EQ(ids->GetValue(3), INT64_MAX);
+}
+
+TEST(DBaseReader, FloatingAndDateFields)
+{
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, std::array<short, 3>>> dates = {
+    { "20090704", { 2009, 7, 4 } },
+    { "20090230", { 0, 0, 0 } },
+    { "", { 0, 0, 0 } },
+    { "2009 7 4", { 2009, 7, 4 } },
+    { "20000229", { 2000, 2, 29 } },
+    { "19000229", { 0, 0, 0 } },
+    { "20091304", { 0, 0, 0 } },
+  };
+  const std::vector<std::pair<std::string, double>> reals = { { "1.5e3", 1500 }, { " -2.25", -2.25 },
+    { "", 0 }, { "7", 7 }, { ".5", 0.5 }, { "0x10", 16 }, { "-inf", -HUGE_VAL } };
+  std::vector<Record> records;
+  for (size_t i = 0; i < dates.size(); ++i)
+  {
+    records.push_back({ { dates[i].first, reals[i].first } });
+  }
+  const std::string path = Table(dir, { { "WHEN", 'D', 8 }, { "SIZE", 'F', 12 } }, records);
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  ASSERT_TRUE(vtkDateArray::SafeDownCast(table->GetAbstractArray(0)));
+  auto* sizes = vtkDoubleArray::SafeDownCast(table->GetAbstractArray(1));
+  ASSERT_TRUE(sizes);
+  for (size_t i = 0; i < dates.size(); ++i)
+  {
+    EXPECT_EQ(DateAt(table->GetAbstractArray(0), static_cast<vtkIdType>(i)), dates[i].second)
+      << dates[i].first;
+    EXPECT_EQ(sizes->GetValue(static_cast<vtkIdType>(i)), reals[i].second) << reals[i].first;
+  }
+}
+
+TEST(DBaseReader, RepeatedNamesLeaveLaterArraysUnnamed)
+{
+  ScratchDir dir;
+  const std::string path =
+    Table(dir, { { "A", 'N', 3 }, { "A", 'C', 3 }, { "B", 'N', 3 } }, { { { "1", "x", "2" } } });
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  ASSERT_EQ(table->GetNumberOfArrays(), 3);
+  EXPECT_STREQ(table->GetAbstractArray(0)->GetName(), "A");
+  EXPECT_EQ(table->GetAbstractArray(1)->GetName(), nullptr);
+  EXPECT_STREQ(vtkStrArray::SafeDownCast(table->GetAbstractArray(1))->GetString(0), "x");
+  EXPECT_STREQ(table->GetAbstractArray(2)->GetName(), "B");
+}
+
+TEST(DBaseReader, FieldNamesListEveryColumn)
+{
+  ScratchDir dir;
+  const std::string path = Table(dir,
+    { { "NAME", 'C', 4 }, { "ISOK", 'L', 1 }, { "NOTES_LONG1", 'M', 10 } }, { { { "a", "T", "" } } });
+  vtkNew<vtkStrArray> names;
+  names->InsertNextStringValue("stale");
+  ASSERT_EQ(vtkDBaseReader::GetFieldNames(names, path.c_str()), 1);
+  ASSERT_EQ(names->GetNumberOfTuples(), 3);
+  EXPECT_STREQ(names->GetString(0), "NAME");
+  EXPECT_STREQ(names->GetString(1), "ISOK");
+  EXPECT_STREQ(names->GetString(2), "NOTES_LONG1"); // all 11 name bytes
+
+  EXPECT_EQ(vtkDBaseReader::GetFieldNames(names, dir.File("missing.dbf").c_str()), 0);
+  EXPECT_EQ(names->GetNumberOfTuples(), 0);
+}
+
+TEST(DBaseReader, SequentialAndIndexedReading)
+{
+  ScratchDir dir;
+  const std::string path = Table(dir, { { "N", 'N', 4 }, { "S", 'C', 4 } },
+    { { { "0", "a" } }, { { "1", "b" }, '*' }, { { "2", "c" } } });
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  EXPECT_EQ(reader->GetNumberOfTuples(), 0);
+  EXPECT_EQ(reader->GetNextTuple(table), 0); // nothing before Initialize
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 3);
+
+  // GetTuple appends the record asked for and leaves the position alone.
+  ASSERT_EQ(reader->GetTuple(2, table), 1);
+  ASSERT_EQ(reader->GetTuple(1, table), 1); // marked deleted, read like any other
+  int reads = 0;
+  while (reader->GetNextTuple(table))
+  {
+    ++reads;
+  }
+  EXPECT_EQ(reads, 3);
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  auto* s = vtkStrArray::SafeDownCast(table->GetAbstractArray(1));
+  ASSERT_EQ(n->GetNumberOfTuples(), 5);
+  const int expected[] = { 2, 1, 0, 1, 2 };
+  for (int i = 0; i < 5; ++i)
+  {
+    EXPECT_EQ(n->GetValue(i), expected[i]);
+    EXPECT_EQ(s->GetString(i), std::string(1, static_cast<char>('a' + expected[i])));
+  }
+  // Once the position has reached the end, GetTuple reads nothing either.
+  EXPECT_EQ(reader->GetTuple(0, table), 0);
+  EXPECT_EQ(n->GetNumberOfTuples(), 5);
+}
+
+TEST(DBaseReader, IndexOutsideTheRecordsAppendsNothing)
+{
+  ScratchDir dir;
+  const std::string path = Table(dir, { { "N", 'N', 4 } }, { { { "1" } }, { { "2" } } });
+  MessageCapture messages;
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  EXPECT_EQ(reader->GetTuple(2, table), 0);
+  EXPECT_EQ(reader->GetTuple(-1, table), 0);
+  EXPECT_EQ(reader->GetTuple(5, table), 0);
+  EXPECT_EQ(table->GetAbstractArray(0)->GetNumberOfTuples(), 0);
+  EXPECT_EQ(messages.Count("lies outside its 2 records"), 1u); // reported once
+  EXPECT_EQ(reader->GetTuple(1, table), 1);
+}
+
+TEST(DBaseReader, HeaderWithoutFields)
+{
+  ScratchDir dir;
+  std::string bytes = MakeTable({}, {});
+  bytes += "   "; // three one-byte records (deletion flags only)
+  dbase_test::PutUInt32(bytes, 4, 3);
+  WriteFile(dir.File("t.dbf"), bytes);
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(dir.File("t.dbf").c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  EXPECT_EQ(table->GetNumberOfArrays(), 0);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 3);
+  int reads = 0;
+  while (reader->GetNextTuple(table))
+  {
+    ++reads;
+  }
+  EXPECT_EQ(reads, 3);
+}
+
+TEST(DBaseReader, UnknownFieldTypeIsReportedAndSkipped)
+{
+  ScratchDir dir;
+  const std::string path = Table(
+    dir, { { "ODD", 'X', 3 }, { "N", 'N', 3 } }, { { { "abc", "42" } }, { { "def", "43" } } });
+  MessageCapture messages;
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+  EXPECT_EQ(messages.Count("Unrecognized type : X"), 1u);
+  ASSERT_EQ(table->GetNumberOfArrays(), 1);
+  EXPECT_EQ(vtkIntArray::SafeDownCast(table->GetAbstractArray(0))->GetValue(1), 43);
+}
+
+TEST(DBaseReader, MissingFileLeavesTheTableAlone)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkIntArray> kept;
+  kept->SetName("kept");
+  table->AddArray(kept);
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(dir.File("missing.dbf").c_str());
+  EXPECT_EQ(reader->Initialize(table), 0);
+  EXPECT_EQ(vtkDBaseReader::LoadTable(table, dir.File("missing.dbf").c_str()), 0);
+  EXPECT_EQ(vtkDBaseReader::LoadTable(table, nullptr), 0);
+  ASSERT_EQ(table->GetNumberOfArrays(), 1);
+  EXPECT_STREQ(table->GetAbstractArray(0)->GetName(), "kept");
+  EXPECT_EQ(reader->GetNumberOfTuples(), 0);
+}
+
+TEST(DBaseReader, InitializeAgainStartsOver)
+{
+  ScratchDir dir;
+  const std::string first = Table(dir, { { "A", 'N', 2 } }, { { { "1" } }, { { "2" } } }, "a.dbf");
+  const std::string second = Table(dir, { { "B", 'C', 2 } }, { { { "x" } } }, "b.dbf");
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(first.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  reader->SetFileName(second.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 1);
+  ASSERT_EQ(table->GetNumberOfArrays(), 1);
+  EXPECT_STREQ(table->GetAbstractArray(0)->GetName(), "B");
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  EXPECT_EQ(reader->GetNextTuple(table), 0);
+}
+
+// LoadTable reads many records at a time and fills arrays in place; it must
+// give exactly what record-by-record reading gives.
+TEST(DBaseReader, LoadTableMatchesRecordByRecordReading)
+{
+  ScratchDir dir;
+  std::vector<Record> records;
+  for (int i = 0; i < 30000; ++i)
+  {
+    const std::string n = i == 20000 ? "12345678901" : (i == 25000 ? "2.5" : std::to_string(i - 100));
+    records.push_back({ { "name" + std::to_string(i % 97), n, std::to_string(i % 13),
+      i % 7 ? "20090704" : "2009023" + std::to_string(i % 10), std::to_string(i * 0.25) } });
+  }
+  const std::string path = Table(dir,
+    { { "NAME", 'C', 9 }, { "BIG", 'N', 12 }, { "SMALL", 'N', 3 }, { "WHEN", 'D', 8 },
+      { "REAL", 'F', 14 } },
+    records);
+  vtkNew<vtkFieldData> loaded;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(loaded, path.c_str()), 1);
+  vtkNew<vtkFieldData> stepped;
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(stepped), 1);
+  while (reader->GetNextTuple(stepped))
+  {
+  }
+  ASSERT_EQ(loaded->GetNumberOfArrays(), stepped->GetNumberOfArrays());
+  EXPECT_STREQ(loaded->GetAbstractArray(1)->GetClassName(), "vtkDoubleArray");
+  EXPECT_STREQ(loaded->GetAbstractArray(2)->GetClassName(), "vtkIntArray");
+  for (int a = 0; a < loaded->GetNumberOfArrays(); ++a)
+  {
+    vtkDataArray* x = loaded->GetArray(a);
+    vtkDataArray* y = stepped->GetArray(a);
+    ASSERT_STREQ(x->GetClassName(), y->GetClassName());
+    ASSERT_EQ(x->GetNumberOfTuples(), 30000);
+    ASSERT_EQ(x->GetNumberOfValues(), y->GetNumberOfValues());
+    for (vtkIdType v = 0; v < x->GetNumberOfValues(); ++v)
+    {
+      ASSERT_EQ(x->GetVariantValue(v), y->GetVariantValue(v)) << "array " << a << " value " << v;
+    }
+  }
+}

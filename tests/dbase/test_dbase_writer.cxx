@@ -1,0 +1,505 @@
+// vtkDBaseWriter: the fields chosen for each kind of array, the text of
+// values, overflow, failures, and the round trip through vtkDBaseReader.
+#include "DBaseTestSupport.h"
+#include "KartovexTestSupport.h"
+
+#include "vtkBitArray.h"
+#include "vtkCharArray.h"
+#include "vtkDBaseReader.h"
+#include "vtkDBaseWriter.h"
+#include "vtkDate.h"
+#include "vtkDateArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkFieldData.h"
+#include "vtkFloatArray.h"
+#include "vtkIdTypeArray.h"
+#include "vtkIntArray.h"
+#include "vtkLongArray.h"
+#include "vtkLongLongArray.h"
+#include "vtkNew.h"
+#include "vtkShortArray.h"
+#include "vtkSignedCharArray.h"
+#include "vtkSmartPointer.h"
+#include "vtkStrArray.h"
+#include "vtkStringArray.h"
+#include "vtkUnsignedCharArray.h"
+#include "vtkUnsignedIntArray.h"
+#include "vtkUnsignedLongArray.h"
+#include "vtkUnsignedLongLongArray.h"
+#include "vtkUnsignedShortArray.h"
+#include "vtkVariantArray.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ctime>
+#include <functional>
+#include <filesystem>
+
+using dbase_test::GetUInt16;
+using dbase_test::GetUInt32;
+using dbase_test::MessageCapture;
+using kartovex_test::ReadFile;
+using kartovex_test::ScratchDir;
+
+namespace
+{
+struct Descriptor
+{
+  std::string Name;
+  char Type;
+  int Length;
+  int Decimals;
+  std::uint32_t Displacement;
+};
+
+Descriptor DescriptorAt(const std::string& bytes, int column)
+{
+  const size_t at = 32 + 32 * static_cast<size_t>(column);
+  Descriptor d;
+  d.Name = std::string(bytes.c_str() + at, strnlen(bytes.c_str() + at, 11));
+  d.Type = bytes[at + 11];
+  d.Displacement = GetUInt32(bytes, at + 12);
+  d.Length = static_cast<unsigned char>(bytes[at + 16]);
+  d.Decimals = static_cast<unsigned char>(bytes[at + 17]);
+  return d;
+}
+
+// The text of field `column` of record `record` as the file holds it.
+std::string FieldText(const std::string& bytes, int column, int record)
+{
+  const unsigned headerLength = GetUInt16(bytes, 8);
+  const unsigned recordLength = GetUInt16(bytes, 10);
+  const Descriptor d = DescriptorAt(bytes, column);
+  return bytes.substr(headerLength + recordLength * record + 1 + d.Displacement, d.Length);
+}
+
+std::string Padded(const std::string& text, size_t length)
+{
+  std::string padded = text;
+  padded.resize(length, ' ');
+  return padded;
+}
+
+template <class ArrayT, class ValueT>
+vtkSmartPointer<ArrayT> Column(const char* name, std::initializer_list<ValueT> values)
+{
+  auto array = vtkSmartPointer<ArrayT>::New();
+  if (name)
+  {
+    array->SetName(name);
+  }
+  for (ValueT v : values)
+  {
+    array->InsertNextValue(v);
+  }
+  return array;
+}
+
+vtkSmartPointer<vtkStrArray> Strings(const char* name, std::initializer_list<const char*> values)
+{
+  auto array = vtkSmartPointer<vtkStrArray>::New();
+  array->SetName(name);
+  for (const char* v : values)
+  {
+    array->InsertNextStringValue(v);
+  }
+  return array;
+}
+
+vtkSmartPointer<vtkDateArray> Dates(
+  const char* name, std::initializer_list<std::array<short, 3>> values)
+{
+  auto array = vtkSmartPointer<vtkDateArray>::New();
+  array->SetName(name);
+  for (const auto& ymd : values)
+  {
+    array->InsertNextTypedTuple(ymd.data());
+  }
+  return array;
+}
+}
+
+TEST(DBaseWriter, HeaderAndDescriptorsOfANumericTable)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>(nullptr, { 42, -7 }));
+  table->AddArray(Column<vtkDoubleArray, double>("ELEV", { 2.5, 1e20 }));
+  const std::string path = dir.File("t.dbf");
+  const std::time_t before = std::time(nullptr);
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+  const std::string bytes = ReadFile(path);
+
+  EXPECT_EQ(bytes[0], 3);
+  std::tm utc{};
+  gmtime_r(&before, &utc); // the header date is the UTC date of writing
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), utc.tm_year);
+  EXPECT_EQ(bytes[2], utc.tm_mon + 1);
+  EXPECT_EQ(bytes[3], utc.tm_mday);
+  EXPECT_EQ(GetUInt32(bytes, 4), 2u);
+  EXPECT_EQ(GetUInt16(bytes, 8), 97u);
+  EXPECT_EQ(GetUInt16(bytes, 10), 33u);
+  EXPECT_EQ(bytes.size(), 97u + 2 * 33u); // no end-of-file marker
+  EXPECT_EQ(bytes[96], '\x0D');
+
+  const Descriptor first = DescriptorAt(bytes, 0);
+  EXPECT_EQ(first.Name, "vtkfield0");
+  EXPECT_EQ(first.Type, 'N');
+  EXPECT_EQ(first.Length, 16);
+  EXPECT_EQ(first.Decimals, 0);
+  EXPECT_EQ(first.Displacement, 0u);
+  const Descriptor second = DescriptorAt(bytes, 1);
+  EXPECT_EQ(second.Name, "ELEV");
+  EXPECT_EQ(second.Type, 'N');
+  EXPECT_EQ(second.Length, 16);
+  EXPECT_EQ(second.Decimals, 3);
+  EXPECT_EQ(second.Displacement, 16u);
+
+  EXPECT_EQ(bytes[97], ' ');
+  EXPECT_EQ(FieldText(bytes, 0, 0), Padded("42", 16));
+  EXPECT_EQ(FieldText(bytes, 0, 1), Padded("-7", 16));
+  EXPECT_EQ(FieldText(bytes, 1, 0), Padded("2.500", 16));
+  // 1e20 has no 16-character fixed form: scientific, as many digits as fit.
+  EXPECT_EQ(FieldText(bytes, 1, 1), "1.0000000000e+20");
+}
+
+TEST(DBaseWriter, FieldTextOfEachKindOfColumn)
+{
+  struct Case
+  {
+    const char* Name;
+    vtkSmartPointer<vtkAbstractArray> Array;
+    std::function<void(vtkDBaseWriter*)> Configure;
+    char Type;
+    int Length;
+    std::vector<std::string> Texts; // unpadded
+  };
+  auto none = [](vtkDBaseWriter*) {};
+  auto wide300 = vtkSmartPointer<vtkCharArray>::New();
+  wide300->SetNumberOfComponents(300);
+  wide300->SetNumberOfTuples(1);
+  for (int i = 0; i < 300; ++i)
+  {
+    wide300->SetValue(i, static_cast<char>('a' + i % 26));
+  }
+  auto bytes = vtkSmartPointer<vtkUnsignedCharArray>::New();
+  bytes->SetNumberOfComponents(4);
+  const unsigned char word[4] = { 'a', 'b', 0, 'z' };
+  bytes->InsertNextTypedTuple(word);
+  auto width12 = vtkSmartPointer<vtkStrArray>::New();
+  width12->SetNumberOfComponents(12);
+  width12->InsertNextStringValue("twelve chars");
+  auto stdStrings = vtkSmartPointer<vtkStringArray>::New();
+  stdStrings->InsertNextValue("short");
+  stdStrings->InsertNextValue("a longer value");
+  const std::vector<Case> cases = {
+    { "double, two decimals", Column<vtkDoubleArray, double>("D", { 2.5, -0.125 }),
+      [](vtkDBaseWriter* w) { w->SetDecimalPlaces(2); }, 'N', 16, { "2.50", "-0.12" } },
+    { "double, no decimals", Column<vtkDoubleArray, double>("D", { 2.5, 3.5 }),
+      [](vtkDBaseWriter* w) { w->SetDecimalPlaces(0); }, 'N', 16, { "2", "4" } },
+    { "float in a narrow field", Column<vtkFloatArray, float>("F", { 123456.789f, 0.5f }),
+      [](vtkDBaseWriter* w) { w->SetFloatFieldWidth(8); }, 'N', 8, { "1.23e+05", "0.500" } },
+    { "double too large for fixed", Column<vtkDoubleArray, double>("D", { -1e300, 1e15 }),
+      [](vtkDBaseWriter* w) { w->SetDoubleFieldWidth(10); }, 'N', 10,
+      { "-1.00e+300", "1.0000e+15" } },
+    { "dates", Dates("W", { { 2009, 7, 4 }, { 0, 0, 0 }, { 812, 1, 2 } }), none, 'D', 8,
+      { "20090704", "   00000", " 8120102" } },
+    { "string array of width 12, StringFieldWidth 8", width12, none, 'C', 12, { "twelve chars" } },
+    { "string array, StringFieldWidth 20", Strings("S", { "abc" }),
+      [](vtkDBaseWriter* w) { w->SetStringFieldWidth(20); }, 'C', 20, { "abc" } },
+    { "char array of 300 components", wide300, none, 'C', 255,
+      { std::string(wide300->GetPointer(0), 255) } },
+    { "unsigned char array ends at zero", bytes, none, 'C', 8, { "ab" } },
+    { "vtkStringArray", stdStrings, none, 'C', 14, { "short", "a longer value" } },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    vtkNew<vtkFieldData> table;
+    table->AddArray(c.Array);
+    vtkNew<vtkDBaseWriter> writer;
+    c.Configure(writer);
+    writer->SetFileName(dir.File("t.dbf").c_str());
+    ASSERT_EQ(writer->Initialize(table), 1);
+    while (writer->WriteNextTuple())
+    {
+    }
+    writer->Finalize();
+    const std::string file = ReadFile(dir.File("t.dbf"));
+    const Descriptor d = DescriptorAt(file, 0);
+    EXPECT_EQ(d.Type, c.Type);
+    EXPECT_EQ(d.Length, c.Length);
+    ASSERT_EQ(GetUInt32(file, 4), c.Texts.size());
+    for (size_t r = 0; r < c.Texts.size(); ++r)
+    {
+      EXPECT_EQ(FieldText(file, 0, static_cast<int>(r)), Padded(c.Texts[r], c.Length));
+    }
+  }
+}
+
+TEST(DBaseWriter, EveryIntegerTypeIsANumericField)
+{
+  struct Case
+  {
+    vtkSmartPointer<vtkDataArray> Array;
+    int Length; // IntFieldWidth 11 for up to 32 bits, LongFieldWidth 20 for 64 bits
+    std::string Text;
+  };
+  auto bits = vtkSmartPointer<vtkBitArray>::New();
+  bits->InsertNextValue(1);
+  const std::vector<Case> cases = {
+    { Column<vtkSignedCharArray, signed char>("I8", { -5 }), 11, "-5" },
+    { Column<vtkShortArray, short>("I16", { -32768 }), 11, "-32768" },
+    { Column<vtkUnsignedShortArray, unsigned short>("U16", { 65535 }), 11, "65535" },
+    { Column<vtkIntArray, int>("I32", { -2147483647 - 1 }), 11, "-2147483648" },
+    { Column<vtkUnsignedIntArray, unsigned>("U32", { 4294967295u }), 11, "4294967295" },
+    { Column<vtkLongArray, long>("I64L", { -9007199254740993L }), 20, "-9007199254740993" },
+    { Column<vtkUnsignedLongArray, unsigned long>("U64L", { 18446744073709551615UL }), 20,
+      "18446744073709551615" },
+    { Column<vtkLongLongArray, long long>("I64", { INT64_MIN }), 20, "-9223372036854775808" },
+    { Column<vtkUnsignedLongLongArray, unsigned long long>("U64", { 12345678901ULL }), 20,
+      "12345678901" },
+    { Column<vtkIdTypeArray, vtkIdType>("ID", { 9007199254740993LL }), 20, "9007199254740993" },
+    { bits, 11, "1" },
+  };
+  vtkNew<vtkFieldData> table;
+  for (const Case& c : cases)
+  {
+    table->AddArray(c.Array);
+  }
+  ScratchDir dir;
+  vtkNew<vtkDBaseWriter> writer;
+  writer->SetIntFieldWidth(11);
+  writer->SetLongFieldWidth(20);
+  writer->SetFileName(dir.File("t.dbf").c_str());
+  MessageCapture messages;
+  ASSERT_EQ(writer->Initialize(table), 1);
+  ASSERT_EQ(writer->WriteNextTuple(), 1);
+  writer->Finalize();
+  EXPECT_EQ(messages.Text(), "");
+  const std::string file = ReadFile(dir.File("t.dbf"));
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    SCOPED_TRACE(cases[i].Array->GetClassName());
+    const Descriptor d = DescriptorAt(file, static_cast<int>(i));
+    EXPECT_EQ(d.Type, 'N');
+    EXPECT_EQ(d.Length, cases[i].Length);
+    EXPECT_EQ(d.Decimals, 0);
+    EXPECT_EQ(FieldText(file, static_cast<int>(i), 0), Padded(cases[i].Text, cases[i].Length));
+  }
+  // The 64-bit values come back exactly.
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, dir.File("t.dbf").c_str()), 1);
+  auto* id = vtkLongLongArray::SafeDownCast(back->GetAbstractArray("ID"));
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->GetValue(0), 9007199254740993LL);
+  EXPECT_STREQ(back->GetAbstractArray("I32")->GetClassName(), "vtkIntArray");
+  EXPECT_STREQ(back->GetAbstractArray("U32")->GetClassName(), "vtkLongLongArray");
+}
+
+TEST(DBaseWriter, OverlongValueIsCutToItsOwnField)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("N", { 123456, 7 }));
+  table->AddArray(Strings("S", { "abc", "def" }));
+  vtkNew<vtkDBaseWriter> writer;
+  writer->SetIntFieldWidth(4);
+  const std::string path = dir.File("t.dbf");
+  writer->SetFileName(path.c_str());
+  MessageCapture messages;
+  ASSERT_EQ(writer->Initialize(table), 1);
+  ASSERT_EQ(writer->WriteNextTuple(), 1);
+  EXPECT_NE(messages.Text().find(path +
+              "\nRecord overflow: You may need to make the fields bigger\nrecord size :13 buffer "
+              "length :15"),
+    std::string::npos)
+    << messages.Text();
+  messages.Clear();
+  ASSERT_EQ(writer->WriteNextTuple(), 1);
+  EXPECT_EQ(messages.Text(), ""); // only the affected record is reported
+  writer->Finalize();
+
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(file.size(), 97u + 2 * 13u);
+  EXPECT_EQ(FieldText(file, 0, 0), "1234");
+  EXPECT_EQ(FieldText(file, 1, 0), Padded("abc", 8)); // still where its descriptor says
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+  EXPECT_STREQ(vtkStrArray::SafeDownCast(back->GetAbstractArray(1))->GetString(0), "abc");
+  EXPECT_STREQ(vtkStrArray::SafeDownCast(back->GetAbstractArray(1))->GetString(1), "def");
+}
+
+TEST(DBaseWriter, RecordsInTurnThenCountsAtFinalize)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("N", { 1, 2, 3 }));
+  vtkNew<vtkDBaseWriter> writer;
+  const std::string path = dir.File("t.dbf");
+  writer->SetFileName(path.c_str());
+  EXPECT_EQ(writer->WriteNextTuple(), 0); // not initialized
+  ASSERT_EQ(writer->Initialize(table), 1);
+  // Until Finalize the header holds zero counts, so a table can be streamed.
+  const std::string early = ReadFile(path);
+  ASSERT_EQ(early.size(), 65u);
+  EXPECT_EQ(GetUInt32(early, 4), 0u);
+  EXPECT_EQ(GetUInt16(early, 8), 0u);
+  EXPECT_EQ(GetUInt16(early, 10), 0u);
+  EXPECT_EQ(writer->WriteNextTuple(), 1);
+  EXPECT_EQ(writer->WriteNextTuple(), 1);
+  EXPECT_EQ(writer->WriteNextTuple(), 1);
+  EXPECT_EQ(writer->WriteNextTuple(), 0);
+  writer->Finalize();
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(GetUInt32(file, 4), 3u);
+  EXPECT_EQ(GetUInt16(file, 8), 65u);
+  EXPECT_EQ(GetUInt16(file, 10), 17u);
+  EXPECT_EQ(FieldText(file, 0, 2), Padded("3", 16));
+
+  // The same writer serves a second table.
+  vtkNew<vtkFieldData> other;
+  other->AddArray(Strings("S", { "x" }));
+  ASSERT_EQ(writer->Initialize(other), 1);
+  EXPECT_EQ(writer->WriteNextTuple(), 1);
+  writer->Finalize();
+  EXPECT_EQ(GetUInt32(ReadFile(path), 4), 1u);
+}
+
+TEST(DBaseWriter, EmptyTableGivesAHeaderOnlyFile)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  const std::string path = dir.File("t.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+  const std::string file = ReadFile(path);
+  ASSERT_EQ(file.size(), 33u);
+  EXPECT_EQ(GetUInt32(file, 4), 0u);
+  EXPECT_EQ(GetUInt16(file, 8), 33u);
+  EXPECT_EQ(GetUInt16(file, 10), 1u);
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> back;
+  reader->SetFileName(path.c_str());
+  EXPECT_EQ(reader->Initialize(back), 1);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 0);
+}
+
+TEST(DBaseWriter, FailuresToCreateOrWriteAreReported)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("N", { 1, 2, 3 }));
+  MessageCapture messages;
+
+  const std::string unreachable = dir.File("no/such/folder/t.dbf");
+  vtkNew<vtkDBaseWriter> writer;
+  writer->SetFileName(unreachable.c_str());
+  EXPECT_EQ(writer->Initialize(table), 0);
+  EXPECT_NE(messages.Text().find("cannot create the file"), std::string::npos) << messages.Text();
+  EXPECT_EQ(writer->WriteNextTuple(), 0);
+  writer->Finalize();
+  EXPECT_EQ(vtkDBaseWriter::SaveTable(table, unreachable.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(unreachable));
+  EXPECT_EQ(vtkDBaseWriter::SaveTable(nullptr, dir.File("t.dbf").c_str()), 0);
+
+  if (std::filesystem::exists("/dev/full"))
+  {
+    // A full disk: the header flush fails already.
+    messages.Clear();
+    writer->SetFileName("/dev/full");
+    EXPECT_EQ(writer->Initialize(table), 0);
+    EXPECT_NE(messages.Text().find("is the disk full?"), std::string::npos) << messages.Text();
+    EXPECT_EQ(vtkDBaseWriter::SaveTable(table, "/dev/full"), 0);
+  }
+}
+
+TEST(DBaseWriter, UnexpectedColumnGetsAnEmptyField)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("A", { 1, 2 }));
+  auto variants = vtkSmartPointer<vtkVariantArray>::New();
+  variants->SetName("V");
+  variants->InsertNextValue(vtkVariant(1));
+  variants->InsertNextValue(vtkVariant("two"));
+  table->AddArray(variants);
+  table->AddArray(Column<vtkIntArray, int>("B", { 3, 4 }));
+  MessageCapture messages;
+  const std::string path = dir.File("t.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+  // Once when the descriptors are written and once per record.
+  EXPECT_EQ(messages.Count("Unexpected type :" + std::to_string(VTK_VARIANT)), 3u);
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(DescriptorAt(file, 1).Length, 0);
+  EXPECT_EQ(GetUInt16(file, 10), 33u);
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+  EXPECT_EQ(vtkIntArray::SafeDownCast(back->GetAbstractArray("B"))->GetValue(1), 4);
+}
+
+TEST(DBaseWriter, NamesAreCutOrMadeUp)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("POPULATION_2009", { 1 }));
+  table->AddArray(Column<vtkIntArray, int>("", { 2 }));
+  table->AddArray(Column<vtkIntArray, int>(nullptr, { 3 }));
+  const std::string path = dir.File("t.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(DescriptorAt(file, 0).Name, "POPULATION");
+  EXPECT_EQ(DescriptorAt(file, 1).Name, "vtkfield1");
+  EXPECT_EQ(DescriptorAt(file, 2).Name, "vtkfield2");
+}
+
+TEST(DBaseWriter, ShortColumnIsLeftBlankInsteadOfReadPastItsEnd)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Column<vtkIntArray, int>("LONG", { 1, 2, 3 }));
+  table->AddArray(Strings("SHORT", { "a" }));
+  MessageCapture messages;
+  const std::string path = dir.File("t.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+  EXPECT_EQ(messages.Count("holds fewer tuples than the table"), 1u);
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(GetUInt32(file, 4), 3u);
+  EXPECT_EQ(FieldText(file, 1, 0), Padded("a", 8));
+  EXPECT_EQ(FieldText(file, 1, 2), Padded("", 8));
+}
+
+TEST(DBaseWriter, RoundTripThroughTheReader)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Strings("NAME", { "Main Street", "", "x" }));
+  table->AddArray(Column<vtkIntArray, int>("COUNT", { 0, -12, 2147483647 }));
+  table->AddArray(Column<vtkLongLongArray, long long>("BIG", { 12345678901LL, -1, 0 }));
+  table->AddArray(Column<vtkDoubleArray, double>("ELEV", { 2.5, -1234.125, 1e20 }));
+  table->AddArray(Dates("WHEN", { { 2009, 7, 4 }, { 0, 0, 0 }, { 2000, 2, 29 } }));
+  const std::string path = dir.File("t.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, path.c_str()), 1);
+
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+  ASSERT_EQ(back->GetNumberOfArrays(), 5);
+  auto* name = vtkStrArray::SafeDownCast(back->GetAbstractArray("NAME"));
+  auto* count = vtkIntArray::SafeDownCast(back->GetAbstractArray("COUNT"));
+  auto* big = vtkLongLongArray::SafeDownCast(back->GetAbstractArray("BIG"));
+  auto* elev = vtkDoubleArray::SafeDownCast(back->GetAbstractArray("ELEV"));
+  auto* when = vtkDateArray::SafeDownCast(back->GetAbstractArray("WHEN"));
+  ASSERT_TRUE(name && count && big && elev && when);
+  for (vtkIdType i = 0; i < 3; ++i)
+  {
+    EXPECT_STREQ(name->GetString(i), vtkStrArray::SafeDownCast(table->GetAbstractArray(0))->GetString(i));
+    EXPECT_EQ(count->GetValue(i), vtkIntArray::SafeDownCast(table->GetAbstractArray(1))->GetValue(i));
+    EXPECT_EQ(big->GetValue(i), vtkLongLongArray::SafeDownCast(table->GetAbstractArray(2))->GetValue(i));
+    EXPECT_DOUBLE_EQ(elev->GetValue(i), vtkDoubleArray::SafeDownCast(table->GetAbstractArray(3))->GetValue(i));
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_EQ(when->GetValue(3 * i + k), vtkDateArray::SafeDownCast(table->GetAbstractArray(4))->GetValue(3 * i + k));
+    }
+  }
+}
