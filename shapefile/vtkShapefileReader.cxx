@@ -18,12 +18,10 @@
 #include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
 
-// The attribute table and coordinate system classes come from their own
-// folders; until they are part of the build the reader reads geometry only.
-#if __has_include("vtkDBaseReader.h")
 #include "vtkDBaseReader.h"
-#define KARTOVEX_SHAPEFILE_HAVE_DBASE 1
-#endif
+
+// The ESRI coordinate system comes from its own folder; until it is part of
+// the build the reader leaves the projection aside.
 #if __has_include("vtkESRICoordinateSystem.h")
 #include "vtkESRICoordinateSystem.h"
 #define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
@@ -111,12 +109,7 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
     vtkErrorMacro("Can't get field names, invalid filename :" << fileName);
     return 0;
   }
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
   return vtkDBaseReader::GetFieldNames(fieldNames, (fileName.substr(0, dot) + ".dbf").c_str());
-#else
-  (void)fieldNames;
-  return 0;
-#endif
 }
 
 int vtkShapefileReader::RequestData(
@@ -212,7 +205,6 @@ int vtkShapefileReader::RequestData(
   }
 
   vtkCellData* cellData = output->GetCellData();
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
   vtkSmartPointer<vtkDBaseReader> table;
   if (this->GenerateAttributedData)
   {
@@ -220,7 +212,6 @@ int vtkShapefileReader::RequestData(
     table->SetFileName((base + ".dbf").c_str());
     table->Initialize(cellData);
   }
-#endif
 
   vtkIdType numPoints = 0;
   vtkIdType numCells = 0;
@@ -228,17 +219,31 @@ int vtkShapefileReader::RequestData(
   offsetValues.At(0)[0] = 0;
   const double defaultZ = this->DefaultZValue;
 
+  // The attribute row of each cell; the further cells of a record repeat the
+  // row just read instead of reading it from the table again.
+  vtkIdType lastRowRecord = -1;
   auto endCell = [&](vtkIdType recordIndex) {
     ++numCells;
     *offsetValues.At(numCells) = numConnectivity;
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
-    if (table)
+    if (!table)
     {
-      table->GetTuple(static_cast<int>(recordIndex), cellData);
+      return;
     }
-#else
-    (void)recordIndex;
-#endif
+    const int arrays = cellData->GetNumberOfArrays();
+    if (recordIndex == lastRowRecord && arrays > 0)
+    {
+      for (int a = 0; a < arrays; ++a)
+      {
+        vtkAbstractArray* column = cellData->GetAbstractArray(a);
+        const vtkIdType rows = column->GetNumberOfTuples();
+        if (rows > 0)
+        {
+          column->InsertNextTuple(rows - 1, column);
+        }
+      }
+      return;
+    }
+    lastRowRecord = table->GetTuple(static_cast<int>(recordIndex), cellData) ? recordIndex : -1;
   };
 
   const std::int64_t step = std::max<std::int64_t>(recordBytes / 20, 1);

@@ -21,21 +21,15 @@
 #include "vtkPolyData.h"
 #include "vtkSmartPointer.h"
 
-// The attribute table, coordinate system and ring grouping come from their
-// own folders and files; until they are part of the build the writer writes
-// a geometry-only file set and one record per polygon ring.
-#if __has_include("vtkDBaseWriter.h")
-#include "vtkDBaseWriter.h"
-#define KARTOVEX_SHAPEFILE_HAVE_DBASE 1
-#endif
-#if __has_include("vtkESRICoordinateSystem.h")
+#include "ShapefileRingGrouping.h"
 #include "vtkCoordinateSystem.h"
+#include "vtkDBaseWriter.h"
+
+// The ESRI coordinate system comes from its own folder; until it is part of
+// the build the .prj holds only a line end.
+#if __has_include("vtkESRICoordinateSystem.h")
 #include "vtkESRICoordinateSystem.h"
 #define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
-#endif
-#if __has_include("ShapefileRingGrouping.h")
-#include "ShapefileRingGrouping.h"
-#define KARTOVEX_SHAPEFILE_HAVE_RINGS 1
 #endif
 
 #include <cerrno>
@@ -84,7 +78,6 @@ double SignedAreaSum(const double* xyz, vtkIdType n, const vtkIdType* ids)
   return sum;
 }
 
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
 // The .dbf beside a new .shp must hold the records it was given: a table cut
 // short by a full disk shows here even if the table writer did not say so.
 bool TableIsComplete(const std::string& path, long long records)
@@ -109,7 +102,6 @@ bool TableIsComplete(const std::string& path, long long records)
   const long long recordLength = head[10] | (head[11] << 8);
   return count == records && size >= headerLength + count * recordLength;
 }
-#endif
 }
 
 vtkShapefileWriter::vtkShapefileWriter()
@@ -128,21 +120,17 @@ vtkShapefileWriter::vtkShapefileWriter()
 {
   this->SetFileName("");
   this->SetMArrayName("");
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   this->CoordinateSystem = vtkCoordinateSystem::New();
-#endif
 }
 
 vtkShapefileWriter::~vtkShapefileWriter()
 {
   this->SetFileName(nullptr);
   this->SetMArrayName(nullptr);
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   if (this->CoordinateSystem)
   {
     this->CoordinateSystem->UnRegister(this);
   }
-#endif
 }
 
 void vtkShapefileWriter::SetCoordinateSystem(vtkCoordinateSystem* cs)
@@ -151,7 +139,6 @@ void vtkShapefileWriter::SetCoordinateSystem(vtkCoordinateSystem* cs)
   {
     return;
   }
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   if (cs)
   {
     cs->Register(this);
@@ -162,7 +149,6 @@ void vtkShapefileWriter::SetCoordinateSystem(vtkCoordinateSystem* cs)
   }
   this->CoordinateSystem = cs;
   this->Modified();
-#endif
 }
 
 vtkCoordinateSystem* vtkShapefileWriter::GetCoordinateSystem()
@@ -345,47 +331,43 @@ int vtkShapefileWriter::RequestData(
   const bool grouping = polygons && this->RemoveHoles;
   if (grouping)
   {
-    std::vector<std::vector<double>> rings(static_cast<std::size_t>(numCells));
+    // All rings' x, y in one buffer, viewed ring by ring.
+    std::vector<double> flatXY;
+    flatXY.reserve(2 * static_cast<std::size_t>(cells->GetNumberOfConnectivityIds()));
+    std::vector<std::size_t> starts;
+    starts.reserve(static_cast<std::size_t>(numCells) + 1);
     vtkIdType npts;
     const vtkIdType* ids;
     for (vtkIdType c = 0; c < numCells; ++c)
     {
+      starts.push_back(flatXY.size());
       cells->GetCellAtId(c, npts, ids);
-      std::vector<double>& ring = rings[static_cast<std::size_t>(c)];
-      ring.resize(2 * static_cast<std::size_t>(npts));
       for (vtkIdType i = 0; i < npts; ++i)
       {
-        ring[2 * i] = xyz[3 * ids[i]];
-        ring[2 * i + 1] = xyz[3 * ids[i] + 1];
+        flatXY.push_back(xyz[3 * ids[i]]);
+        flatXY.push_back(xyz[3 * ids[i] + 1]);
       }
     }
-#ifdef KARTOVEX_SHAPEFILE_HAVE_RINGS
+    starts.push_back(flatXY.size());
+    std::vector<kartovex::RingView> rings(static_cast<std::size_t>(numCells));
+    for (std::size_t c = 0; c < rings.size(); ++c)
+    {
+      rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
+    }
     const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
+    this->UpdateProgress(0.25);
     grouped.reserve(records.size());
     for (const kartovex::GroupedRecord& record : records)
     {
       RecordPlan plan;
       plan.Cell = static_cast<vtkIdType>(record.OwnerRing);
+      plan.Parts.reserve(record.Parts.size());
       for (const kartovex::RingPlacement& placement : record.Parts)
       {
         plan.Parts.push_back({ static_cast<vtkIdType>(placement.Ring), placement.Reverse });
       }
       grouped.push_back(std::move(plan));
     }
-#else
-    for (vtkIdType c = 0; c < numCells; ++c)
-    {
-      const std::vector<double>& ring = rings[static_cast<std::size_t>(c)];
-      double sum = 0;
-      const std::size_t n = ring.size() / 2;
-      for (std::size_t i = 0; i < n; ++i)
-      {
-        const std::size_t j = (i + 1) % n;
-        sum += ring[2 * i] * ring[2 * j + 1] - ring[2 * j] * ring[2 * i + 1];
-      }
-      grouped.push_back({ c, { { c, sum > 0 } } });
-    }
-#endif
   }
 
   // The attribute rows of grouped records: the tuples of the owner cells.
@@ -427,7 +409,6 @@ int vtkShapefileWriter::RequestData(
     return 0;
   }
 
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
   vtkNew<vtkDBaseWriter> attributes;
   attributes->SetFileName(dbfTemp.c_str());
   attributes->SetStringFieldWidth(this->StringFieldWidth);
@@ -442,7 +423,6 @@ int vtkShapefileWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-#endif
 
   shp::Header header;
   header.ShapeType = type;
@@ -468,6 +448,7 @@ int vtkShapefileWriter::RequestData(
   const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
 
   shp::ShapeData shape;
+  bool tableWritten = true;
   auto addPoint = [&](vtkIdType id) {
     const double* p = xyz + 3 * id;
     shape.XY.push_back(p[0]);
@@ -508,9 +489,7 @@ int vtkShapefileWriter::RequestData(
       shape.MMax = mRange[1];
     }
     geometry.WriteRecord(number, recordType, shape);
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
-    attributes->WriteNextTuple();
-#endif
+    tableWritten = attributes->WriteNextTuple() && tableWritten;
   };
 
   vtkIdType npts;
@@ -585,37 +564,15 @@ int vtkShapefileWriter::RequestData(
   };
 
   const bool geometryWritten = geometry.Close();
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
   attributes->Finalize();
-#endif
   if (!geometryWritten)
   {
     return failWrite(geometry.GetErrorNumber(), geometry.GetErrorMessage());
   }
-#ifdef KARTOVEX_SHAPEFILE_HAVE_DBASE
-  if (!TableIsComplete(dbfTemp, geometry.GetRecordCount()))
+  if (!tableWritten || !TableIsComplete(dbfTemp, geometry.GetRecordCount()))
   {
     return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
   }
-#else
-  {
-    // Without the table writer: an empty table of no columns and no rows.
-    std::FILE* dbf = std::fopen(dbfTemp.c_str(), "wb");
-    if (!dbf)
-    {
-      return failWrite(errno, "cannot create " + dbfTemp);
-    }
-    unsigned char head[33] = { 3 };
-    head[8] = 33;
-    head[10] = 1;
-    head[32] = 0x0d;
-    const bool ok = std::fwrite(head, 1, 33, dbf) == 33;
-    if (std::fclose(dbf) != 0 || !ok)
-    {
-      return failWrite(errno, "cannot write " + dbfTemp);
-    }
-  }
-#endif
 
   std::string projection;
 #ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI

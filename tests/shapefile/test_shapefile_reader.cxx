@@ -288,3 +288,40 @@ TEST(ShapefileReader, ProjectionTextIsReadWhole)
   GTEST_SKIP() << "coordinate systems not in this build";
 #endif
 }
+
+TEST(ShapefileReader, AbortKeepsTheRecordsReadSoFar)
+{
+  ScratchDir dir;
+  std::vector<Bytes> records;
+  std::vector<int> ids;
+  for (int i = 0; i < 200; ++i)
+  {
+    records.push_back(Record(i + 1, PointContent(i, -i)));
+    ids.push_back(i);
+  }
+  WriteFile(dir.File("many.shp"), ShpFile(1, records));
+  WriteFile(dir.File("many.dbf"), IdTable(ids));
+
+  vtkNew<vtkShapefileReader> reader;
+  std::vector<double> progress;
+  vtkNew<vtkCallbackCommand> abort;
+  abort->SetClientData(&progress);
+  abort->SetCallback([](vtkObject* caller, unsigned long, void* client, void* data) {
+    auto* seen = static_cast<std::vector<double>*>(client);
+    seen->push_back(*static_cast<double*>(data));
+    if (seen->size() == 3)
+    {
+      static_cast<vtkShapefileReader*>(caller)->AbortExecuteOn();
+    }
+  });
+  reader->AddObserver(vtkCommand::ProgressEvent, abort);
+  reader->SetFileName(dir.File("many.shp").c_str());
+  EXPECT_EQ(reader->GetExecutive()->Update(), 1);
+  const vtkIdType kept = reader->GetOutput()->GetNumberOfVerts();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 200);
+  EXPECT_EQ(reader->GetOutput()->GetNumberOfPoints(), kept);
+  EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), kept);
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_NEAR(progress[2] - progress[1], 1.0 / 20, 0.01); // about twenty steps per file
+}

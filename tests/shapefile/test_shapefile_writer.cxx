@@ -19,6 +19,7 @@
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkStrArray.h"
 
 #include <gtest/gtest.h>
 
@@ -487,4 +488,69 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
     EXPECT_EQ(ReadFile(dir.File("a.shp")), ReadFile(dir.File("b.shp")));
     EXPECT_EQ(ReadFile(dir.File("a.shx")), ReadFile(dir.File("b.shx")));
   }
+}
+
+TEST(ShapefileWriter, HolesAndAttributesSurviveARoundTrip)
+{
+  ScratchDir dir;
+  // Clockwise outer ring, counter-clockwise hole, clockwise triangle; closed.
+  auto data = MakeData({ 0, 0, 0, 0, 9, 0, 9, 9, 0, 9, 0, 0, 0, 0, 0, 2, 2, 0, 4, 2, 0, 3, 4, 0, 2,
+                         2, 0, 20, 20, 0, 20, 21, 0, 21, 20, 0, 20, 20, 0 },
+    { { 0, 1, 2, 3, 4 }, { 5, 6, 7, 8 }, { 9, 10, 11, 12 } }, 3);
+  vtkNew<vtkIntArray> ids;
+  ids->SetName("ID");
+  vtkNew<vtkStrArray> names;
+  names->SetName("NAME");
+  vtkNew<vtkDoubleArray> values;
+  values->SetName("VALUE");
+  const double value[3] = { 1234.56789012345, -98.7654321098765, 0.5 };
+  for (int i = 0; i < 3; ++i)
+  {
+    ids->InsertNextValue(2147483000 + i);
+    names->InsertNextStringValue(("name " + std::to_string(i)).c_str());
+    values->InsertNextValue(value[i]);
+  }
+  data->GetCellData()->AddArray(ids);
+  data->GetCellData()->AddArray(names);
+  data->GetCellData()->AddArray(values);
+
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->RemoveHolesOn();
+  writer->SetFileName(dir.File("h.shp").c_str());
+  ASSERT_EQ(writer->Write(), 1);
+  const std::string shp = ReadFile(dir.File("h.shp"));
+  EXPECT_EQ(BigAt(shp, 100), 1);                  // the outer ring's record, two parts
+  EXPECT_EQ(IntAt(shp, 108 + 36), 2);
+  EXPECT_EQ(BigAt(shp, 108 + 2 * BigAt(shp, 104)), 3); // the triangle keeps number 3
+
+  vtkNew<vtkShapefileReader> reader;
+  reader->SetFileName(dir.File("h.shp").c_str());
+  reader->Update();
+  vtkPolyData* back = reader->GetOutput();
+  ASSERT_EQ(back->GetNumberOfPolys(), 3);
+  vtkDataArray* idsBack = back->GetCellData()->GetArray("ID");
+  vtkStrArray* namesBack = vtkStrArray::SafeDownCast(back->GetCellData()->GetAbstractArray("NAME"));
+  vtkDataArray* valuesBack = back->GetCellData()->GetArray("VALUE");
+  ASSERT_TRUE(idsBack && namesBack && valuesBack);
+  const int row[3] = { 0, 0, 2 }; // the hole carries its record's row
+  for (int c = 0; c < 3; ++c)
+  {
+    EXPECT_EQ(idsBack->GetComponent(c, 0), 2147483000 + row[c]);
+    EXPECT_STREQ(namesBack->GetString(c), ("name " + std::to_string(row[c])).c_str());
+    EXPECT_NEAR(valuesBack->GetComponent(c, 0), value[row[c]], std::abs(value[row[c]]) * 1e-15);
+  }
+  for (vtkIdType p = 0; p < 13; ++p)
+  {
+    double a[3], b[3];
+    data->GetPoint(p, a);
+    back->GetPoint(p, b);
+    EXPECT_EQ(std::memcmp(a, b, 16), 0);
+  }
+  vtkNew<vtkShapefileWriter> again;
+  again->SetInputData(back);
+  again->RemoveHolesOn();
+  again->SetFileName(dir.File("i.shp").c_str());
+  ASSERT_EQ(again->Write(), 1);
+  EXPECT_EQ(ReadFile(dir.File("i.shp")), shp);
 }
