@@ -2,106 +2,167 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace kartovex
 {
 namespace
 {
-RingBox Enclose(const RingBox* begin, const RingBox* end)
+// Position of cell (x, y) of a 65536 x 65536 grid along the Hilbert curve.
+std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
 {
-  RingBox box = *begin;
-  for (const RingBox* b = begin + 1; b < end; ++b)
+  const std::uint32_t n = 1u << 16;
+  std::uint64_t key = 0;
+  for (std::uint32_t s = n / 2; s > 0; s /= 2)
   {
-    box.XMin = std::min(box.XMin, b->XMin);
-    box.XMax = std::max(box.XMax, b->XMax);
-    box.YMin = std::min(box.YMin, b->YMin);
-    box.YMax = std::max(box.YMax, b->YMax);
+    std::uint32_t rx = (x & s) ? 1 : 0;
+    std::uint32_t ry = (y & s) ? 1 : 0;
+    key += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+    if (ry == 0)
+    {
+      if (rx == 1)
+      {
+        x = n - 1 - x;
+        y = n - 1 - y;
+      }
+      std::swap(x, y);
+    }
   }
-  return box;
+  return key;
 }
 }
 
-void RingBoxIndex::Build(const std::vector<RingBox>& boxes, const std::vector<std::size_t>& ids)
+void RingBoxIndex::Level::Resize(std::size_t n)
+{
+  // Padding entries: an empty box (min above max) and the lowest weight.
+  const double inf = std::numeric_limits<double>::infinity();
+  this->XMin.assign(n, inf);
+  this->XMax.assign(n, -inf);
+  this->YMin.assign(n, inf);
+  this->YMax.assign(n, -inf);
+  this->Weight.assign(n, -inf);
+}
+
+void RingBoxIndex::Build(const std::vector<RingBox>& boxes, const std::vector<double>& weights,
+  const std::vector<std::size_t>& ids)
 {
   this->Levels.clear();
-  this->ItemIds = ids;
+  this->ItemIds.clear();
   const std::size_t n = ids.size();
   if (n == 0)
   {
     return;
   }
 
-  // Sort-tile-recursive packing: vertical slices by centre x, each slice
-  // sorted by centre y and cut into leaves of Fanout items.
-  auto centreX = [&boxes](std::size_t id) { return boxes[id].XMin + boxes[id].XMax; };
-  auto centreY = [&boxes](std::size_t id) { return boxes[id].YMin + boxes[id].YMax; };
-  std::sort(this->ItemIds.begin(), this->ItemIds.end(),
-    [&](std::size_t a, std::size_t b) { return centreX(a) < centreX(b); });
-  const std::size_t leaves = (n + Fanout - 1) / Fanout;
-  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
-  const std::size_t sliceItems = slices * Fanout;
-  for (std::size_t start = 0; start < n; start += sliceItems)
+  // Packed Hilbert R-tree: items in the Hilbert order of their box centres,
+  // so that consecutive runs (leaves, and the nodes above them) stay compact.
+  RingBox extent = boxes[ids[0]];
+  for (std::size_t id : ids)
   {
-    auto first = this->ItemIds.begin() + static_cast<std::ptrdiff_t>(start);
-    auto last = this->ItemIds.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + sliceItems));
-    std::sort(first, last, [&](std::size_t a, std::size_t b) { return centreY(a) < centreY(b); });
+    extent.XMin = std::min(extent.XMin, boxes[id].XMin);
+    extent.XMax = std::max(extent.XMax, boxes[id].XMax);
+    extent.YMin = std::min(extent.YMin, boxes[id].YMin);
+    extent.YMax = std::max(extent.YMax, boxes[id].YMax);
   }
-
-  std::vector<RingBox> level(n);
+  const double side = 65535.0;
+  // Halves throughout, so that huge coordinates cannot overflow.
+  const double width = extent.XMax / 2 - extent.XMin / 2;
+  const double height = extent.YMax / 2 - extent.YMin / 2;
+  const double scaleX = width > 0 ? side / width : 0.0;
+  const double scaleY = height > 0 ? side / height : 0.0;
+  auto cell = [side](double v) {
+    return static_cast<std::uint32_t>(std::min(side, std::max(0.0, v)));
+  };
+  struct Entry
+  {
+    std::uint64_t Key;
+    std::size_t Id;
+  };
+  std::vector<Entry> entries(n);
   for (std::size_t i = 0; i < n; ++i)
   {
-    level[i] = boxes[this->ItemIds[i]];
+    const RingBox& box = boxes[ids[i]];
+    double cx = ((box.XMin / 2 + box.XMax / 2) / 2 - extent.XMin / 2) * scaleX;
+    double cy = ((box.YMin / 2 + box.YMax / 2) / 2 - extent.YMin / 2) * scaleY;
+    entries[i] = { HilbertKey(cell(cx), cell(cy)), ids[i] };
   }
-  this->Levels.push_back(std::move(level));
-  while (this->Levels.back().size() > Fanout)
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.Key < b.Key || (a.Key == b.Key && a.Id < b.Id);
+  });
+
+  auto padded = [](std::size_t count) { return (count + Fanout - 1) / Fanout * Fanout; };
+  Level leaves;
+  leaves.Resize(padded(n));
+  this->ItemIds.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
   {
-    const std::vector<RingBox>& below = this->Levels.back();
-    std::vector<RingBox> above;
-    above.reserve((below.size() + Fanout - 1) / Fanout);
-    for (std::size_t start = 0; start < below.size(); start += Fanout)
+    const std::size_t id = entries[i].Id;
+    this->ItemIds[i] = id;
+    leaves.XMin[i] = boxes[id].XMin;
+    leaves.XMax[i] = boxes[id].XMax;
+    leaves.YMin[i] = boxes[id].YMin;
+    leaves.YMax[i] = boxes[id].YMax;
+    leaves.Weight[i] = weights.empty() ? 0.0 : weights[id];
+  }
+  this->Levels.push_back(std::move(leaves));
+  while (this->Levels.back().XMin.size() > Fanout)
+  {
+    const Level& below = this->Levels.back();
+    const std::size_t nodes = below.XMin.size() / Fanout;
+    Level above;
+    above.Resize(padded(nodes));
+    for (std::size_t node = 0; node < nodes; ++node)
     {
-      std::size_t end = std::min(below.size(), start + Fanout);
-      above.push_back(Enclose(below.data() + start, below.data() + end));
+      for (std::size_t i = node * Fanout; i < (node + 1) * Fanout; ++i)
+      {
+        above.XMin[node] = std::min(above.XMin[node], below.XMin[i]);
+        above.XMax[node] = std::max(above.XMax[node], below.XMax[i]);
+        above.YMin[node] = std::min(above.YMin[node], below.YMin[i]);
+        above.YMax[node] = std::max(above.YMax[node], below.YMax[i]);
+        above.Weight[node] = std::max(above.Weight[node], below.Weight[i]);
+      }
     }
     this->Levels.push_back(std::move(above));
   }
 }
 
-void RingBoxIndex::Query(const RingBox& box, std::vector<std::size_t>& found) const
+void RingBoxIndex::Query(const RingBox& box, double minWeight, std::vector<std::size_t>& found) const
 {
-  if (this->Levels.empty())
+  if (!this->Levels.empty())
   {
-    return;
+    this->Visit(box, minWeight, this->Levels.size() - 1, 0, found);
   }
-  struct Visit
+}
+
+void RingBoxIndex::Visit(const RingBox& box, double minWeight, std::size_t level,
+  std::size_t begin, std::vector<std::size_t>& found) const
+{
+  // The flags of a whole node first (a loop the compiler can vectorise), then the hits.
+  const Level& entries = this->Levels[level];
+  const double* xmin = entries.XMin.data() + begin;
+  const double* xmax = entries.XMax.data() + begin;
+  const double* ymin = entries.YMin.data() + begin;
+  const double* ymax = entries.YMax.data() + begin;
+  const double* weight = entries.Weight.data() + begin;
+  std::uint32_t hits = 0;
+  for (std::size_t i = 0; i < Fanout; ++i)
   {
-    std::size_t Level;
-    std::size_t Begin;
-    std::size_t End;
-  };
-  std::vector<Visit> stack;
-  const std::size_t top = this->Levels.size() - 1;
-  stack.push_back({ top, 0, this->Levels[top].size() });
-  while (!stack.empty())
+    bool hit = (xmin[i] <= box.XMax) & (box.XMin <= xmax[i]) & (ymin[i] <= box.YMax) &
+      (box.YMin <= ymax[i]) & (weight[i] > minWeight);
+    hits |= static_cast<std::uint32_t>(hit) << i;
+  }
+  while (hits)
   {
-    Visit visit = stack.back();
-    stack.pop_back();
-    const std::vector<RingBox>& entries = this->Levels[visit.Level];
-    for (std::size_t i = visit.Begin; i < visit.End; ++i)
+    const std::size_t i = begin + static_cast<std::size_t>(__builtin_ctz(hits));
+    hits &= hits - 1;
+    if (level == 0)
     {
-      if (!BoxesOverlap(entries[i], box))
-      {
-        continue;
-      }
-      if (visit.Level == 0)
-      {
-        found.push_back(this->ItemIds[i]);
-      }
-      else
-      {
-        const std::size_t below = this->Levels[visit.Level - 1].size();
-        stack.push_back({ visit.Level - 1, i * Fanout, std::min(below, (i + 1) * Fanout) });
-      }
+      found.push_back(this->ItemIds[i]);
+    }
+    else
+    {
+      this->Visit(box, minWeight, level - 1, i * Fanout, found);
     }
   }
 }

@@ -25,6 +25,10 @@ struct RingInfo
   double S = 0.0;
   double Area = 0.0;
   RingBox Box{ 0.0, 0.0, 0.0, 0.0 };
+  // Below YLow or above YHigh no edge's y at any x can reach a point: the
+  // box's y range widened by a bound on the rounding of that y.
+  double YLow = 0.0;
+  double YHigh = 0.0;
   bool Usable = false; // finite, with at least one vertex: takes part in containment
 };
 
@@ -58,6 +62,12 @@ RingInfo Describe(const RingView& ring)
   }
   info.Box = box;
   info.Usable = finite && std::isfinite(info.S);
+  // The y of an edge at x, as the crossing test computes it, is off the exact
+  // one by at most about 7 units of rounding of the largest |y|.
+  const double roundoff = std::numeric_limits<double>::epsilon() / 2;
+  const double margin = 16.0 * roundoff * std::max(std::fabs(box.YMin), std::fabs(box.YMax)) + 1e-300;
+  info.YLow = box.YMin - margin;
+  info.YHigh = box.YMax + margin;
   return info;
 }
 
@@ -84,6 +94,7 @@ private:
   std::vector<RingInfo> Rings;
   std::vector<std::unique_ptr<RingEdgeIndex>> EdgeIndexes;
   std::vector<std::size_t> Candidates;
+  std::vector<std::size_t> Pending;
 };
 
 const RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
@@ -111,29 +122,37 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
   {
     return false;
   }
+  // Vertices off the box (in x exactly, in y beyond the rounding margin) are
+  // outside by the crossing count and on no edge; count them first.
+  std::size_t out = 0;
+  this->Pending.clear();
+  for (std::size_t i = 0; i < inner.Vertices; ++i)
+  {
+    double px = inner.XY[2 * i];
+    double py = inner.XY[2 * i + 1];
+    if (px < outer.Box.XMin || px > outer.Box.XMax || py < outer.YLow || py > outer.YHigh)
+    {
+      ++out;
+    }
+    else
+    {
+      this->Pending.push_back(i);
+    }
+  }
+  if (out >= this->Pending.size())
+  {
+    return false;
+  }
   const RingEdgeIndex* index = this->EdgeIndexOf(v);
   std::size_t in = 0;
-  std::size_t out = 0;
-  std::size_t left = inner.Vertices;
-  for (std::size_t i = 0; i < inner.Vertices; ++i)
+  std::size_t left = this->Pending.size();
+  for (std::size_t i : this->Pending)
   {
     --left;
     double px = inner.XY[2 * i];
     double py = inner.XY[2 * i + 1];
-    RingPointLocation where;
-    if (px < outer.Box.XMin || px > outer.Box.XMax)
-    {
-      // No edge straddles or holds such a point.
-      where = RingPointLocation::Outside;
-    }
-    else if (index)
-    {
-      where = index->Locate(px, py);
-    }
-    else
-    {
-      where = LocatePointInRing(outer.XY, outer.Vertices, px, py);
-    }
+    RingPointLocation where = index ? index->Locate(px, py)
+                                    : LocatePointInRing(outer.XY, outer.Vertices, px, py);
     if (where == RingPointLocation::Inside)
     {
       ++in;
@@ -160,11 +179,7 @@ std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
 {
   const RingInfo& inner = this->Rings[q];
   this->Candidates.clear();
-  index.Query(inner.Box, this->Candidates);
-  auto larger = [&](std::size_t v) { return !(inner.Area < this->Rings[v].Area); };
-  this->Candidates.erase(
-    std::remove_if(this->Candidates.begin(), this->Candidates.end(), larger),
-    this->Candidates.end());
+  index.Query(inner.Box, inner.Area, this->Candidates);
   std::sort(this->Candidates.begin(), this->Candidates.end(), [&](std::size_t a, std::size_t b) {
     double areaA = this->Rings[a].Area;
     double areaB = this->Rings[b].Area;
@@ -184,10 +199,12 @@ std::vector<GroupedRecord> Grouper::Group()
 {
   const std::size_t n = this->Rings.size();
   std::vector<RingBox> boxes(n);
+  std::vector<double> areas(n);
   bool anyClockwise = false;
   for (std::size_t i = 0; i < n; ++i)
   {
     boxes[i] = this->Rings[i].Box;
+    areas[i] = this->Rings[i].Area;
     anyClockwise = anyClockwise || (this->Rings[i].Usable && this->Rings[i].S < 0.0);
   }
 
@@ -206,7 +223,7 @@ std::vector<GroupedRecord> Grouper::Group()
       }
     }
     RingBoxIndex index;
-    index.Build(boxes, ids);
+    index.Build(boxes, areas, ids);
     for (std::size_t i = 0; i < n; ++i)
     {
       owner[i] = i;
@@ -232,7 +249,7 @@ std::vector<GroupedRecord> Grouper::Group()
       }
     }
     RingBoxIndex index;
-    index.Build(boxes, ids);
+    index.Build(boxes, areas, ids);
     std::vector<std::size_t> parent(n, NoRing);
     for (std::size_t i : ids)
     {

@@ -250,6 +250,7 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
   for (std::size_t n : { 0u, 1u, 15u, 16u, 17u, 300u, 5000u })
   {
     std::vector<RingBox> boxes;
+    std::vector<double> weights;
     for (std::size_t i = 0; i < n; ++i)
     {
       // Integer corners, so that many boxes touch exactly.
@@ -258,6 +259,7 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
       double w = std::floor(i % 50 == 0 ? 60 * unit(random) : 5 * unit(random));
       double h = std::floor(5 * unit(random));
       boxes.push_back({ x, x + w, y, y + h });
+      weights.push_back(std::floor(10 * unit(random)));
     }
     std::vector<std::size_t> ids;
     for (std::size_t i = 0; i < n; ++i)
@@ -268,19 +270,20 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
       }
     }
     RingBoxIndex index;
-    index.Build(boxes, ids);
+    index.Build(boxes, weights, ids);
     for (std::size_t k = 0; k < 200; ++k)
     {
       RingBox query = k < n ? boxes[k] : RingBox{ 50, 50, 50, 50 };
+      double minWeight = k % 3 == 0 ? -INFINITY : std::floor(10 * unit(random));
       std::vector<std::size_t> found;
-      index.Query(query, found);
+      index.Query(query, minWeight, found);
       std::sort(found.begin(), found.end());
       std::vector<std::size_t> expected;
       for (std::size_t id : ids)
       {
         const RingBox& b = boxes[id];
         if (b.XMin <= query.XMax && query.XMin <= b.XMax && b.YMin <= query.YMax &&
-          query.YMin <= b.YMax)
+          query.YMin <= b.YMax && weights[id] > minWeight)
         {
           expected.push_back(id);
         }
@@ -288,4 +291,14 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
       ASSERT_EQ(found, expected) << n << " " << k;
     }
   }
+  // Without weights every weight is 0.
+  std::vector<RingBox> boxes = { { 0, 1, 0, 1 }, { 5, 6, 5, 6 } };
+  RingBoxIndex index;
+  index.Build(boxes, {}, { 0, 1 });
+  std::vector<std::size_t> found;
+  index.Query({ 0.5, 5.5, 0.5, 5.5 }, -1.0, found);
+  EXPECT_EQ(found.size(), 2u);
+  found.clear();
+  index.Query({ 0.5, 5.5, 0.5, 5.5 }, 0.0, found);
+  EXPECT_TRUE(found.empty());
 }
