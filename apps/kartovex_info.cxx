@@ -43,7 +43,7 @@ struct InfoOptions
 struct Column
 {
   std::string Name;
-  std::string Type; // text, integer, real, date, or "unread" (logical, memo, unknown)
+  std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
   int Width = -1;   // field length where the table tells it, else -1
 };
 
@@ -84,7 +84,7 @@ std::vector<Column> DescribeColumns(vtkFieldData* table, vtkStrArray* names)
     seen.insert(column.Name);
     if (!matches)
     {
-      column.Type = "unread";
+      column.Type = "skipped";
       columns.push_back(column);
       continue;
     }

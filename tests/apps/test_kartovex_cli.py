@@ -167,6 +167,27 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
     assert "Coordinate system: none" in text
 
 
+def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
+    # Logical columns get no array from the table reader; a repeated name
+    # gets an unnamed one. Both must still line up with the file's columns.
+    base = str(tmp_path / "t")
+    with shapefile.Writer(base, shapeType=shapefile.POINT) as w:
+        w.field("NAME", "C", size=5)
+        w.field("OK", "L")
+        w.field("COUNT", "N", size=3)
+        w.field("NAME", "C", size=7)
+        w.field("WHEN", "D")
+        w.point(1, 2)
+        w.record("a", True, 3, "bb", datetime.date(2020, 1, 2))
+    for path in (base + ".dbf", base + ".shp"):
+        result = kartovex("info", path, "--json")
+        assert result.returncode == 0, result.stderr
+        columns = [(c["name"], c["type"], c["width"]) for c in json.loads(result.stdout)["columns"]]
+        assert [c[:2] for c in columns] == [("NAME", "text"), ("OK", "skipped"), ("COUNT", "integer"),
+                                            ("NAME", "text"), ("WHEN", "date")]
+        assert [c[2] for c in columns if c[1] in ("text", "date")] == [5, 7, 8]
+
+
 def test_info_json_of_a_pointz_file_has_z_bounds(tmp_path):
     base = str(tmp_path / "pz")
     with shapefile.Writer(base, shapeType=shapefile.POINTZ) as w:
