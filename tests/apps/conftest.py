@@ -2,8 +2,10 @@
 sample data are, and running a program with its output captured."""
 
 import os
+import pathlib
 import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -21,6 +23,14 @@ def run(args, **kwargs):
 
 def kartovex(*args, **kwargs):
     return run([KARTOVEX] + [str(a) for a in args], **kwargs)
+
+
+@pytest.fixture
+def tmp_path():
+    """A fresh folder of this test's own. pytest's numbered folders are pruned
+    by other pytest sessions of the same user, which may run meanwhile."""
+    with tempfile.TemporaryDirectory(prefix="kartovex-cli-") as folder:
+        yield pathlib.Path(folder)
 
 
 @pytest.fixture
