@@ -52,5 +52,7 @@ def test_python_and_cxx_examples_write_the_same_reprojected_file(tmp_path):
     assert result.returncode == 0, result.stderr
     assert layer_crs_name(python_out) == layer_crs_name(cxx_out)
     assert layer_crs_name(python_out)[0] == "WGS 84 / UTM zone 15N"
-    with open(python_out, "rb") as a, open(cxx_out, "rb") as b:
-        assert a.read() == b.read()
+    for ext, start in ((".shp", 0), (".shx", 0), (".prj", 0), (".dbf", 4)):
+        # Byte for byte, but for the date of last update in the .dbf header.
+        with open(python_out.with_suffix(ext), "rb") as a, open(cxx_out.with_suffix(ext), "rb") as b:
+            assert a.read()[start:] == b.read()[start:], ext
