@@ -11,7 +11,9 @@
 
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
+#include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
+#include "vtkFieldData.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
@@ -180,6 +182,26 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const Conver
   return true;
 }
 
+// Polygon records of several rings come out of the reader as one cell per
+// ring; written back without ring grouping, holes would become polygons of
+// their own. Says so when the table shows more rings than records.
+void HintAtRingGrouping(vtkPolyData* data, const std::string& input, Messages& messages)
+{
+  std::string::size_type dot = input.rfind('.');
+  if (data->GetNumberOfPolys() == 0 || dot == std::string::npos)
+  {
+    return;
+  }
+  vtkNew<vtkDBaseReader> table;
+  vtkNew<vtkFieldData> columns;
+  table->SetFileName((input.substr(0, dot) + ".dbf").c_str());
+  if (table->Initialize(columns) && data->GetNumberOfPolys() > table->GetNumberOfTuples())
+  {
+    messages.Warning(input + " has polygons of several rings; each ring is written as a polygon of "
+                             "its own (--holes groups rings into polygons with holes)");
+  }
+}
+
 int RunConvert(const ConvertOptions& options)
 {
   Messages messages;
@@ -223,6 +245,10 @@ int RunConvert(const ConvertOptions& options)
     systemText = target.Description;
   }
 
+  if (!vtpOutput && !options.Holes)
+  {
+    HintAtRingGrouping(data, options.Input, messages);
+  }
   bool written = vtpOutput
     ? WriteVtp(data, system, options.Output, messages, progress)
     : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress);

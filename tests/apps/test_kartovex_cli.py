@@ -244,6 +244,7 @@ def test_convert_reprojects_geometry_and_keeps_attributes(name, options, out_dir
     out = out_dir / (name + ".shp")
     result = kartovex("convert", sample_path(name), out, "--to", UTM15N, *options)
     assert result.returncode == 0, result.stderr
+    assert result.stderr == ""
     assert files_in(out_dir) == sorted(name + ext for ext in (".dbf", ".prj", ".shp", ".shx"))
 
     ds, layer = ogr_layer(out)
@@ -282,6 +283,14 @@ def test_convert_without_reprojection_keeps_coordinates_and_prj(out_dir):
             [p for s in src.shapes() for p in s.points]
     with open(out_dir / "roads.prj") as prj:
         assert "GCS_WGS_1984" in prj.read()
+
+
+def test_polygons_of_several_rings_without_holes_get_a_hint(out_dir):
+    result = kartovex("convert", sample_path("parcels"), out_dir / "p.shp")
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.startswith("kartovex: warning: ") and "--holes" in result.stderr
+    with shapefile.Reader(str(out_dir / "p.shp")) as written:
+        assert len(written) == expected_info("parcels")["cells"]  # one record per ring
 
 
 def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):
