@@ -37,6 +37,10 @@ std::size_t SkipSpace(std::string_view text)
 double LibraryReal(std::string_view text)
 {
   char small[512];
+  if (text.empty())
+  {
+    return 0.0;
+  }
   if (text.size() < sizeof small)
   {
     std::memcpy(small, text.data(), text.size());

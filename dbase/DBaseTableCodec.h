@@ -102,6 +102,9 @@ public:
   /** Records that can be read: the header's count, limited to the whole records present. */
   std::int64_t GetNumberOfRecords() const { return this->NumberOfRecords; }
 
+  /** Size of the open file in bytes. */
+  std::int64_t GetFileSize() const { return this->FileSize; }
+
   /** What was wrong with the file, empty when nothing was. */
   const std::string& GetProblem() const { return this->Problem; }
 

@@ -96,7 +96,10 @@ void AppendText(vtkStrArray* array, std::string_view value)
     const vtkIdType tuple = array->GetNumberOfTuples();
     if (char* p = array->WritePointer(tuple * width, width))
     {
-      std::memcpy(p, value.data(), static_cast<size_t>(n));
+      if (n > 0)
+      {
+        std::memcpy(p, value.data(), static_cast<size_t>(n));
+      }
       std::memset(p + n, 0, static_cast<size_t>(width - n));
       return;
     }
@@ -332,6 +335,26 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
                   << " records are more than this reader can index; reading the first "
                   << INT_MAX);
     records = INT_MAX;
+    in.Damaged = true;
+  }
+  // Memory the arrays take per record. For sound tables it is a few times the
+  // record length at most, but fields of length 0 cost memory without costing
+  // file bytes; a table that would need far more memory than its file size
+  // can justify is read only as far as that bound.
+  std::int64_t perRecord = 0;
+  for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
+  {
+    perRecord += field.Type == 'C' ? field.Length + 1
+      : (field.Type == 'D' || field.Type == 'F' || field.Type == 'N') ? 8 : 0;
+  }
+  const std::int64_t allowed = 64 * in.File.GetFileSize() + (std::int64_t(64) << 20);
+  if (perRecord > 0 && records > allowed / perRecord)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": " << records << " records of "
+                  << in.File.GetLayout().Fields.size() << " fields would need "
+                  << records * perRecord << " bytes of memory for a file of "
+                  << in.File.GetFileSize() << " bytes; reading the first " << allowed / perRecord);
+    records = allowed / perRecord;
     in.Damaged = true;
   }
   in.Records = static_cast<vtkIdType>(records);

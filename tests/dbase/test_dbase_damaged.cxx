@@ -155,6 +155,35 @@ TEST(DBaseDamaged, FileCutAfterInitializeFailsTheReadCleanly)
   EXPECT_EQ(vtkIntArray::SafeDownCast(table->GetAbstractArray(1))->GetValue(1), 999);
 }
 
+// Fields of length 0 cost memory but no file bytes: a small file with many
+// of them and many one-byte records must not make the reader allocate
+// gigabytes.
+TEST(DBaseDamaged, FieldsOfLengthZeroCannotInflateMemory)
+{
+  ScratchDir dir;
+  std::vector<Field> fields(2000, Field{ "Z", 'N', 0 });
+  std::string bytes = MakeTable(fields, {});
+  const std::uint32_t records = 200000;
+  PutUInt32(bytes, 4, records);
+  bytes.append(records, ' ');
+  const std::string path = dir.File("zero.dbf");
+  WriteFile(path, bytes);
+  MessageCapture messages;
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  EXPECT_NE(messages.Text().find("bytes of memory for a file of"), std::string::npos)
+    << messages.Text();
+  const int limited = reader->GetNumberOfTuples();
+  EXPECT_GT(limited, 0);
+  EXPECT_LT(limited, 10000); // 2000 arrays x 8 bytes a record against a 264 KB file
+  vtkNew<vtkFieldData> loaded;
+  EXPECT_EQ(vtkDBaseReader::LoadTable(loaded, path.c_str()), 0);
+  ASSERT_EQ(loaded->GetNumberOfArrays(), 2000);
+  EXPECT_EQ(loaded->GetAbstractArray(1999)->GetNumberOfTuples(), limited);
+}
+
 // Random damage to header, descriptors and records: whatever the reader
 // accepts, it reads within the file and keeps its columns of equal length.
 TEST(DBaseDamaged, RandomDamageNeverBreaksTheReader)

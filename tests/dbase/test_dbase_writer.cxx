@@ -32,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <filesystem>
 
@@ -415,6 +417,35 @@ TEST(DBaseWriter, FailuresToCreateOrWriteAreReported)
   }
 }
 
+// The disk fills up in the middle of the records (a file size limit stands in
+// for it): the failure is reported and SaveTable returns 0. Runs in a child
+// process, which exits 0 when that is so.
+static void SaveIntoALimitedFile(const std::string& path)
+{
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkIntArray> numbers;
+  numbers->SetName("N");
+  for (int i = 0; i < 200000; ++i)
+  {
+    numbers->InsertNextValue(i);
+  }
+  table->AddArray(numbers);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  MessageCapture messages;
+  const int saved = vtkDBaseWriter::SaveTable(table, path.c_str());
+  const bool reported = messages.Text().find("is the disk full?") != std::string::npos;
+  std::exit(saved == 0 && reported ? 0 : 1);
+}
+
+TEST(DBaseWriter, WriteFailureInTheMiddleIsReported)
+{
+  ScratchDir dir;
+  EXPECT_EXIT(SaveIntoALimitedFile(dir.File("t.dbf")), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DBaseWriter, UnexpectedColumnGetsAnEmptyField)
 {
   ScratchDir dir;
@@ -500,6 +531,70 @@ TEST(DBaseWriter, RoundTripThroughTheReader)
     for (int k = 0; k < 3; ++k)
     {
       EXPECT_EQ(when->GetValue(3 * i + k), vtkDateArray::SafeDownCast(table->GetAbstractArray(4))->GetValue(3 * i + k));
+    }
+  }
+}
+
+// Header and record lengths are 16-bit unsigned: tables past 32767 bytes of
+// either still round-trip, and a table that cannot be described is refused.
+TEST(DBaseWriter, WideTablesUseTheFullSixteenBits)
+{
+  struct Case
+  {
+    const char* Name;
+    int Columns;
+    bool Text; // 255-character text columns, else 2-digit numbers
+    int Written;
+  };
+  const Case cases[] = {
+    { "record length 33151", 130, true, 1 },
+    { "header length 35233", 1100, false, 1 },
+    { "header length 67233 is refused", 2100, false, 0 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    vtkNew<vtkFieldData> table;
+    for (int i = 0; i < c.Columns; ++i)
+    {
+      if (c.Text)
+      {
+        auto text = Strings(nullptr, { std::string(255, static_cast<char>('a' + i % 26)).c_str() });
+        table->AddArray(text);
+      }
+      else
+      {
+        table->AddArray(Column<vtkIntArray, int>(nullptr, { i % 100 }));
+      }
+    }
+    vtkNew<vtkDBaseWriter> writer;
+    writer->SetIntFieldWidth(2);
+    const std::string path = dir.File("wide.dbf");
+    writer->SetFileName(path.c_str());
+    MessageCapture messages;
+    ASSERT_EQ(writer->Initialize(table), c.Written);
+    if (!c.Written)
+    {
+      EXPECT_NE(messages.Text().find("a dBASE table holds at most 65535"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    EXPECT_EQ(writer->WriteNextTuple(), 1);
+    writer->Finalize();
+    EXPECT_EQ(messages.Text(), "");
+    vtkNew<vtkFieldData> back;
+    ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+    ASSERT_EQ(back->GetNumberOfArrays(), c.Columns);
+    const int last = c.Columns - 1;
+    if (c.Text)
+    {
+      EXPECT_EQ(std::string(vtkStrArray::SafeDownCast(back->GetAbstractArray(last))->GetString(0)),
+        std::string(255, static_cast<char>('a' + last % 26)));
+    }
+    else
+    {
+      EXPECT_EQ(vtkIntArray::SafeDownCast(back->GetAbstractArray(last))->GetValue(0), last % 100);
     }
   }
 }

@@ -1,0 +1,452 @@
+// dBASE table reading and writing: vtkDBaseReader::LoadTable and
+// vtkDBaseWriter::SaveTable against GDAL/OGR's C++ API and shapelib's DBF
+// calls, on one table of 1,000,000 records x 10 columns (text, integer,
+// double, date). Every reader takes all fields of all records into memory;
+// every writer writes the same field layout. Each measurement runs in a
+// child process of its own, so that its peak memory can be reported.
+#include "BenchTiming.h"
+
+#include "vtkDBaseReader.h"
+#include "vtkDBaseWriter.h"
+#include "vtkDateArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkFieldData.h"
+#include "vtkIntArray.h"
+#include "vtkNew.h"
+#include "vtkStrArray.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <shapefil.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Date = std::array<short, 3>;
+
+// The benchmark table as plain columns.
+struct Columns
+{
+  std::vector<std::string> Name, Code;
+  std::vector<int> Id, Count, Population;
+  std::vector<double> Value, Area, Ratio;
+  std::vector<Date> Created, Updated;
+
+  void Reserve(size_t n)
+  {
+    Name.reserve(n);
+    Code.reserve(n);
+    Id.reserve(n);
+    Count.reserve(n);
+    Population.reserve(n);
+    Value.reserve(n);
+    Area.reserve(n);
+    Ratio.reserve(n);
+    Created.reserve(n);
+    Updated.reserve(n);
+  }
+  size_t Size() const { return Id.size(); }
+};
+
+// Field layout every writer uses: what SaveTable chooses for these arrays.
+struct FieldSpec
+{
+  const char* Name;
+  char Type;
+  int Width;
+  int Decimals;
+};
+const FieldSpec Fields[10] = { { "NAME", 'C', 32, 0 }, { "CODE", 'C', 8, 0 },
+  { "ID", 'N', 16, 0 }, { "COUNT", 'N', 16, 0 }, { "POPULATION", 'N', 16, 0 },
+  { "VALUE", 'N', 16, 3 }, { "AREA", 'N', 16, 3 }, { "RATIO", 'N', 16, 3 }, { "CREATED", 'D', 8, 0 },
+  { "UPDATED", 'D', 8, 0 } };
+
+Columns Generate(size_t n)
+{
+  std::uint64_t state = 20090704;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+  };
+  auto date = [&next]() {
+    return Date{ static_cast<short>(1950 + next() % 75), static_cast<short>(1 + next() % 12),
+      static_cast<short>(1 + next() % 28) };
+  };
+  Columns c;
+  c.Reserve(n);
+  for (size_t i = 0; i < n; ++i)
+  {
+    std::string name;
+    const size_t length = 5 + next() % 20;
+    for (size_t k = 0; k < length; ++k)
+    {
+      name += (k % 6 == 5) ? ' ' : static_cast<char>('a' + next() % 26);
+    }
+    c.Name.push_back(name);
+    char code[16];
+    std::snprintf(code, sizeof code, "%c%c%04u", 'A' + next() % 26, 'A' + next() % 26, next() % 10000);
+    c.Code.push_back(code);
+    c.Id.push_back(static_cast<int>(i));
+    c.Count.push_back(static_cast<int>(next() % 100000) - 50000);
+    c.Population.push_back(static_cast<int>(next() % 2000000000u));
+    c.Value.push_back(static_cast<double>(next() % 1000000000u) / 1000.0 - 500000.0);
+    c.Area.push_back(next() / 4294967296.0 * 10000.0);
+    c.Ratio.push_back(next() / 4294967296.0);
+    c.Created.push_back(date());
+    c.Updated.push_back(date());
+  }
+  return c;
+}
+
+vtkSmartPointer<vtkFieldData> ToFieldData(const Columns& c)
+{
+  auto table = vtkSmartPointer<vtkFieldData>::New();
+  const vtkIdType n = static_cast<vtkIdType>(c.Size());
+  auto text = [&](const char* name, const std::vector<std::string>& values) {
+    vtkNew<vtkStrArray> a;
+    a->SetName(name);
+    for (const std::string& v : values)
+    {
+      a->InsertNextStringValue(v.c_str());
+    }
+    table->AddArray(a);
+  };
+  auto ints = [&](const char* name, const std::vector<int>& values) {
+    vtkNew<vtkIntArray> a;
+    a->SetName(name);
+    a->SetNumberOfTuples(n);
+    std::copy(values.begin(), values.end(), a->GetPointer(0));
+    table->AddArray(a);
+  };
+  auto reals = [&](const char* name, const std::vector<double>& values) {
+    vtkNew<vtkDoubleArray> a;
+    a->SetName(name);
+    a->SetNumberOfTuples(n);
+    std::copy(values.begin(), values.end(), a->GetPointer(0));
+    table->AddArray(a);
+  };
+  auto dates = [&](const char* name, const std::vector<Date>& values) {
+    vtkNew<vtkDateArray> a;
+    a->SetName(name);
+    for (const Date& d : values)
+    {
+      a->InsertNextTypedTuple(d.data());
+    }
+    table->AddArray(a);
+  };
+  text("NAME", c.Name);
+  text("CODE", c.Code);
+  ints("ID", c.Id);
+  ints("COUNT", c.Count);
+  ints("POPULATION", c.Population);
+  reals("VALUE", c.Value);
+  reals("AREA", c.Area);
+  reals("RATIO", c.Ratio);
+  dates("CREATED", c.Created);
+  dates("UPDATED", c.Updated);
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+// Reading all fields of all records into memory
+
+size_t ReadOurs(const std::string& path)
+{
+  vtkNew<vtkFieldData> table;
+  if (!vtkDBaseReader::LoadTable(table, path.c_str()))
+  {
+    std::fprintf(stderr, "LoadTable failed\n");
+    std::exit(1);
+  }
+  return static_cast<size_t>(table->GetNumberOfTuples());
+}
+
+size_t ReadOgr(const std::string& path)
+{
+  GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  OGRLayer* layer = ds ? ds->GetLayer(0) : nullptr;
+  if (!layer)
+  {
+    std::fprintf(stderr, "OGR cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  Columns c;
+  c.Reserve(static_cast<size_t>(layer->GetFeatureCount()));
+  for (auto& feature : *layer)
+  {
+    c.Name.emplace_back(feature->GetFieldAsString(0));
+    c.Code.emplace_back(feature->GetFieldAsString(1));
+    c.Id.push_back(feature->GetFieldAsInteger(2));
+    c.Count.push_back(feature->GetFieldAsInteger(3));
+    c.Population.push_back(feature->GetFieldAsInteger(4));
+    c.Value.push_back(feature->GetFieldAsDouble(5));
+    c.Area.push_back(feature->GetFieldAsDouble(6));
+    c.Ratio.push_back(feature->GetFieldAsDouble(7));
+    for (int f = 8; f < 10; ++f)
+    {
+      int y = 0, m = 0, d = 0, hh, mm, tz;
+      float ss;
+      feature->GetFieldAsDateTime(f, &y, &m, &d, &hh, &mm, &ss, &tz);
+      (f == 8 ? c.Created : c.Updated)
+        .push_back(Date{ static_cast<short>(y), static_cast<short>(m), static_cast<short>(d) });
+    }
+  }
+  return c.Size();
+}
+
+size_t ReadShapelib(const std::string& path)
+{
+  DBFHandle dbf = DBFOpen(path.c_str(), "rb");
+  if (!dbf)
+  {
+    std::fprintf(stderr, "shapelib cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  const int n = DBFGetRecordCount(dbf);
+  Columns c;
+  c.Reserve(static_cast<size_t>(n));
+  auto date = [&](int r, int f) {
+    const int ymd = DBFReadIntegerAttribute(dbf, r, f);
+    return Date{ static_cast<short>(ymd / 10000), static_cast<short>(ymd / 100 % 100),
+      static_cast<short>(ymd % 100) };
+  };
+  for (int r = 0; r < n; ++r)
+  {
+    c.Name.emplace_back(DBFReadStringAttribute(dbf, r, 0));
+    c.Code.emplace_back(DBFReadStringAttribute(dbf, r, 1));
+    c.Id.push_back(DBFReadIntegerAttribute(dbf, r, 2));
+    c.Count.push_back(DBFReadIntegerAttribute(dbf, r, 3));
+    c.Population.push_back(DBFReadIntegerAttribute(dbf, r, 4));
+    c.Value.push_back(DBFReadDoubleAttribute(dbf, r, 5));
+    c.Area.push_back(DBFReadDoubleAttribute(dbf, r, 6));
+    c.Ratio.push_back(DBFReadDoubleAttribute(dbf, r, 7));
+    c.Created.push_back(date(r, 8));
+    c.Updated.push_back(date(r, 9));
+  }
+  DBFClose(dbf);
+  return c.Size();
+}
+
+// ---------------------------------------------------------------------------
+// Writing the same table
+
+void WriteOurs(vtkFieldData* table, const std::string& path)
+{
+  if (!vtkDBaseWriter::SaveTable(table, path.c_str()))
+  {
+    std::fprintf(stderr, "SaveTable failed\n");
+    std::exit(1);
+  }
+}
+
+void WriteOgr(const Columns& c, const std::string& path)
+{
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+  std::filesystem::remove(path);
+  GDALDatasetUniquePtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  OGRLayer* layer = ds ? ds->CreateLayer("table", nullptr, wkbNone, nullptr) : nullptr;
+  if (!layer)
+  {
+    std::fprintf(stderr, "OGR cannot create %s\n", path.c_str());
+    std::exit(1);
+  }
+  for (const FieldSpec& spec : Fields)
+  {
+    OGRFieldDefn field(spec.Name,
+      spec.Type == 'C' ? OFTString : spec.Type == 'D' ? OFTDate : spec.Decimals ? OFTReal : OFTInteger);
+    field.SetWidth(spec.Width);
+    field.SetPrecision(spec.Decimals);
+    layer->CreateField(&field);
+  }
+  OGRFeature feature(layer->GetLayerDefn());
+  for (size_t r = 0; r < c.Size(); ++r)
+  {
+    feature.SetFID(OGRNullFID);
+    feature.SetField(0, c.Name[r].c_str());
+    feature.SetField(1, c.Code[r].c_str());
+    feature.SetField(2, c.Id[r]);
+    feature.SetField(3, c.Count[r]);
+    feature.SetField(4, c.Population[r]);
+    feature.SetField(5, c.Value[r]);
+    feature.SetField(6, c.Area[r]);
+    feature.SetField(7, c.Ratio[r]);
+    feature.SetField(8, c.Created[r][0], c.Created[r][1], c.Created[r][2]);
+    feature.SetField(9, c.Updated[r][0], c.Updated[r][1], c.Updated[r][2]);
+    if (layer->CreateFeature(&feature) != OGRERR_NONE)
+    {
+      std::fprintf(stderr, "OGR cannot write record %zu\n", r);
+      std::exit(1);
+    }
+  }
+}
+
+void WriteShapelib(const Columns& c, const std::string& path)
+{
+  DBFHandle dbf = DBFCreate(path.c_str());
+  if (!dbf)
+  {
+    std::fprintf(stderr, "shapelib cannot create %s\n", path.c_str());
+    std::exit(1);
+  }
+  for (const FieldSpec& spec : Fields)
+  {
+    DBFAddNativeFieldType(dbf, spec.Name, spec.Type, spec.Width, spec.Decimals);
+  }
+  auto date = [](const Date& d) { return d[0] * 10000 + d[1] * 100 + d[2]; };
+  const int n = static_cast<int>(c.Size());
+  for (int r = 0; r < n; ++r)
+  {
+    DBFWriteStringAttribute(dbf, r, 0, c.Name[r].c_str());
+    DBFWriteStringAttribute(dbf, r, 1, c.Code[r].c_str());
+    DBFWriteIntegerAttribute(dbf, r, 2, c.Id[r]);
+    DBFWriteIntegerAttribute(dbf, r, 3, c.Count[r]);
+    DBFWriteIntegerAttribute(dbf, r, 4, c.Population[r]);
+    DBFWriteDoubleAttribute(dbf, r, 5, c.Value[r]);
+    DBFWriteDoubleAttribute(dbf, r, 6, c.Area[r]);
+    DBFWriteDoubleAttribute(dbf, r, 7, c.Ratio[r]);
+    DBFWriteIntegerAttribute(dbf, r, 8, date(c.Created[r]));
+    DBFWriteIntegerAttribute(dbf, r, 9, date(c.Updated[r]));
+  }
+  DBFClose(dbf);
+}
+
+// ---------------------------------------------------------------------------
+
+struct Measure
+{
+  double Seconds = 0;
+  double PeakMiB = 0;
+};
+
+// Runs prepare() then times run() (best of `runs`) in a child process.
+Measure InChild(const std::function<std::function<void()>()>& prepare, int runs)
+{
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0)
+  {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    close(pipeFds[0]);
+    std::function<void()> run = prepare();
+    Measure m;
+    m.Seconds = bench::BestSeconds(run, runs);
+    m.PeakMiB = bench::PeakMiB();
+    if (write(pipeFds[1], &m, sizeof m) != static_cast<ssize_t>(sizeof m))
+    {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  Measure m;
+  const bool got = read(pipeFds[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  {
+    std::fprintf(stderr, "a measurement failed\n");
+    std::exit(1);
+  }
+  return m;
+}
+
+std::string MiB(const Measure& m)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", m.PeakMiB);
+  return text;
+}
+}
+
+int main()
+{
+  const char* work = std::getenv("KARTOVEX_BENCH_WORK_DIR");
+  const std::filesystem::path dir = std::filesystem::path(work ? work : "/tmp") / "dbase";
+  std::filesystem::create_directories(dir);
+  const char* records = std::getenv("KARTOVEX_BENCH_DBASE_RECORDS");
+  const size_t n = records ? std::strtoul(records, nullptr, 10) : 1000000;
+  const int runs = 3;
+  GDALAllRegister();
+  CPLSetErrorHandler(CPLQuietErrorHandler);
+
+  // The table every reader reads, written once by our writer.
+  const std::string table = (dir / "table.dbf").string();
+  InChild(
+    [&] {
+      auto data = ToFieldData(Generate(n));
+      return std::function<void()>([data, &table] { WriteOurs(data, table); });
+    },
+    1);
+
+  auto reader = [&](size_t (*read)(const std::string&)) {
+    return InChild(
+      [&] {
+        return std::function<void()>([&] {
+          if (read(table) != n)
+          {
+            std::fprintf(stderr, "wrong record count\n");
+            std::exit(1);
+          }
+        });
+      },
+      runs);
+  };
+  const Measure readOurs = reader(ReadOurs);
+  const Measure readOgr = reader(ReadOgr);
+  const Measure readShapelib = reader(ReadShapelib);
+  const std::string shape = std::to_string(n) + "x10";
+  bench::Report("dbase LoadTable " + shape, readOurs.Seconds,
+    { { "ogr", readOgr.Seconds }, { "shapelib", readShapelib.Seconds } },
+    "peak MiB ours " + MiB(readOurs) + " ogr " + MiB(readOgr) + " shapelib " + MiB(readShapelib) +
+      "; targets <= 0.5 ogr, <= 1.0 shapelib");
+
+  const std::string outOurs = (dir / "ours.dbf").string();
+  const std::string outOgr = (dir / "ogr.dbf").string();
+  const std::string outShapelib = (dir / "shapelib.dbf").string();
+  const Measure writeOurs = InChild(
+    [&] {
+      auto data = ToFieldData(Generate(n));
+      return std::function<void()>([data, &outOurs] { WriteOurs(data, outOurs); });
+    },
+    runs);
+  const Measure writeOgr = InChild(
+    [&] {
+      auto data = std::make_shared<Columns>(Generate(n));
+      return std::function<void()>([data, &outOgr] { WriteOgr(*data, outOgr); });
+    },
+    runs);
+  const Measure writeShapelib = InChild(
+    [&] {
+      auto data = std::make_shared<Columns>(Generate(n));
+      return std::function<void()>([data, &outShapelib] { WriteShapelib(*data, outShapelib); });
+    },
+    runs);
+  bench::Report("dbase SaveTable " + shape, writeOurs.Seconds,
+    { { "ogr", writeOgr.Seconds }, { "shapelib", writeShapelib.Seconds } },
+    "peak MiB (input table included) ours " + MiB(writeOurs) + " ogr " + MiB(writeOgr) +
+      " shapelib " + MiB(writeShapelib) + "; target <= 0.5 ogr");
+
+  std::error_code ignored;
+  for (const std::string& f : { table, outOurs, outOgr, outShapelib })
+  {
+    std::filesystem::remove(f, ignored);
+  }
+  std::filesystem::remove(dir / "ogr.cpg", ignored);
+  return 0;
+}
