@@ -19,13 +19,7 @@
 #include "vtkStrArray.h"
 
 #include "vtkDBaseReader.h"
-
-// The ESRI coordinate system comes from its own folder; until it is part of
-// the build the reader leaves the projection aside.
-#if __has_include("vtkESRICoordinateSystem.h")
 #include "vtkESRICoordinateSystem.h"
-#define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
-#endif
 
 #include <algorithm>
 #include <string>
@@ -71,33 +65,25 @@ private:
 vtkShapefileReader::vtkShapefileReader()
   : FileName(nullptr)
   , GenerateAttributedData(1)
-  , CoordinateSystem(nullptr)
+  , CoordinateSystem(vtkESRICoordinateSystem::New())
   , DefaultZValue(0.0)
   , MArrayName(nullptr)
 {
   this->SetMArrayName("M");
   this->SetNumberOfInputPorts(0);
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
-  this->CoordinateSystem = vtkESRICoordinateSystem::New();
-#endif
+
 }
 
 vtkShapefileReader::~vtkShapefileReader()
 {
   this->SetFileName(nullptr);
   this->SetMArrayName(nullptr);
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   this->CoordinateSystem->Delete();
-#endif
 }
 
 vtkCoordinateSystem* vtkShapefileReader::GetCoordinateSystem()
 {
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   return this->CoordinateSystem;
-#else
-  return nullptr;
-#endif
 }
 
 int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
@@ -129,10 +115,8 @@ int vtkShapefileReader::RequestData(
   const std::string base = fileName.substr(0, dot);
 
   const std::string projection = shp::ReadProjectionText(base + ".prj");
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
   this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
   this->CoordinateSystem->Build();
-#endif
 
   shp::ShpFileReader reader;
   switch (reader.Open(fileName))

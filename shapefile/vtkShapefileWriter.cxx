@@ -24,13 +24,7 @@
 #include "ShapefileRingGrouping.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkDBaseWriter.h"
-
-// The ESRI coordinate system comes from its own folder; until it is part of
-// the build the .prj holds only a line end.
-#if __has_include("vtkESRICoordinateSystem.h")
 #include "vtkESRICoordinateSystem.h"
-#define KARTOVEX_SHAPEFILE_HAVE_ESRI 1
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -219,11 +213,21 @@ int vtkShapefileWriter::RequestData(
     dummy->AddArray(ids);
     table = dummy;
   }
-  else if (table->GetNumberOfTuples() != numCells)
+  else
   {
-    vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
-                  "number of cell data tuples");
-    return 0;
+    // The table's count is its first column's; a shorter later column would
+    // be read past its end, so every column must hold a row per cell.
+    bool rowsMatch = table->GetNumberOfTuples() == numCells;
+    for (int a = 1; rowsMatch && a < table->GetNumberOfArrays(); ++a)
+    {
+      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= numCells;
+    }
+    if (!rowsMatch)
+    {
+      vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
+                    "number of cell data tuples");
+      return 0;
+    }
   }
 
   if (numPoints == 0)
@@ -575,7 +579,7 @@ int vtkShapefileWriter::RequestData(
   }
 
   std::string projection;
-#ifdef KARTOVEX_SHAPEFILE_HAVE_ESRI
+  // No coordinate system, like a plain one, gives an empty text: a lone line end.
   if (this->CoordinateSystem)
   {
     vtkNew<vtkESRICoordinateSystem> esri;
@@ -583,7 +587,6 @@ int vtkShapefileWriter::RequestData(
     const char* text = esri->GetESRICoordinateSystemString();
     projection = text ? text : "";
   }
-#endif
   if (const int error = shp::WriteProjectionText(prjTemp, projection))
   {
     return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));

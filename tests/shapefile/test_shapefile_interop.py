@@ -185,8 +185,6 @@ def test_holes_grouped_into_their_records_for_ogr(tmp_path):
     assert sizes == [5, 5, 5]
 
 
-@pytest.mark.skipif(not hasattr(k, "vtkESRICoordinateSystem") or not hasattr(k, "vtkUTMCoordinateSystem"),
-                    reason="coordinate system catalogue not in this build")
 @pytest.mark.parametrize("system, epsg", [("utm15", 26915), ("nad83", 4269)])
 def test_projection_file_is_recognised_by_gdal(tmp_path, system, epsg):
     if system == "utm15":
@@ -200,11 +198,11 @@ def test_projection_file_is_recognised_by_gdal(tmp_path, system, epsg):
     assert text.endswith("\n") and text.count("\n") == 1
     srs = osr.SpatialReference()
     srs.ImportFromWkt(text.strip())
-    expected = osr.SpatialReference()
-    expected.ImportFromEPSG(epsg)
-    assert srs.IsSame(expected, ["IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT"])
+    matches = srs.FindMatches()
+    assert matches and matches[0][0].GetAuthorityCode(None) == str(epsg)
     ds = ogr.Open(str(path))
-    assert ds.GetLayer(0).GetSpatialRef() is not None
+    layer_srs = ds.GetLayer(0).GetSpatialRef()
+    assert layer_srs is not None and layer_srs.GetName() == matches[0][0].GetName()
 
     # And back: the reader's coordinate system holds the same text.
     r, _ = read(path)
@@ -269,3 +267,53 @@ def test_z_and_m_from_ogr(tmp_path, wkt, shpt, cells, points):
     assert got == [tuple(float(v) for v in p) for p in points]
     ids = out.GetCellData().GetAbstractArray("id")
     assert ids.GetNumberOfTuples() == len(cells)
+
+
+def test_map_round_trip_through_ring_grouping(tmp_path):
+    # A county-like map made by OGR: a 6 x 6 grid of neighbours sharing edges
+    # (one shared edge digitised 1e-11 apart), a county with a lake holding an
+    # island that exactly fills the lake, and a two-part county with a hole.
+    features = []
+    for i in range(6):
+        for j in range(6):
+            x0, y0 = i * 10.0, j * 10.0
+            ring = [[x0, y0], [x0 + 5, y0 + 0.5 * (i % 2)], [x0 + 10, y0], [x0 + 10, y0 + 10],
+                    [x0, y0 + 10], [x0, y0]]
+            if (i, j) == (2, 2):
+                ring[3][0] += 1e-11
+            rings = [ring]
+            if (i, j) == (4, 4):
+                rings.append([[x0 + 2, y0 + 2], [x0 + 2, y0 + 6], [x0 + 6, y0 + 6], [x0 + 6, y0 + 2],
+                              [x0 + 2, y0 + 2]])
+            features.append({"type": "Polygon", "coordinates": rings, "id": i * 6 + j})
+    features.append({"type": "Polygon", "id": 100, "coordinates": [[[42, 42], [42, 46], [46, 46], [46, 42], [42, 42]]]})
+    features.append({"type": "MultiPolygon", "id": 101, "coordinates": [
+        [[[70, 0], [80, 0], [80, 10], [70, 10], [70, 0]], [[72, 2], [72, 4], [74, 4], [74, 2], [72, 2]]],
+        [[[70, 20], [75, 20], [75, 25], [70, 20]]]]})
+    import json
+    collection = {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"fid": f["id"]},
+         "geometry": {"type": f["type"], "coordinates": f["coordinates"]}} for f in features]}
+    source = ogr2ogr(tmp_path, "map.geojson", json.dumps(collection), "map.shp")
+
+    def summary(path):
+        ds = ogr.Open(str(path))
+        layer = ds.GetLayer(0)
+        rings, area, ids = 0, 0.0, []
+        for f in layer:
+            g = f.GetGeometryRef()
+            parts = [g] if g.GetGeometryName() == "POLYGON" else [g.GetGeometryRef(i) for i in range(g.GetGeometryCount())]
+            rings += sum(p.GetGeometryCount() for p in parts)
+            area += g.GetArea()
+            ids.append(f.GetField("fid"))
+        return rings, area, ids
+
+    r, out = read(source)
+    write(out, tmp_path / "grouped.shp", RemoveHoles=1)
+    before = summary(source)
+    after = summary(tmp_path / "grouped.shp")
+    assert after[0] == before[0]             # every ring written exactly once
+    # The same records, holes inside their own; every boundary ring makes a
+    # record, so the two-part county comes back as two records of its row.
+    assert after[2] == before[2] + [101]
+    assert math.isclose(after[1], before[1], rel_tol=1e-12)

@@ -5,6 +5,8 @@
 
 #include "vtkShapefileReader.h"
 
+#include "vtkCoordinateSystem.h"
+
 #include "vtkCallbackCommand.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -17,6 +19,7 @@
 #include "vtkObject.h"
 #include "vtkPointData.h"
 #include "vtkPolyData.h"
+#include "vtkStrArray.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +68,7 @@ std::vector<vtkIdType> CellSizes(vtkCellArray* cells)
   return sizes;
 }
 
-bool HaveAttributeTables()
-{
-#if __has_include("vtkDBaseReader.h")
-  return true;
-#else
-  return false;
-#endif
-}
+
 }
 
 TEST(ShapefileReader, PointRecordsAndNullRecordsKeepTheirOwnRows)
@@ -97,10 +93,6 @@ TEST(ShapefileReader, PointRecordsAndNullRecordsKeepTheirOwnRows)
   EXPECT_EQ(p[1], 6);
   EXPECT_EQ(p[2], 12.5);
   EXPECT_EQ(out->GetPointData()->GetNumberOfArrays(), 0);
-  if (!HaveAttributeTables())
-  {
-    GTEST_SKIP() << "attribute tables not in this build";
-  }
   vtkDataArray* ids = out->GetCellData()->GetArray("ID");
   ASSERT_NE(ids, nullptr);
   ASSERT_EQ(ids->GetNumberOfTuples(), 3);
@@ -108,10 +100,14 @@ TEST(ShapefileReader, PointRecordsAndNullRecordsKeepTheirOwnRows)
   EXPECT_EQ(ids->GetComponent(1, 0), 20);
   EXPECT_EQ(ids->GetComponent(2, 0), 40); // the null record's row is skipped, not shifted
 
+  // Off: the .dbf is not even opened (a damaged one raises nothing).
+  WriteFile(dir.File("p.dbf"), "\x03junk");
+  ErrorLog log(reader);
   reader->GenerateAttributedDataOff();
   reader->Update();
   EXPECT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 0);
   EXPECT_EQ(reader->GetOutput()->GetNumberOfVerts(), 3);
+  EXPECT_EQ(log.All(), "");
 }
 
 TEST(ShapefileReader, PartsBecomeCellsSharingTheRecordRow)
@@ -135,21 +131,15 @@ TEST(ShapefileReader, PartsBecomeCellsSharingTheRecordRow)
   vtkPolyData* out = reader->GetOutput();
   EXPECT_EQ(out->GetNumberOfPoints(), 9);
   EXPECT_EQ(CellSizes(out->GetPolys()), (std::vector<vtkIdType>{ 5, 4 }));
-  if (HaveAttributeTables())
-  {
-    vtkDataArray* ids = out->GetCellData()->GetArray("ID");
-    ASSERT_NE(ids, nullptr);
-    ASSERT_EQ(ids->GetNumberOfTuples(), 2);
-    EXPECT_EQ(ids->GetComponent(1, 0), 7);
-  }
+  vtkDataArray* ids = out->GetCellData()->GetArray("ID");
+  ASSERT_NE(ids, nullptr);
+  ASSERT_EQ(ids->GetNumberOfTuples(), 2);
+  EXPECT_EQ(ids->GetComponent(1, 0), 7);
 
   reader->SetFileName(dir.File("line.shp").c_str());
   reader->Update();
   EXPECT_EQ(CellSizes(reader->GetOutput()->GetLines()), (std::vector<vtkIdType>{ 2, 1, 2 }));
-  if (HaveAttributeTables())
-  {
-    EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), 3);
-  }
+  EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), 3);
 
   reader->SetFileName(dir.File("multi.shp").c_str());
   reader->Update();
@@ -255,7 +245,6 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
   ASSERT_NE(reader->GetOutput()->GetPointData()->GetArray("M"), nullptr);
   EXPECT_EQ(reader->GetOutput()->GetPointData()->GetArray("M")->GetNumberOfTuples(), 0);
 
-  if (HaveAttributeTables())
   {
     // A .dbf of no records beside a file with cells fails the row check.
     vtkNew<vtkShapefileReader> rows;
@@ -271,7 +260,6 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
 
 TEST(ShapefileReader, ProjectionTextIsReadWhole)
 {
-#if __has_include("vtkESRICoordinateSystem.h")
   ScratchDir dir;
   WriteFile(dir.File("p.shp"), ShpFile(1, { Record(1, PointContent(1, 2)) }));
   WriteFile(dir.File("p.prj"),
@@ -284,9 +272,6 @@ TEST(ShapefileReader, ProjectionTextIsReadWhole)
   EXPECT_STREQ(reader->GetCoordinateSystem()->GetESRIString(),
     "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\","
     "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]");
-#else
-  GTEST_SKIP() << "coordinate systems not in this build";
-#endif
 }
 
 TEST(ShapefileReader, AbortKeepsTheRecordsReadSoFar)
@@ -324,4 +309,22 @@ TEST(ShapefileReader, AbortKeepsTheRecordsReadSoFar)
   EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), kept);
   ASSERT_GE(progress.size(), 3u);
   EXPECT_NEAR(progress[2] - progress[1], 1.0 / 20, 0.01); // about twenty steps per file
+}
+
+TEST(ShapefileReader, FieldNamesComeFromTheTableBeside)
+{
+  ScratchDir dir;
+  WriteFile(dir.File("f.dbf"), IdTable({ 1 }));
+  vtkNew<vtkShapefileReader> reader;
+  vtkNew<vtkStrArray> names;
+  reader->SetFileName(dir.File("f.shp").c_str());
+  ASSERT_EQ(reader->GetFieldNames(names), 1);
+  ASSERT_EQ(names->GetNumberOfTuples(), 1);
+  EXPECT_STREQ(names->GetString(0), "ID");
+
+  ErrorLog log(reader);
+  reader->SetFileName("nodot");
+  EXPECT_EQ(reader->GetFieldNames(names), 0);
+  ASSERT_EQ(log.Messages.size(), 1u);
+  EXPECT_NE(log.Messages[0].find("Can't get field names, invalid filename :nodot"), std::string::npos);
 }

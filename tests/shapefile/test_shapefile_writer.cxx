@@ -125,6 +125,12 @@ TEST(ShapefileWriter, FailuresTouchNoFile)
   shortColumn->SetName("A");
   shortColumn->SetNumberOfTuples(2);
   rows->GetCellData()->AddArray(shortColumn);
+  auto laterRows = MakeData(square, { { 0 }, { 1 }, { 2 } }, 1);
+  vtkNew<vtkIntArray> fullColumn;
+  fullColumn->SetName("B");
+  fullColumn->SetNumberOfTuples(3);
+  laterRows->GetCellData()->AddArray(fullColumn);
+  laterRows->GetCellData()->AddArray(shortColumn);
 
   struct Case
   {
@@ -145,6 +151,9 @@ TEST(ShapefileWriter, FailuresTouchNoFile)
     { "strips", strips, out, vtkKartovexErrorCode::ShapefileMultipleCellTypesError,
       "Aborting, Shapefile writer requires all input cells to be of the same type" },
     { "rows", rows, out, vtkErrorCode::NoError,
+      "Aborting, Shapefile writer requires the number of input cells equal to the number of cell "
+      "data tuples" },
+    { "short later column", laterRows, out, vtkErrorCode::NoError,
       "Aborting, Shapefile writer requires the number of input cells equal to the number of cell "
       "data tuples" },
     { "no dot", MakeData(square, { { 0 } }, 1), dir.File("roads"),
@@ -339,25 +348,38 @@ TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
   }
   auto large = MakeData(many, vertices, 1);
 
-  // Disk full: the file size limit cuts every write past 64 KiB.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
+  // Disk full: the file size limit cuts every write past 64 KiB, first in
+  // the .shp (many points), then in the .dbf alone (few points, wide rows).
+  auto wide = MakeData(std::vector<double>(many.begin(), many.begin() + 900),
+    std::vector<std::vector<vtkIdType>>(vertices.begin(), vertices.begin() + 300), 1);
+  vtkNew<vtkStrArray> text;
+  text->SetName("TEXT");
+  for (int i = 0; i < 300; ++i)
   {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{ 65536, 65536 };
-    setrlimit(RLIMIT_FSIZE, &limit);
-    vtkNew<vtkShapefileWriter> writer;
-    writer->SetInputData(large);
-    writer->SetFileName(target.c_str());
-    const int result = writer->Write();
-    _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+    text->InsertNextStringValue(std::string(200, static_cast<char>('a' + i % 26)).c_str());
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
-  EXPECT_EQ(Listing(dir.GetPath()), names);
-  EXPECT_EQ(snapshot(), before);
+  wide->GetCellData()->AddArray(text);
+  for (vtkPolyData* input : { large.GetPointer(), wide.GetPointer() })
+  {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{ 65536, 65536 };
+      setrlimit(RLIMIT_FSIZE, &limit);
+      vtkNew<vtkShapefileWriter> writer;
+      writer->SetInputData(input);
+      writer->SetFileName(target.c_str());
+      const int result = writer->Write();
+      _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
+    EXPECT_EQ(Listing(dir.GetPath()), names);
+    EXPECT_TRUE(snapshot() == before);
+  }
 
   // A .prj that cannot be replaced (a folder stands in its way): the .shp,
   // .shx and .dbf already renamed get their earlier contents back.
@@ -375,7 +397,7 @@ TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
   std::filesystem::remove_all(dir.File("keep.prj"));
   WriteFile(dir.File("keep.prj"), before[std::find(names.begin(), names.end(), "keep.prj") - names.begin()]);
   EXPECT_EQ(Listing(dir.GetPath()), names);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(snapshot() == before);
 }
 
 TEST(ShapefileWriter, RoundTripsKeepEveryBit)
@@ -443,6 +465,22 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
       data->GetPointData()->AddArray(m);
     }
 
+    vtkNew<vtkIntArray> ids;
+    ids->SetName("ID");
+    vtkNew<vtkStrArray> names;
+    names->SetName("NAME");
+    vtkNew<vtkDoubleArray> reals;
+    reals->SetName("REAL");
+    for (std::size_t i = 0; i < c.Cells.size(); ++i)
+    {
+      ids->InsertNextValue(-2000000000 + static_cast<int>(i));
+      names->InsertNextStringValue(("text " + std::to_string(i) + " with blanks").c_str());
+      reals->InsertNextValue(std::sqrt(3.0) * 1000 * (i + 1));
+    }
+    data->GetCellData()->AddArray(ids);
+    data->GetCellData()->AddArray(names);
+    data->GetCellData()->AddArray(reals);
+
     vtkNew<vtkShapefileWriter> first;
     first->SetInputData(data);
     first->SetMArrayName("M");
@@ -477,6 +515,16 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
           EXPECT_EQ(std::memcmp(&expected, m->GetPointer(q), 8), 0) << "M of point " << q;
         }
       }
+    }
+    vtkDataArray* idsBack = back->GetCellData()->GetArray("ID");
+    vtkStrArray* namesBack = vtkStrArray::SafeDownCast(back->GetCellData()->GetAbstractArray("NAME"));
+    vtkDataArray* realsBack = back->GetCellData()->GetArray("REAL");
+    ASSERT_TRUE(idsBack && namesBack && realsBack);
+    for (vtkIdType i = 0; i < static_cast<vtkIdType>(c.Cells.size()); ++i)
+    {
+      EXPECT_EQ(idsBack->GetComponent(i, 0), ids->GetValue(i));
+      EXPECT_STREQ(namesBack->GetString(i), names->GetString(i));
+      EXPECT_NEAR(realsBack->GetComponent(i, 0), reals->GetValue(i), reals->GetValue(i) * 1e-15);
     }
     // And once more: what was read writes the same bytes.
     vtkNew<vtkShapefileWriter> second;
