@@ -188,14 +188,20 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
         assert [c[2] for c in columns if c[1] in ("text", "date")] == [5, 7, 8]
 
 
-def test_info_json_of_a_pointz_file_has_z_bounds(tmp_path):
+@pytest.fixture
+def pointz_file(tmp_path):
+    """Two PointZ records with M values: (1, 2, z 30, m 5) and (3, 4, z -7, m 6)."""
     base = str(tmp_path / "pz")
     with shapefile.Writer(base, shapeType=shapefile.POINTZ) as w:
         w.field("ID", "N", size=4)
         for i, (x, y, z, m) in enumerate([(1, 2, 30, 5), (3, 4, -7, 6)]):
             w.pointz(x, y, z, m)
             w.record(i)
-    info = json.loads(kartovex("info", base + ".shp", "--json").stdout)
+    return base + ".shp"
+
+
+def test_info_json_of_a_pointz_file_has_z_bounds(pointz_file):
+    info = json.loads(kartovex("info", pointz_file, "--json").stdout)
     assert info["shape_type"] == "point_z"
     assert info["bounds"] == {"xmin": 1, "xmax": 3, "ymin": 2, "ymax": 4, "zmin": -7, "zmax": 30}
 
@@ -344,15 +350,9 @@ def test_convert_to_a_proj_text(out_dir):
     assert "warning" in result.stderr and "wells.prj" in result.stderr
 
 
-def test_2d_drops_z_and_m(tmp_path, out_dir):
-    base = str(tmp_path / "pz")
-    with shapefile.Writer(base, shapeType=shapefile.POINTZ) as w:
-        w.field("ID", "N", size=4)
-        for i, (x, y, z, m) in enumerate([(1, 2, 30, 5), (3, 4, -7, 6)]):
-            w.pointz(x, y, z, m)
-            w.record(i)
-    assert kartovex("convert", base + ".shp", out_dir / "kept.shp").returncode == 0
-    assert kartovex("convert", base + ".shp", out_dir / "flat.shp", "--2d").returncode == 0
+def test_2d_drops_z_and_m(pointz_file, out_dir):
+    assert kartovex("convert", pointz_file, out_dir / "kept.shp").returncode == 0
+    assert kartovex("convert", pointz_file, out_dir / "flat.shp", "--2d").returncode == 0
     with shapefile.Reader(str(out_dir / "kept.shp")) as kept:
         assert kept.shapeType == shapefile.POINTZ
         assert [s.z[0] for s in kept.shapes()] == [30, -7]
@@ -390,6 +390,10 @@ def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):
     assert quiet.strip() == ""
     piped = kartovex("convert", sample_path("parcels"), out_dir / "c.vtp")
     assert piped.returncode == 0 and "done!" not in piped.stdout
+    # JSON stays JSON on a terminal too.
+    code, described = on_terminal("info", sample_path("parcels"), "--json")
+    assert code == 0
+    assert json.loads(described)["cells"] == expected_info("parcels")["cells"]
 
 
 # ---------------------------------------------------------------- failures
