@@ -2,13 +2,22 @@
 // zone tables under coords/data/ from the PROJ data that the proj-data package
 // installs (proj.db and the nad27/nad83 init files beside it), through PROJ's
 // C API. The tables are committed; rerun this program after a PROJ update and
-// commit its output. How to build and run it: tools/README.md.
+// commit its output (tools/README.md):
 //
-//   generate_catalogues [--proj-data DIR] [--out DIR]
+//   cmake -S tools -B build-tools && cmake --build build-tools
+//   build-tools/generate_catalogues [--proj-data DIR] [--out DIR] [--verbose]
 //
 // DIR defaults: /usr/share/proj and coords/data. Notes about rows that were
-// left out or replaced go to standard error; the exit status is non-zero when
-// a check fails (nothing is written then).
+// left out or replaced go to standard error (--verbose lists the codes); the
+// exit status is non-zero when a check fails, and nothing is written then.
+//
+// Rows: each code of the bands below is looked up under EPSG, then ESRI, as a
+// geographic 2D or projected system. Its definition is PROJ's parameter text
+// in the catalogue's style (plus signs, +ellps beside +datum, no +no_defs or
+// +type=crs; a southern UTM zone as its transverse Mercator); a definition
+// that needs another flag parameter gets no row. Its text is PROJ's
+// PJ_WKT1_ESRI text with ESRI's unit names. Every row is checked with PROJ
+// before anything is written.
 
 #include <proj.h>
 
@@ -223,8 +232,6 @@ std::string Join(const std::vector<std::string>& words)
   return out;
 }
 
-// ESRI writes the degree as "Degree"; the database carries other aliases for
-// some systems.
 // Linear units the database names with EPSG's words get ESRI's names.
 const std::map<std::string, std::string> EsriLinearUnits = { { "US survey foot", "Foot_US" },
   { "foot", "Foot" }, { "chain", "Chain" }, { "link", "Link" }, { "kilometre", "Kilometer" },
@@ -236,6 +243,8 @@ const std::map<std::string, std::string> EsriLinearUnits = { { "US survey foot",
   { "British chain (Sears 1922 truncated)", "Chain_Sears_1922_Truncated" },
   { "British chain (Benoit 1895 B)", "Chain_Benoit_1895_B" } };
 
+// Units as ESRI writes them: the degree as "Degree", whatever alias the
+// database carries, and the linear units above under ESRI's names.
 std::string NormaliseUnits(const std::string& text)
 {
   static const std::regex degree("UNIT\\[\"[^\"]*\",0\\.0174532925199433\\]");
@@ -278,7 +287,7 @@ Source LookUp(PJ_CONTEXT* ctx, const std::string& code)
   static const std::set<std::string> esri = CrsCodes(ctx, "ESRI");
   for (const char* authority : { "EPSG", "ESRI" })
   {
-    if (!(authority[1] == 'P' ? epsg : esri).count(code))
+    if (!(std::strcmp(authority, "EPSG") == 0 ? epsg : esri).count(code))
     {
       continue;
     }
@@ -452,7 +461,6 @@ std::map<int, std::string> ReadInitFile(const std::string& path)
       line = trim(line.substr(0, end));
       last = true;
     }
-    std::vector<std::string> kept;
     // Drop no_defs wherever it stands; keep the spacing of the other words.
     std::string rebuilt;
     size_t pos = 0;

@@ -52,6 +52,13 @@ TEST(ESRICoordinateSystem, NewObjectAndPrinting)
   EXPECT_EQ(esri->GetESRIString(), esri->GetESRICoordinateSystemString());
   EXPECT_TRUE(Properties(esri).empty());
 
+  // At most 2047 characters of a text are kept.
+  const std::string longText = "PROJCS[\"" + std::string(3000, 'x');
+  esri->SetESRICoordinateSystemString(longText.c_str());
+  EXPECT_EQ(std::string(esri->GetESRICoordinateSystemString()), longText.substr(0, 2047));
+  EXPECT_EQ(esri->Build(), 0);
+  EXPECT_EQ(esri->GetESRICoordinateSystemId(), -999);
+
   esri->SetESRICoordinateSystemId(26915);
   esri->Build();
   std::ostringstream printed;
