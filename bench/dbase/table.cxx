@@ -72,89 +72,113 @@ const FieldSpec Fields[10] = { { "NAME", 'C', 32, 0 }, { "CODE", 'C', 8, 0 },
   { "VALUE", 'N', 16, 3 }, { "AREA", 'N', 16, 3 }, { "RATIO", 'N', 16, 3 }, { "CREATED", 'D', 8, 0 },
   { "UPDATED", 'D', 8, 0 } };
 
+// One record of the benchmark table, drawn from a fixed pseudo-random sequence.
+struct Row
+{
+  std::string Name, Code;
+  int Id, Count, Population;
+  double Value, Area, Ratio;
+  Date Created, Updated;
+};
+
+class RowSource
+{
+public:
+  Row Next(size_t i)
+  {
+    Row row;
+    const size_t length = 5 + this->Draw() % 20;
+    for (size_t k = 0; k < length; ++k)
+    {
+      row.Name += (k % 6 == 5) ? ' ' : static_cast<char>('a' + this->Draw() % 26);
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "%c%c%04u", 'A' + this->Draw() % 26, 'A' + this->Draw() % 26,
+      this->Draw() % 10000);
+    row.Code = code;
+    row.Id = static_cast<int>(i);
+    row.Count = static_cast<int>(this->Draw() % 100000) - 50000;
+    row.Population = static_cast<int>(this->Draw() % 2000000000u);
+    row.Value = static_cast<double>(this->Draw() % 1000000000u) / 1000.0 - 500000.0;
+    row.Area = this->Draw() / 4294967296.0 * 10000.0;
+    row.Ratio = this->Draw() / 4294967296.0;
+    row.Created = this->DrawDate();
+    row.Updated = this->DrawDate();
+    return row;
+  }
+
+private:
+  std::uint32_t Draw()
+  {
+    this->State = this->State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(this->State >> 33);
+  }
+  Date DrawDate()
+  {
+    const short year = static_cast<short>(1950 + this->Draw() % 75);
+    const short month = static_cast<short>(1 + this->Draw() % 12);
+    return Date{ year, month, static_cast<short>(1 + this->Draw() % 28) };
+  }
+  std::uint64_t State = 20090704;
+};
+
+// The table as plain columns, for the peers.
 Columns Generate(size_t n)
 {
-  std::uint64_t state = 20090704;
-  auto next = [&state]() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  };
-  auto date = [&next]() {
-    return Date{ static_cast<short>(1950 + next() % 75), static_cast<short>(1 + next() % 12),
-      static_cast<short>(1 + next() % 28) };
-  };
+  RowSource source;
   Columns c;
   c.Reserve(n);
   for (size_t i = 0; i < n; ++i)
   {
-    std::string name;
-    const size_t length = 5 + next() % 20;
-    for (size_t k = 0; k < length; ++k)
-    {
-      name += (k % 6 == 5) ? ' ' : static_cast<char>('a' + next() % 26);
-    }
-    c.Name.push_back(name);
-    char code[16];
-    std::snprintf(code, sizeof code, "%c%c%04u", 'A' + next() % 26, 'A' + next() % 26, next() % 10000);
-    c.Code.push_back(code);
-    c.Id.push_back(static_cast<int>(i));
-    c.Count.push_back(static_cast<int>(next() % 100000) - 50000);
-    c.Population.push_back(static_cast<int>(next() % 2000000000u));
-    c.Value.push_back(static_cast<double>(next() % 1000000000u) / 1000.0 - 500000.0);
-    c.Area.push_back(next() / 4294967296.0 * 10000.0);
-    c.Ratio.push_back(next() / 4294967296.0);
-    c.Created.push_back(date());
-    c.Updated.push_back(date());
+    Row row = source.Next(i);
+    c.Name.push_back(std::move(row.Name));
+    c.Code.push_back(std::move(row.Code));
+    c.Id.push_back(row.Id);
+    c.Count.push_back(row.Count);
+    c.Population.push_back(row.Population);
+    c.Value.push_back(row.Value);
+    c.Area.push_back(row.Area);
+    c.Ratio.push_back(row.Ratio);
+    c.Created.push_back(row.Created);
+    c.Updated.push_back(row.Updated);
   }
   return c;
 }
 
-vtkSmartPointer<vtkFieldData> ToFieldData(const Columns& c)
+// The same table as field data, built row by row (no second copy in memory).
+vtkSmartPointer<vtkFieldData> GenerateFieldData(size_t n)
 {
   auto table = vtkSmartPointer<vtkFieldData>::New();
-  const vtkIdType n = static_cast<vtkIdType>(c.Size());
-  auto text = [&](const char* name, const std::vector<std::string>& values) {
-    vtkNew<vtkStrArray> a;
-    a->SetName(name);
-    for (const std::string& v : values)
-    {
-      a->InsertNextStringValue(v.c_str());
-    }
-    table->AddArray(a);
-  };
-  auto ints = [&](const char* name, const std::vector<int>& values) {
-    vtkNew<vtkIntArray> a;
-    a->SetName(name);
-    a->SetNumberOfTuples(n);
-    std::copy(values.begin(), values.end(), a->GetPointer(0));
-    table->AddArray(a);
-  };
-  auto reals = [&](const char* name, const std::vector<double>& values) {
-    vtkNew<vtkDoubleArray> a;
-    a->SetName(name);
-    a->SetNumberOfTuples(n);
-    std::copy(values.begin(), values.end(), a->GetPointer(0));
-    table->AddArray(a);
-  };
-  auto dates = [&](const char* name, const std::vector<Date>& values) {
-    vtkNew<vtkDateArray> a;
-    a->SetName(name);
-    for (const Date& d : values)
-    {
-      a->InsertNextTypedTuple(d.data());
-    }
-    table->AddArray(a);
-  };
-  text("NAME", c.Name);
-  text("CODE", c.Code);
-  ints("ID", c.Id);
-  ints("COUNT", c.Count);
-  ints("POPULATION", c.Population);
-  reals("VALUE", c.Value);
-  reals("AREA", c.Area);
-  reals("RATIO", c.Ratio);
-  dates("CREATED", c.Created);
-  dates("UPDATED", c.Updated);
+  vtkNew<vtkStrArray> name, code;
+  vtkNew<vtkIntArray> id, count, population;
+  vtkNew<vtkDoubleArray> value, area, ratio;
+  vtkNew<vtkDateArray> created, updated;
+  vtkDataArray* arrays[10] = { name, code, id, count, population, value, area, ratio, created,
+    updated };
+  for (int f = 0; f < 10; ++f)
+  {
+    arrays[f]->SetName(Fields[f].Name);
+    table->AddArray(arrays[f]);
+  }
+  RowSource source;
+  for (size_t i = 0; i < n; ++i)
+  {
+    const Row row = source.Next(i);
+    name->InsertNextStringValue(row.Name.c_str());
+    code->InsertNextStringValue(row.Code.c_str());
+    id->InsertNextValue(row.Id);
+    count->InsertNextValue(row.Count);
+    population->InsertNextValue(row.Population);
+    value->InsertNextValue(row.Value);
+    area->InsertNextValue(row.Area);
+    ratio->InsertNextValue(row.Ratio);
+    created->InsertNextTypedTuple(row.Created.data());
+    updated->InsertNextTypedTuple(row.Updated.data());
+  }
+  for (vtkDataArray* array : arrays)
+  {
+    array->Squeeze();
+  }
   return table;
 }
 
@@ -389,7 +413,7 @@ int main()
   const std::string table = (dir / "table.dbf").string();
   InChild(
     [&] {
-      auto data = ToFieldData(Generate(n));
+      auto data = GenerateFieldData(n);
       return std::function<void()>([data, &table] { WriteOurs(data, table); });
     },
     1);
@@ -421,7 +445,7 @@ int main()
   const std::string outShapelib = (dir / "shapelib.dbf").string();
   const Measure writeOurs = InChild(
     [&] {
-      auto data = ToFieldData(Generate(n));
+      auto data = GenerateFieldData(n);
       return std::function<void()>([data, &outOurs] { WriteOurs(data, outOurs); });
     },
     runs);
