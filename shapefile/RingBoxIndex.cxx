@@ -35,13 +35,14 @@ std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
 
 void RingBoxIndex::Level::Resize(std::size_t n)
 {
-  // Padding entries: an empty box (min above max) and the lowest weight.
+  // Padding entries: an empty box (min above max) and an empty weight range.
   const double inf = std::numeric_limits<double>::infinity();
   this->XMin.assign(n, inf);
   this->XMax.assign(n, -inf);
   this->YMin.assign(n, inf);
   this->YMax.assign(n, -inf);
-  this->Weight.assign(n, -inf);
+  this->MinWeight.assign(n, inf);
+  this->MaxWeight.assign(n, -inf);
 }
 
 void RingBoxIndex::Build(const std::vector<RingBox>& boxes, const std::vector<double>& weights,
@@ -103,7 +104,8 @@ void RingBoxIndex::Build(const std::vector<RingBox>& boxes, const std::vector<do
     leaves.XMax[i] = boxes[id].XMax;
     leaves.YMin[i] = boxes[id].YMin;
     leaves.YMax[i] = boxes[id].YMax;
-    leaves.Weight[i] = weights.empty() ? 0.0 : weights[id];
+    leaves.MinWeight[i] = weights.empty() ? 0.0 : weights[id];
+    leaves.MaxWeight[i] = leaves.MinWeight[i];
   }
   this->Levels.push_back(std::move(leaves));
   while (this->Levels.back().XMin.size() > Fanout)
@@ -120,23 +122,23 @@ void RingBoxIndex::Build(const std::vector<RingBox>& boxes, const std::vector<do
         above.XMax[node] = std::max(above.XMax[node], below.XMax[i]);
         above.YMin[node] = std::min(above.YMin[node], below.YMin[i]);
         above.YMax[node] = std::max(above.YMax[node], below.YMax[i]);
-        above.Weight[node] = std::max(above.Weight[node], below.Weight[i]);
+        above.MinWeight[node] = std::min(above.MinWeight[node], below.MinWeight[i]);
+        above.MaxWeight[node] = std::max(above.MaxWeight[node], below.MaxWeight[i]);
       }
     }
     this->Levels.push_back(std::move(above));
   }
 }
 
-void RingBoxIndex::Query(const RingBox& box, double minWeight, std::vector<std::size_t>& found) const
+bool RingBoxIndex::Query(const RingBox& box, double minWeight, double maxWeight,
+  std::vector<std::size_t>& found, std::size_t limit) const
 {
-  if (!this->Levels.empty())
-  {
-    this->Visit(box, minWeight, this->Levels.size() - 1, 0, found);
-  }
+  return this->Levels.empty() ||
+    this->Visit(box, minWeight, maxWeight, this->Levels.size() - 1, 0, found, limit);
 }
 
-void RingBoxIndex::Visit(const RingBox& box, double minWeight, std::size_t level,
-  std::size_t begin, std::vector<std::size_t>& found) const
+bool RingBoxIndex::Visit(const RingBox& box, double minWeight, double maxWeight,
+  std::size_t level, std::size_t begin, std::vector<std::size_t>& found, std::size_t limit) const
 {
   // The flags of a whole node first (a loop the compiler can vectorise), then the hits.
   const Level& entries = this->Levels[level];
@@ -144,26 +146,32 @@ void RingBoxIndex::Visit(const RingBox& box, double minWeight, std::size_t level
   const double* xmax = entries.XMax.data() + begin;
   const double* ymin = entries.YMin.data() + begin;
   const double* ymax = entries.YMax.data() + begin;
-  const double* weight = entries.Weight.data() + begin;
+  const double* low = entries.MinWeight.data() + begin;
+  const double* high = entries.MaxWeight.data() + begin;
   std::uint32_t hits = 0;
   for (std::size_t i = 0; i < Fanout; ++i)
   {
     bool hit = (xmin[i] <= box.XMax) & (box.XMin <= xmax[i]) & (ymin[i] <= box.YMax) &
-      (box.YMin <= ymax[i]) & (weight[i] > minWeight);
+      (box.YMin <= ymax[i]) & (high[i] > minWeight) & (low[i] <= maxWeight);
     hits |= static_cast<std::uint32_t>(hit) << i;
   }
   while (hits)
   {
     const std::size_t i = begin + static_cast<std::size_t>(__builtin_ctz(hits));
     hits &= hits - 1;
+    if (found.size() >= limit)
+    {
+      return false;
+    }
     if (level == 0)
     {
       found.push_back(this->ItemIds[i]);
     }
-    else
+    else if (!this->Visit(box, minWeight, maxWeight, level - 1, i * Fanout, found, limit))
     {
-      this->Visit(box, minWeight, level - 1, i * Fanout, found);
+      return false;
     }
   }
+  return true;
 }
 }

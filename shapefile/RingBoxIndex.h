@@ -1,11 +1,14 @@
 // A packed Hilbert R-tree over ring boxes, built once and then queried for the
-// boxes that overlap a given one and whose weight (for rings: their area)
-// exceeds a bound, so that a query for possible containers skips whole
-// subtrees of smaller rings. Free of VTK types.
+// boxes that overlap a given one and whose weight (for rings: their area) lies
+// in a range, so that a query for possible containers skips whole subtrees of
+// smaller (or far larger) rings. Free of VTK types.
 #ifndef RingBoxIndex_h
 #define RingBoxIndex_h
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kartovex
@@ -38,9 +41,34 @@ public:
 
   /**
    * Appends to found the id of every indexed item whose box overlaps box and
-   * whose weight is greater than minWeight (any weight for -infinity).
+   * whose weight w satisfies minWeight < w <= maxWeight (infinities allowed).
+   * Stops once found holds limit ids and returns false then (matches may be
+   * missing); true when every match was appended.
    */
-  void Query(const RingBox& box, double minWeight, std::vector<std::size_t>& found) const;
+  bool Query(const RingBox& box, double minWeight, double maxWeight,
+    std::vector<std::size_t>& found,
+    std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
+
+  /** A pending entry of FindLightest (scratch space the caller keeps between calls). */
+  struct SearchEntry
+  {
+    double Weight;     // the item's weight, or a lower bound for a node's items
+    std::size_t Order; // an item's id; 0 for nodes, which thus come before items of equal weight
+    std::size_t Level; // 0 for items
+    std::size_t Index; // position in its level
+  };
+
+  /**
+   * Offers accept(id) the items whose box overlaps box and whose weight
+   * exceeds minWeight, lightest first (equal weights in increasing id), until
+   * accept returns true; returns that item's id, or NotFound. Only the part of
+   * the tree needed to reach it is visited.
+   */
+  template <class Accept>
+  std::size_t FindLightest(const RingBox& box, double minWeight, Accept&& accept,
+    std::vector<SearchEntry>& heap) const;
+
+  static constexpr std::size_t NotFound = std::numeric_limits<std::size_t>::max();
 
 private:
   // Entries of one level, as columns, padded to whole nodes with entries
@@ -51,12 +79,14 @@ private:
     std::vector<double> XMax;
     std::vector<double> YMin;
     std::vector<double> YMax;
-    std::vector<double> Weight; // the item's, or the greatest below a node
+    // The item's weight, or the least and greatest below a node.
+    std::vector<double> MinWeight;
+    std::vector<double> MaxWeight;
     void Resize(std::size_t n);
   };
 
-  void Visit(const RingBox& box, double minWeight, std::size_t level, std::size_t begin,
-    std::vector<std::size_t>& found) const;
+  bool Visit(const RingBox& box, double minWeight, double maxWeight, std::size_t level,
+    std::size_t begin, std::vector<std::size_t>& found, std::size_t limit) const;
 
   static constexpr std::size_t Fanout = 16;
   static_assert(Fanout <= 32, "a node's hits must fit one 32-bit mask");
@@ -65,6 +95,60 @@ private:
   std::vector<Level> Levels;
   std::vector<std::size_t> ItemIds;
 };
+
+template <class Accept>
+std::size_t RingBoxIndex::FindLightest(const RingBox& box, double minWeight, Accept&& accept,
+  std::vector<SearchEntry>& heap) const
+{
+  heap.clear();
+  if (this->Levels.empty())
+  {
+    return NotFound;
+  }
+  // A min-heap on (weight, order).
+  auto after = [](const SearchEntry& a, const SearchEntry& b) {
+    return a.Weight > b.Weight || (a.Weight == b.Weight && a.Order > b.Order);
+  };
+  auto pushNode = [&](std::size_t level, std::size_t begin) {
+    const Level& entries = this->Levels[level];
+    for (std::size_t i = begin; i < begin + Fanout; ++i)
+    {
+      if (entries.XMin[i] <= box.XMax && box.XMin <= entries.XMax[i] &&
+        entries.YMin[i] <= box.YMax && box.YMin <= entries.YMax[i] &&
+        entries.MaxWeight[i] > minWeight)
+      {
+        if (level == 0)
+        {
+          heap.push_back({ entries.MinWeight[i], this->ItemIds[i], 0, i });
+        }
+        else
+        {
+          heap.push_back({ std::max(entries.MinWeight[i], minWeight), 0, level, i });
+        }
+        std::push_heap(heap.begin(), heap.end(), after);
+      }
+    }
+  };
+  pushNode(this->Levels.size() - 1, 0);
+  while (!heap.empty())
+  {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    const SearchEntry top = heap.back();
+    heap.pop_back();
+    if (top.Level == 0)
+    {
+      if (accept(top.Order))
+      {
+        return top.Order;
+      }
+    }
+    else
+    {
+      pushNode(top.Level - 1, top.Index * Fanout);
+    }
+  }
+  return NotFound;
+}
 }
 
 #endif

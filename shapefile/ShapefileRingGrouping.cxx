@@ -13,7 +13,7 @@ namespace kartovex
 {
 namespace
 {
-constexpr std::size_t NoRing = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t NoRing = RingBoxIndex::NotFound;
 
 // Rings with more edges than this get a slab index when first tested as a container.
 constexpr std::size_t EdgeIndexThreshold = 48;
@@ -94,6 +94,7 @@ private:
   std::vector<RingInfo> Rings;
   std::vector<std::unique_ptr<RingEdgeIndex>> EdgeIndexes;
   std::vector<std::size_t> Candidates;
+  std::vector<RingBoxIndex::SearchEntry> Search;
   std::vector<std::size_t> Pending;
 };
 
@@ -174,12 +175,21 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
 }
 
 // The least-area ring of the index containing q (lowest index among equal
-// areas), or NoRing.
+// areas), or NoRing. Usually few larger rings overlap q: collect them and try
+// them smallest first. When many do (deep nests, or q over a crowd of
+// rings), let the index offer them smallest first instead, which stops at
+// the first container without visiting the rings beyond it.
 std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
 {
+  constexpr std::size_t FewCandidates = 64;
   const RingInfo& inner = this->Rings[q];
+  auto inside = [&](std::size_t v) { return this->Inside(q, v); };
   this->Candidates.clear();
-  index.Query(inner.Box, inner.Area, this->Candidates);
+  if (!index.Query(inner.Box, inner.Area, std::numeric_limits<double>::infinity(),
+        this->Candidates, FewCandidates))
+  {
+    return index.FindLightest(inner.Box, inner.Area, inside, this->Search);
+  }
   std::sort(this->Candidates.begin(), this->Candidates.end(), [&](std::size_t a, std::size_t b) {
     double areaA = this->Rings[a].Area;
     double areaB = this->Rings[b].Area;
@@ -187,7 +197,7 @@ std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
   });
   for (std::size_t v : this->Candidates)
   {
-    if (this->Inside(q, v))
+    if (inside(v))
     {
       return v;
     }

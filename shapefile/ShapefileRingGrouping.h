@@ -18,6 +18,9 @@
 //   ring inside no other makes a record; every other ring joins the record of
 //   its nesting tree's root (its parent being its smallest container); odd
 //   depth makes a hole, even depth a boundary.
+// "Smallest" picks the lowest ring index among equal areas. A ring of zero
+// area is no clockwise ring: it never switches data without the convention
+// over to the orientation rules.
 // Records are written with boundaries clockwise and holes counter-clockwise.
 //
 // Only rings whose boxes overlap are compared (a packed R-tree over the

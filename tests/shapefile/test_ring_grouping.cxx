@@ -534,6 +534,38 @@ TEST(RingGrouping, RandomNestsMatchTheReference)
   }
 }
 
+TEST(RingGrouping, DeepNestsMatchTheReference)
+{
+  // Up to 150 rings around one centre (each overlapping all the others'
+  // boxes), some of them crossing their neighbours, with small rings strewn
+  // among them.
+  for (int seed = 1; seed <= 6; ++seed)
+  {
+    std::mt19937_64 random(100 + seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Orientation orientation = static_cast<Orientation>(seed % 3);
+    Rings rings;
+    const int depth = 100 + 10 * seed;
+    for (int d = 0; d < depth; ++d)
+    {
+      double r = 1000.0 * (depth - d) / depth * (unit(random) < 0.1 ? 1.02 : 1.0);
+      bool clockwise = orientation == Orientation::ShapefileStyle ? d % 2 == 0
+        : orientation == Orientation::Random                      ? unit(random) < 0.5
+                                                                  : false;
+      rings.push_back(Star(random, 0, 0, r, 8 + static_cast<int>(60 * unit(random)), clockwise));
+    }
+    for (int k = 0; k < 100; ++k)
+    {
+      double angle = 2 * M_PI * unit(random);
+      double r = 900 * unit(random);
+      rings.push_back(Star(random, r * std::cos(angle), r * std::sin(angle), 3, 6,
+        orientation == Orientation::Random && unit(random) < 0.5));
+    }
+    std::shuffle(rings.begin(), rings.end(), random);
+    ExpectSameAsReference(rings, "deep nest " + std::to_string(seed));
+  }
+}
+
 TEST(RingGrouping, DamagedRingsAreKept)
 {
   // Empty, one- and two-point rings, a stray odd coordinate, non-finite

@@ -275,20 +275,35 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
     {
       RingBox query = k < n ? boxes[k] : RingBox{ 50, 50, 50, 50 };
       double minWeight = k % 3 == 0 ? -INFINITY : std::floor(10 * unit(random));
+      double maxWeight = k % 2 == 0 ? INFINITY : minWeight + std::floor(5 * unit(random));
       std::vector<std::size_t> found;
-      index.Query(query, minWeight, found);
+      index.Query(query, minWeight, maxWeight, found);
       std::sort(found.begin(), found.end());
       std::vector<std::size_t> expected;
       for (std::size_t id : ids)
       {
         const RingBox& b = boxes[id];
         if (b.XMin <= query.XMax && query.XMin <= b.XMax && b.YMin <= query.YMax &&
-          query.YMin <= b.YMax && weights[id] > minWeight)
+          query.YMin <= b.YMax && weights[id] > minWeight && weights[id] <= maxWeight)
         {
           expected.push_back(id);
         }
       }
       ASSERT_EQ(found, expected) << n << " " << k;
+      // A limited query stops at the limit, with matches only; it says so
+      // whenever matches may be missing.
+      std::vector<std::size_t> some;
+      bool complete = index.Query(query, minWeight, maxWeight, some, 3);
+      std::sort(some.begin(), some.end());
+      if (complete)
+      {
+        EXPECT_EQ(some, expected);
+      }
+      else
+      {
+        EXPECT_EQ(some.size(), 3u);
+        EXPECT_TRUE(std::includes(expected.begin(), expected.end(), some.begin(), some.end()));
+      }
     }
   }
   // Without weights every weight is 0.
@@ -296,9 +311,72 @@ TEST(RingGeometry, BoxIndexFindsEveryOverlap)
   RingBoxIndex index;
   index.Build(boxes, {}, { 0, 1 });
   std::vector<std::size_t> found;
-  index.Query({ 0.5, 5.5, 0.5, 5.5 }, -1.0, found);
+  index.Query({ 0.5, 5.5, 0.5, 5.5 }, -1.0, 0.0, found);
   EXPECT_EQ(found.size(), 2u);
   found.clear();
-  index.Query({ 0.5, 5.5, 0.5, 5.5 }, 0.0, found);
+  index.Query({ 0.5, 5.5, 0.5, 5.5 }, 0.0, INFINITY, found);
   EXPECT_TRUE(found.empty());
+}
+
+TEST(RingGeometry, BoxIndexOffersLightestFirst)
+{
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (std::size_t n : { 0u, 5u, 16u, 40u, 2000u })
+  {
+    std::vector<RingBox> boxes;
+    std::vector<double> weights;
+    std::vector<std::size_t> ids;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      double x = std::floor(50 * unit(random));
+      double y = std::floor(50 * unit(random));
+      double size = std::floor(1 + 20 * unit(random));
+      boxes.push_back({ x, x + size, y, y + size });
+      weights.push_back(std::floor(8 * unit(random))); // many equal weights
+      ids.push_back(i);
+    }
+    RingBoxIndex index;
+    index.Build(boxes, weights, ids);
+    std::vector<RingBoxIndex::SearchEntry> heap;
+    for (std::size_t k = 0; k < 100; ++k)
+    {
+      RingBox query = k < n ? boxes[k] : RingBox{ 25, 26, 25, 26 };
+      double minWeight = k % 4 == 0 ? -INFINITY : std::floor(8 * unit(random));
+      std::size_t modulus = 1 + k % 5;
+      std::vector<std::size_t> offered;
+      std::size_t found = index.FindLightest(
+        query, minWeight,
+        [&](std::size_t id) {
+          offered.push_back(id);
+          return id % modulus == 0;
+        },
+        heap);
+      // What a plain scan offers: the matches in (weight, id) order, up to the first accepted.
+      std::vector<std::size_t> matches;
+      for (std::size_t id : ids)
+      {
+        if (BoxesOverlap(boxes[id], query) && weights[id] > minWeight)
+        {
+          matches.push_back(id);
+        }
+      }
+      std::sort(matches.begin(), matches.end(), [&](std::size_t a, std::size_t b) {
+        return weights[a] < weights[b] || (weights[a] == weights[b] && a < b);
+      });
+      std::vector<std::size_t> expected;
+      std::size_t expectedFound = RingBoxIndex::NotFound;
+      for (std::size_t id : matches)
+      {
+        expected.push_back(id);
+        if (id % modulus == 0)
+        {
+          expectedFound = id;
+          break;
+        }
+      }
+      ASSERT_EQ(offered, expected) << n << " " << k;
+      ASSERT_EQ(found, expectedFound);
+    }
+  }
 }
