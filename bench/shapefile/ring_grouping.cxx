@@ -155,10 +155,10 @@ void Run(const std::string& name, const RingSet& set, const std::string& work)
     }
     writer.Finish();
   });
-  char notes[256];
+  char notes[320];
   std::snprintf(notes, sizeof(notes),
     "%zu rings, %zu points -> %zu records (%zu rings inside others); grouping alone %.4fs; "
-    "target grouped <= 3x ungrouped",
+    "bare record bytes (the 3x target is the writer's, bench_shapefile_ring_grouping_write)",
     set.Count(), set.XY.size() / 2, records, merged, groupingOnly);
   bench::Report(name, grouped, { { "ungrouped", ungrouped } }, notes);
 }
