@@ -1,0 +1,35 @@
+// kartovex: everyday jobs on geographic data (inspect, reproject, convert)
+// through the vtkKartovex library, from the command line.
+#include "kartovex_command.h"
+
+#include "vtkKartovexVersion.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+  CLI::App app{ "Inspect, reproject and convert geographic data with vtkKartovex.", "kartovex" };
+  app.set_version_flag(
+    "--version", std::string("kartovex ") + vtkKartovexVersion::GetVersion(), "Print the version");
+  app.require_subcommand(1);
+  app.footer("Run 'kartovex COMMAND --help' for the options of a command.");
+
+  std::vector<kartovex::Command> commands;
+#define KARTOVEX_COMMAND(name) commands.push_back(kartovex::AddCommand_##name(app));
+#include "kartovex_command_list.h"
+#undef KARTOVEX_COMMAND
+
+  CLI11_PARSE(app, argc, argv);
+
+  for (auto& command : commands)
+  {
+    if (command.Options->parsed())
+    {
+      return command.Run();
+    }
+  }
+  return kartovex::ExitFailure;
+}

@@ -1,0 +1,301 @@
+// kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--holes] [--2d]:
+// a Shapefile, optionally reprojected, written as a Shapefile or as VTK XML
+// poly data (.vtp).
+#include "kartovex_command.h"
+#include "kartovex_file_names.h"
+#include "kartovex_esri_name.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+#include "kartovex_shapefile_input.h"
+#include "kartovex_vtp_output.h"
+
+#include "vtkCoordinateSystem.h"
+#include "vtkCoordinateSystemTransform.h"
+#include "vtkDBaseReader.h"
+#include "vtkESRICoordinateSystem.h"
+#include "vtkFieldData.h"
+#include "vtkNew.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+#include "vtkShapefileReader.h"
+#include "vtkShapefileWriter.h"
+#include "vtkSmartPointer.h"
+#include "vtkTransformFilter.h"
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace kartovex
+{
+namespace
+{
+struct ConvertOptions
+{
+  std::string Input;
+  std::string Output;
+  int ToCode = 0;
+  std::string ToProj;
+  bool Holes = false;
+  bool Flat = false;
+  bool Quiet = false;
+  CLI::Option* To = nullptr;
+  CLI::Option* ToProjOption = nullptr;
+};
+
+// The target of a reprojection, checked before anything is read or written.
+struct Target
+{
+  vtkSmartPointer<vtkCoordinateSystem> System;
+  std::string Description;
+};
+
+bool MakeTarget(const ConvertOptions& options, bool shapefileOutput, Target& target, Messages& messages)
+{
+  if (*options.To)
+  {
+    auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
+    messages.Watch(esri);
+    esri->SetESRICoordinateSystemId(options.ToCode);
+    const bool built = esri->Build() != 0;
+    std::string name = EsriName(esri->GetESRICoordinateSystemString());
+    if (!built)
+    {
+      const std::string code = std::to_string(options.ToCode);
+      messages.Error((name.empty() ? "unknown coordinate system code " + code
+                                   : "coordinate system code " + code + " (" + name +
+                         ") has no PROJ definition in the catalogue") +
+        " (" + esri->GetErrorStatus() + ")");
+      return false;
+    }
+    if (name.empty() && shapefileOutput)
+    {
+      // Without ESRI text the .prj could not name the system.
+      messages.Error("coordinate system code " + std::to_string(options.ToCode) +
+        " has no ESRI text in the catalogue, so no .prj can be written for it");
+      return false;
+    }
+    target.System = esri;
+    target.Description = (name.empty() ? std::string("code ") : name + " (code ") +
+      std::to_string(options.ToCode) + (name.empty() ? "" : ")");
+    return true;
+  }
+  auto proj = vtkSmartPointer<vtkCoordinateSystem>::New();
+  messages.Watch(proj);
+  proj->SetPropertyString(options.ToProj.c_str());
+  if (!proj->Build())
+  {
+    messages.Error("cannot use the PROJ text '" + options.ToProj + "' (" + proj->GetErrorStatus() + ")");
+    return false;
+  }
+  target.System = proj;
+  target.Description = "'" + options.ToProj + "'";
+  return true;
+}
+
+// Reprojects data from the reader's coordinate system to target; null on failure.
+vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target& target,
+  const std::string& input, Messages& messages, Progress& progress)
+{
+  ShapefileCoordinateSystem from = DescribeCoordinateSystem(reader);
+  if (!from.Usable)
+  {
+    messages.Error(from.Text.empty()
+        ? input + " has no .prj, so its coordinates cannot be reprojected"
+        : input + ": its .prj names " + (from.Name.empty() ? std::string("no") : from.Name) +
+          " coordinate system the catalogue knows, so its coordinates cannot be reprojected");
+    return nullptr;
+  }
+  vtkNew<vtkCoordinateSystemTransform> transform;
+  transform->SetReferenceCoordinateSystem(reader->GetCoordinateSystem());
+  transform->SetTargetCoordinateSystem(target.System);
+  vtkNew<vtkTransformFilter> filter;
+  filter->SetTransform(transform);
+  filter->SetInputData(reader->GetOutput());
+  messages.Watch(transform);
+  messages.Watch(filter);
+  progress.Watch(filter, "Reprojecting");
+  const int errorsBefore = messages.GetNumberOfErrors();
+  filter->Update();
+  if (messages.GetNumberOfErrors() != errorsBefore)
+  {
+    return nullptr;
+  }
+  vtkPolyData* in = reader->GetOutput();
+  vtkPolyData* out = filter->GetPolyDataOutput();
+  if (!out || out->GetNumberOfPoints() != in->GetNumberOfPoints())
+  {
+    messages.Error("the reprojection of " + input + " failed");
+    return nullptr;
+  }
+  vtkIdType outside = 0;
+  for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
+  {
+    double p[3];
+    out->GetPoint(i, p);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+    {
+      ++outside;
+    }
+  }
+  if (outside)
+  {
+    messages.Error(std::to_string(outside) + " of the " + std::to_string(out->GetNumberOfPoints()) +
+      " points of " + input + " lie outside what " + target.Description + " can represent");
+    return nullptr;
+  }
+  vtkSmartPointer<vtkPolyData> result = vtkSmartPointer<vtkPolyData>::New();
+  result->ShallowCopy(out);
+  return result;
+}
+
+bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const ConvertOptions& options,
+  const char* mArrayName, Messages& messages, Progress& progress)
+{
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetFileName(options.Output.c_str());
+  writer->SetInputData(data);
+  writer->SetCoordinateSystem(system);
+  writer->SetRemoveHoles(options.Holes ? 1 : 0);
+  if (options.Flat)
+  {
+    // Without the M array too: an M array makes the writer choose the Z types.
+    writer->SetDimensionTo2D();
+  }
+  else if (mArrayName)
+  {
+    writer->SetMArrayName(mArrayName);
+  }
+  messages.Watch(writer);
+  progress.Watch(writer, "Writing " + options.Output);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  writer->Write();
+  if (messages.GetNumberOfErrors() != errorsBefore || writer->GetErrorCode() != 0)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + options.Output);
+    }
+    return false;
+  }
+  return true;
+}
+
+// Polygon records of several rings come out of the reader as one cell per
+// ring; written back without ring grouping, holes would become polygons of
+// their own. Says so when the table shows more rings than records.
+void HintAtRingGrouping(vtkPolyData* data, const std::string& input, Messages& messages)
+{
+  std::string::size_type dot = input.rfind('.');
+  if (data->GetNumberOfPolys() == 0 || dot == std::string::npos)
+  {
+    return;
+  }
+  vtkNew<vtkDBaseReader> table;
+  vtkNew<vtkFieldData> columns;
+  table->SetFileName((input.substr(0, dot) + ".dbf").c_str());
+  if (table->Initialize(columns) && data->GetNumberOfPolys() > table->GetNumberOfTuples())
+  {
+    messages.Warning(input + " has polygons of several rings; each ring is written as a polygon of "
+                             "its own (--holes groups rings into polygons with holes)");
+  }
+}
+
+int RunConvert(const ConvertOptions& options)
+{
+  Messages messages;
+  const bool vtpOutput = HasExtension(options.Output, ".vtp");
+  if (!vtpOutput && !HasExtension(options.Output, ".shp"))
+  {
+    messages.Error("OUT must end in .shp (Shapefile) or .vtp (VTK XML poly data): " + options.Output);
+    return ExitFailure;
+  }
+  if (vtpOutput && (options.Holes || options.Flat))
+  {
+    messages.Error(std::string(options.Holes ? "--holes" : "--2d") +
+      " applies to Shapefile output only");
+    return ExitFailure;
+  }
+
+  Target target;
+  const bool reproject = *options.To || *options.ToProjOption;
+  if (reproject && !MakeTarget(options, !vtpOutput, target, messages))
+  {
+    return ExitFailure;
+  }
+
+  Progress progress(options.Quiet);
+  vtkSmartPointer<vtkShapefileReader> reader = ReadShapefile(options.Input, 0.0, messages, progress);
+  if (!reader)
+  {
+    return ExitFailure;
+  }
+  vtkSmartPointer<vtkPolyData> data = reader->GetOutput();
+  vtkCoordinateSystem* system = reader->GetCoordinateSystem();
+  std::string systemText = CoordinateSystemLabel(DescribeCoordinateSystem(reader));
+  if (reproject)
+  {
+    data = Reproject(reader, target, options.Input, messages, progress);
+    if (!data)
+    {
+      return ExitFailure;
+    }
+    system = target.System;
+    systemText = target.Description;
+  }
+
+  if (!vtpOutput && !options.Holes)
+  {
+    HintAtRingGrouping(data, options.Input, messages);
+  }
+  bool written = vtpOutput
+    ? WriteVtp(data, system, options.Output, messages, progress)
+    : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress);
+  if (!written)
+  {
+    return ExitFailure;
+  }
+  if (!options.Quiet)
+  {
+    std::cout << "Wrote " << options.Output << ": " << data->GetNumberOfCells() << " cells, "
+              << data->GetNumberOfPoints() << " points, "
+              << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
+  }
+  if (reproject && !vtpOutput && !EsriName(system->GetESRIString()).size())
+  {
+    const std::string prj = options.Output.substr(0, options.Output.size() - 4) + ".prj";
+    messages.Warning("a PROJ text has no ESRI form, so " + prj + " names no coordinate system");
+  }
+  return 0;
+}
+}
+
+Command AddCommand_convert(CLI::App& app)
+{
+  auto options = std::make_shared<ConvertOptions>();
+  CLI::App* convert =
+    app.add_subcommand("convert", "Convert a Shapefile, optionally reprojected");
+  convert->description(
+    "Read the Shapefile IN, optionally reproject it, and write it to OUT: a\n"
+    "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
+    "poly data (.vtp) with the attributes as cell data. Nothing is left behind\n"
+    "when a step fails.");
+  convert->footer("Examples:\n"
+                  "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
+                  "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'");
+  convert->add_option("IN", options->Input, "The Shapefile to read (.shp)")->required();
+  convert->add_option("OUT", options->Output, "The file to write (.shp or .vtp)")->required();
+  options->To = convert->add_option("--to", options->ToCode,
+    "Reproject to the coordinate system of this catalogue code (ESRI/EPSG number, e.g. 26915)");
+  options->ToProjOption = convert->add_option("--to-proj", options->ToProj,
+    "Reproject to the coordinate system of this PROJ text (e.g. '+proj=utm +zone=15 +datum=NAD83')");
+  options->To->excludes(options->ToProjOption);
+  convert->add_flag("--holes", options->Holes,
+    "Group polygon rings: rings inside rings become holes of one record; without it every\n"
+    "ring is a polygon of its own (Shapefile output)");
+  convert->add_flag("--2d", options->Flat, "Write 2D shape types, dropping Z and M (Shapefile output)");
+  convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
+  return Command{ convert, [options]() { return RunConvert(*options); } };
+}
+}

@@ -1,0 +1,442 @@
+// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds.
+#include "kartovex_command.h"
+#include "kartovex_file_names.h"
+#include "kartovex_json.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+#include "kartovex_shapefile_input.h"
+
+#include "vtkAbstractArray.h"
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkDBaseReader.h"
+#include "vtkFieldData.h"
+#include "vtkNew.h"
+#include "vtkPointData.h"
+#include "vtkPolyData.h"
+#include "vtkShapefileReader.h"
+#include "vtkStrArray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kartovex
+{
+namespace
+{
+struct InfoOptions
+{
+  std::string File;
+  bool Json = false;
+  bool Quiet = false;
+};
+
+// One column of an attribute table.
+struct Column
+{
+  std::string Name;
+  std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
+  int Width = -1;   // field length where the table tells it, else -1
+};
+
+struct TableInfo
+{
+  long long Records = -1; // -1: no table
+  std::vector<Column> Columns;
+};
+
+struct ShapeInfo
+{
+  std::string ShapeType; // "" when the file holds no shapes
+  long long Points = 0;
+  long long Cells = 0;
+  bool HasBounds = false;
+  bool HasZ = false;
+  double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
+  ShapefileCoordinateSystem CoordinateSystem;
+};
+
+// The columns of a table the dBASE reader filled (arrays in column order),
+// matched against all column names of the file: columns the reader skips
+// (logical, memo, unknown types) have no array.
+std::vector<Column> DescribeColumns(vtkFieldData* table, vtkStrArray* names)
+{
+  std::vector<Column> columns;
+  std::set<std::string> seen;
+  int next = 0;
+  for (vtkIdType i = 0; i < names->GetNumberOfTuples(); ++i)
+  {
+    Column column;
+    column.Name = names->GetString(i);
+    vtkAbstractArray* array = next < table->GetNumberOfArrays() ? table->GetAbstractArray(next) : nullptr;
+    const char* arrayName = array ? array->GetName() : nullptr;
+    // A column whose name was taken by an earlier column gets an unnamed array.
+    bool matches = array &&
+      (arrayName ? column.Name == arrayName : seen.count(column.Name) != 0);
+    seen.insert(column.Name);
+    if (!matches)
+    {
+      column.Type = "skipped";
+      columns.push_back(column);
+      continue;
+    }
+    ++next;
+    if (array->IsA("vtkStrArray"))
+    {
+      column.Type = "text";
+      column.Width = array->GetNumberOfComponents() - 1;
+    }
+    else if (array->IsA("vtkDateArray"))
+    {
+      column.Type = "date";
+      column.Width = 8;
+    }
+    else if (array->IsA("vtkIntArray"))
+    {
+      column.Type = "integer";
+    }
+    else if (array->IsA("vtkDoubleArray"))
+    {
+      column.Type = "real";
+    }
+    else
+    {
+      column.Type = array->GetClassName();
+    }
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+// Reads the table at path for its columns and record count. When loaded is
+// given it already holds the table's arrays (as the Shapefile reader filled
+// them), so the table is not read a second time.
+bool DescribeTable(const std::string& path, vtkFieldData* loaded, TableInfo& info, Messages& messages)
+{
+  vtkNew<vtkDBaseReader> reader;
+  messages.Watch(reader);
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkFieldData> table;
+  if (!reader->Initialize(table))
+  {
+    return false;
+  }
+  info.Records = reader->GetNumberOfTuples();
+  if (!loaded)
+  {
+    // Numeric columns are integers until a value with a decimal point turns
+    // them into reals, so all records are read.
+    while (reader->GetNextTuple(table))
+    {
+    }
+    loaded = table;
+  }
+  vtkNew<vtkStrArray> names;
+  vtkDBaseReader::GetFieldNames(names, path.c_str());
+  info.Columns = DescribeColumns(loaded, names);
+  return true;
+}
+
+// The shape type as the library names it, told from what the reader made:
+// the cell kind, multipoints by vertex cells of several points, and the Z
+// and M types by their M array (the M-only point type keeps the default Z,
+// which is NaN here).
+std::string ShapeTypeName(vtkPolyData* data, const char* mArrayName)
+{
+  std::string name;
+  if (data->GetNumberOfPolys() > 0)
+  {
+    name = "polygon";
+  }
+  else if (data->GetNumberOfLines() > 0)
+  {
+    name = "polyline";
+  }
+  else if (data->GetNumberOfVerts() > 0)
+  {
+    name = data->GetVerts()->GetMaxCellSize() > 1 ? "multipoint" : "point";
+  }
+  else
+  {
+    return name;
+  }
+  if (mArrayName && data->GetPointData()->GetArray(mArrayName))
+  {
+    double p[3];
+    data->GetPoint(0, p);
+    name += std::isnan(p[2]) ? "_m" : "_z";
+  }
+  return name;
+}
+
+ShapeInfo DescribeShapes(vtkShapefileReader* reader)
+{
+  ShapeInfo info;
+  vtkPolyData* data = reader->GetOutput();
+  info.ShapeType = ShapeTypeName(data, reader->GetMArrayName());
+  info.Points = data->GetNumberOfPoints();
+  info.Cells = data->GetNumberOfCells();
+  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
+  double& xmin = info.Bounds[0];
+  double& xmax = info.Bounds[1];
+  double& ymin = info.Bounds[2];
+  double& ymax = info.Bounds[3];
+  double& zmin = info.Bounds[4];
+  double& zmax = info.Bounds[5];
+  xmin = ymin = zmin = std::numeric_limits<double>::infinity();
+  xmax = ymax = zmax = -std::numeric_limits<double>::infinity();
+  for (vtkIdType i = 0; i < info.Points; ++i)
+  {
+    double p[3];
+    data->GetPoint(i, p);
+    xmin = std::min(xmin, p[0]);
+    xmax = std::max(xmax, p[0]);
+    ymin = std::min(ymin, p[1]);
+    ymax = std::max(ymax, p[1]);
+    zmin = std::min(zmin, p[2]);
+    zmax = std::max(zmax, p[2]);
+  }
+  info.HasBounds = info.Points > 0;
+  info.CoordinateSystem = DescribeCoordinateSystem(reader);
+  return info;
+}
+
+std::string FormatNumber(double value)
+{
+  std::ostringstream text;
+  text << std::setprecision(10) << value;
+  return text.str();
+}
+
+void PrintColumnsText(const TableInfo& table)
+{
+  if (table.Records < 0)
+  {
+    std::cout << "Columns:           none (no .dbf)\n";
+    return;
+  }
+  std::cout << "Columns:           " << table.Columns.size() << "\n";
+  std::size_t nameWidth = 4;
+  for (const Column& column : table.Columns)
+  {
+    nameWidth = std::max(nameWidth, column.Name.size());
+  }
+  for (const Column& column : table.Columns)
+  {
+    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name;
+    if (column.Width >= 0)
+    {
+      std::cout << std::setw(9) << column.Type << "width " << column.Width;
+    }
+    else
+    {
+      std::cout << column.Type;
+    }
+    std::cout << std::right << "\n";
+  }
+}
+
+void PrintColumnsJson(JsonWriter& json, const TableInfo& table)
+{
+  json.Key("columns");
+  if (table.Records < 0)
+  {
+    json.Null();
+    return;
+  }
+  json.BeginArray();
+  for (const Column& column : table.Columns)
+  {
+    json.BeginObject();
+    json.Key("name");
+    json.String(column.Name);
+    json.Key("type");
+    json.String(column.Type);
+    json.Key("width");
+    if (column.Width >= 0)
+    {
+      json.Integer(column.Width);
+    }
+    else
+    {
+      json.Null();
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const TableInfo& table)
+{
+  if (options.Json)
+  {
+    JsonWriter json(std::cout);
+    json.BeginObject();
+    json.Key("file");
+    json.String(options.File);
+    json.Key("format");
+    json.String("shapefile");
+    json.Key("shape_type");
+    shapes.ShapeType.empty() ? json.Null() : json.String(shapes.ShapeType);
+    json.Key("records");
+    table.Records >= 0 ? json.Integer(table.Records) : json.Null();
+    json.Key("points");
+    json.Integer(shapes.Points);
+    json.Key("cells");
+    json.Integer(shapes.Cells);
+    json.Key("bounds");
+    if (shapes.HasBounds)
+    {
+      static const char* const keys[6] = { "xmin", "xmax", "ymin", "ymax", "zmin", "zmax" };
+      json.BeginObject();
+      for (int i = 0; i < (shapes.HasZ ? 6 : 4); ++i)
+      {
+        json.Key(keys[i]);
+        json.Number(shapes.Bounds[i]);
+      }
+      json.EndObject();
+    }
+    else
+    {
+      json.Null();
+    }
+    json.Key("coordinate_system");
+    const ShapefileCoordinateSystem& cs = shapes.CoordinateSystem;
+    if (cs.Text.empty())
+    {
+      json.Null();
+    }
+    else
+    {
+      json.BeginObject();
+      json.Key("name");
+      json.String(cs.Name);
+      json.Key("code");
+      cs.Code > 0 ? json.Integer(cs.Code) : json.Null();
+      json.Key("esri_text");
+      json.String(cs.Text);
+      json.EndObject();
+    }
+    PrintColumnsJson(json, table);
+    json.EndObject();
+    return;
+  }
+  std::cout << "File:              " << options.File << "\n"
+            << "Format:            Shapefile\n"
+            << "Shape type:        " << (shapes.ShapeType.empty() ? "none (no shapes)" : shapes.ShapeType)
+            << "\n"
+            << "Records:           "
+            << (table.Records >= 0 ? std::to_string(table.Records) : std::string("unknown (no .dbf)"))
+            << "\n"
+            << "Points:            " << shapes.Points << "\n"
+            << "Cells:             " << shapes.Cells << "\n";
+  if (shapes.HasBounds)
+  {
+    const double* b = shapes.Bounds;
+    std::cout << "Bounds:            x " << FormatNumber(b[0]) << " .. " << FormatNumber(b[1])
+              << ", y " << FormatNumber(b[2]) << " .. " << FormatNumber(b[3]);
+    if (shapes.HasZ)
+    {
+      std::cout << ", z " << FormatNumber(b[4]) << " .. " << FormatNumber(b[5]);
+    }
+    std::cout << "\n";
+  }
+  else
+  {
+    std::cout << "Bounds:            none\n";
+  }
+  std::cout << "Coordinate system: " << CoordinateSystemLabel(shapes.CoordinateSystem) << "\n";
+  PrintColumnsText(table);
+}
+
+void PrintTable(const InfoOptions& options, const TableInfo& table)
+{
+  if (options.Json)
+  {
+    JsonWriter json(std::cout);
+    json.BeginObject();
+    json.Key("file");
+    json.String(options.File);
+    json.Key("format");
+    json.String("dbase");
+    json.Key("records");
+    json.Integer(table.Records);
+    PrintColumnsJson(json, table);
+    json.EndObject();
+    return;
+  }
+  std::cout << "File:              " << options.File << "\n"
+            << "Format:            dBASE table\n"
+            << "Records:           " << table.Records << "\n";
+  PrintColumnsText(table);
+}
+
+int RunInfo(const InfoOptions& options)
+{
+  Messages messages;
+  if (HasExtension(options.File, ".dbf"))
+  {
+    TableInfo table;
+    if (!DescribeTable(options.File, nullptr, table, messages))
+    {
+      if (!messages.HasErrors())
+      {
+        messages.Error("cannot open the dBASE table " + options.File);
+      }
+      return ExitFailure;
+    }
+    if (messages.HasErrors())
+    {
+      return ExitFailure;
+    }
+    PrintTable(options, table);
+    return 0;
+  }
+  if (!HasExtension(options.File, ".shp"))
+  {
+    messages.Error(options.File + " is neither a Shapefile (.shp) nor a dBASE table (.dbf)");
+    return ExitFailure;
+  }
+
+  Progress progress(options.Quiet || options.Json);
+  vtkSmartPointer<vtkShapefileReader> reader = ReadShapefile(
+    options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
+  if (!reader)
+  {
+    return ExitFailure;
+  }
+  ShapeInfo shapes = DescribeShapes(reader);
+  TableInfo table;
+  const std::string base = options.File.substr(0, options.File.size() - 4);
+  DescribeTable(base + ".dbf", reader->GetOutput()->GetCellData(), table, messages);
+  if (messages.HasErrors())
+  {
+    return ExitFailure;
+  }
+  PrintShapefile(options, shapes, table);
+  return 0;
+}
+}
+
+Command AddCommand_info(CLI::App& app)
+{
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* info = app.add_subcommand("info", "Describe a Shapefile or a dBASE table");
+  info->description(
+    "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
+    "system, attribute columns) or a lone dBASE table (columns and records).");
+  info->footer("Example: kartovex info examples/data/parcels.shp --json");
+  info->add_option("FILE", options->File, "The .shp or .dbf file")->required();
+  info->add_flag("--json", options->Json, "Print the description as JSON");
+  info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
+  return Command{ info, [options]() { return RunInfo(*options); } };
+}
+}

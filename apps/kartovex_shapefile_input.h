@@ -1,0 +1,36 @@
+// Reading a Shapefile for a command: the reader watched for messages and
+// progress, and what its coordinate system says in ESRI terms.
+#ifndef kartovex_shapefile_input_h
+#define kartovex_shapefile_input_h
+
+#include "vtkSmartPointer.h"
+
+#include <string>
+
+class vtkShapefileReader;
+
+namespace kartovex
+{
+class Messages;
+class Progress;
+
+// Reads path. Returns null when the read failed (its messages are on
+// standard error by then). defaultZ is the Z of points of 2D shape types.
+vtkSmartPointer<vtkShapefileReader> ReadShapefile(
+  const std::string& path, double defaultZ, Messages& messages, Progress& progress);
+
+// The coordinate system of the last read of reader, as its .prj names it.
+struct ShapefileCoordinateSystem
+{
+  std::string Text; // the ESRI well-known text ("" without a .prj)
+  std::string Name; // its name ("" when the text names none)
+  int Code = -999;  // the catalogue code, -999 when the catalogue has none
+  bool Usable = false; // the library could build it (a reprojection can start from it)
+};
+ShapefileCoordinateSystem DescribeCoordinateSystem(vtkShapefileReader* reader);
+
+// "NAME (code N)", "NAME (not in the catalogue)", or "none" without a .prj.
+std::string CoordinateSystemLabel(const ShapefileCoordinateSystem& cs);
+}
+
+#endif

@@ -1,0 +1,112 @@
+#include "kartovex_vtp_output.h"
+
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+
+#include "vtkCellData.h"
+#include "vtkCoordinateSystem.h"
+#include "vtkDate.h"
+#include "vtkDateArray.h"
+#include "vtkFieldData.h"
+#include "vtkNew.h"
+#include "vtkPolyData.h"
+#include "vtkStrArray.h"
+#include "vtkStringArray.h"
+#include "vtkXMLPolyDataWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace kartovex
+{
+namespace
+{
+vtkSmartPointer<vtkAbstractArray> PortableColumn(vtkAbstractArray* column)
+{
+  if (auto* text = vtkStrArray::SafeDownCast(column))
+  {
+    auto strings = vtkSmartPointer<vtkStringArray>::New();
+    strings->SetName(text->GetName());
+    strings->SetNumberOfValues(text->GetNumberOfTuples());
+    for (vtkIdType i = 0; i < text->GetNumberOfTuples(); ++i)
+    {
+      const char* value = text->GetString(i);
+      strings->SetValue(i, value ? value : "");
+    }
+    return strings;
+  }
+  if (auto* dates = vtkDateArray::SafeDownCast(column))
+  {
+    auto strings = vtkSmartPointer<vtkStringArray>::New();
+    strings->SetName(dates->GetName());
+    strings->SetNumberOfValues(dates->GetNumberOfTuples());
+    vtkNew<vtkDate> date;
+    for (vtkIdType i = 0; i < dates->GetNumberOfTuples(); ++i)
+    {
+      dates->GetDate(i, date);
+      char iso[32] = "";
+      if (date->GetYear() != 0 || date->GetMonth() != 0 || date->GetDay() != 0)
+      {
+        std::snprintf(iso, sizeof(iso), "%04d-%02d-%02d", date->GetYear(), date->GetMonth(),
+          date->GetDay());
+      }
+      strings->SetValue(i, iso);
+    }
+    return strings;
+  }
+  return column;
+}
+}
+
+bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress)
+{
+  vtkNew<vtkPolyData> portable;
+  portable->ShallowCopy(data);
+  vtkCellData* cells = portable->GetCellData();
+  cells->Initialize();
+  vtkCellData* columns = data->GetCellData();
+  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
+  {
+    cells->AddArray(PortableColumn(columns->GetAbstractArray(i)));
+  }
+  const char* esri = system ? system->GetESRIString() : nullptr;
+  if (esri && *esri)
+  {
+    vtkNew<vtkStringArray> text;
+    text->SetName("CoordinateSystem");
+    text->InsertNextValue(esri);
+    portable->GetFieldData()->AddArray(text);
+  }
+
+  const std::string partial = path + "." + std::to_string(getpid()) + ".partial";
+  vtkNew<vtkXMLPolyDataWriter> writer;
+  writer->SetFileName(partial.c_str());
+  writer->SetInputData(portable);
+  messages.Watch(writer);
+  progress.Watch(writer, "Writing " + path);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  const int ok = writer->Write();
+  std::error_code ignored;
+  if (!ok || messages.GetNumberOfErrors() != errorsBefore || writer->GetErrorCode() != 0)
+  {
+    std::filesystem::remove(partial, ignored);
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + path);
+    }
+    return false;
+  }
+  std::error_code renamed;
+  std::filesystem::rename(partial, path, renamed);
+  if (renamed)
+  {
+    std::filesystem::remove(partial, ignored);
+    messages.Error("could not write " + path + ": " + renamed.message());
+    return false;
+  }
+  return true;
+}
+}
