@@ -285,12 +285,12 @@ void WriteOgr(const Columns& c, const std::string& path)
     std::fprintf(stderr, "OGR cannot create %s\n", path.c_str());
     std::exit(1);
   }
-  for (const FieldSpec& spec : Fields)
+  for (const FieldSpec& column : Fields)
   {
-    OGRFieldDefn field(spec.Name,
-      spec.Type == 'C' ? OFTString : spec.Type == 'D' ? OFTDate : spec.Decimals ? OFTReal : OFTInteger);
-    field.SetWidth(spec.Width);
-    field.SetPrecision(spec.Decimals);
+    OGRFieldDefn field(column.Name,
+      column.Type == 'C' ? OFTString : column.Type == 'D' ? OFTDate : column.Decimals ? OFTReal : OFTInteger);
+    field.SetWidth(column.Width);
+    field.SetPrecision(column.Decimals);
     layer->CreateField(&field);
   }
   OGRFeature feature(layer->GetLayerDefn());
@@ -323,9 +323,9 @@ void WriteShapelib(const Columns& c, const std::string& path)
     std::fprintf(stderr, "shapelib cannot create %s\n", path.c_str());
     std::exit(1);
   }
-  for (const FieldSpec& spec : Fields)
+  for (const FieldSpec& column : Fields)
   {
-    DBFAddNativeFieldType(dbf, spec.Name, spec.Type, spec.Width, spec.Decimals);
+    DBFAddNativeFieldType(dbf, column.Name, column.Type, column.Width, column.Decimals);
   }
   auto date = [](const Date& d) { return d[0] * 10000 + d[1] * 100 + d[2]; };
   const int n = static_cast<int>(c.Size());
