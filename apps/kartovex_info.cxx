@@ -23,7 +23,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +43,9 @@ struct Column
 {
   std::string Name;
   std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
-  int Width = -1;   // field length where the table tells it, else -1
+  char Letter = 0;  // the field type letter of the file ('C', 'N', 'F', 'D', 'L', 'M', ...)
+  int Width = 0;    // field length
+  int Decimals = 0; // decimal count of the field descriptor
 };
 
 struct TableInfo
@@ -64,42 +65,37 @@ struct ShapeInfo
   ShapefileCoordinateSystem CoordinateSystem;
 };
 
-// The columns of a table the dBASE reader filled (arrays in column order),
-// matched against all column names of the file: columns the reader skips
-// (logical, memo, unknown types) have no array.
-std::vector<Column> DescribeColumns(vtkFieldData* table, vtkStrArray* names)
+// The columns of the table reader's file, in file order, with the kind of
+// array each readable column (C, D, F, N) became in table: the reader adds
+// one array per readable column, in column order, and none for the others.
+std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 {
   std::vector<Column> columns;
-  std::set<std::string> seen;
   int next = 0;
-  for (vtkIdType i = 0; i < names->GetNumberOfTuples(); ++i)
+  for (int i = 0; i < reader->GetNumberOfFields(); ++i)
   {
     Column column;
-    column.Name = names->GetString(i);
-    vtkAbstractArray* array = next < table->GetNumberOfArrays() ? table->GetAbstractArray(next) : nullptr;
-    const char* arrayName = array ? array->GetName() : nullptr;
-    // A column whose name was taken by an earlier column gets an unnamed array.
-    bool matches = array &&
-      (arrayName ? column.Name == arrayName : seen.count(column.Name) != 0);
-    seen.insert(column.Name);
-    if (!matches)
+    column.Name = reader->GetFieldName(i);
+    column.Letter = reader->GetFieldType(i);
+    column.Width = reader->GetFieldLength(i);
+    column.Decimals = reader->GetFieldDecimals(i);
+    const bool readable = column.Letter == 'C' || column.Letter == 'D' || column.Letter == 'F' ||
+      column.Letter == 'N';
+    vtkAbstractArray* array =
+      readable && next < table->GetNumberOfArrays() ? table->GetAbstractArray(next++) : nullptr;
+    if (!array)
     {
       column.Type = "skipped";
-      columns.push_back(column);
-      continue;
     }
-    ++next;
-    if (array->IsA("vtkStrArray"))
+    else if (array->IsA("vtkStrArray"))
     {
       column.Type = "text";
-      column.Width = array->GetNumberOfComponents() - 1;
     }
     else if (array->IsA("vtkDateArray"))
     {
       column.Type = "date";
-      column.Width = 8;
     }
-    else if (array->IsA("vtkIntArray"))
+    else if (array->IsA("vtkIntArray") || array->IsA("vtkLongLongArray"))
     {
       column.Type = "integer";
     }
@@ -139,9 +135,7 @@ bool DescribeTable(const std::string& path, vtkFieldData* loaded, TableInfo& inf
     }
     loaded = table;
   }
-  vtkNew<vtkStrArray> names;
-  vtkDBaseReader::GetFieldNames(names, path.c_str());
-  info.Columns = DescribeColumns(loaded, names);
+  info.Columns = DescribeColumns(reader, loaded);
   return true;
 }
 
@@ -216,6 +210,13 @@ std::string FormatNumber(double value)
   return text.str();
 }
 
+// The field type letter, printable ("?" for a byte that is not a letter).
+std::string ColumnLetter(const Column& column)
+{
+  const char c = column.Letter;
+  return std::string(1, (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?');
+}
+
 void PrintColumnsText(const TableInfo& table)
 {
   if (table.Records < 0)
@@ -231,14 +232,15 @@ void PrintColumnsText(const TableInfo& table)
   }
   for (const Column& column : table.Columns)
   {
-    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name;
-    if (column.Width >= 0)
+    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name
+              << std::setw(9) << column.Type << std::setw(3) << ColumnLetter(column) << "width ";
+    if (column.Letter == 'N' || column.Letter == 'F')
     {
-      std::cout << std::setw(9) << column.Type << "width " << column.Width;
+      std::cout << std::setw(4) << column.Width << "decimals " << column.Decimals;
     }
     else
     {
-      std::cout << column.Type;
+      std::cout << column.Width;
     }
     std::cout << std::right << "\n";
   }
@@ -260,15 +262,12 @@ void PrintColumnsJson(JsonWriter& json, const TableInfo& table)
     json.String(column.Name);
     json.Key("type");
     json.String(column.Type);
+    json.Key("field_type");
+    json.String(ColumnLetter(column));
     json.Key("width");
-    if (column.Width >= 0)
-    {
-      json.Integer(column.Width);
-    }
-    else
-    {
-      json.Null();
-    }
+    json.Integer(column.Width);
+    json.Key("decimals");
+    json.Integer(column.Decimals);
     json.EndObject();
   }
   json.EndArray();

@@ -61,6 +61,22 @@ public:
 
   ///@{
   /**
+   * Layout of the columns of the file, every type (skipped ones included), in
+   * file order, as the field descriptors give it; valid after a successful
+   * Initialize. GetNumberOfFields is 0 before that; for an index outside 0 to
+   * GetNumberOfFields() - 1 GetFieldName returns null and the others 0.
+   * GetFieldType is the descriptor's type letter ('C', 'N', 'F', 'D', 'L',
+   * 'M', ...).
+   */
+  int GetNumberOfFields();
+  const char* GetFieldName(int i);
+  char GetFieldType(int i);
+  int GetFieldLength(int i);
+  int GetFieldDecimals(int i);
+  ///@}
+
+  ///@{
+  /**
    * The .dbf file to read.
    */
   vtkSetStringMacro(FileName);

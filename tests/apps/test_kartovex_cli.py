@@ -51,7 +51,7 @@ def expected_info(name):
             ftype_kind = "real" if decimals else "integer"
         else:
             ftype_kind = COLUMN_KINDS[ftype]
-        columns.append((fname, ftype_kind, size))
+        columns.append((fname, ftype_kind, ftype, size, decimals))
     # One cell per point record, polyline part and polygon ring.
     cells = sum(max(1, len(s.parts)) for s in shapes)
     return {
@@ -119,12 +119,8 @@ def test_info_json_describes_each_sample(name):
     assert [bounds[k] for k in ("xmin", "xmax", "ymin", "ymax")] == pytest.approx(want["bounds"])
     assert info["coordinate_system"]["name"] == "GCS_WGS_1984"
     assert info["coordinate_system"]["code"] == 4326
-    got = [(c["name"], c["type"], c["width"]) for c in info["columns"]]
-    assert [(n, t) for n, t, _ in got] == [(n, t) for n, t, _ in want["columns"]]
-    for (cname, kind, width), (_, _, size) in zip(got, want["columns"]):
-        # Text and date columns always tell their width; numeric columns
-        # tell it where the table reader exposes it.
-        assert width == size or (width is None and kind in ("integer", "real")), cname
+    got = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"]) for c in info["columns"]]
+    assert got == want["columns"]
 
 
 def test_info_text_shows_the_same_facts():
@@ -142,7 +138,12 @@ def test_info_text_shows_the_same_facts():
     columns = [line.split() for line in result.stdout.splitlines() if line.startswith("  ")]
     assert [c[:2] for c in columns] == [["NAME", "text"], ["OWNER_ID", "integer"],
                                         ["AREA_HA", "real"], ["SURVEYED", "date"]]
-    assert columns[0][2:] == ["width", "24"]
+    # Type letter and width of every column, decimals of the numeric ones.
+    layout = []
+    for name, _, letter, size, decimals in want["columns"]:
+        line = [letter, "width", str(size)]
+        layout.append(line + ["decimals", str(decimals)] if letter in "NF" else line)
+    assert [c[2:] for c in columns] == layout
     assert "done!" not in result.stdout  # no progress when stdout is not a terminal
 
 
@@ -154,6 +155,19 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
     assert table["records"] == 5
     assert [(c["name"], c["type"]) for c in table["columns"]] == [
         ("NAME", "text"), ("PERMIT", "integer"), ("DEPTH_M", "real"), ("DRILLED", "date")]
+    # Kind, width and decimals as GDAL reads them from the same table (GDAL
+    # gives dates its own width of 10; dBASE stores them in 8).
+    ds, layer = ogr_layer(sample / "wells.dbf")
+    defn = layer.GetLayerDefn()
+    ogr_kinds = {"String": "text", "Integer": "integer", "Integer64": "integer", "Real": "real",
+                 "Date": "date"}
+    ogr_layout = []
+    for i in range(defn.GetFieldCount()):
+        f = defn.GetFieldDefn(i)
+        kind = ogr_kinds[f.GetTypeName()]
+        ogr_layout.append((f.GetName(), kind, 8 if kind == "date" else f.GetWidth(), f.GetPrecision()))
+    del ds
+    assert [(c["name"], c["type"], c["width"], c["decimals"]) for c in table["columns"]] == ogr_layout
 
     os.remove(sample / "wells.prj")
     os.remove(sample / "wells.dbf")
@@ -182,10 +196,11 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
     for path in (base + ".dbf", base + ".shp"):
         result = kartovex("info", path, "--json")
         assert result.returncode == 0, result.stderr
-        columns = [(c["name"], c["type"], c["width"]) for c in json.loads(result.stdout)["columns"]]
-        assert [c[:2] for c in columns] == [("NAME", "text"), ("OK", "skipped"), ("COUNT", "integer"),
-                                            ("NAME", "text"), ("WHEN", "date")]
-        assert [c[2] for c in columns if c[1] in ("text", "date")] == [5, 7, 8]
+        columns = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"])
+                   for c in json.loads(result.stdout)["columns"]]
+        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "skipped", "L", 1, 0),
+                           ("COUNT", "integer", "N", 3, 0), ("NAME", "text", "C", 7, 0),
+                           ("WHEN", "date", "D", 8, 0)]
 
 
 @pytest.fixture

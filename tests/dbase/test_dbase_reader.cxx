@@ -219,6 +219,47 @@ TEST(DBaseReader, FieldNamesListEveryColumn)
   EXPECT_EQ(names->GetNumberOfTuples(), 0);
 }
 
+// The column layout covers every column in file order, the skipped logical,
+// memo and unknown ones included, and follows the reader through failures.
+TEST(DBaseReader, FieldLayoutDescribesEveryColumn)
+{
+  ScratchDir dir;
+  const std::vector<Field> fields = { { "NAME", 'C', 12 }, { "ISOK", 'L', 1 },
+    { "COUNT", 'N', 9 }, { "RATIO", 'N', 19, 11 }, { "SCALE", 'F', 13, 4 },
+    { "WHEN", 'D', 8 }, { "NOTES_LONG1", 'M', 10 }, { "ODD", 'X', 3 } };
+  const std::string path = Table(dir, fields, { { { "a", "T", "1", "0.5", "2", "20090704", "", "" } } });
+  MessageCapture messages; // the unknown type's report
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  EXPECT_EQ(reader->GetNumberOfFields(), 0);
+  EXPECT_EQ(reader->GetFieldName(0), nullptr);
+
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  ASSERT_EQ(reader->GetNumberOfFields(), static_cast<int>(fields.size()));
+  for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+  {
+    SCOPED_TRACE(fields[i].Name);
+    EXPECT_STREQ(reader->GetFieldName(i), fields[i].Name.c_str());
+    EXPECT_EQ(reader->GetFieldType(i), fields[i].Type);
+    EXPECT_EQ(reader->GetFieldLength(i), fields[i].Length);
+    EXPECT_EQ(reader->GetFieldDecimals(i), fields[i].Decimals);
+  }
+  for (int outside : { -1, static_cast<int>(fields.size()) })
+  {
+    EXPECT_EQ(reader->GetFieldName(outside), nullptr);
+    EXPECT_EQ(reader->GetFieldType(outside), '\0');
+    EXPECT_EQ(reader->GetFieldLength(outside), 0);
+    EXPECT_EQ(reader->GetFieldDecimals(outside), 0);
+  }
+
+  // A failed Initialize leaves no layout of the earlier file behind.
+  reader->SetFileName(dir.File("missing.dbf").c_str());
+  EXPECT_EQ(reader->Initialize(table), 0);
+  EXPECT_EQ(reader->GetNumberOfFields(), 0);
+  EXPECT_EQ(reader->GetFieldName(0), nullptr);
+}
+
 TEST(DBaseReader, SequentialAndIndexedReading)
 {
   ScratchDir dir;
