@@ -7,7 +7,6 @@
 #include "kartovex_shapefile_input.h"
 
 #include "vtkAbstractArray.h"
-#include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
 #include "vtkFieldData.h"
@@ -18,7 +17,6 @@
 #include "vtkStrArray.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -56,7 +54,9 @@ struct TableInfo
 
 struct ShapeInfo
 {
-  std::string ShapeType; // "" when the file holds no shapes
+  std::string ShapeType; // the library's name of the header's shape type, "" for an unknown code
+  int ShapeTypeCode = -1;
+  long long Records = 0; // records of the .shp, null records included
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -139,43 +139,14 @@ bool DescribeTable(const std::string& path, vtkFieldData* loaded, TableInfo& inf
   return true;
 }
 
-// The shape type as the library names it, told from what the reader made:
-// the cell kind, multipoints by vertex cells of several points, and the Z
-// and M types by their M array (the M-only point type keeps the default Z,
-// which is NaN here).
-std::string ShapeTypeName(vtkPolyData* data, const char* mArrayName)
-{
-  std::string name;
-  if (data->GetNumberOfPolys() > 0)
-  {
-    name = "polygon";
-  }
-  else if (data->GetNumberOfLines() > 0)
-  {
-    name = "polyline";
-  }
-  else if (data->GetNumberOfVerts() > 0)
-  {
-    name = data->GetVerts()->GetMaxCellSize() > 1 ? "multipoint" : "point";
-  }
-  else
-  {
-    return name;
-  }
-  if (mArrayName && data->GetPointData()->GetArray(mArrayName))
-  {
-    double p[3];
-    data->GetPoint(0, p);
-    name += std::isnan(p[2]) ? "_m" : "_z";
-  }
-  return name;
-}
-
 ShapeInfo DescribeShapes(vtkShapefileReader* reader)
 {
   ShapeInfo info;
   vtkPolyData* data = reader->GetOutput();
-  info.ShapeType = ShapeTypeName(data, reader->GetMArrayName());
+  const char* typeName = reader->GetShapeTypeName();
+  info.ShapeType = typeName ? typeName : "";
+  info.ShapeTypeCode = reader->GetShapeType();
+  info.Records = reader->GetNumberOfRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -285,8 +256,10 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     json.String("shapefile");
     json.Key("shape_type");
     shapes.ShapeType.empty() ? json.Null() : json.String(shapes.ShapeType);
+    json.Key("shape_type_code");
+    json.Integer(shapes.ShapeTypeCode);
     json.Key("records");
-    table.Records >= 0 ? json.Integer(table.Records) : json.Null();
+    json.Integer(shapes.Records);
     json.Key("points");
     json.Integer(shapes.Points);
     json.Key("cells");
@@ -330,11 +303,10 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
   }
   std::cout << "File:              " << options.File << "\n"
             << "Format:            Shapefile\n"
-            << "Shape type:        " << (shapes.ShapeType.empty() ? "none (no shapes)" : shapes.ShapeType)
-            << "\n"
-            << "Records:           "
-            << (table.Records >= 0 ? std::to_string(table.Records) : std::string("unknown (no .dbf)"))
-            << "\n"
+            << "Shape type:        "
+            << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
+            << shapes.ShapeTypeCode << ")\n"
+            << "Records:           " << shapes.Records << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
   if (shapes.HasBounds)
