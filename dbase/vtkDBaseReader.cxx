@@ -119,7 +119,6 @@ public:
   bool Damaged = false;         // fewer records than the header claims
   bool ReportedOutside = false; // an out-of-range index was reported
   vtkIdType ReserveTuples = 0;  // capacity to give promoted arrays
-  std::vector<char> Buffer;
   vtkNew<vtkDate> Date;
 
   void Reset()
@@ -360,7 +359,6 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     in.Damaged = true;
   }
   in.Records = static_cast<vtkIdType>(records);
-  in.Buffer.resize(static_cast<size_t>(in.File.GetLayout().RecordLength));
 
   table->Initialize();
   for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
@@ -466,12 +464,14 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
     }
     return 0;
   }
-  if (!in.File.ReadRecords(index, 1, in.Buffer.data()))
+  // Records asked for in sequence come from blocks of records read ahead.
+  const char* record = in.File.ReadRecord(index);
+  if (!record)
   {
     vtkErrorMacro(<< in.File.GetProblem());
     return 0;
   }
-  in.AppendRecord(in.Buffer.data(), table);
+  in.AppendRecord(record, table);
   return 1;
 }
 

@@ -10,8 +10,9 @@
  * when a value holds a decimal point (or needs more than 64 bits). Logical
  * and memo fields are skipped.
  *
- * Initialize opens the file and keeps it open for GetNextTuple and GetTuple,
- * each of which reads one whole record with one read. The header is checked
+ * Initialize opens the file and keeps it open for GetNextTuple and GetTuple.
+ * Records asked for in sequence are read in blocks of about 64 KiB, with no
+ * seek; any other record is read on its own, with one read. The header is checked
  * against the file: a damaged header is refused with an error, and a file
  * holding fewer records than its header claims is read up to its last whole
  * record, with an error.

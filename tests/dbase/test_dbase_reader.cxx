@@ -424,3 +424,55 @@ TEST(DBaseReader, LoadTableMatchesRecordByRecordReading)
     }
   }
 }
+
+// Records asked for in sequence come from blocks read ahead; every other
+// request reads its own record. Any mix of the two, across block ends, must
+// give the records asked for.
+TEST(DBaseReader, MixedSequentialAndIndexedRequestsAcrossBlocks)
+{
+  ScratchDir dir;
+  std::vector<Record> records;
+  const int count = 20000; // records of 9 bytes: several blocks
+  for (int i = 0; i < count; ++i)
+  {
+    records.push_back({ { std::to_string(i) } });
+  }
+  const std::string path = Table(dir, { { "N", 'N', 8 } }, records);
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  std::vector<int> wanted;
+  auto run = [&wanted](int first, int n) {
+    for (int i = first; i < first + n; ++i)
+    {
+      wanted.push_back(i);
+    }
+  };
+  run(0, 7300);           // past the end of the first block
+  wanted.push_back(7299); // the same record again
+  run(7300, 3);
+  run(100, 5);            // back into an earlier block
+  run(19990, 10);         // up to the last record
+  wanted.push_back(19999);
+  run(7303, 10);          // on where the sequence left off
+  wanted.push_back(7315); // a skip forward
+  run(7316, 8000);
+  for (int index : wanted)
+  {
+    ASSERT_EQ(reader->GetTuple(index, table), 1) << index;
+  }
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(n->GetNumberOfTuples(), static_cast<vtkIdType>(wanted.size()));
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+  {
+    ASSERT_EQ(n->GetValue(static_cast<vtkIdType>(i)), wanted[i]) << "request " << i;
+  }
+  // GetNextTuple, between indexed requests, keeps its own position.
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  ASSERT_EQ(reader->GetTuple(5000, table), 1);
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 3), 0);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 2), 5000);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 1), 1);
+}
