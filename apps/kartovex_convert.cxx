@@ -11,9 +11,7 @@
 
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
-#include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
-#include "vtkFieldData.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
@@ -184,18 +182,11 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const Conver
 
 // Polygon records of several rings come out of the reader as one cell per
 // ring; written back without ring grouping, holes would become polygons of
-// their own. Says so when the table shows more rings than records.
-void HintAtRingGrouping(vtkPolyData* data, const std::string& input, Messages& messages)
+// their own. Says so when the file holds more rings than records.
+void HintAtRingGrouping(
+  vtkPolyData* data, vtkShapefileReader* reader, const std::string& input, Messages& messages)
 {
-  std::string::size_type dot = input.rfind('.');
-  if (data->GetNumberOfPolys() == 0 || dot == std::string::npos)
-  {
-    return;
-  }
-  vtkNew<vtkDBaseReader> table;
-  vtkNew<vtkFieldData> columns;
-  table->SetFileName((input.substr(0, dot) + ".dbf").c_str());
-  if (table->Initialize(columns) && data->GetNumberOfPolys() > table->GetNumberOfTuples())
+  if (data->GetNumberOfPolys() > reader->GetNumberOfRecords())
   {
     messages.Warning(input + " has polygons of several rings; each ring is written as a polygon of "
                              "its own (--holes groups rings into polygons with holes)");
@@ -247,7 +238,7 @@ int RunConvert(const ConvertOptions& options)
 
   if (!vtpOutput && !options.Holes)
   {
-    HintAtRingGrouping(data, options.Input, messages);
+    HintAtRingGrouping(data, reader, options.Input, messages);
   }
   bool written = vtpOutput
     ? WriteVtp(data, system, options.Output, messages, progress)

@@ -7,7 +7,6 @@
 #include "kartovex_shapefile_input.h"
 
 #include "vtkAbstractArray.h"
-#include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
 #include "vtkFieldData.h"
@@ -18,12 +17,10 @@
 #include "vtkStrArray.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,7 +41,9 @@ struct Column
 {
   std::string Name;
   std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
-  int Width = -1;   // field length where the table tells it, else -1
+  char Letter = 0;  // the field type letter of the file ('C', 'N', 'F', 'D', 'L', 'M', ...)
+  int Width = 0;    // field length
+  int Decimals = 0; // decimal count of the field descriptor
 };
 
 struct TableInfo
@@ -55,7 +54,9 @@ struct TableInfo
 
 struct ShapeInfo
 {
-  std::string ShapeType; // "" when the file holds no shapes
+  std::string ShapeType; // the library's name of the header's shape type, "" for an unknown code
+  int ShapeTypeCode = -1;
+  long long Records = 0; // records of the .shp, null records included
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -64,42 +65,37 @@ struct ShapeInfo
   ShapefileCoordinateSystem CoordinateSystem;
 };
 
-// The columns of a table the dBASE reader filled (arrays in column order),
-// matched against all column names of the file: columns the reader skips
-// (logical, memo, unknown types) have no array.
-std::vector<Column> DescribeColumns(vtkFieldData* table, vtkStrArray* names)
+// The columns of the table reader's file, in file order, with the kind of
+// array each readable column (C, D, F, N) became in table: the reader adds
+// one array per readable column, in column order, and none for the others.
+std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 {
   std::vector<Column> columns;
-  std::set<std::string> seen;
   int next = 0;
-  for (vtkIdType i = 0; i < names->GetNumberOfTuples(); ++i)
+  for (int i = 0; i < reader->GetNumberOfFields(); ++i)
   {
     Column column;
-    column.Name = names->GetString(i);
-    vtkAbstractArray* array = next < table->GetNumberOfArrays() ? table->GetAbstractArray(next) : nullptr;
-    const char* arrayName = array ? array->GetName() : nullptr;
-    // A column whose name was taken by an earlier column gets an unnamed array.
-    bool matches = array &&
-      (arrayName ? column.Name == arrayName : seen.count(column.Name) != 0);
-    seen.insert(column.Name);
-    if (!matches)
+    column.Name = reader->GetFieldName(i);
+    column.Letter = reader->GetFieldType(i);
+    column.Width = reader->GetFieldLength(i);
+    column.Decimals = reader->GetFieldDecimals(i);
+    const bool readable = column.Letter == 'C' || column.Letter == 'D' || column.Letter == 'F' ||
+      column.Letter == 'N';
+    vtkAbstractArray* array =
+      readable && next < table->GetNumberOfArrays() ? table->GetAbstractArray(next++) : nullptr;
+    if (!array)
     {
       column.Type = "skipped";
-      columns.push_back(column);
-      continue;
     }
-    ++next;
-    if (array->IsA("vtkStrArray"))
+    else if (array->IsA("vtkStrArray"))
     {
       column.Type = "text";
-      column.Width = array->GetNumberOfComponents() - 1;
     }
     else if (array->IsA("vtkDateArray"))
     {
       column.Type = "date";
-      column.Width = 8;
     }
-    else if (array->IsA("vtkIntArray"))
+    else if (array->IsA("vtkIntArray") || array->IsA("vtkLongLongArray"))
     {
       column.Type = "integer";
     }
@@ -139,49 +135,18 @@ bool DescribeTable(const std::string& path, vtkFieldData* loaded, TableInfo& inf
     }
     loaded = table;
   }
-  vtkNew<vtkStrArray> names;
-  vtkDBaseReader::GetFieldNames(names, path.c_str());
-  info.Columns = DescribeColumns(loaded, names);
+  info.Columns = DescribeColumns(reader, loaded);
   return true;
-}
-
-// The shape type as the library names it, told from what the reader made:
-// the cell kind, multipoints by vertex cells of several points, and the Z
-// and M types by their M array (the M-only point type keeps the default Z,
-// which is NaN here).
-std::string ShapeTypeName(vtkPolyData* data, const char* mArrayName)
-{
-  std::string name;
-  if (data->GetNumberOfPolys() > 0)
-  {
-    name = "polygon";
-  }
-  else if (data->GetNumberOfLines() > 0)
-  {
-    name = "polyline";
-  }
-  else if (data->GetNumberOfVerts() > 0)
-  {
-    name = data->GetVerts()->GetMaxCellSize() > 1 ? "multipoint" : "point";
-  }
-  else
-  {
-    return name;
-  }
-  if (mArrayName && data->GetPointData()->GetArray(mArrayName))
-  {
-    double p[3];
-    data->GetPoint(0, p);
-    name += std::isnan(p[2]) ? "_m" : "_z";
-  }
-  return name;
 }
 
 ShapeInfo DescribeShapes(vtkShapefileReader* reader)
 {
   ShapeInfo info;
   vtkPolyData* data = reader->GetOutput();
-  info.ShapeType = ShapeTypeName(data, reader->GetMArrayName());
+  const char* typeName = reader->GetShapeTypeName();
+  info.ShapeType = typeName ? typeName : "";
+  info.ShapeTypeCode = reader->GetShapeType();
+  info.Records = reader->GetNumberOfRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -216,6 +181,13 @@ std::string FormatNumber(double value)
   return text.str();
 }
 
+// The field type letter, printable ("?" for a byte that is not a letter).
+std::string ColumnLetter(const Column& column)
+{
+  const char c = column.Letter;
+  return std::string(1, (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?');
+}
+
 void PrintColumnsText(const TableInfo& table)
 {
   if (table.Records < 0)
@@ -231,14 +203,15 @@ void PrintColumnsText(const TableInfo& table)
   }
   for (const Column& column : table.Columns)
   {
-    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name;
-    if (column.Width >= 0)
+    std::cout << "  " << std::left << std::setw(static_cast<int>(nameWidth) + 2) << column.Name
+              << std::setw(9) << column.Type << std::setw(3) << ColumnLetter(column) << "width ";
+    if (column.Letter == 'N' || column.Letter == 'F')
     {
-      std::cout << std::setw(9) << column.Type << "width " << column.Width;
+      std::cout << std::setw(4) << column.Width << "decimals " << column.Decimals;
     }
     else
     {
-      std::cout << column.Type;
+      std::cout << column.Width;
     }
     std::cout << std::right << "\n";
   }
@@ -260,15 +233,12 @@ void PrintColumnsJson(JsonWriter& json, const TableInfo& table)
     json.String(column.Name);
     json.Key("type");
     json.String(column.Type);
+    json.Key("field_type");
+    json.String(ColumnLetter(column));
     json.Key("width");
-    if (column.Width >= 0)
-    {
-      json.Integer(column.Width);
-    }
-    else
-    {
-      json.Null();
-    }
+    json.Integer(column.Width);
+    json.Key("decimals");
+    json.Integer(column.Decimals);
     json.EndObject();
   }
   json.EndArray();
@@ -286,8 +256,10 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     json.String("shapefile");
     json.Key("shape_type");
     shapes.ShapeType.empty() ? json.Null() : json.String(shapes.ShapeType);
+    json.Key("shape_type_code");
+    json.Integer(shapes.ShapeTypeCode);
     json.Key("records");
-    table.Records >= 0 ? json.Integer(table.Records) : json.Null();
+    json.Integer(shapes.Records);
     json.Key("points");
     json.Integer(shapes.Points);
     json.Key("cells");
@@ -331,11 +303,10 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
   }
   std::cout << "File:              " << options.File << "\n"
             << "Format:            Shapefile\n"
-            << "Shape type:        " << (shapes.ShapeType.empty() ? "none (no shapes)" : shapes.ShapeType)
-            << "\n"
-            << "Records:           "
-            << (table.Records >= 0 ? std::to_string(table.Records) : std::string("unknown (no .dbf)"))
-            << "\n"
+            << "Shape type:        "
+            << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
+            << shapes.ShapeTypeCode << ")\n"
+            << "Records:           " << shapes.Records << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
   if (shapes.HasBounds)

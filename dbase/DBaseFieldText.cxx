@@ -66,6 +66,52 @@ std::size_t Scientific(double value, int k, char* out)
   }
   return length;
 }
+
+// Significant digits of a number text: the digits from the first non-zero
+// one up to the end of the mantissa (an exponent is not counted).
+int SignificantDigits(const char* text, std::size_t length)
+{
+  int count = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < length; ++i)
+  {
+    const char c = text[i];
+    if (c == 'e' || c == 'E')
+    {
+      break;
+    }
+    if (IsDigit(c) && (started || c != '0'))
+    {
+      started = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Scientific text with as many digits after the point as fit fieldLength (at
+// most maximumDecimals); the shortest text when not even one digit fits.
+std::size_t FittingScientific(double value, int fieldLength, int maximumDecimals, char* out)
+{
+  const std::size_t shortest = Scientific(value, 0, out);
+  maximumDecimals = maximumDecimals < 0 ? 0 : (maximumDecimals > 30 ? 30 : maximumDecimals);
+  int k = fieldLength - static_cast<int>(shortest);
+  k = k > maximumDecimals ? maximumDecimals : k;
+  if (k <= 0)
+  {
+    return shortest;
+  }
+  // Rounding can lengthen the exponent (9.99e99 -> 1.0e+100): step down until it fits.
+  for (; k > 0; --k)
+  {
+    const std::size_t length = Scientific(value, k, out);
+    if (static_cast<int>(length) <= fieldLength)
+    {
+      return length;
+    }
+  }
+  return Scientific(value, 0, out);
+}
 }
 
 std::string_view FieldText(const char* field, int length)
@@ -189,29 +235,37 @@ std::size_t FormatReal(
   // any field, so to_chars failing for want of room means "does not fit".
   const auto fixed = std::to_chars(
     out, out + MaximumNumberText, value, std::chars_format::fixed, decimals);
-  if (fixed.ec == std::errc() && fixed.ptr - out <= fieldLength)
+  if (fixed.ec != std::errc() || fixed.ptr - out > fieldLength)
   {
-    return static_cast<std::size_t>(fixed.ptr - out);
+    return FittingScientific(value, fieldLength, maximumDecimals, out);
   }
-  // Scientific: the shortest form first, then as many digits as the field has room for.
-  const std::size_t shortest = Scientific(value, 0, out);
-  maximumDecimals = maximumDecimals < 0 ? 0 : (maximumDecimals > 30 ? 30 : maximumDecimals);
-  int k = fieldLength - static_cast<int>(shortest);
-  k = k > maximumDecimals ? maximumDecimals : k;
-  if (k <= 0)
+  const std::size_t fixedLength = static_cast<std::size_t>(fixed.ptr - out);
+  // Fixed notation keeps `decimals` significant digits of values from 0.1
+  // up, and more for larger ones; smaller values lose digits to the leading
+  // zeros (1e-20 keeps none). Such a value is written in scientific notation
+  // when its fixed text keeps fewer significant digits than the field's
+  // decimals (up to 15, what a double holds for sure), does not read back
+  // to the value exactly, and the scientific text keeps more digits.
+  constexpr int wantedDigits = 15;
+  const int wanted = decimals < wantedDigits ? decimals : wantedDigits;
+  const double checkBelow = decimals <= wantedDigits ? 0.1 : std::pow(10.0, wantedDigits - 1 - decimals);
+  if (decimals == 0 || value == 0 || std::fabs(value) >= checkBelow)
   {
-    return shortest;
+    return fixedLength;
   }
-  // Rounding can lengthen the exponent (9.99e99 -> 1.0e+100): step down until it fits.
-  for (; k > 0; --k)
+  const int fixedDigits = SignificantDigits(out, fixedLength);
+  if (fixedDigits >= wanted || ParseReal(std::string_view(out, fixedLength)) == value)
   {
-    const std::size_t length = Scientific(value, k, out);
-    if (static_cast<int>(length) <= fieldLength)
-    {
-      return length;
-    }
+    return fixedLength;
   }
-  return Scientific(value, 0, out);
+  char scientific[MaximumNumberText];
+  const std::size_t length = FittingScientific(value, fieldLength, maximumDecimals, scientific);
+  if (static_cast<int>(length) > fieldLength || SignificantDigits(scientific, length) <= fixedDigits)
+  {
+    return fixedLength;
+  }
+  std::memcpy(out, scientific, length);
+  return length;
 }
 
 std::size_t FormatDate(int year, int month, int day, char* out)

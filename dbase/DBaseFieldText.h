@@ -62,8 +62,13 @@ std::size_t FormatInteger(std::uint64_t value, char* out);
  * text fits the field; otherwise scientific notation with as many digits after
  * the point as fit (at most maximumDecimals), always with a point, so the value
  * keeps its magnitude and reads back as a real. When not even one digit fits,
- * the shortest scientific text is returned (longer than the field). out holds
- * MaximumNumberText bytes; decimals is at most 30. Returns the length.
+ * the shortest scientific text is returned (longer than the field).
+ *
+ * A small value whose fixed text keeps fewer significant digits than
+ * min(decimals, 15) and does not read back exactly (1e-20 as 0.000000000000000,
+ * -0.000123456789012345 as -0.000123456789012) is written in scientific
+ * notation too when that keeps more digits; 0.05 stays 0.050000000000000.
+ * out holds MaximumNumberText bytes; decimals is at most 30. Returns the length.
  */
 std::size_t FormatReal(
   double value, int fieldLength, int decimals, int maximumDecimals, char* out);

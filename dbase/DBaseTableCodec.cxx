@@ -87,6 +87,11 @@ void TableReader::Close()
   this->NumberOfRecords = 0;
   this->FileSize = 0;
   this->Position = -1;
+  this->Block.clear();
+  this->Block.shrink_to_fit();
+  this->BlockFirst = 0;
+  this->BlockCount = 0;
+  this->NextRecord = 0;
 }
 
 TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool checkRecords)
@@ -99,6 +104,10 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   {
     return OpenResult::CannotOpen;
   }
+  // Records are read in blocks of their own (ReadRecord, ReadRecords): a
+  // stream buffer would only copy them once more, and would keep serving
+  // bytes of a file that has changed since.
+  std::setvbuf(file.Get(), nullptr, _IONBF, 0);
   auto damaged = [this](const std::string& why) {
     this->Problem = Quoted(this->Path) + why;
     this->Close();
@@ -198,13 +207,46 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   return OpenResult::Opened;
 }
 
+bool TableReader::InRange(std::int64_t first, std::int64_t count)
+{
+  if (this->File && first >= 0 && count >= 0 && first <= this->NumberOfRecords - count)
+  {
+    return true;
+  }
+  this->Problem = Quoted(this->Path) + "records " + std::to_string(first) + " to " +
+    std::to_string(first + count - 1) + " lie outside the " +
+    std::to_string(this->NumberOfRecords) + " records of the table";
+  return false;
+}
+
+void TableReader::CannotRead(std::int64_t record)
+{
+  this->Problem = Quoted(this->Path) + "cannot read record " + std::to_string(record) +
+    " (the file ended early or could not be read)";
+}
+
+std::size_t TableReader::ReadAt(std::int64_t offset, std::size_t bytes, char* buffer)
+{
+  if (this->Position != offset && fseeko(this->File.Get(), static_cast<off_t>(offset), SEEK_SET) != 0)
+  {
+    this->Position = -1;
+    return 0;
+  }
+  const std::size_t got = std::fread(buffer, 1, bytes, this->File.Get());
+  if (got != bytes)
+  {
+    std::clearerr(this->File.Get());
+    this->Position = -1;
+    return got;
+  }
+  this->Position = offset + static_cast<std::int64_t>(bytes);
+  return got;
+}
+
 bool TableReader::ReadRecords(std::int64_t first, std::int64_t count, char* buffer)
 {
-  if (!this->File || first < 0 || count < 0 || first > this->NumberOfRecords - count)
+  if (!this->InRange(first, count))
   {
-    this->Problem = Quoted(this->Path) + "records " + std::to_string(first) + " to " +
-      std::to_string(first + count - 1) + " lie outside the " +
-      std::to_string(this->NumberOfRecords) + " records of the table";
     return false;
   }
   if (count == 0)
@@ -212,24 +254,47 @@ bool TableReader::ReadRecords(std::int64_t first, std::int64_t count, char* buff
     return true;
   }
   const std::int64_t offset = this->Layout.HeaderLength + first * this->Layout.RecordLength;
-  if (this->Position != offset && fseeko(this->File.Get(), static_cast<off_t>(offset), SEEK_SET) != 0)
-  {
-    this->Position = -1;
-    this->Problem = Quoted(this->Path) + "cannot seek to record " + std::to_string(first);
-    return false;
-  }
   const std::size_t bytes = static_cast<std::size_t>(count * this->Layout.RecordLength);
-  const std::size_t got = std::fread(buffer, 1, bytes, this->File.Get());
-  if (got != bytes)
+  if (this->ReadAt(offset, bytes, buffer) != bytes)
   {
-    std::clearerr(this->File.Get());
-    this->Position = -1;
-    this->Problem = Quoted(this->Path) + "cannot read record " + std::to_string(first) +
-      " (the file ended early or could not be read)";
+    this->CannotRead(first);
     return false;
   }
-  this->Position = offset + static_cast<std::int64_t>(bytes);
+  this->NextRecord = first + count;
   return true;
+}
+
+const char* TableReader::ReadRecord(std::int64_t index)
+{
+  const std::int64_t length = this->Layout.RecordLength;
+  const bool next = index == this->NextRecord;
+  if (next && index >= this->BlockFirst && index < this->BlockFirst + this->BlockCount)
+  {
+    this->NextRecord = index + 1;
+    return this->Block.data() + (index - this->BlockFirst) * length;
+  }
+  if (!this->InRange(index, 1))
+  {
+    return nullptr;
+  }
+  // In sequence: the records up to about 64 KiB ahead, as many as there are.
+  const std::int64_t blockRecords = std::max<std::int64_t>(1, (std::int64_t(1) << 16) / length);
+  const std::int64_t count = next ? std::min(blockRecords, this->NumberOfRecords - index) : 1;
+  this->BlockCount = 0;
+  this->Block.resize(static_cast<std::size_t>(count * length));
+  const std::size_t got = this->ReadAt(this->Layout.HeaderLength + index * length,
+    static_cast<std::size_t>(count * length), this->Block.data());
+  // A file cut since it was opened yields the whole records still there.
+  const std::int64_t whole = static_cast<std::int64_t>(got) / length;
+  if (whole == 0)
+  {
+    this->CannotRead(index);
+    return nullptr;
+  }
+  this->BlockFirst = index;
+  this->BlockCount = whole;
+  this->NextRecord = index + 1;
+  return this->Block.data();
 }
 
 // ---------------------------------------------------------------------------

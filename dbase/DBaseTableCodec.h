@@ -115,14 +115,33 @@ public:
    */
   bool ReadRecords(std::int64_t first, std::int64_t count, char* buffer);
 
+  /**
+   * The bytes of record `index` (record length bytes), valid until the next
+   * call of ReadRecord, ReadRecords, Open or Close; null (with GetProblem()
+   * set) when the record lies outside the records or cannot be read. A record
+   * right after the one asked for before comes from the block read with it:
+   * reading in sequence costs one read per block of records and no seek,
+   * while any other record is read on its own.
+   */
+  const char* ReadRecord(std::int64_t index);
+
 private:
   OpenResult OpenLayout(const std::string& path, bool checkRecords);
+  bool InRange(std::int64_t first, std::int64_t count);
+  // Reads up to `bytes` from the file's byte `offset`, seeking only when the
+  // stream is elsewhere. Returns the bytes read.
+  std::size_t ReadAt(std::int64_t offset, std::size_t bytes, char* buffer);
+  void CannotRead(std::int64_t record);
 
   FileHandle File;
   TableLayout Layout;
   std::int64_t NumberOfRecords = 0;
   std::int64_t FileSize = 0;
   std::int64_t Position = -1; // byte offset of the stream, -1 when unknown
+  std::vector<char> Block;     // records BlockFirst to BlockFirst + BlockCount - 1
+  std::int64_t BlockFirst = 0;
+  std::int64_t BlockCount = 0;
+  std::int64_t NextRecord = 0; // the record after the last one read
   std::string Path;
   std::string Problem;
 };

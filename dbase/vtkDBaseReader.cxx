@@ -113,18 +113,19 @@ class vtkDBaseReaderInternals
 public:
   kartovex_dbase::TableReader File;
   std::vector<ReaderColumn> Columns;
+  std::vector<kartovex_dbase::FieldDescriptor> Fields; // every column, in file order
   vtkIdType Records = 0;
   vtkIdType Position = 0;
   bool Damaged = false;         // fewer records than the header claims
   bool ReportedOutside = false; // an out-of-range index was reported
   vtkIdType ReserveTuples = 0;  // capacity to give promoted arrays
-  std::vector<char> Buffer;
   vtkNew<vtkDate> Date;
 
   void Reset()
   {
     this->File.Close();
     this->Columns.clear();
+    this->Fields.clear();
     this->Records = 0;
     this->Position = 0;
     this->Damaged = false;
@@ -358,7 +359,6 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     in.Damaged = true;
   }
   in.Records = static_cast<vtkIdType>(records);
-  in.Buffer.resize(static_cast<size_t>(in.File.GetLayout().RecordLength));
 
   table->Initialize();
   for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
@@ -403,7 +403,47 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     }
     in.Columns.push_back(column);
   }
+  in.Fields = in.File.GetLayout().Fields;
   return 1;
+}
+
+namespace
+{
+const kartovex_dbase::FieldDescriptor* FieldAt(
+  const std::vector<kartovex_dbase::FieldDescriptor>& fields, int i)
+{
+  return (i >= 0 && static_cast<size_t>(i) < fields.size()) ? &fields[static_cast<size_t>(i)]
+                                                            : nullptr;
+}
+}
+
+int vtkDBaseReader::GetNumberOfFields()
+{
+  return static_cast<int>(this->Internals->Fields.size());
+}
+
+const char* vtkDBaseReader::GetFieldName(int i)
+{
+  const auto* field = FieldAt(this->Internals->Fields, i);
+  return field ? field->Name.c_str() : nullptr;
+}
+
+char vtkDBaseReader::GetFieldType(int i)
+{
+  const auto* field = FieldAt(this->Internals->Fields, i);
+  return field ? field->Type : '\0';
+}
+
+int vtkDBaseReader::GetFieldLength(int i)
+{
+  const auto* field = FieldAt(this->Internals->Fields, i);
+  return field ? field->Length : 0;
+}
+
+int vtkDBaseReader::GetFieldDecimals(int i)
+{
+  const auto* field = FieldAt(this->Internals->Fields, i);
+  return field ? field->Decimals : 0;
 }
 
 int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
@@ -424,12 +464,14 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
     }
     return 0;
   }
-  if (!in.File.ReadRecords(index, 1, in.Buffer.data()))
+  // Records asked for in sequence come from blocks of records read ahead.
+  const char* record = in.File.ReadRecord(index);
+  if (!record)
   {
     vtkErrorMacro(<< in.File.GetProblem());
     return 0;
   }
-  in.AppendRecord(in.Buffer.data(), table);
+  in.AppendRecord(record, table);
   return 1;
 }
 
@@ -535,6 +577,7 @@ void vtkDBaseReader::PrintSelf(ostream& os, vtkIndent indent)
   this->Superclass::PrintSelf(os, indent);
   os << indent << "FileName: " << (this->FileName ? this->FileName : "(none)") << "\n";
   os << indent << "Number Of Tuples: " << this->Internals->Records << "\n";
+  os << indent << "Number Of Fields: " << this->Internals->Fields.size() << "\n";
 }
 
 void vtkDBaseReader::CollectRevisions(ostream& os)

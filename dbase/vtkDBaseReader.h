@@ -10,8 +10,9 @@
  * when a value holds a decimal point (or needs more than 64 bits). Logical
  * and memo fields are skipped.
  *
- * Initialize opens the file and keeps it open for GetNextTuple and GetTuple,
- * each of which reads one whole record with one read. The header is checked
+ * Initialize opens the file and keeps it open for GetNextTuple and GetTuple.
+ * Records asked for in sequence are read in blocks of about 64 KiB, with no
+ * seek; any other record is read on its own, with one read. The header is checked
  * against the file: a damaged header is refused with an error, and a file
  * holding fewer records than its header claims is read up to its last whole
  * record, with an error.
@@ -58,6 +59,22 @@ public:
    * The number of records that can be read (0 before a successful Initialize).
    */
   virtual int GetNumberOfTuples();
+
+  ///@{
+  /**
+   * Layout of the columns of the file, every type (skipped ones included), in
+   * file order, as the field descriptors give it; valid after a successful
+   * Initialize. GetNumberOfFields is 0 before that; for an index outside 0 to
+   * GetNumberOfFields() - 1 GetFieldName returns null and the others 0.
+   * GetFieldType is the descriptor's type letter ('C', 'N', 'F', 'D', 'L',
+   * 'M', ...).
+   */
+  int GetNumberOfFields();
+  const char* GetFieldName(int i);
+  char GetFieldType(int i);
+  int GetFieldLength(int i);
+  int GetFieldDecimals(int i);
+  ///@}
 
   ///@{
   /**

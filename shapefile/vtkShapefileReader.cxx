@@ -68,6 +68,8 @@ vtkShapefileReader::vtkShapefileReader()
   , CoordinateSystem(vtkESRICoordinateSystem::New())
   , DefaultZValue(0.0)
   , MArrayName(nullptr)
+  , ShapeType(-1)
+  , NumberOfRecords(0)
 {
   this->SetMArrayName("M");
   this->SetNumberOfInputPorts(0);
@@ -104,6 +106,8 @@ int vtkShapefileReader::RequestData(
   namespace shp = kartovex::shp;
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
   const std::string fileName = this->FileName ? this->FileName : "";
+  this->ShapeType = -1;
+  this->NumberOfRecords = 0;
 
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos)
@@ -145,6 +149,7 @@ int vtkShapefileReader::RequestData(
   }
 
   const std::int32_t fileType = reader.GetHeader().ShapeType;
+  this->ShapeType = fileType;
   const shp::CellKind fileKind = shp::CellKindOf(fileType);
   const std::int64_t recordBytes = reader.GetRecordBytes();
 
@@ -250,6 +255,7 @@ int vtkShapefileReader::RequestData(
       failed = true;
       break;
     }
+    ++this->NumberOfRecords;
 
     const std::int32_t n = record.NumPoints;
     if (n > 0)
@@ -347,6 +353,13 @@ int vtkShapefileReader::RequestData(
   return 1;
 }
 
+const char* vtkShapefileReader::GetShapeTypeName()
+{
+  const char* name = kartovex::shp::ShapeTypeName(this->ShapeType);
+  // The codec names codes outside the format "????".
+  return std::string(name) == "????" ? nullptr : name;
+}
+
 void vtkShapefileReader::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
@@ -354,6 +367,8 @@ void vtkShapefileReader::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "Generate Attributed Data : " << this->GenerateAttributedData << "\n";
   os << indent << "Default Z Value : " << this->DefaultZValue << "\n";
   os << indent << "M Array Name : " << (this->MArrayName ? this->MArrayName : "") << "\n";
+  os << indent << "Shape Type : " << this->ShapeType << "\n";
+  os << indent << "Number Of Records : " << this->NumberOfRecords << "\n";
 }
 
 void vtkShapefileReader::CollectRevisions(ostream& os)

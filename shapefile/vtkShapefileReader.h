@@ -71,6 +71,27 @@ public:
   ///@}
 
   /**
+   * The shape type code of the main file's header at the last read (1 point,
+   * 3 polyline, 5 polygon, 8 multipoint, 11 to 18 their Z variants, 21 to 28
+   * their M variants, 31 multipatch, 0 null), or -1 before a read and after
+   * a read that could not open the file or found no Shapefile header in it.
+   */
+  vtkGetMacro(ShapeType, int);
+
+  /**
+   * The library's name of ShapeType ("point", "polyline", "polygon",
+   * "multipoint", "point_z", ..., "multipoint_m", "multipatch", "null"), or
+   * null when the code is none of the Shapefile shape types (or -1).
+   */
+  const char* GetShapeTypeName();
+
+  /**
+   * The records the last read took from the main file, null records
+   * included (all of them, unless the read stopped at a damaged record).
+   */
+  vtkGetMacro(NumberOfRecords, vtkIdType);
+
+  /**
    * Fill fieldNames with the column names of the .dbf beside FileName.
    * Returns 1, or 0 when the file cannot be read.
    */
@@ -92,6 +113,8 @@ protected:
   vtkESRICoordinateSystem* CoordinateSystem;
   double DefaultZValue;
   char* MArrayName;
+  int ShapeType;
+  vtkIdType NumberOfRecords;
 
 private:
   vtkShapefileReader(const vtkShapefileReader&) = delete;

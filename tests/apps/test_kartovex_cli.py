@@ -45,17 +45,19 @@ def expected_info(name):
         fields = src.fields[1:]
         bbox = src.bbox
         kind = SHAPE_TYPE_NAMES[src.shapeType]
+        code = src.shapeType
     columns = []
     for fname, ftype, size, decimals in fields:
         if ftype == "N":
             ftype_kind = "real" if decimals else "integer"
         else:
             ftype_kind = COLUMN_KINDS[ftype]
-        columns.append((fname, ftype_kind, size))
+        columns.append((fname, ftype_kind, ftype, size, decimals))
     # One cell per point record, polyline part and polygon ring.
     cells = sum(max(1, len(s.parts)) for s in shapes)
     return {
         "shape_type": kind,
+        "shape_type_code": code,
         "records": len(shapes),
         "points": sum(len(s.points) for s in shapes),
         "cells": cells,
@@ -113,18 +115,14 @@ def test_info_json_describes_each_sample(name):
     info = json.loads(result.stdout)
     want = expected_info(name)
     assert info["format"] == "shapefile"
-    for key in ("shape_type", "records", "points", "cells"):
+    for key in ("shape_type", "shape_type_code", "records", "points", "cells"):
         assert info[key] == want[key], key
     bounds = info["bounds"]
     assert [bounds[k] for k in ("xmin", "xmax", "ymin", "ymax")] == pytest.approx(want["bounds"])
     assert info["coordinate_system"]["name"] == "GCS_WGS_1984"
     assert info["coordinate_system"]["code"] == 4326
-    got = [(c["name"], c["type"], c["width"]) for c in info["columns"]]
-    assert [(n, t) for n, t, _ in got] == [(n, t) for n, t, _ in want["columns"]]
-    for (cname, kind, width), (_, _, size) in zip(got, want["columns"]):
-        # Text and date columns always tell their width; numeric columns
-        # tell it where the table reader exposes it.
-        assert width == size or (width is None and kind in ("integer", "real")), cname
+    got = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"]) for c in info["columns"]]
+    assert got == want["columns"]
 
 
 def test_info_text_shows_the_same_facts():
@@ -133,7 +131,7 @@ def test_info_text_shows_the_same_facts():
     want = expected_info("parcels")
     lines = dict(line.split(":", 1) for line in result.stdout.splitlines() if not line.startswith("  "))
     lines = {k.strip(): v.strip() for k, v in lines.items()}
-    assert lines["Shape type"] == "polygon"
+    assert lines["Shape type"] == "polygon (code 5)"
     assert lines["Records"] == str(want["records"])
     assert lines["Points"] == str(want["points"])
     assert lines["Cells"] == str(want["cells"])
@@ -142,7 +140,12 @@ def test_info_text_shows_the_same_facts():
     columns = [line.split() for line in result.stdout.splitlines() if line.startswith("  ")]
     assert [c[:2] for c in columns] == [["NAME", "text"], ["OWNER_ID", "integer"],
                                         ["AREA_HA", "real"], ["SURVEYED", "date"]]
-    assert columns[0][2:] == ["width", "24"]
+    # Type letter and width of every column, decimals of the numeric ones.
+    layout = []
+    for name, _, letter, size, decimals in want["columns"]:
+        line = [letter, "width", str(size)]
+        layout.append(line + ["decimals", str(decimals)] if letter in "NF" else line)
+    assert [c[2:] for c in columns] == layout
     assert "done!" not in result.stdout  # no progress when stdout is not a terminal
 
 
@@ -154,6 +157,19 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
     assert table["records"] == 5
     assert [(c["name"], c["type"]) for c in table["columns"]] == [
         ("NAME", "text"), ("PERMIT", "integer"), ("DEPTH_M", "real"), ("DRILLED", "date")]
+    # Kind, width and decimals as GDAL reads them from the same table (GDAL
+    # gives dates its own width of 10; dBASE stores them in 8).
+    ds, layer = ogr_layer(sample / "wells.dbf")
+    defn = layer.GetLayerDefn()
+    ogr_kinds = {"String": "text", "Integer": "integer", "Integer64": "integer", "Real": "real",
+                 "Date": "date"}
+    ogr_layout = []
+    for i in range(defn.GetFieldCount()):
+        f = defn.GetFieldDefn(i)
+        kind = ogr_kinds[f.GetTypeName()]
+        ogr_layout.append((f.GetName(), kind, 8 if kind == "date" else f.GetWidth(), f.GetPrecision()))
+    del ds
+    assert [(c["name"], c["type"], c["width"], c["decimals"]) for c in table["columns"]] == ogr_layout
 
     os.remove(sample / "wells.prj")
     os.remove(sample / "wells.dbf")
@@ -161,8 +177,8 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
     assert result.returncode == 0, result.stderr
     info = json.loads(result.stdout)
     assert info["coordinate_system"] is None
-    assert info["records"] is None and info["columns"] is None
-    assert info["points"] == 5
+    assert info["columns"] is None
+    assert info["records"] == 5 and info["points"] == 5  # records come from the .shp
     text = kartovex("info", sample / "wells.shp").stdout
     assert "Coordinate system: none" in text
 
@@ -182,10 +198,39 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
     for path in (base + ".dbf", base + ".shp"):
         result = kartovex("info", path, "--json")
         assert result.returncode == 0, result.stderr
-        columns = [(c["name"], c["type"], c["width"]) for c in json.loads(result.stdout)["columns"]]
-        assert [c[:2] for c in columns] == [("NAME", "text"), ("OK", "skipped"), ("COUNT", "integer"),
-                                            ("NAME", "text"), ("WHEN", "date")]
-        assert [c[2] for c in columns if c[1] in ("text", "date")] == [5, 7, 8]
+        columns = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"])
+                   for c in json.loads(result.stdout)["columns"]]
+        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "skipped", "L", 1, 0),
+                           ("COUNT", "integer", "N", 3, 0), ("NAME", "text", "C", 7, 0),
+                           ("WHEN", "date", "D", 8, 0)]
+
+
+@pytest.mark.parametrize("case", ["multipoint", "empty", "null_records"])
+def test_info_tells_the_files_own_shape_type_and_records(tmp_path, case):
+    # The header's type and the .shp's records, as pyshp reads them back,
+    # whatever cells they make: one point per multipoint record makes vertex
+    # cells of one point, an empty file makes no cells at all.
+    base = str(tmp_path / case)
+    shape_type = shapefile.POLYGON if case == "empty" else shapefile.MULTIPOINT
+    with shapefile.Writer(base, shapeType=shape_type) as w:
+        w.field("ID", "N", size=4)
+        if case != "empty":
+            for i in range(3):
+                if case == "null_records" and i == 1:
+                    w.null()
+                else:
+                    w.multipoint([(i, i + 1)])
+                w.record(i)
+    with shapefile.Reader(base) as src:
+        want_type, want_records = src.shapeType, len(src)
+    info = json.loads(kartovex("info", base + ".shp", "--json").stdout)
+    assert info["shape_type_code"] == want_type
+    assert info["shape_type"] == {shapefile.MULTIPOINT: "multipoint", shapefile.POLYGON: "polygon"}[want_type]
+    assert info["records"] == want_records == (0 if case == "empty" else 3)
+    assert info["cells"] == {"multipoint": 3, "empty": 0, "null_records": 2}[case]
+    text = kartovex("info", base + ".shp").stdout
+    assert "Shape type:        %s (code %d)\n" % (info["shape_type"], want_type) in text
+    assert "Records:           %d\n" % want_records in text
 
 
 @pytest.fixture
@@ -202,7 +247,7 @@ def pointz_file(tmp_path):
 
 def test_info_json_of_a_pointz_file_has_z_bounds(pointz_file):
     info = json.loads(kartovex("info", pointz_file, "--json").stdout)
-    assert info["shape_type"] == "point_z"
+    assert info["shape_type"] == "point_z" and info["shape_type_code"] == 11
     assert info["bounds"] == {"xmin": 1, "xmax": 3, "ymin": 2, "ymax": 4, "zmin": -7, "zmax": 30}
 
 
@@ -291,12 +336,20 @@ def test_convert_without_reprojection_keeps_coordinates_and_prj(out_dir):
         assert "GCS_WGS_1984" in prj.read()
 
 
-def test_polygons_of_several_rings_without_holes_get_a_hint(out_dir):
+def test_polygons_of_several_rings_without_holes_get_a_hint(out_dir, sample):
     result = kartovex("convert", sample_path("parcels"), out_dir / "p.shp")
     assert result.returncode == 0, result.stderr
     assert result.stderr.startswith("kartovex: warning: ") and "--holes" in result.stderr
     with shapefile.Reader(str(out_dir / "p.shp")) as written:
         assert len(written) == expected_info("parcels")["cells"]  # one record per ring
+    # Rings are counted against the records of the .shp, so a file without
+    # its .dbf gets the hint too, and a file of one ring per record none.
+    os.remove(sample / "parcels.dbf")
+    result = kartovex("convert", sample / "parcels.shp", out_dir / "bare.shp")
+    assert result.returncode == 0, result.stderr
+    assert "--holes" in result.stderr
+    result = kartovex("convert", out_dir / "p.shp", out_dir / "again.shp")
+    assert result.returncode == 0 and result.stderr == ""
 
 
 def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):

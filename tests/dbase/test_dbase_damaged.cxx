@@ -155,6 +155,44 @@ TEST(DBaseDamaged, FileCutAfterInitializeFailsTheReadCleanly)
   EXPECT_EQ(vtkIntArray::SafeDownCast(table->GetAbstractArray(1))->GetValue(1), 999);
 }
 
+// Cut while records are read in sequence (in blocks read ahead): the read
+// ends cleanly at the cut, with every whole record before it.
+TEST(DBaseDamaged, FileCutDuringSequentialReadingEndsAtTheCut)
+{
+  ScratchDir dir;
+  std::vector<dbase_test::Record> records;
+  for (int i = 0; i < 20000; ++i)
+  {
+    records.push_back({ { std::to_string(i) } });
+  }
+  const std::string path = dir.File("cut.dbf");
+  WriteFile(path, MakeTable({ { "N", 'N', 8 } }, records));
+  const std::uintmax_t header = 32 + 32 + 1;
+  MessageCapture messages;
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  for (int i = 0; i < 10; ++i)
+  {
+    ASSERT_EQ(reader->GetNextTuple(table), 1);
+  }
+  std::filesystem::resize_file(path, header + 9 * 15000 + 4); // record 15000 is cut in half
+  int reads = 10;
+  while (reader->GetNextTuple(table))
+  {
+    ++reads;
+  }
+  EXPECT_EQ(reads, 15000);
+  EXPECT_NE(messages.Text().find("cannot read record 15000"), std::string::npos) << messages.Text();
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(n->GetNumberOfTuples(), 15000);
+  for (vtkIdType i = 0; i < 15000; ++i)
+  {
+    ASSERT_EQ(n->GetValue(i), i);
+  }
+}
+
 // Fields of length 0 cost memory but no file bytes: a small file with many
 // of them and many one-byte records must not make the reader allocate
 // gigabytes.

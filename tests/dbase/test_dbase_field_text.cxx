@@ -101,7 +101,21 @@ TEST(DBaseFieldText, RealsFitTheirField)
     { 1.0 / 3.0, 40, 3, "0.333" },
     { 123456789012345.0, 16, 3, "1.2345678901e+14" },
     { 0.1, 30, 3, "0.100" },
-    { 1e-20, 16, 3, "0.000" },
+    // Small values: scientific when fixed notation keeps fewer significant
+    // digits than the decimals (at most 15) and does not read back exactly.
+    { 1e-20, 16, 3, "1.0000000000e-20" },        // fixed keeps nothing of it
+    { 1e-20, 24, 15, "9.9999999999999995e-21" },    // 17 digits: the double exactly
+    { -0.000123456789012345, 24, 15, "-1.2345678901234499e-04" }, // fixed keeps 12 digits
+    { 0.05, 24, 15, "0.050000000000000" },        // reads back exactly
+    { 0.0625, 24, 15, "0.062500000000000" },
+    { 3.25, 24, 15, "3.250000000000000" },
+    { 0.123456789012345678, 24, 15, "0.123456789012346" }, // 15 digits kept
+    { -0.0123, 16, 3, "-1.230000000e-02" },       // "-0.012" keeps 2 of 3
+    { 0.0123, 6, 3, "0.012" },                    // scientific fits fewer digits
+    { 1.0 / 3.0, 40, 3, "0.333" },                // the 3 digits the decimals ask for
+    { 1e-20, 5, 3, "0.000" },                     // scientific does not fit: fixed stays
+    { 2e-30, 24, 20, "2.0000000000000002e-30" },  // past 15 decimals: 15 digits wanted
+    { 1.25e-6, 24, 20, "0.00000125000000000000" },
   };
   for (const Case& c : cases)
   {

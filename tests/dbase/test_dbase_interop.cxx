@@ -39,6 +39,9 @@ const std::vector<Row> Rows = {
   { "Main Street", 42, 12345678901LL, 2.5, { 2009, 7, 4 } },
   { "x y", -7, -5, -1e20, { 2000, 2, 29 } },
   { "a", 0, 0, 0.001, { 1999, 12, 31 } },
+  // Small and tiny reals, which the writer stores in scientific notation.
+  { "small", 1, 1, -0.000123456789012345, { 2020, 1, 1 } },
+  { "tiny", 2, 2, 1e-20, { 2020, 1, 2 } },
 };
 
 std::string Trimmed(const std::string& text)
@@ -58,9 +61,10 @@ std::string DateText(const std::array<short, 3>& ymd, const char* separator)
   return text;
 }
 
+// Equal to 9 significant digits (the 16-wide field of 3 decimals keeps 10).
 bool SameReal(double a, double b)
 {
-  return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+  return std::fabs(a - b) <= 1e-9 * std::fabs(b);
 }
 
 std::string WriteOurTable(const ScratchDir& dir)
@@ -105,7 +109,7 @@ TEST(DBaseInterop, OgrinfoReadsOurTable)
 
   // Schema lines "NAME: String (16.0)" and feature lines "  NAME (String) = ...".
   for (const char* schema : { "NAME: String (16.0)", "COUNT: Integer64 (16.0)",
-         "BIG: Integer64 (16.0)", "ELEV: Real (16.3)", "WHEN: Date (", "Feature Count: 3" })
+         "BIG: Integer64 (16.0)", "ELEV: Real (16.3)", "WHEN: Date (", "Feature Count: 5" })
   {
     EXPECT_NE(out.find(schema), std::string::npos) << schema << "\n" << out;
   }
@@ -134,8 +138,31 @@ TEST(DBaseInterop, OgrinfoReadsOurTable)
     EXPECT_EQ(f["NAME (String)"], Rows[i].Name);
     EXPECT_EQ(std::stoll(f["COUNT (Integer64)"]), Rows[i].Count);
     EXPECT_EQ(std::stoll(f["BIG (Integer64)"]), Rows[i].Big);
-    EXPECT_TRUE(SameReal(std::stod(f["ELEV (Real)"]), Rows[i].Elev)) << f["ELEV (Real)"];
+    // ogrinfo shows reals to their field's 3 decimals.
+    EXPECT_NEAR(std::stod(f["ELEV (Real)"]), Rows[i].Elev, 0.0005 + 1e-9 * std::fabs(Rows[i].Elev))
+      << f["ELEV (Real)"];
     EXPECT_EQ(f["WHEN (Date)"], DateText(Rows[i].When, "/"));
+  }
+
+  // The values GDAL reads, in full (an expression's result has no field
+  // precision to round its display to).
+  const std::string sql = RunCommand("ogrinfo -q -dialect SQLite -sql "
+                                     "'SELECT ELEV + 0.0 AS E FROM ours' '" + path + "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << sql;
+  std::vector<double> values;
+  std::istringstream sqlLines(sql);
+  while (std::getline(sqlLines, line))
+  {
+    const size_t at = line.find("E (Real) = ");
+    if (at != std::string::npos)
+    {
+      values.push_back(std::stod(line.substr(at + 11)));
+    }
+  }
+  ASSERT_EQ(values.size(), Rows.size()) << sql;
+  for (size_t i = 0; i < Rows.size(); ++i)
+  {
+    EXPECT_TRUE(SameReal(values[i], Rows[i].Elev)) << i << ": " << values[i];
   }
 }
 

@@ -219,6 +219,47 @@ TEST(DBaseReader, FieldNamesListEveryColumn)
   EXPECT_EQ(names->GetNumberOfTuples(), 0);
 }
 
+// The column layout covers every column in file order, the skipped logical,
+// memo and unknown ones included, and follows the reader through failures.
+TEST(DBaseReader, FieldLayoutDescribesEveryColumn)
+{
+  ScratchDir dir;
+  const std::vector<Field> fields = { { "NAME", 'C', 12 }, { "ISOK", 'L', 1 },
+    { "COUNT", 'N', 9 }, { "RATIO", 'N', 19, 11 }, { "SCALE", 'F', 13, 4 },
+    { "WHEN", 'D', 8 }, { "NOTES_LONG1", 'M', 10 }, { "ODD", 'X', 3 } };
+  const std::string path = Table(dir, fields, { { { "a", "T", "1", "0.5", "2", "20090704", "", "" } } });
+  MessageCapture messages; // the unknown type's report
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  EXPECT_EQ(reader->GetNumberOfFields(), 0);
+  EXPECT_EQ(reader->GetFieldName(0), nullptr);
+
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  ASSERT_EQ(reader->GetNumberOfFields(), static_cast<int>(fields.size()));
+  for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+  {
+    SCOPED_TRACE(fields[i].Name);
+    EXPECT_STREQ(reader->GetFieldName(i), fields[i].Name.c_str());
+    EXPECT_EQ(reader->GetFieldType(i), fields[i].Type);
+    EXPECT_EQ(reader->GetFieldLength(i), fields[i].Length);
+    EXPECT_EQ(reader->GetFieldDecimals(i), fields[i].Decimals);
+  }
+  for (int outside : { -1, static_cast<int>(fields.size()) })
+  {
+    EXPECT_EQ(reader->GetFieldName(outside), nullptr);
+    EXPECT_EQ(reader->GetFieldType(outside), '\0');
+    EXPECT_EQ(reader->GetFieldLength(outside), 0);
+    EXPECT_EQ(reader->GetFieldDecimals(outside), 0);
+  }
+
+  // A failed Initialize leaves no layout of the earlier file behind.
+  reader->SetFileName(dir.File("missing.dbf").c_str());
+  EXPECT_EQ(reader->Initialize(table), 0);
+  EXPECT_EQ(reader->GetNumberOfFields(), 0);
+  EXPECT_EQ(reader->GetFieldName(0), nullptr);
+}
+
 TEST(DBaseReader, SequentialAndIndexedReading)
 {
   ScratchDir dir;
@@ -382,4 +423,56 @@ TEST(DBaseReader, LoadTableMatchesRecordByRecordReading)
       ASSERT_EQ(x->GetVariantValue(v), y->GetVariantValue(v)) << "array " << a << " value " << v;
     }
   }
+}
+
+// Records asked for in sequence come from blocks read ahead; every other
+// request reads its own record. Any mix of the two, across block ends, must
+// give the records asked for.
+TEST(DBaseReader, MixedSequentialAndIndexedRequestsAcrossBlocks)
+{
+  ScratchDir dir;
+  std::vector<Record> records;
+  const int count = 20000; // records of 9 bytes: several blocks
+  for (int i = 0; i < count; ++i)
+  {
+    records.push_back({ { std::to_string(i) } });
+  }
+  const std::string path = Table(dir, { { "N", 'N', 8 } }, records);
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  std::vector<int> wanted;
+  auto run = [&wanted](int first, int n) {
+    for (int i = first; i < first + n; ++i)
+    {
+      wanted.push_back(i);
+    }
+  };
+  run(0, 7300);           // past the end of the first block
+  wanted.push_back(7299); // the same record again
+  run(7300, 3);
+  run(100, 5);            // back into an earlier block
+  run(19990, 10);         // up to the last record
+  wanted.push_back(19999);
+  run(7303, 10);          // on where the sequence left off
+  wanted.push_back(7315); // a skip forward
+  run(7316, 8000);
+  for (int index : wanted)
+  {
+    ASSERT_EQ(reader->GetTuple(index, table), 1) << index;
+  }
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(n->GetNumberOfTuples(), static_cast<vtkIdType>(wanted.size()));
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+  {
+    ASSERT_EQ(n->GetValue(static_cast<vtkIdType>(i)), wanted[i]) << "request " << i;
+  }
+  // GetNextTuple, between indexed requests, keeps its own position.
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  ASSERT_EQ(reader->GetTuple(5000, table), 1);
+  ASSERT_EQ(reader->GetNextTuple(table), 1);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 3), 0);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 2), 5000);
+  EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 1), 1);
 }

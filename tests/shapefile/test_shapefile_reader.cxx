@@ -187,6 +187,85 @@ TEST(ShapefileReader, MeasuresAndTheirNoDataValues)
   EXPECT_EQ(p[2], 4);
 }
 
+// Shape type and record count come from the file itself, not from the cells
+// made of it: a multipoint file of one point per record stays "multipoint",
+// an empty file keeps its header's type, null records count as records.
+TEST(ShapefileReader, ShapeTypeAndRecordsOfTheLastRead)
+{
+  ScratchDir dir;
+  auto multipoint = [](double x, double y) {
+    Bytes c;
+    c.Int(8).Doubles({ x, y, x, y }).Int(1).Double(x).Double(y);
+    return c;
+  };
+  WriteFile(dir.File("points.shp"),
+    ShpFile(1, { Record(1, PointContent(1, 2)), Record(2, NullContent()), Record(3, PointContent(3, 4)) }));
+  WriteFile(dir.File("multi.shp"),
+    ShpFile(8, { Record(1, multipoint(1, 2)), Record(2, multipoint(3, 4)) }));
+  WriteFile(dir.File("empty.shp"), ShpFile(5, {}));
+  WriteFile(dir.File("emptyz.shp"), ShpFile(13, {}));
+  Bytes lineM = PartsContent(23, { 0 }, { 0, 0, 1, 1 });
+  lineM.Doubles({ 0, 1, 0, 1 });
+  WriteFile(dir.File("linem.shp"), ShpFile(23, { Record(1, lineM) }));
+  WriteFile(dir.File("patch.shp"), ShpFile(31, {}));
+  WriteFile(dir.File("odd.shp"), ShpFile(7, {}));
+  // The third record claims more points than it holds: the read stops there.
+  Bytes cut = PartsContent(3, { 0 }, { 0, 0, 1, 1 });
+  cut.Data.resize(cut.Data.size() - 8);
+  WriteFile(dir.File("cut.shp"),
+    ShpFile(3,
+      { Record(1, PartsContent(3, { 0 }, { 0, 0, 1, 1 })), Record(2, NullContent()), Record(3, cut) }));
+  std::string badCode = ShpFile(1, { Record(1, PointContent(1, 1)) });
+  badCode[3] = 0;
+  WriteFile(dir.File("badcode.shp"), badCode);
+
+  struct Case
+  {
+    std::string File;
+    int Type;
+    const char* Name;
+    vtkIdType Records;
+  };
+  const std::vector<Case> cases = {
+    { "points.shp", 1, "point", 3 },
+    { "multi.shp", 8, "multipoint", 2 },
+    { "empty.shp", 5, "polygon", 0 },
+    { "emptyz.shp", 13, "polyline_z", 0 },
+    { "linem.shp", 23, "polyline_m", 0 }, // not read: its record is not counted
+    { "patch.shp", 31, "multipatch", 0 },
+    { "odd.shp", 7, nullptr, 0 },
+    { "cut.shp", 3, "polyline", 2 },
+    { "missing.shp", -1, nullptr, 0 },
+    { "badcode.shp", -1, nullptr, 0 },
+  };
+  vtkNew<vtkShapefileReader> reader;
+  ErrorLog log(reader); // the failing cases' messages
+  EXPECT_EQ(reader->GetShapeType(), -1);
+  EXPECT_EQ(reader->GetShapeTypeName(), nullptr);
+  EXPECT_EQ(reader->GetNumberOfRecords(), 0);
+  // One reader for all, so that each read must replace what the one before told.
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.File);
+    reader->SetFileName(dir.File(c.File).c_str());
+    reader->Update();
+    EXPECT_EQ(reader->GetShapeType(), c.Type);
+    if (c.Name)
+    {
+      EXPECT_STREQ(reader->GetShapeTypeName(), c.Name);
+    }
+    else
+    {
+      EXPECT_EQ(reader->GetShapeTypeName(), nullptr);
+    }
+    EXPECT_EQ(reader->GetNumberOfRecords(), c.Records);
+  }
+  reader->SetFileName(dir.File("multi.shp").c_str());
+  reader->Update();
+  EXPECT_EQ(reader->GetOutput()->GetVerts()->GetMaxCellSize(), 1);
+  EXPECT_STREQ(reader->GetShapeTypeName(), "multipoint");
+}
+
 TEST(ShapefileReader, FailuresAndTheirCodes)
 {
   ScratchDir dir;

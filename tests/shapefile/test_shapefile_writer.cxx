@@ -538,6 +538,49 @@ TEST(ShapefileWriter, RoundTripsKeepEveryBit)
   }
 }
 
+// Real attributes go to fields of 24 characters and 15 decimals by default;
+// small values must keep 15 significant digits there too, not only the ones
+// fixed notation leaves after the leading zeros.
+TEST(ShapefileWriter, SmallRealsKeepFifteenSignificantDigits)
+{
+  const std::vector<double> values = { -0.000123456789012345, 1e-20, 0.0123456789012345678,
+    1.0 / 3e5, 0.05, -1.5e-300, -4.9406564584124654e-324, 2.2250738585072014e-308, 3.25,
+    123456.789012345678, -1e20, 0.0 };
+  std::vector<double> xyz;
+  std::vector<std::vector<vtkIdType>> cells;
+  for (std::size_t i = 0; i < values.size(); ++i)
+  {
+    xyz.insert(xyz.end(), { static_cast<double>(i), 1.0, 0.0 });
+    cells.push_back({ static_cast<vtkIdType>(i) });
+  }
+  auto data = MakeData(xyz, cells, 1);
+  vtkNew<vtkDoubleArray> reals;
+  reals->SetName("REAL");
+  for (double v : values)
+  {
+    reals->InsertNextValue(v);
+  }
+  data->GetCellData()->AddArray(reals);
+
+  ScratchDir dir;
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->SetFileName(dir.File("small.shp").c_str());
+  ASSERT_EQ(writer->Write(), 1);
+  vtkNew<vtkShapefileReader> reader;
+  reader->SetFileName(dir.File("small.shp").c_str());
+  reader->Update();
+  vtkDataArray* back = reader->GetOutput()->GetCellData()->GetArray("REAL");
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetNumberOfTuples(), static_cast<vtkIdType>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i)
+  {
+    const double got = back->GetComponent(static_cast<vtkIdType>(i), 0);
+    EXPECT_LE(std::fabs(got - values[i]), 5e-15 * std::fabs(values[i]))
+      << "value " << values[i] << " read back as " << got;
+  }
+}
+
 TEST(ShapefileWriter, HolesAndAttributesSurviveARoundTrip)
 {
   ScratchDir dir;
