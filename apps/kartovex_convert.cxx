@@ -12,6 +12,7 @@
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
 #include "vtkESRICoordinateSystem.h"
+#include "vtkExecutive.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
@@ -115,16 +116,16 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
   messages.Watch(filter);
   progress.Watch(filter, "Reprojecting");
   const int errorsBefore = messages.GetNumberOfErrors();
-  filter->Update();
-  if (messages.GetNumberOfErrors() != errorsBefore)
-  {
-    return nullptr;
-  }
+  const bool done = filter->GetExecutive()->Update(0) != 0 && filter->GetErrorCode() == 0;
   vtkPolyData* in = reader->GetOutput();
   vtkPolyData* out = filter->GetPolyDataOutput();
-  if (!out || out->GetNumberOfPoints() != in->GetNumberOfPoints())
+  // A transform that fails leaves the points out (and says why).
+  if (!done || !out || out->GetNumberOfPoints() != in->GetNumberOfPoints())
   {
-    messages.Error("the reprojection of " + input + " failed");
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("the reprojection of " + input + " failed");
+    }
     return nullptr;
   }
   vtkIdType outside = 0;
@@ -168,8 +169,7 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const Conver
   messages.Watch(writer);
   progress.Watch(writer, "Writing " + options.Output);
   const int errorsBefore = messages.GetNumberOfErrors();
-  writer->Write();
-  if (messages.GetNumberOfErrors() != errorsBefore || writer->GetErrorCode() != 0)
+  if (!writer->Write() || writer->GetErrorCode() != 0)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)
     {
@@ -217,11 +217,12 @@ int RunConvert(const ConvertOptions& options)
   }
 
   Progress progress(options.Quiet);
-  vtkSmartPointer<vtkShapefileReader> reader = ReadShapefile(options.Input, 0.0, messages, progress);
-  if (!reader)
+  ShapefileInput input = ReadShapefile(options.Input, 0.0, messages, progress);
+  if (!input.Reader)
   {
     return ExitFailure;
   }
+  vtkShapefileReader* reader = input.Reader;
   vtkSmartPointer<vtkPolyData> data = reader->GetOutput();
   vtkCoordinateSystem* system = reader->GetCoordinateSystem();
   std::string systemText = CoordinateSystemLabel(DescribeCoordinateSystem(reader));

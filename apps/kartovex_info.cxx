@@ -5,6 +5,7 @@
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
+#include "kartovex_table_input.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellData.h"
@@ -112,31 +113,14 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
   return columns;
 }
 
-// Reads the table at path for its columns and record count. When loaded is
-// given it already holds the table's arrays (as the Shapefile reader filled
-// them), so the table is not read a second time.
-bool DescribeTable(const std::string& path, vtkFieldData* loaded, TableInfo& info, Messages& messages)
+// The record count and columns of a table opened by OpenTable, whose arrays
+// (as a read filled them) are in loaded.
+TableInfo DescribeTable(vtkDBaseReader* reader, vtkFieldData* loaded)
 {
-  vtkNew<vtkDBaseReader> reader;
-  messages.Watch(reader);
-  reader->SetFileName(path.c_str());
-  vtkNew<vtkFieldData> table;
-  if (!reader->Initialize(table))
-  {
-    return false;
-  }
+  TableInfo info;
   info.Records = reader->GetNumberOfTuples();
-  if (!loaded)
-  {
-    // Numeric columns are integers until a value with a decimal point turns
-    // them into reals, so all records are read.
-    while (reader->GetNextTuple(table))
-    {
-    }
-    loaded = table;
-  }
   info.Columns = DescribeColumns(reader, loaded);
-  return true;
+  return info;
 }
 
 ShapeInfo DescribeShapes(vtkShapefileReader* reader)
@@ -355,20 +339,25 @@ int RunInfo(const InfoOptions& options)
   Messages messages;
   if (HasExtension(options.File, ".dbf"))
   {
-    TableInfo table;
-    if (!DescribeTable(options.File, nullptr, table, messages))
+    vtkNew<vtkFieldData> columns;
+    vtkSmartPointer<vtkDBaseReader> layout = OpenTable(options.File, columns, messages);
+    if (!layout)
     {
-      if (!messages.HasErrors())
+      return ExitFailure;
+    }
+    // Numeric columns are integers until a value with a decimal point turns
+    // them into reals, so all records are read.
+    vtkNew<vtkFieldData> table;
+    const int errorsBefore = messages.GetNumberOfErrors();
+    if (!vtkDBaseReader::LoadTable(table, options.File.c_str()))
+    {
+      if (messages.GetNumberOfErrors() == errorsBefore)
       {
-        messages.Error("cannot open the dBASE table " + options.File);
+        messages.Error("could not read the dBASE table " + options.File);
       }
       return ExitFailure;
     }
-    if (messages.HasErrors())
-    {
-      return ExitFailure;
-    }
-    PrintTable(options, table);
+    PrintTable(options, DescribeTable(layout, table));
     return 0;
   }
   if (!HasExtension(options.File, ".shp"))
@@ -378,20 +367,16 @@ int RunInfo(const InfoOptions& options)
   }
 
   Progress progress(options.Quiet || options.Json);
-  vtkSmartPointer<vtkShapefileReader> reader = ReadShapefile(
+  ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
-  if (!reader)
+  if (!input.Reader)
   {
     return ExitFailure;
   }
-  ShapeInfo shapes = DescribeShapes(reader);
-  TableInfo table;
-  const std::string base = options.File.substr(0, options.File.size() - 4);
-  DescribeTable(base + ".dbf", reader->GetOutput()->GetCellData(), table, messages);
-  if (messages.HasErrors())
-  {
-    return ExitFailure;
-  }
+  const ShapeInfo shapes = DescribeShapes(input.Reader);
+  const TableInfo table = input.Table
+    ? DescribeTable(input.Table, input.Reader->GetOutput()->GetCellData())
+    : TableInfo();
   PrintShapefile(options, shapes, table);
   return 0;
 }

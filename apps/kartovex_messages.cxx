@@ -28,14 +28,14 @@ public:
     // algorithm's own message.
     if (this->Target && !std::strstr(text, "returned failure for request"))
     {
-      this->Target->Error(kartovex::Messages::MessageText(text));
+      this->Target->FromLibrary(true, kartovex::Messages::MessageText(text));
     }
   }
   void DisplayWarningText(const char* text) override
   {
     if (this->Target)
     {
-      this->Target->Warning(kartovex::Messages::MessageText(text));
+      this->Target->FromLibrary(false, kartovex::Messages::MessageText(text));
     }
   }
   void DisplayGenericWarningText(const char* text) override { this->DisplayWarningText(text); }
@@ -78,6 +78,8 @@ Messages::Messages()
 
 Messages::~Messages()
 {
+  this->Holds.clear();
+  this->Flush();
   vtkOutputWindow::SetInstance(this->Previous);
 }
 
@@ -89,13 +91,84 @@ void Messages::Watch(vtkObject* obj)
 
 void Messages::Error(const std::string& text)
 {
-  this->Errors.push_back(text);
-  std::cerr << "kartovex: " << OneLine(text) << std::endl;
+  this->Show(true, text);
 }
 
 void Messages::Warning(const std::string& text)
 {
-  std::cerr << "kartovex: warning: " << OneLine(text) << std::endl;
+  this->Show(false, text);
+}
+
+void Messages::FromLibrary(bool error, const std::string& text)
+{
+  for (const std::string& prefix : this->Ignored)
+  {
+    if (text.compare(0, prefix.size(), prefix) == 0)
+    {
+      return;
+    }
+  }
+  this->Show(error, text);
+}
+
+void Messages::Show(bool error, const std::string& text)
+{
+  if (error)
+  {
+    ++this->ErrorCount;
+  }
+  this->Pending.push_back(Held{ error, OneLine(text) });
+  if (this->Holds.empty())
+  {
+    this->Flush();
+  }
+}
+
+void Messages::Flush()
+{
+  for (const Held& message : this->Pending)
+  {
+    std::cerr << (message.IsError ? "kartovex: " : "kartovex: warning: ") << message.Text
+              << std::endl;
+  }
+  this->Pending.clear();
+}
+
+void Messages::Hold()
+{
+  this->Holds.push_back(this->Pending.size());
+}
+
+void Messages::Release()
+{
+  if (!this->Holds.empty())
+  {
+    this->Holds.pop_back();
+  }
+  if (this->Holds.empty())
+  {
+    this->Flush();
+  }
+}
+
+void Messages::Discard()
+{
+  if (this->Holds.empty())
+  {
+    return;
+  }
+  const std::size_t start = this->Holds.back();
+  for (std::size_t i = start; i < this->Pending.size(); ++i)
+  {
+    this->ErrorCount -= this->Pending[i].IsError ? 1 : 0;
+  }
+  this->Pending.resize(start);
+  this->Release();
+}
+
+void Messages::Ignore(const std::string& prefix)
+{
+  this->Ignored.push_back(prefix);
 }
 
 std::string Messages::MessageText(const char* formatted)
@@ -109,6 +182,7 @@ std::string Messages::MessageText(const char* formatted)
   {
     text = text.substr(prefix + 3);
   }
+  text.erase(0, text.find_first_not_of(' '));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
   {
     text.pop_back();
@@ -120,13 +194,6 @@ void Messages::OnEvent(vtkObject*, unsigned long event, void* self, void* callDa
 {
   auto* messages = static_cast<Messages*>(self);
   std::string text = MessageText(static_cast<const char*>(callData));
-  if (event == vtkCommand::ErrorEvent)
-  {
-    messages->Error(text);
-  }
-  else
-  {
-    messages->Warning(text);
-  }
+  messages->FromLibrary(event == vtkCommand::ErrorEvent, text);
 }
 }

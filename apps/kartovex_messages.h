@@ -1,8 +1,9 @@
 // Error and warning messages of the library's objects during one command.
-// Every message goes to standard error at once, as "kartovex: ..." or
+// Every message goes to standard error, as "kartovex: ..." or
 // "kartovex: warning: ...", with the library's own text (VTK's file, line
-// and object prefix stripped); the command then asks HasErrors() to decide
-// its exit status.
+// and object prefix stripped). Messages decide nothing: a command fails on
+// the results the library's calls return, since the library also reports
+// trouble it gets over (a column it skips) as an error.
 #ifndef kartovex_messages_h
 #define kartovex_messages_h
 
@@ -35,9 +36,22 @@ public:
   // A message of the tool itself.
   void Error(const std::string& text);
   void Warning(const std::string& text);
+  // A message of the library (its text as MessageText gives it), unless ignored.
+  void FromLibrary(bool error, const std::string& text);
 
-  bool HasErrors() const { return !this->Errors.empty(); }
-  int GetNumberOfErrors() const { return static_cast<int>(this->Errors.size()); }
+  // The errors shown (or held) so far, so that a failed step without a
+  // message of its own can be given one.
+  int GetNumberOfErrors() const { return this->ErrorCount; }
+
+  // Keep the messages from now on back, until Release() shows them or
+  // Discard() forgets them; holds nest.
+  void Hold();
+  void Release();
+  void Discard();
+
+  // Library messages whose text starts with prefix are not shown: the tool
+  // reports what they are about in its own words.
+  void Ignore(const std::string& prefix);
 
   // The library's text of a message as VTK formats it: what follows the
   // "ClassName (address): " prefix, without trailing line ends.
@@ -45,8 +59,18 @@ public:
 
 private:
   static void OnEvent(vtkObject* caller, unsigned long event, void* self, void* callData);
+  void Show(bool error, const std::string& text);
+  void Flush();
 
-  std::vector<std::string> Errors;
+  struct Held
+  {
+    bool IsError;
+    std::string Text;
+  };
+  std::vector<Held> Pending;
+  std::vector<std::size_t> Holds; // where each open hold starts in Pending
+  std::vector<std::string> Ignored;
+  int ErrorCount = 0;
   vtkNew<vtkCallbackCommand> Observer;
   vtkSmartPointer<vtkOutputWindow> Previous;
 };

@@ -3,31 +3,58 @@
 #include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_table_input.h"
 
+#include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
+#include "vtkExecutive.h"
+#include "vtkFieldData.h"
+#include "vtkNew.h"
 #include "vtkShapefileReader.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace kartovex
 {
-vtkSmartPointer<vtkShapefileReader> ReadShapefile(
+ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress)
 {
+  ShapefileInput input;
+  // The reader's side files: the base name (up to the last dot) with .dbf.
+  const std::string::size_type dot = path.rfind('.');
+  if (dot != std::string::npos)
+  {
+    const std::string dbf = path.substr(0, dot) + ".dbf";
+    std::error_code ignored;
+    if (std::filesystem::exists(dbf, ignored))
+    {
+      vtkNew<vtkFieldData> columns;
+      input.Table = OpenTable(dbf, columns, messages);
+      if (!input.Table)
+      {
+        return input;
+      }
+    }
+  }
+
   auto reader = vtkSmartPointer<vtkShapefileReader>::New();
   reader->SetFileName(path.c_str());
   reader->SetDefaultZValue(defaultZ);
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
-  reader->Update();
-  if (messages.GetNumberOfErrors() != errorsBefore || reader->GetErrorCode() != 0)
+  const bool read = reader->GetExecutive()->Update(0) != 0 && reader->GetErrorCode() == 0;
+  if (!read)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)
     {
       messages.Error("could not read " + path);
     }
-    return nullptr;
+    return input;
   }
-  return reader;
+  input.Reader = reader;
+  return input;
 }
 
 ShapefileCoordinateSystem DescribeCoordinateSystem(vtkShapefileReader* reader)

@@ -1,5 +1,6 @@
 // Reading a Shapefile for a command: the reader watched for messages and
-// progress, and what its coordinate system says in ESRI terms.
+// progress, the layout of its attribute table, and what its coordinate
+// system says in ESRI terms.
 #ifndef kartovex_shapefile_input_h
 #define kartovex_shapefile_input_h
 
@@ -7,6 +8,7 @@
 
 #include <string>
 
+class vtkDBaseReader;
 class vtkShapefileReader;
 
 namespace kartovex
@@ -14,9 +16,17 @@ namespace kartovex
 class Messages;
 class Progress;
 
-// Reads path. Returns null when the read failed (its messages are on
-// standard error by then). defaultZ is the Z of points of 2D shape types.
-vtkSmartPointer<vtkShapefileReader> ReadShapefile(
+struct ShapefileInput
+{
+  vtkSmartPointer<vtkShapefileReader> Reader; // null when the read failed
+  vtkSmartPointer<vtkDBaseReader> Table;      // the .dbf opened for its layout, null without one
+};
+
+// Reads path. The read fails when the reader's request fails or leaves an
+// error code, and when the .dbf beside it is there but refused (the
+// Shapefile reader would go on without the attributes); its messages are on
+// standard error by then. defaultZ is the Z of points of 2D shape types.
+ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress);
 
 // The coordinate system of the last read of reader, as its .prj names it.

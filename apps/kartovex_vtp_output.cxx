@@ -90,7 +90,7 @@ bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
   const int errorsBefore = messages.GetNumberOfErrors();
   const int ok = writer->Write();
   std::error_code ignored;
-  if (!ok || messages.GetNumberOfErrors() != errorsBefore || writer->GetErrorCode() != 0)
+  if (!ok || writer->GetErrorCode() != 0)
   {
     std::filesystem::remove(partial, ignored);
     if (messages.GetNumberOfErrors() == errorsBefore)

@@ -205,6 +205,50 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
                            ("WHEN", "date", "D", 8, 0)]
 
 
+def set_field_type(dbf, column, letter):
+    """Sets the type letter in the descriptor of the column-th field of a .dbf."""
+    with open(dbf, "r+b") as f:
+        f.seek(32 + 32 * column + 11)
+        f.write(letter.encode())
+
+
+@pytest.mark.parametrize("target, column, letter", [
+    ("wells.shp", 1, "I"),   # beside a Shapefile
+    ("wells.dbf", 0, "Z"),   # a lone table
+])
+def test_a_column_of_unknown_type_is_skipped_with_a_warning(target, column, letter, sample,
+                                                            out_dir):
+    # The table reader reports such a column as an error, skips it and reads
+    # on; the tool goes on as well. GDAL reads the same table whole.
+    dbf = sample / "wells.dbf"
+    set_field_type(dbf, column, letter)
+    ds, layer = ogr_layer(dbf)
+    assert layer.GetFeatureCount() == 5
+    del ds
+    names = ["NAME", "PERMIT", "DEPTH_M", "DRILLED"]
+    kinds = ["text", "integer", "real", "date"]
+    kinds[column] = "skipped"
+    warning = "kartovex: warning: %s: column %s has the unknown type '%s'; column skipped" % (
+        dbf, names[column], letter)
+    for options in ([], ["--json"]):
+        result = kartovex("info", sample / target, *options)
+        assert result.returncode == 0, result.stderr
+        assert result.stderr.splitlines() == [warning]
+    info = json.loads(result.stdout)
+    assert info["records"] == 5
+    assert [(c["name"], c["type"]) for c in info["columns"]] == list(zip(names, kinds))
+    assert info["columns"][column]["field_type"] == letter
+    if target.endswith(".shp"):
+        result = kartovex("convert", sample / target, out_dir / "w.shp")
+        assert result.returncode == 0, result.stderr
+        assert result.stderr.splitlines() == [warning]
+        ds, layer = ogr_layer(out_dir / "w.shp")
+        defn = layer.GetLayerDefn()
+        assert [defn.GetFieldDefn(i).GetName() for i in range(defn.GetFieldCount())] == \
+            [n for i, n in enumerate(names) if i != column]
+        assert layer.GetFeatureCount() == 5
+
+
 @pytest.mark.parametrize("case", ["multipoint", "empty", "null_records"])
 def test_info_tells_the_files_own_shape_type_and_records(tmp_path, case):
     # The header's type and the .shp's records, as pyshp reads them back,
