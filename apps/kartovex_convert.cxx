@@ -216,7 +216,7 @@ int RunConvert(const ConvertOptions& options)
     return ExitFailure;
   }
 
-  Progress progress(options.Quiet);
+  Progress progress(options.Quiet, messages);
   ShapefileInput input = ReadShapefile(options.Input, 0.0, messages, progress);
   if (!input.Reader)
   {

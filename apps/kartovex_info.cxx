@@ -366,7 +366,7 @@ int RunInfo(const InfoOptions& options)
     return ExitFailure;
   }
 
-  Progress progress(options.Quiet || options.Json);
+  Progress progress(options.Quiet || options.Json, messages);
   ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
   if (!input.Reader)

@@ -1,6 +1,11 @@
 // Progress of the library's objects through vtkMonitor, shown only when
 // standard output is a terminal and the command was not asked to be quiet:
 // piped or redirected output stays free of progress bars.
+//
+// Messages keep to the tool's own handling (one line each on standard
+// error): the monitor still counts them for its report but its echo of
+// VTK's full text is muted, the messages of a step wait until its report is
+// out, and a failed step ends its bar with "failed" instead of "done!".
 #ifndef kartovex_progress_h
 #define kartovex_progress_h
 
@@ -8,26 +13,29 @@
 
 #include <string>
 
+class vtkAlgorithm;
 class vtkMonitor;
-class vtkObject;
 
 namespace kartovex
 {
+class Messages;
+
 class Progress
 {
 public:
-  explicit Progress(bool quiet);
+  Progress(bool quiet, Messages& messages);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Show the runs of obj under label (nothing when progress is off).
-  void Watch(vtkObject* obj, const std::string& label);
+  // Show the runs of algorithm under label (nothing when progress is off).
+  void Watch(vtkAlgorithm* algorithm, const std::string& label);
 
   bool IsShown() const { return this->Monitor != nullptr; }
 
 private:
   vtkSmartPointer<vtkMonitor> Monitor;
+  Messages& Sink;
 };
 }
 

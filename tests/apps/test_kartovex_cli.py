@@ -459,24 +459,32 @@ def test_2d_drops_z_and_m(pointz_file, out_dir):
         assert [tuple(s.points[0]) for s in flat.shapes()] == [(1, 2), (3, 4)]
 
 
+def run_on_terminal(*args):
+    """Runs kartovex with standard output on a pseudo-terminal; returns the
+    exit status, what reached the terminal and standard error."""
+    leader, follower = pty.openpty()
+    proc = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=follower,
+                            stderr=subprocess.PIPE)
+    os.close(follower)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    errors = proc.stderr.read()
+    proc.wait(timeout=60)
+    os.close(leader)
+    return proc.returncode, output.decode(errors="replace"), errors.decode(errors="replace")
+
+
 def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):
     def on_terminal(*args):
-        leader, follower = pty.openpty()
-        proc = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=follower,
-                                stderr=subprocess.PIPE)
-        os.close(follower)
-        output = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            output += chunk
-        proc.wait(timeout=60)
-        os.close(leader)
-        return proc.returncode, output.decode(errors="replace")
+        code, shown, _ = run_on_terminal(*args)
+        return code, shown
 
     code, shown = on_terminal("convert", sample_path("parcels"), out_dir / "a.vtp", "--to", UTM15N)
     assert code == 0
@@ -491,6 +499,38 @@ def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):
     code, described = on_terminal("info", sample_path("parcels"), "--json")
     assert code == 0
     assert json.loads(described)["cells"] == expected_info("parcels")["cells"]
+
+
+@pytest.mark.parametrize("case", ["damaged_shp", "unwritable_out", "unknown_column_type"])
+def test_messages_on_a_terminal_are_shown_once_on_stderr(case, sample, out_dir):
+    # The monitor draws the bars; each library message reaches the user once,
+    # as the tool's own line on standard error, without VTK's source file
+    # and object prefix, and a failed step does not end its bar in "done!".
+    source, target = sample / "roads.shp", out_dir / "roads.shp"
+    if case == "damaged_shp":
+        message, step = damage_file_code(sample), "Reading "
+    elif case == "unwritable_out":
+        target = out_dir / "no" / "such" / "roads.shp"
+        message, step = "could not open " + str(target), "Writing "
+    else:
+        set_field_type(sample / "roads.dbf", 0, "I")
+        message, step = "column NAME has the unknown type 'I'; column skipped", None
+    code, shown, errors = run_on_terminal("convert", source, target)
+    lines = errors.splitlines()
+    assert len(lines) == 1 and message in lines[0], errors
+    assert lines[0].startswith("kartovex: warning: " if step is None else "kartovex: ")
+    for text in (shown, errors):
+        assert ".cxx" not in text and "ERROR:" not in text and "0x" not in text
+    assert message not in shown
+    if step is None:
+        assert code == 0
+        assert "done!" in shown and "**** Errors: 0 Warnings: 0" in shown
+    else:
+        assert code != 0
+        failed = shown[shown.index(step):]
+        assert " failed\r\n" in failed and "done!" not in failed
+        assert "**** Errors: 1 " in failed  # the monitor still counts it
+        assert files_in(out_dir) == []
 
 
 # ---------------------------------------------------------------- failures
