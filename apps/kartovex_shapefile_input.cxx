@@ -3,6 +3,7 @@
 #include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_side_files.h"
 #include "kartovex_table_input.h"
 
 #include "vtkDBaseReader.h"
@@ -25,7 +26,10 @@ ShapefileInput ReadShapefile(
   const std::string::size_type dot = path.rfind('.');
   if (dot != std::string::npos)
   {
-    const std::string dbf = path.substr(0, dot) + ".dbf";
+    const std::string base = path.substr(0, dot);
+    WarnAboutSideFileCase(base, ".dbf", messages);
+    WarnAboutSideFileCase(base, ".prj", messages);
+    const std::string dbf = base + ".dbf";
     std::error_code ignored;
     if (std::filesystem::exists(dbf, ignored))
     {

@@ -249,6 +249,40 @@ def test_a_column_of_unknown_type_is_skipped_with_a_warning(target, column, lett
         assert layer.GetFeatureCount() == 5
 
 
+@pytest.mark.parametrize("names, unread", [
+    # File names of the Shapefile; the side files the library does not read.
+    ({"shp": "ROADS.SHP", "shx": "ROADS.SHX", "dbf": "ROADS.DBF", "prj": "ROADS.PRJ"},
+     ["ROADS.DBF", "ROADS.PRJ"]),
+    ({"shp": "roads.shp", "shx": "roads.shx", "dbf": "roads.DBF", "prj": "roads.prj"},
+     ["roads.DBF"]),
+    # The name the library reads is there: a copy in other case is no concern.
+    ({"shp": "roads.shp", "shx": "roads.shx", "dbf": "roads.dbf", "prj": "roads.prj",
+      "DBF": "roads.DBF"}, []),
+])
+def test_side_files_in_other_letter_case_get_a_warning(names, unread, tmp_path, out_dir):
+    folder = tmp_path / "case"
+    folder.mkdir()
+    for ext, name in names.items():
+        shutil.copy(sample_path("roads", "." + ext.lower()), folder / name)
+    shp = folder / names["shp"]
+    ds, layer = ogr_layer(shp)  # GDAL finds the attributes and the system
+    assert layer.GetLayerDefn().GetFieldCount() == len(expected_info("roads")["columns"])
+    assert layer.GetSpatialRef() is not None
+    del ds
+    base = str(shp)[:-4]
+    warnings = ["kartovex: warning: %s exists but the library reads %s; rename it"
+                % (base + name[-4:], base + name[-4:].lower()) for name in unread]
+    info = kartovex("info", shp)
+    assert info.returncode == 0, info.stderr
+    assert info.stderr.splitlines() == warnings
+    lines = info.stdout.splitlines()
+    assert ("Columns:           none (no .dbf)" in lines) == any(n.lower().endswith(".dbf") for n in unread)
+    assert ("Coordinate system: none" in lines) == any(n.lower().endswith(".prj") for n in unread)
+    convert = kartovex("convert", shp, out_dir / "r.shp")
+    assert convert.returncode == 0, convert.stderr
+    assert convert.stderr.splitlines() == warnings
+
+
 @pytest.mark.parametrize("case", ["multipoint", "empty", "null_records"])
 def test_info_tells_the_files_own_shape_type_and_records(tmp_path, case):
     # The header's type and the .shp's records, as pyshp reads them back,
