@@ -16,6 +16,13 @@ namespace
 // The reader's error for a column of an unknown type.
 const char* const UnknownTypeMessage = "Unrecognized type : ";
 
+// Whether the reader knows the field type letter (and so raises no error for
+// it): it reads 'C', 'D', 'F' and 'N' and skips 'L' and 'M'.
+bool IsKnownFieldType(char letter)
+{
+  return letter != '\0' && std::strchr("CDFNLM", letter) != nullptr;
+}
+
 std::string Printable(char letter)
 {
   const auto byte = static_cast<unsigned char>(letter);
@@ -27,11 +34,6 @@ std::string Printable(char letter)
   std::snprintf(code, sizeof(code), "byte 0x%02X", byte);
   return code;
 }
-}
-
-bool IsKnownFieldType(char letter)
-{
-  return letter != '\0' && std::strchr("CDFNLM", letter) != nullptr;
 }
 
 vtkSmartPointer<vtkDBaseReader> OpenTable(

@@ -20,10 +20,6 @@ class Messages;
 // cannot open the file or refuses it (its message is shown by then).
 vtkSmartPointer<vtkDBaseReader> OpenTable(
   const std::string& path, vtkFieldData* table, Messages& messages);
-
-// Whether the reader knows the field type letter (and so raises no error for
-// it): it reads 'C', 'D', 'F' and 'N' and skips 'L' and 'M'.
-bool IsKnownFieldType(char letter);
 }
 
 #endif
