@@ -616,7 +616,14 @@ def overstate_dbf_header_length(path):
         f.write((65000).to_bytes(2, "little"))
 
 
-@pytest.mark.parametrize("damage", [truncate_dbf_header, overstate_dbf_header_length])
+def replace_dbf_by_a_folder(path):
+    # There but unreadable: the attributes must not be dropped in silence.
+    os.remove(path)
+    os.mkdir(path)
+
+
+@pytest.mark.parametrize("damage", [truncate_dbf_header, overstate_dbf_header_length,
+                                    replace_dbf_by_a_folder])
 @pytest.mark.parametrize("command", [["info", "wells.dbf"], ["info", "wells.shp", "--json"],
                                      ["convert", "wells.shp", "{out}/wells.vtp"]])
 def test_damaged_dbf_fails_cleanly(damage, command, sample, out_dir):
