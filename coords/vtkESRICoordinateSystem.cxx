@@ -78,7 +78,9 @@ int vtkESRICoordinateSystem::Build()
   if (this->Built && !in.Changed && in.Projection &&
     this->ESRICoordinateSystemId == this->BuiltCode &&
     this->CodeFromText == this->BuiltCodeFromText &&
-    this->BuiltText == this->ESRICoordinateSystemString)
+    // One pass over both texts, terminator included (the buffer holds more).
+    std::memcmp(this->BuiltText.c_str(), this->ESRICoordinateSystemString,
+      this->BuiltText.size() + 1) == 0)
   {
     return this->Superclass::Build();
   }
