@@ -1,6 +1,7 @@
 #include "vtkESRICoordinateSystem.h"
 
 #include "CatalogueTables.h"
+#include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 #include "vtkStatePlaneCoordinateSystem.h"
 
@@ -19,6 +20,10 @@ vtkESRICoordinateSystem::vtkESRICoordinateSystem()
 {
   this->ESRICoordinateSystemString = new char[ESRIStringSize]();
   this->ESRICoordinateSystemId = 0;
+  this->CodeFromText = true;
+  this->Built = false;
+  this->BuiltCode = 0;
+  this->BuiltCodeFromText = true;
 }
 
 vtkESRICoordinateSystem::~vtkESRICoordinateSystem()
@@ -38,30 +43,63 @@ const char* vtkESRICoordinateSystem::GetESRIString()
 
 void vtkESRICoordinateSystem::StoreText(const char* text)
 {
-  std::strncpy(this->ESRICoordinateSystemString, text ? text : "", ESRIStringSize - 1);
+  if (text != this->ESRICoordinateSystemString) // Copy(this) keeps the text
+  {
+    std::strncpy(this->ESRICoordinateSystemString, text ? text : "", ESRIStringSize - 1);
+  }
   this->ESRICoordinateSystemString[ESRIStringSize - 1] = '\0';
 }
 
 void vtkESRICoordinateSystem::SetESRICoordinateSystemString(const char* str)
 {
   this->ESRICoordinateSystemId = 0;
+  this->CodeFromText = true;
   this->StoreText(str);
+}
+
+void vtkESRICoordinateSystem::SetESRICoordinateSystemId(int code)
+{
+  // A code chosen by the caller, even the one the text gave, asks for the
+  // catalogue's text at the next build.
+  this->CodeFromText = false;
+  if (this->ESRICoordinateSystemId != code)
+  {
+    this->ESRICoordinateSystemId = code;
+    this->Modified();
+  }
 }
 
 int vtkESRICoordinateSystem::Build()
 {
+  // Nothing changed since the last successful build: the catalogue would give
+  // the same parameters again, so keep the projection (the base class then
+  // restores its Id and ErrorCode as a full build would).
+  const vtkCoordinateSystemInternals& in = *this->Internals;
+  if (this->Built && !in.Changed && in.Projection &&
+    this->ESRICoordinateSystemId == this->BuiltCode &&
+    this->CodeFromText == this->BuiltCodeFromText &&
+    // One pass over both texts, terminator included (the buffer holds more).
+    std::memcmp(this->BuiltText.c_str(), this->ESRICoordinateSystemString,
+      this->BuiltText.size() + 1) == 0)
+  {
+    return this->Superclass::Build();
+  }
+
   const char* definition = nullptr;
-  if (this->ESRICoordinateSystemId != 0)
+  if (this->ESRICoordinateSystemId == 0 || this->CodeFromText)
+  {
+    // By text: the code follows from the text's name every time (a -999 found
+    // earlier is no code to look up) and the caller's text stays.
+    this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
+      kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
+    this->CodeFromText = true;
+    definition = kartovex_catalogue::FindDefinition(this->ESRICoordinateSystemId);
+  }
+  else
   {
     definition = kartovex_catalogue::FindDefinition(this->ESRICoordinateSystemId);
     const char* text = kartovex_catalogue::FindText(this->ESRICoordinateSystemId);
     this->StoreText(text ? text : "BAD CODE");
-  }
-  else
-  {
-    this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
-      kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
-    definition = kartovex_catalogue::FindDefinition(this->ESRICoordinateSystemId);
   }
   std::string parameters = definition ? definition : "BAD CODE";
   if (parameters.size() > MaxDefinitionLength)
@@ -79,7 +117,12 @@ int vtkESRICoordinateSystem::Build()
   }
   this->AppliedDefinition = parameters;
   this->SetPropertyString(parameters.c_str());
-  return this->Superclass::Build();
+  const int built = this->Superclass::Build();
+  this->Built = built == 1;
+  this->BuiltCode = this->ESRICoordinateSystemId;
+  this->BuiltCodeFromText = this->CodeFromText;
+  this->BuiltText = this->ESRICoordinateSystemString;
+  return built;
 }
 
 void vtkESRICoordinateSystem::Copy(vtkCoordinateSystem* cs)
@@ -108,6 +151,7 @@ void vtkESRICoordinateSystem::Copy(vtkCoordinateSystem* cs)
   {
     this->StoreText(cs ? cs->GetESRIString() : "");
   }
+  this->CodeFromText = true;
   this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
     kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
 }

@@ -12,10 +12,14 @@
  * - by text: SetESRICoordinateSystemString() (or Copy()) keeps the text as
  *   given; Build() finds the code by the text's name (the quoted name after
  *   PROJCS, else GEOGCS): the row with exactly that name, else the first row
- *   whose text contains it, else -999.
+ *   whose text contains it, else -999. Every later Build() derives the code
+ *   from that text again and never replaces the text, until the caller sets a
+ *   code of its own.
  *
  * Each Build() replaces the parameters of the previous catalogue build, so an
  * unknown code or name fails to build instead of keeping an old projection.
+ * A Build() with the code, the text and the properties unchanged since the
+ * last successful one keeps its projection without consulting the catalogue.
  */
 #ifndef vtkESRICoordinateSystem_h
 #define vtkESRICoordinateSystem_h
@@ -45,16 +49,18 @@ public:
   ///@{
   /**
    * The catalogue code: 0 until a code is chosen or found, -999 when the ESRI
-   * text names no catalogue entry.
+   * text names no catalogue entry. Setting a code (Modified() when it changes)
+   * makes the next Build() take the ESRI text from the catalogue.
    */
-  vtkSetMacro(ESRICoordinateSystemId, int);
+  virtual void SetESRICoordinateSystemId(int code);
   vtkGetMacro(ESRICoordinateSystemId, int);
   ///@}
 
   /**
    * Describe cs in ESRI terms: its ESRI text (for a State Plane system the
    * catalogue's text of its zone, datum and unit, or "BAD Coordinate System")
-   * and the code of that text's name. Neither copies properties nor builds.
+   * and the code of that text's name. Neither copies properties nor builds;
+   * a later Build() keeps the copied text.
    */
   virtual void Copy(vtkCoordinateSystem* cs);
 
@@ -87,7 +93,19 @@ private:
 
   void StoreText(const char* text);
 
+  // True while the code is the one found from the caller's text (or 0): a
+  // build then derives it from the text again and leaves the text alone.
+  bool CodeFromText;
+
+  // The parameter text of the last catalogue build, removed again by the next.
   std::string AppliedDefinition;
+
+  // The code, the text and the way in of the last successful build; a build
+  // that finds all three unchanged and the properties untouched keeps it.
+  bool Built;
+  int BuiltCode;
+  bool BuiltCodeFromText;
+  std::string BuiltText;
 };
 
 #endif

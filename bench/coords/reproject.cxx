@@ -3,11 +3,13 @@
 // proj_trans_generic over the same coordinates (the floor) and pyproj's
 // Transformer.transform on numpy arrays; setup is included on every side.
 // Then 10,000 single-point TransformPoint calls against 10,000 single-point
-// proj_trans calls.
+// proj_trans calls, geographic -> UTM and between two catalogue systems
+// (ESRI 4269 -> 26915), which rebuild both systems on every call.
 #include "BenchTiming.h"
 
 #include "vtkCoordinateSystemTransform.h"
 #include "vtkDoubleArray.h"
+#include "vtkESRICoordinateSystem.h"
 #include "vtkGeographicCoordinateSystem.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
@@ -30,9 +32,13 @@ namespace
 const char* const Geographic = "+proj=latlong +datum=NAD83 +type=crs";
 const char* const Utm15 = "+proj=utm +zone=15 +datum=NAD83 +type=crs";
 
-PJ* MakeRawTransformation(PJ_CONTEXT* ctx)
+// The catalogue's definitions of 4269 and 26915.
+const char* const Esri4269 = "+proj=longlat +ellps=GRS80 +datum=NAD83 +type=crs";
+const char* const Esri26915 = "+proj=utm +zone=15 +ellps=GRS80 +datum=NAD83 +units=m +type=crs";
+
+PJ* MakeRawTransformation(PJ_CONTEXT* ctx, const char* from = Geographic, const char* to = Utm15)
 {
-  PJ* op = proj_create_crs_to_crs(ctx, Geographic, Utm15, nullptr);
+  PJ* op = proj_create_crs_to_crs(ctx, from, to, nullptr);
   PJ* norm = proj_normalize_for_visualization(ctx, op);
   proj_destroy(op);
   return norm;
@@ -149,47 +155,59 @@ int main()
 
   // Single points: one transform (or transformation) made beforehand.
   const int calls = 10000;
+  const auto singlePoints = [&](vtkCoordinateSystem* from, vtkCoordinateSystem* to,
+                              const char* rawFrom, const char* rawTo, const char* name) {
+    vtkNew<vtkCoordinateSystemTransform> t;
+    t->SetReferenceCoordinateSystem(from);
+    t->SetTargetCoordinateSystem(to);
+    double warm[3] = { -93, 45, 0 };
+    t->TransformPoint(warm, warm);
+    double singleSum = 0;
+    const double single = bench::BestSeconds(
+      [&] {
+        double sum = 0;
+        for (int i = 0; i < calls; ++i)
+        {
+          double p[3] = { lonlat[3 * i], lonlat[3 * i + 1], 0 };
+          t->TransformPoint(p, p);
+          sum += p[0] + p[1];
+        }
+        singleSum = sum;
+      },
+      5);
+
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* op = MakeRawTransformation(ctx, rawFrom, rawTo);
+    double rawSingleSum = 0;
+    const double rawSingle = bench::BestSeconds(
+      [&] {
+        double sum = 0;
+        for (int i = 0; i < calls; ++i)
+        {
+          PJ_COORD c = proj_coord(lonlat[3 * i], lonlat[3 * i + 1], 0, 0);
+          c = proj_trans(op, PJ_FWD, c);
+          sum += c.xy.x + c.xy.y;
+        }
+        rawSingleSum = sum;
+      },
+      5);
+    proj_destroy(op);
+    proj_context_destroy(ctx);
+
+    char line[256];
+    std::snprintf(line, sizeof line, "10000 single points; target ratio <= 3; checksum diff %.3g",
+      singleSum - rawSingleSum);
+    bench::Report(name, single, { { "proj_trans", rawSingle } }, line);
+  };
+
   vtkNew<vtkGeographicCoordinateSystem> gcs;
   vtkNew<vtkUTMCoordinateSystem> utm;
-  vtkNew<vtkCoordinateSystemTransform> t;
-  t->SetReferenceCoordinateSystem(gcs);
-  t->SetTargetCoordinateSystem(utm);
-  double warm[3] = { -93, 45, 0 };
-  t->TransformPoint(warm, warm);
-  double singleSum = 0;
-  const double single = bench::BestSeconds(
-    [&] {
-      double sum = 0;
-      for (int i = 0; i < calls; ++i)
-      {
-        double p[3] = { lonlat[3 * i], lonlat[3 * i + 1], 0 };
-        t->TransformPoint(p, p);
-        sum += p[0] + p[1];
-      }
-      singleSum = sum;
-    },
-    5);
+  singlePoints(gcs, utm, Geographic, Utm15, "coords_transform_point_10k");
 
-  PJ_CONTEXT* ctx = proj_context_create();
-  PJ* op = MakeRawTransformation(ctx);
-  double rawSingleSum = 0;
-  const double rawSingle = bench::BestSeconds(
-    [&] {
-      double sum = 0;
-      for (int i = 0; i < calls; ++i)
-      {
-        PJ_COORD c = proj_coord(lonlat[3 * i], lonlat[3 * i + 1], 0, 0);
-        c = proj_trans(op, PJ_FWD, c);
-        sum += c.xy.x + c.xy.y;
-      }
-      rawSingleSum = sum;
-    },
-    5);
-  proj_destroy(op);
-  proj_context_destroy(ctx);
-
-  std::snprintf(notes, sizeof notes, "10000 single points; target ratio <= 3; checksum diff %.3g",
-    singleSum - rawSingleSum);
-  bench::Report("coords_transform_point_10k", single, { { "proj_trans", rawSingle } }, notes);
+  vtkNew<vtkESRICoordinateSystem> esriGeographic;
+  esriGeographic->SetESRICoordinateSystemId(4269);
+  vtkNew<vtkESRICoordinateSystem> esriUtm;
+  esriUtm->SetESRICoordinateSystemId(26915);
+  singlePoints(esriGeographic, esriUtm, Esri4269, Esri26915, "coords_transform_point_10k_esri");
   return 0;
 }

@@ -1,15 +1,21 @@
 // The ESRI catalogue system: builds by code, lookups by name (exact name
 // before the substring rule), builds replacing the previous build's
-// parameters, Copy of other systems, and every catalogue row building.
+// parameters, repeated builds keeping the way in and the caller's text, Copy
+// of other systems, and every catalogue row building.
 #include <gtest/gtest.h>
 
 #include "test_catalogue_support.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkGeographicCoordinateSystem.h"
+#include "vtkCoordinateSystemTransform.h"
 #include "vtkNew.h"
+#include "vtkPoints.h"
 #include "vtkStatePlaneCoordinateSystem.h"
 #include "vtkUTMCoordinateSystem.h"
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,6 +40,15 @@ const std::string UTM15N = "PROJCS[\"NAD_1983_UTM_Zone_15N\"," + GCSNAD83 +
   ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
   "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-93.0],"
   "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
+// UTM15N with its numbers written otherwise, and a name no row holds.
+const std::string UTM15NOtherDigits = "PROJCS[\"NAD_1983_UTM_Zone_15N\"," + GCSNAD83 +
+  ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000],"
+  "PARAMETER[\"False_Northing\",0],PARAMETER[\"Central_Meridian\",-93],"
+  "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0],UNIT[\"Meter\",1]]";
+const std::string LocalGrid = "PROJCS[\"My_Local_Grid\"," + GCSNAD83 +
+  ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",1000.0],"
+  "PARAMETER[\"Central_Meridian\",-93.25],UNIT[\"Meter\",1.0]]";
 
 std::string TextOfCode(int code)
 {
@@ -184,6 +199,159 @@ TEST(ESRICoordinateSystem, EachBuildReplacesTheParametersOfThePreviousOne)
   EXPECT_EQ(Properties(esri), expected);
 }
 
+TEST(ESRICoordinateSystem, RepeatedBuildsKeepTheWayInAndTheCallersText)
+{
+  using Setup = std::function<void(vtkESRICoordinateSystem*)>;
+  struct Case
+  {
+    const char* label;
+    Setup setup;
+    int code;
+    int built;
+    std::string text;
+  };
+  const auto byText = [](const std::string& text) {
+    return [text](vtkESRICoordinateSystem* esri) { esri->SetESRICoordinateSystemString(text.c_str()); };
+  };
+  const auto byCode = [](int code) {
+    return [code](vtkESRICoordinateSystem* esri) { esri->SetESRICoordinateSystemId(code); };
+  };
+  const auto copyOf = [](const std::string& text) {
+    return [text](vtkESRICoordinateSystem* esri) {
+      vtkNew<vtkESRICoordinateSystem> source;
+      source->SetESRICoordinateSystemString(text.c_str());
+      esri->Copy(source);
+    };
+  };
+  vtkNew<vtkUTMCoordinateSystem> utm;
+  const Case cases[] = {
+    // A -999 found from the text is no code to look up.
+    { "unknown name", byText(LocalGrid), -999, 0, LocalGrid },
+    { "catalogue name, other digits", byText(UTM15NOtherDigits), 26915, 1, UTM15NOtherDigits },
+    { "copy of an unknown name", copyOf(LocalGrid), -999, 0, LocalGrid },
+    { "copy of a UTM system", copyOf(utm->GetESRIString()), 26915, 1, utm->GetESRIString() },
+    // By code the catalogue's text (or "BAD CODE") replaces the text.
+    { "code with a text row", byCode(26915), 26915, 1, UTM15N },
+    { "code without a text row", byCode(2163), 2163, 1, "BAD CODE" },
+    { "unknown code", byCode(123456), 123456, 0, "BAD CODE" },
+    { "code chosen after a text build",
+      [](vtkESRICoordinateSystem* esri) {
+        esri->SetESRICoordinateSystemString(UTM15NOtherDigits.c_str());
+        esri->Build();
+        esri->SetESRICoordinateSystemId(26915);
+      },
+      26915, 1, UTM15N },
+    { "text set after a code build",
+      [](vtkESRICoordinateSystem* esri) {
+        esri->SetESRICoordinateSystemId(4326);
+        esri->Build();
+        esri->SetESRICoordinateSystemString(UTM15NOtherDigits.c_str());
+      },
+      26915, 1, UTM15NOtherDigits },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    vtkNew<vtkESRICoordinateSystem> esri;
+    c.setup(esri);
+    PropertyMap first;
+    for (int round = 0; round < 3; ++round)
+    {
+      // The transform builds through GetInternalCS() at every use.
+      const int built = round < 2 ? esri->Build() : (esri->GetInternalCS() != nullptr);
+      EXPECT_EQ(built, c.built) << round;
+      EXPECT_EQ(esri->GetESRICoordinateSystemId(), c.code) << round;
+      EXPECT_EQ(esri->GetESRICoordinateSystemString(), c.text) << round;
+      EXPECT_EQ(esri->GetESRIString(), c.text) << round;
+      EXPECT_EQ(esri->GetErrorCode(), c.built ? 0 : -4) << round;
+      if (round == 0)
+      {
+        first = Properties(esri);
+      }
+      EXPECT_EQ(Properties(esri), first) << round;
+    }
+  }
+}
+
+TEST(ESRICoordinateSystem, UnchangedBuildsKeepTheOutcomeAndChangesStillTakeEffect)
+{
+  vtkNew<vtkESRICoordinateSystem> esri;
+  esri->SetESRICoordinateSystemId(99);
+  ASSERT_EQ(esri->Build(), 0);
+  esri->SetESRICoordinateSystemId(26915);
+  ASSERT_EQ(esri->Build(), 1);
+  void* projection = esri->GetInternalCS();
+  for (int round = 0; round < 2; ++round)
+  {
+    EXPECT_EQ(esri->Build(), 1);
+    EXPECT_EQ(esri->GetInternalCS(), projection);
+    EXPECT_EQ(esri->GetErrorCode(), 0);
+    EXPECT_STREQ(esri->GetErrorStatus(), "projection not named");
+    EXPECT_EQ(esri->GetId(), -1);
+  }
+
+  // A property set by hand after a build reaches the next one, and stays;
+  // one of the catalogue's own gets the catalogue's value back, as on any build.
+  esri->SetProperty("+init", "esri:777");
+  esri->SetProperty("+zone", "16");
+  for (int round = 0; round < 2; ++round)
+  {
+    EXPECT_EQ(esri->Build(), 1);
+    EXPECT_EQ(esri->GetId(), 777);
+    EXPECT_STREQ(esri->GetProperty("+zone"), "15");
+  }
+
+  // Only a changed value marks the object modified.
+  const vtkMTimeType before = esri->GetMTime();
+  esri->SetESRICoordinateSystemId(26915);
+  EXPECT_EQ(esri->GetMTime(), before);
+  esri->SetESRICoordinateSystemId(4269);
+  EXPECT_GT(esri->GetMTime(), before);
+  ASSERT_EQ(esri->Build(), 1);
+  EXPECT_EQ(esri->GetProperty("+proj"), std::string("longlat"));
+
+  // A text written straight into the buffer is read at the next build.
+  esri->SetESRICoordinateSystemString(UTM15NOtherDigits.c_str());
+  ASSERT_EQ(esri->Build(), 1);
+  std::strcpy(esri->GetESRICoordinateSystemString(), LocalGrid.c_str());
+  EXPECT_EQ(esri->Build(), 0);
+  EXPECT_EQ(esri->GetESRICoordinateSystemId(), -999);
+  EXPECT_EQ(esri->GetESRICoordinateSystemString(), LocalGrid);
+}
+
+TEST(ESRICoordinateSystem, HandSetPropertiesReachTheTransformAfterABuild)
+{
+  // Airy 1830 geographic to WGS 84: a hand-set datum shift set after the
+  // transform has run must move the next points just as a fresh system does.
+  const auto lonlat = [](vtkCoordinateSystem* from, vtkCoordinateSystem* to) {
+    vtkNew<vtkCoordinateSystemTransform> t;
+    t->SetReferenceCoordinateSystem(from);
+    t->SetTargetCoordinateSystem(to);
+    vtkNew<vtkPoints> in;
+    in->SetDataTypeToDouble();
+    in->InsertNextPoint(-1.5, 52.5, 0.0);
+    vtkNew<vtkPoints> out;
+    out->SetDataTypeToDouble();
+    t->TransformPoints(in, out);
+    EXPECT_EQ(out->GetNumberOfPoints(), 1);
+    return std::make_pair(out->GetPoint(0)[0], out->GetPoint(0)[1]);
+  };
+  vtkNew<vtkESRICoordinateSystem> wgs84;
+  wgs84->SetESRICoordinateSystemId(4326);
+  vtkNew<vtkESRICoordinateSystem> airy;
+  airy->SetESRICoordinateSystemId(4001);
+  const auto plain = lonlat(airy, wgs84);
+  airy->SetProperty("+towgs84", "375,-111,431");
+  const auto shifted = lonlat(airy, wgs84);
+
+  vtkNew<vtkCoordinateSystem> fresh;
+  fresh->SetPropertyString("+proj=longlat +ellps=airy +towgs84=375,-111,431");
+  const auto expected = lonlat(fresh, wgs84);
+  EXPECT_GT(std::abs(shifted.first - plain.first) + std::abs(shifted.second - plain.second), 1e-4);
+  EXPECT_DOUBLE_EQ(shifted.first, expected.first);
+  EXPECT_DOUBLE_EQ(shifted.second, expected.second);
+}
+
 TEST(ESRICoordinateSystem, CopyDescribesOtherSystemsInESRITerms)
 {
   struct Case
@@ -240,9 +408,13 @@ TEST(ESRICoordinateSystem, CopyDescribesOtherSystemsInESRITerms)
   vtkNew<vtkGeographicCoordinateSystem> gcs;
   esri->Copy(gcs);
   EXPECT_EQ(esri->GetESRICoordinateSystemId(), 4269);
-  // A build after Copy takes the catalogue's rows of the code found.
+  // A build after Copy takes the catalogue's parameters of the code found and
+  // keeps the copied text (the geographic system writes its numbers otherwise).
   EXPECT_EQ(esri->Build(), 1);
-  EXPECT_EQ(esri->GetESRICoordinateSystemString(), GCSNAD83);
+  EXPECT_EQ(esri->GetESRICoordinateSystemId(), 4269);
+  EXPECT_EQ(Properties(esri), Parameters("+proj=longlat +ellps=GRS80 +datum=NAD83"));
+  EXPECT_STREQ(esri->GetESRICoordinateSystemString(), gcs->GetESRIString());
+  EXPECT_NE(esri->GetESRICoordinateSystemString(), GCSNAD83);
 }
 
 TEST(ESRICoordinateSystem, EveryDefinitionRowBuildsWithExactlyItsParameters)
