@@ -261,9 +261,14 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   {
     return OpenStatus::BadVersion;
   }
-  // The header's own length may disagree with the file (a writer that never
-  // patched it, a truncated copy): what is actually there is read.
-  this->RecordBytes = size - static_cast<std::int64_t>(HeaderBytes);
+  // Records end where the header says when that lies inside the file: bytes
+  // past it (padding, a copy cut to a block size) are not records. A length
+  // below the header or past the end (a writer that never patched it, a
+  // truncated copy) cannot be trusted: what is actually there is read.
+  const std::int64_t claimed = 2 * static_cast<std::int64_t>(this->Head.FileLengthWords);
+  const std::int64_t end =
+    claimed >= static_cast<std::int64_t>(HeaderBytes) && claimed <= size ? claimed : size;
+  this->RecordBytes = end - static_cast<std::int64_t>(HeaderBytes);
   return OpenStatus::Ok;
 }
 

@@ -167,7 +167,11 @@ public:
 
   const Header& GetHeader() const { return this->Head; }
 
-  /** Bytes after the header, from the real file size (the header's length is not trusted). */
+  /**
+   * Bytes of records after the header: up to the header's file length when
+   * that lies between the header and the real end of the file, else up to the
+   * real end.
+   */
   std::int64_t GetRecordBytes() const { return this->RecordBytes; }
   /** Record bytes consumed so far. */
   std::int64_t GetBytesConsumed() const { return this->Consumed; }
