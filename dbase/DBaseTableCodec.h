@@ -78,7 +78,7 @@ public:
   enum class OpenResult
   {
     Opened,     // layout read; GetProblem() may still tell of a limited record count
-    CannotOpen, // the file could not be opened for reading
+    CannotOpen, // the file could not be opened for reading, or is not a regular file
     Damaged     // the header disagrees with the file; GetProblem() says how
   };
 

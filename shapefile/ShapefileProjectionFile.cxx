@@ -1,4 +1,5 @@
 #include "ShapefileProjectionFile.h"
+#include "ShapefileCodec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +24,7 @@ bool IsBlank(char c)
 
 std::string ReadProjectionText(const std::string& path)
 {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(path));
   if (!file)
   {
     return std::string();

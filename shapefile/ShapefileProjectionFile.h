@@ -13,7 +13,7 @@ namespace shp
  * The whole text of a .prj, trimmed of surrounding white space, with its line
  * breaks joined (a line break and the indentation after it are dropped), so
  * that texts written over several lines come back as one line. A missing or
- * unreadable file gives the empty text; at most MaxProjectionBytes are read.
+ * unreadable file, or one that is not a regular file, gives the empty text; at most MaxProjectionBytes are read.
  */
 std::string ReadProjectionText(const std::string& path);
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
+
 using dbase_test::Field;
 using dbase_test::MakeTable;
 using dbase_test::MessageCapture;
@@ -267,4 +269,22 @@ TEST(DBaseDamaged, RandomDamageNeverBreaksTheReader)
     vtkDBaseReader::GetFieldNames(names, path.c_str());
     messages.Clear();
   }
+}
+
+TEST(DBaseDamaged, FifoIsRefusedWithoutWaiting)
+{
+  // Opening a FIFO for reading would wait for a writer; it must fail at once
+  // like a file that cannot be opened.
+  ScratchDir dir;
+  const std::string path = dir.File("fifo.dbf");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  EXPECT_EQ(reader->Initialize(table), 0);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 0);
+  EXPECT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 0);
+  vtkNew<vtkStrArray> names;
+  EXPECT_EQ(vtkDBaseReader::GetFieldNames(names, path.c_str()), 0);
+  EXPECT_EQ(table->GetNumberOfArrays(), 0);
 }
