@@ -328,6 +328,19 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
     }
   }
 
+  {
+    // A successful read after a failed one reports no error.
+    vtkNew<vtkShapefileReader> again;
+    ErrorLog againLog(again);
+    again->SetFileName(dir.File("missing.shp").c_str());
+    EXPECT_EQ(again->GetExecutive()->Update(), 0);
+    EXPECT_EQ(again->GetErrorCode(), vtkErrorCode::CannotOpenFileError);
+    again->SetFileName(dir.File("rows.shp").c_str());
+    again->GenerateAttributedDataOff();
+    EXPECT_EQ(again->GetExecutive()->Update(), 1);
+    EXPECT_EQ(again->GetErrorCode(), vtkErrorCode::NoError);
+  }
+
   // The PolyLineM output already holds its empty M array.
   vtkNew<vtkShapefileReader> reader;
   ErrorLog log(reader);
