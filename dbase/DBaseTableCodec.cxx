@@ -133,7 +133,7 @@ void TableReader::Close()
   this->Block.shrink_to_fit();
   this->BlockFirst = 0;
   this->BlockCount = 0;
-  this->NextRecord = 0;
+  this->NextRecord = -1;
 }
 
 TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool checkRecords)
@@ -311,7 +311,9 @@ const char* TableReader::ReadRecord(std::int64_t index)
 {
   const std::int64_t length = this->Layout.RecordLength;
   const bool next = index == this->NextRecord;
-  if (next && index >= this->BlockFirst && index < this->BlockFirst + this->BlockCount)
+  // Any record of the block read last is served from it, whatever the order
+  // of the requests (the same record again, a step back).
+  if (this->File && index >= this->BlockFirst && index < this->BlockFirst + this->BlockCount)
   {
     this->NextRecord = index + 1;
     return this->Block.data() + (index - this->BlockFirst) * length;
@@ -320,7 +322,9 @@ const char* TableReader::ReadRecord(std::int64_t index)
   {
     return nullptr;
   }
-  // In sequence: the records up to about 64 KiB ahead, as many as there are.
+  // A record right after the one asked for before starts a sequence: the
+  // records up to about 64 KiB ahead, as many as there are. A record asked
+  // for on its own is read on its own.
   const std::int64_t blockRecords = std::max<std::int64_t>(1, (std::int64_t(1) << 16) / length);
   const std::int64_t count = next ? std::min(blockRecords, this->NumberOfRecords - index) : 1;
   this->BlockCount = 0;
