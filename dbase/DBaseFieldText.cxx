@@ -242,19 +242,24 @@ std::size_t FormatReal(
   const std::size_t fixedLength = static_cast<std::size_t>(fixed.ptr - out);
   // Fixed notation keeps `decimals` significant digits of values from 0.1
   // up, and more for larger ones; smaller values lose digits to the leading
-  // zeros (1e-20 keeps none). Such a value is written in scientific notation
-  // when its fixed text keeps fewer significant digits than the field's
-  // decimals (up to 15, what a double holds for sure), does not read back
-  // to the value exactly, and the scientific text keeps more digits.
+  // zeros (1e-20 keeps none). With fewer than 15 decimals the field's
+  // decimals are what was asked for, and scientific notation is used only
+  // when the fixed text shows no digit of a non-zero value. With 15 decimals
+  // or more (what a double holds for sure), scientific is used when the fixed
+  // text keeps fewer than 15 significant digits and does not read back to the
+  // value exactly. Either way only when the scientific text keeps more digits.
   constexpr int wantedDigits = 15;
-  const int wanted = decimals < wantedDigits ? decimals : wantedDigits;
-  const double checkBelow = decimals <= wantedDigits ? 0.1 : std::pow(10.0, wantedDigits - 1 - decimals);
+  const double checkBelow =
+    decimals <= wantedDigits ? 0.1 : std::pow(10.0, wantedDigits - 1 - decimals);
   if (decimals == 0 || value == 0 || std::fabs(value) >= checkBelow)
   {
     return fixedLength;
   }
   const int fixedDigits = SignificantDigits(out, fixedLength);
-  if (fixedDigits >= wanted || ParseReal(std::string_view(out, fixedLength)) == value)
+  const bool lost = decimals < wantedDigits
+    ? fixedDigits == 0
+    : fixedDigits < wantedDigits && ParseReal(std::string_view(out, fixedLength)) != value;
+  if (!lost)
   {
     return fixedLength;
   }

@@ -64,10 +64,12 @@ std::size_t FormatInteger(std::uint64_t value, char* out);
  * keeps its magnitude and reads back as a real. When not even one digit fits,
  * the shortest scientific text is returned (longer than the field).
  *
- * A small value whose fixed text keeps fewer significant digits than
- * min(decimals, 15) and does not read back exactly (1e-20 as 0.000000000000000,
- * -0.000123456789012345 as -0.000123456789012) is written in scientific
- * notation too when that keeps more digits; 0.05 stays 0.050000000000000.
+ * A small non-zero value is written in scientific notation too, when that
+ * keeps more digits, in two cases: with fewer than 15 decimals when its fixed
+ * text shows no significant digit (0.0001234 with 3 decimals as 0.000;
+ * -0.0123 stays -0.012); with 15 decimals or more when its fixed text keeps
+ * fewer than 15 significant digits and does not read back exactly
+ * (-0.000123456789012345 as -0.000123456789012; 0.05 stays 0.050000000000000).
  * out holds MaximumNumberText bytes; decimals is at most 30. Returns the length.
  */
 std::size_t FormatReal(

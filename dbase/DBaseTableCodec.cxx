@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kartovex_dbase
 {
@@ -42,6 +45,45 @@ int ClampByte(int value)
 std::string Quoted(const std::string& path)
 {
   return "dBASE file " + path + ": ";
+}
+
+// Opens a regular file for binary reading without waiting on a FIFO or a
+// device on the way; null (errno set) otherwise.
+std::FILE* OpenRegularFileForReading(const std::string& path)
+{
+  // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; only a
+  // regular file is read, and then in ordinary blocking mode.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+  {
+    return nullptr;
+  }
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0)
+  {
+    error = errno;
+  }
+  else if (!S_ISREG(info.st_mode))
+  {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  }
+  else
+  {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+      error = errno;
+    }
+  }
+  std::FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file)
+  {
+    error = error != 0 ? error : errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
 }
 }
 
@@ -91,7 +133,7 @@ void TableReader::Close()
   this->Block.shrink_to_fit();
   this->BlockFirst = 0;
   this->BlockCount = 0;
-  this->NextRecord = 0;
+  this->NextRecord = -1;
 }
 
 TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool checkRecords)
@@ -99,9 +141,10 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   this->Close();
   this->Problem.clear();
   this->Path = path;
-  FileHandle file(std::fopen(path.c_str(), "rb"));
+  FileHandle file(OpenRegularFileForReading(path));
   if (!file)
   {
+    this->Problem = Quoted(path) + "cannot open it for reading: " + std::strerror(errno);
     return OpenResult::CannotOpen;
   }
   // Records are read in blocks of their own (ReadRecord, ReadRecords): a
@@ -268,7 +311,9 @@ const char* TableReader::ReadRecord(std::int64_t index)
 {
   const std::int64_t length = this->Layout.RecordLength;
   const bool next = index == this->NextRecord;
-  if (next && index >= this->BlockFirst && index < this->BlockFirst + this->BlockCount)
+  // Any record of the block read last is served from it, whatever the order
+  // of the requests (the same record again, a step back).
+  if (this->File && index >= this->BlockFirst && index < this->BlockFirst + this->BlockCount)
   {
     this->NextRecord = index + 1;
     return this->Block.data() + (index - this->BlockFirst) * length;
@@ -277,7 +322,9 @@ const char* TableReader::ReadRecord(std::int64_t index)
   {
     return nullptr;
   }
-  // In sequence: the records up to about 64 KiB ahead, as many as there are.
+  // A record right after the one asked for before starts a sequence: the
+  // records up to about 64 KiB ahead, as many as there are. A record asked
+  // for on its own is read on its own.
   const std::int64_t blockRecords = std::max<std::int64_t>(1, (std::int64_t(1) << 16) / length);
   const std::int64_t count = next ? std::min(blockRecords, this->NumberOfRecords - index) : 1;
   this->BlockCount = 0;

@@ -78,7 +78,7 @@ public:
   enum class OpenResult
   {
     Opened,     // layout read; GetProblem() may still tell of a limited record count
-    CannotOpen, // the file could not be opened for reading
+    CannotOpen, // the file could not be opened for reading, or is not a regular file
     Damaged     // the header disagrees with the file; GetProblem() says how
   };
 
@@ -118,10 +118,11 @@ public:
   /**
    * The bytes of record `index` (record length bytes), valid until the next
    * call of ReadRecord, ReadRecords, Open or Close; null (with GetProblem()
-   * set) when the record lies outside the records or cannot be read. A record
-   * right after the one asked for before comes from the block read with it:
-   * reading in sequence costs one read per block of records and no seek,
-   * while any other record is read on its own.
+   * set) when the record lies outside the records or cannot be read. Any
+   * record of the block read last comes from that block. A record right after
+   * the one asked for before starts a block of the records up to about 64 KiB
+   * ahead, so reading in sequence (each record once or more) costs one read
+   * per block and no seek, while a record asked for on its own is read alone.
    */
   const char* ReadRecord(std::int64_t index);
 
@@ -141,7 +142,7 @@ private:
   std::vector<char> Block;     // records BlockFirst to BlockFirst + BlockCount - 1
   std::int64_t BlockFirst = 0;
   std::int64_t BlockCount = 0;
-  std::int64_t NextRecord = 0; // the record after the last one read
+  std::int64_t NextRecord = -1; // the record after the last one asked for
   std::string Path;
   std::string Problem;
 };

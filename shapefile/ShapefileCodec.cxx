@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kartovex
 {
@@ -201,6 +203,43 @@ Header DecodeHeader(const unsigned char in[HeaderBytes])
   return header;
 }
 
+std::FILE* OpenRegularFileForReading(const std::string& path)
+{
+  // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; only a
+  // regular file is read, and then in ordinary blocking mode.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+  {
+    return nullptr;
+  }
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0)
+  {
+    error = errno;
+  }
+  else if (!S_ISREG(info.st_mode))
+  {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  }
+  else
+  {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+      error = errno;
+    }
+  }
+  std::FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file)
+  {
+    error = error != 0 ? error : errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 // ---------------------------------------------------------------------------
 // Reader
 
@@ -228,13 +267,13 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   this->BufferBegin = this->BufferEnd = 0;
   this->Failed = false;
 
-  this->File = std::fopen(path.c_str(), "rb");
+  this->File = OpenRegularFileForReading(path);
   if (!this->File)
   {
     return OpenStatus::CannotOpen;
   }
   struct stat info;
-  if (fstat(fileno(this->File), &info) != 0 || !S_ISREG(info.st_mode))
+  if (fstat(fileno(this->File), &info) != 0)
   {
     this->Close();
     return OpenStatus::CannotOpen;
@@ -261,9 +300,14 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   {
     return OpenStatus::BadVersion;
   }
-  // The header's own length may disagree with the file (a writer that never
-  // patched it, a truncated copy): what is actually there is read.
-  this->RecordBytes = size - static_cast<std::int64_t>(HeaderBytes);
+  // Records end where the header says when that lies inside the file: bytes
+  // past it (padding, a copy cut to a block size) are not records. A length
+  // below the header or past the end (a writer that never patched it, a
+  // truncated copy) cannot be trusted: what is actually there is read.
+  const std::int64_t claimed = 2 * static_cast<std::int64_t>(this->Head.FileLengthWords);
+  const std::int64_t end =
+    claimed >= static_cast<std::int64_t>(HeaderBytes) && claimed <= size ? claimed : size;
+  this->RecordBytes = end - static_cast<std::int64_t>(HeaderBytes);
   return OpenStatus::Ok;
 }
 

@@ -58,6 +58,13 @@ constexpr std::int32_t FileCode = 9994;
 constexpr std::int32_t Version = 1000;
 constexpr std::size_t HeaderBytes = 100;
 
+/**
+ * Opens a file for binary reading only if it is a regular file, without
+ * waiting on a FIFO or device on the way. Null (errno set; EINVAL or EISDIR
+ * for what is not a regular file) when it cannot be opened.
+ */
+std::FILE* OpenRegularFileForReading(const std::string& path);
+
 /** The 100-byte header shared by .shp and .shx. */
 struct Header
 {
@@ -167,7 +174,11 @@ public:
 
   const Header& GetHeader() const { return this->Head; }
 
-  /** Bytes after the header, from the real file size (the header's length is not trusted). */
+  /**
+   * Bytes of records after the header: up to the header's file length when
+   * that lies between the header and the real end of the file, else up to the
+   * real end.
+   */
   std::int64_t GetRecordBytes() const { return this->RecordBytes; }
   /** Record bytes consumed so far. */
   std::int64_t GetBytesConsumed() const { return this->Consumed; }

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,36 @@ std::string UniqueSuffix(const char* what)
   static std::atomic<unsigned> counter{ 0 };
   return std::string(".") + what + "-" + std::to_string(static_cast<long>(getpid())) + "-" +
     std::to_string(counter++);
+}
+
+// The file a target names: a symbolic link is followed so that the file it
+// points to is the one replaced, and the link stays.
+std::string ResolvedTarget(const std::string& target)
+{
+  struct stat info;
+  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+  {
+    return target;
+  }
+  char* resolved = realpath(target.c_str(), nullptr);
+  if (!resolved)
+  {
+    return target;
+  }
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+// Gives a new file the permission bits of the file it replaces.
+void CopyPermissions(const std::string& path, mode_t mode)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0)
+  {
+    (void)fchmod(fd, mode & 07777);
+    ::close(fd);
+  }
 }
 }
 
@@ -38,8 +71,8 @@ FileSetReplacement::~FileSetReplacement()
 std::string FileSetReplacement::Add(const std::string& target)
 {
   Entry entry;
-  entry.Target = target;
-  entry.Temporary = target + UniqueSuffix("partial");
+  entry.Target = ResolvedTarget(target);
+  entry.Temporary = entry.Target + UniqueSuffix("partial");
   this->Entries.push_back(entry);
   return this->Entries.back().Temporary;
 }
@@ -54,6 +87,7 @@ int FileSetReplacement::Commit(std::string& failedTarget)
     entry.HadTarget = lstat(entry.Target.c_str(), &info) == 0;
     if (entry.HadTarget && S_ISREG(info.st_mode))
     {
+      CopyPermissions(entry.Temporary, info.st_mode);
       const std::string backup = entry.Target + UniqueSuffix("previous");
       if (link(entry.Target.c_str(), backup.c_str()) == 0)
       {

@@ -22,11 +22,16 @@ public:
   FileSetReplacement(const FileSetReplacement&) = delete;
   FileSetReplacement& operator=(const FileSetReplacement&) = delete;
 
-  /** Registers a target; returns the temporary path to write it to. */
+  /**
+   * Registers a target; returns the temporary path to write it to. A target
+   * that is a symbolic link stands for the file it points to: that file is
+   * replaced and the link kept.
+   */
   std::string Add(const std::string& target);
 
   /**
-   * Renames every temporary onto its target. Returns 0, or the errno of the
+   * Renames every temporary onto its target; a new file takes the
+   * permission bits of the regular file it replaces. Returns 0, or the errno of the
    * failure, with the target that failed in failedTarget; the targets are
    * then as they were before.
    */

@@ -1,4 +1,5 @@
 #include "ShapefileProjectionFile.h"
+#include "ShapefileCodec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,11 @@ struct FileCloser
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+bool IsStructure(char c)
+{
+  return c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == '"';
+}
+
 bool IsBlank(char c)
 {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -23,7 +29,7 @@ bool IsBlank(char c)
 
 std::string ReadProjectionText(const std::string& path)
 {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(path));
   if (!file)
   {
     return std::string();
@@ -42,21 +48,46 @@ std::string ReadProjectionText(const std::string& path)
 
   std::string text;
   text.reserve(raw.size());
+  bool quoted = false; // inside a quoted name
   std::size_t i = 0;
   while (i < raw.size())
   {
     const char c = raw[i];
-    if (c == '\r' || c == '\n')
+    if (!IsBlank(c))
     {
-      // Join the lines: drop the break and the indentation of the next line.
-      while (i < raw.size() && IsBlank(raw[i]))
-      {
-        ++i;
-      }
+      quoted = c == '"' ? !quoted : quoted;
+      text.push_back(c);
+      ++i;
       continue;
     }
-    text.push_back(c);
-    ++i;
+    std::size_t end = i;
+    bool lineBreak = false;
+    while (end < raw.size() && IsBlank(raw[end]))
+    {
+      lineBreak = lineBreak || raw[end] == '\r' || raw[end] == '\n';
+      ++end;
+    }
+    if (!lineBreak)
+    {
+      text.append(raw, i, end - i);
+    }
+    else if (quoted)
+    {
+      // A name wrapped over two lines was wrapped at a blank.
+      text.push_back(' ');
+    }
+    else
+    {
+      // Between the elements of the text a break is layout only; between
+      // two words it still separates them.
+      const bool structure = text.empty() || end == raw.size() ||
+        IsStructure(text.back()) || IsStructure(raw[end]);
+      if (!structure)
+      {
+        text.push_back(' ');
+      }
+    }
+    i = end;
   }
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first]))

@@ -10,10 +10,12 @@ namespace kartovex
 namespace shp
 {
 /**
- * The whole text of a .prj, trimmed of surrounding white space, with its line
- * breaks joined (a line break and the indentation after it are dropped), so
- * that texts written over several lines come back as one line. A missing or
- * unreadable file gives the empty text; at most MaxProjectionBytes are read.
+ * The whole text of a .prj, trimmed of surrounding white space, with its
+ * lines joined so that texts written over several lines come back as one
+ * line: a line break with the white space around it becomes one blank inside
+ * a quoted name (a name wrapped at a blank) and between two words, and is
+ * dropped next to the brackets, commas and quotes of the text. A missing or
+ * unreadable file, or one that is not a regular file, gives the empty text; at most MaxProjectionBytes are read.
  */
 std::string ReadProjectionText(const std::string& path);
 

@@ -108,6 +108,8 @@ int vtkShapefileReader::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   this->ShapeType = -1;
   this->NumberOfRecords = 0;
+  // Each read tells its own outcome, not the one of a read before.
+  this->SetErrorCode(vtkErrorCode::NoError);
 
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos)

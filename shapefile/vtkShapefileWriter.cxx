@@ -162,6 +162,8 @@ int vtkShapefileWriter::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->Written = 0;
+  // Each write tells its own outcome, not the one of a write before.
+  this->SetErrorCode(vtkErrorCode::NoError);
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   if (!input)
   {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
+
 using dbase_test::Field;
 using dbase_test::MakeTable;
 using dbase_test::MessageCapture;
@@ -193,6 +195,51 @@ TEST(DBaseDamaged, FileCutDuringSequentialReadingEndsAtTheCut)
   }
 }
 
+// Cut while each record is asked for twice: the records read before the cut
+// still come back, the read ends at the cut.
+TEST(DBaseDamaged, FileCutDuringRepeatedRequestsEndsAtTheCut)
+{
+  ScratchDir dir;
+  std::vector<dbase_test::Record> records;
+  for (int i = 0; i < 20000; ++i)
+  {
+    records.push_back({ { std::to_string(i) } });
+  }
+  const std::string path = dir.File("cut.dbf");
+  WriteFile(path, MakeTable({ { "N", 'N', 8 } }, records));
+  const std::uintmax_t header = 32 + 32 + 1;
+  MessageCapture messages;
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  int i = 0;
+  for (; i < 10; ++i)
+  {
+    ASSERT_EQ(reader->GetTuple(i, table), 1);
+    ASSERT_EQ(reader->GetTuple(i, table), 1);
+  }
+  std::filesystem::resize_file(path, header + 9 * 15000 + 4); // record 15000 is cut in half
+  ASSERT_EQ(reader->GetTuple(5, table), 1); // still in the block read before the cut
+  while (reader->GetTuple(i, table) && reader->GetTuple(i, table))
+  {
+    ++i;
+  }
+  EXPECT_EQ(i, 15000);
+  EXPECT_NE(messages.Text().find("cannot read record 15000"), std::string::npos) << messages.Text();
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(n->GetNumberOfTuples(), 2 * 15000 + 1);
+  for (vtkIdType k = 0; k < 20; ++k)
+  {
+    ASSERT_EQ(n->GetValue(k), k / 2);
+  }
+  EXPECT_EQ(n->GetValue(20), 5);
+  for (vtkIdType k = 21; k < n->GetNumberOfTuples(); ++k)
+  {
+    ASSERT_EQ(n->GetValue(k), 10 + (k - 21) / 2) << k;
+  }
+}
+
 // Fields of length 0 cost memory but no file bytes: a small file with many
 // of them and many one-byte records must not make the reader allocate
 // gigabytes.
@@ -267,4 +314,22 @@ TEST(DBaseDamaged, RandomDamageNeverBreaksTheReader)
     vtkDBaseReader::GetFieldNames(names, path.c_str());
     messages.Clear();
   }
+}
+
+TEST(DBaseDamaged, FifoIsRefusedWithoutWaiting)
+{
+  // Opening a FIFO for reading would wait for a writer; it must fail at once
+  // like a file that cannot be opened.
+  ScratchDir dir;
+  const std::string path = dir.File("fifo.dbf");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  EXPECT_EQ(reader->Initialize(table), 0);
+  EXPECT_EQ(reader->GetNumberOfTuples(), 0);
+  EXPECT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 0);
+  vtkNew<vtkStrArray> names;
+  EXPECT_EQ(vtkDBaseReader::GetFieldNames(names, path.c_str()), 0);
+  EXPECT_EQ(table->GetNumberOfArrays(), 0);
 }

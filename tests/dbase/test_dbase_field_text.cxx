@@ -101,8 +101,9 @@ TEST(DBaseFieldText, RealsFitTheirField)
     { 1.0 / 3.0, 40, 3, "0.333" },
     { 123456789012345.0, 16, 3, "1.2345678901e+14" },
     { 0.1, 30, 3, "0.100" },
-    // Small values: scientific when fixed notation keeps fewer significant
-    // digits than the decimals (at most 15) and does not read back exactly.
+    // Small values with 15 decimals or more: scientific when fixed notation
+    // keeps fewer than 15 significant digits and does not read back exactly.
+    // With fewer decimals: scientific only when fixed shows no digit at all.
     { 1e-20, 16, 3, "1.0000000000e-20" },        // fixed keeps nothing of it
     { 1e-20, 24, 15, "9.9999999999999995e-21" },    // 17 digits: the double exactly
     { -0.000123456789012345, 24, 15, "-1.2345678901234499e-04" }, // fixed keeps 12 digits
@@ -110,7 +111,11 @@ TEST(DBaseFieldText, RealsFitTheirField)
     { 0.0625, 24, 15, "0.062500000000000" },
     { 3.25, 24, 15, "3.250000000000000" },
     { 0.123456789012345678, 24, 15, "0.123456789012346" }, // 15 digits kept
-    { -0.0123, 16, 3, "-1.230000000e-02" },       // "-0.012" keeps 2 of 3
+    { -0.0123, 16, 3, "-0.012" },                 // the decimals asked for, though 2 digits
+    { 0.000123456789, 16, 8, "0.00012346" },      // 5 of 8 digits: still fixed
+    { 0.0001234, 16, 3, "1.2340000000e-04" },     // "0.000" would lose the magnitude
+    { -0.0004, 16, 3, "-4.000000000e-04" },
+    { 0.0006, 16, 3, "0.001" },                   // rounds to a shown digit
     { 0.0123, 6, 3, "0.012" },                    // scientific fits fewer digits
     { 1.0 / 3.0, 40, 3, "0.333" },                // the 3 digits the decimals ask for
     { 1e-20, 5, 3, "0.000" },                     // scientific does not fit: fixed stays

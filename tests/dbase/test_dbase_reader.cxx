@@ -476,3 +476,49 @@ TEST(DBaseReader, MixedSequentialAndIndexedRequestsAcrossBlocks)
   EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 2), 5000);
   EXPECT_EQ(n->GetValue(n->GetNumberOfTuples() - 1), 1);
 }
+
+// Requests that repeat a record, step back or skip, around the ends of the
+// blocks read ahead: each gives the record asked for.
+TEST(DBaseReader, RepeatedAndBackwardRequestsAcrossBlocks)
+{
+  ScratchDir dir;
+  std::vector<Record> records;
+  const int count = 20000; // records of 9 bytes: 7281 to a block
+  for (int i = 0; i < count; ++i)
+  {
+    records.push_back({ { std::to_string(i) } });
+  }
+  const std::string path = Table(dir, { { "N", 'N', 8 } }, records);
+  std::vector<int> wanted;
+  for (int i = 0; i < 7400; ++i) // each record twice, past the first block
+  {
+    wanted.insert(wanted.end(), { i, i });
+  }
+  for (int i = 7400; i > 7200; --i) // backwards over the block end
+  {
+    wanted.push_back(i);
+  }
+  for (int i = 14500; i < 14700; i += 2) // every other record
+  {
+    wanted.push_back(i);
+  }
+  for (int i = 19990; i < count; ++i) // a record and the one before, to the last
+  {
+    wanted.insert(wanted.end(), { i, i - 1, i });
+  }
+  wanted.insert(wanted.end(), { 3, 12000, 3, 4, 5, 12000, 12001 }); // lone requests between
+  vtkNew<vtkDBaseReader> reader;
+  vtkNew<vtkFieldData> table;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(table), 1);
+  for (int index : wanted)
+  {
+    ASSERT_EQ(reader->GetTuple(index, table), 1) << index;
+  }
+  auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+  ASSERT_EQ(n->GetNumberOfTuples(), static_cast<vtkIdType>(wanted.size()));
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+  {
+    ASSERT_EQ(n->GetValue(static_cast<vtkIdType>(i)), wanted[i]) << "request " << i;
+  }
+}

@@ -115,6 +115,9 @@ TEST(ShapefileDamaged, EachDamageNamesItsRecordAndKeepsTheOnesBefore)
     { "cut inside a record", [&](std::string& b) { b.resize(r2 + 40); }, 3, 3 },
     { "header length larger than the file", [&](std::string& b) { PutInt(b, 24, 0x7fffffff, true); }, 0, 4 },
     { "header length of zero", [&](std::string& b) { PutInt(b, 24, 0, true); }, 0, 4 },
+    { "16 zero bytes after the header's length", [&](std::string& b) { b.append(16, '\0'); }, 0, 4 },
+    { "a partial record after the header's length",
+      [&](std::string& b) { b += b.substr(r1, 20); }, 0, 4 },
   };
   for (const Case& c : cases)
   {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using kartovex_test::ScratchDir;
 using kartovex_test::WriteFile;
 using namespace shp_test;
@@ -281,6 +283,13 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
   WriteFile(dir.File("roads.txt"), ShpFile(1, { Record(1, PointContent(1, 1)) }));
   WriteFile(dir.File("rows.shp"), ShpFile(1, { Record(1, PointContent(1, 1)) }));
   WriteFile(dir.File("rows.dbf"), IdTable({}));
+  // FIFOs where files are expected: refused at once, never waited on. A
+  // .prj or .dbf that is no regular file counts as missing.
+  ASSERT_EQ(mkfifo(dir.File("fifo.shp").c_str(), 0600), 0);
+  WriteFile(dir.File("fifoprj.shp"), ShpFile(1, { Record(1, PointContent(1, 1)) }));
+  ASSERT_EQ(mkfifo(dir.File("fifoprj.prj").c_str(), 0600), 0);
+  WriteFile(dir.File("fifodbf.shp"), ShpFile(1, { Record(1, PointContent(1, 1)) }));
+  ASSERT_EQ(mkfifo(dir.File("fifodbf.dbf").c_str(), 0600), 0);
 
   struct Case
   {
@@ -299,6 +308,9 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
     { "badversion.shp", 0, vtkErrorCode::UnrecognizedFileTypeError,
       { "Shapefile Reader does not work on this version : 769" } },
     { "roads.txt", 1, vtkErrorCode::NoError, {} },
+    { "fifo.shp", 0, vtkErrorCode::CannotOpenFileError, { "error opening file :" } },
+    { "fifoprj.shp", 1, vtkErrorCode::NoError, {} },
+    { "fifodbf.shp", 1, vtkErrorCode::NoError, {} },
   };
   for (const Case& c : cases)
   {
@@ -314,6 +326,19 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
     {
       EXPECT_NE(log.Messages[i].find(c.Messages[i]), std::string::npos) << log.All();
     }
+  }
+
+  {
+    // A successful read after a failed one reports no error.
+    vtkNew<vtkShapefileReader> again;
+    ErrorLog againLog(again);
+    again->SetFileName(dir.File("missing.shp").c_str());
+    EXPECT_EQ(again->GetExecutive()->Update(), 0);
+    EXPECT_EQ(again->GetErrorCode(), vtkErrorCode::CannotOpenFileError);
+    again->SetFileName(dir.File("rows.shp").c_str());
+    again->GenerateAttributedDataOff();
+    EXPECT_EQ(again->GetExecutive()->Update(), 1);
+    EXPECT_EQ(again->GetErrorCode(), vtkErrorCode::NoError);
   }
 
   // The PolyLineM output already holds its empty M array.

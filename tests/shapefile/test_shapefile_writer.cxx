@@ -180,6 +180,20 @@ TEST(ShapefileWriter, FailuresTouchNoFile)
   }
 }
 
+TEST(ShapefileWriter, ASuccessfulWriteClearsTheCodeOfAFailedOne)
+{
+  ScratchDir dir;
+  vtkNew<vtkShapefileWriter> writer;
+  Errors errors(writer);
+  writer->SetInputData(MakeData({ 0, 0, 0, 1, 1, 0 }, { { 0 }, { 1 } }, 1));
+  writer->SetFileName(dir.File("no/such/out.shp").c_str());
+  EXPECT_EQ(writer->Write(), 0);
+  EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::CannotOpenFileError);
+  writer->SetFileName(dir.File("out.shp").c_str());
+  EXPECT_EQ(writer->Write(), 1);
+  EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::NoError);
+}
+
 TEST(ShapefileWriter, RecordsIndexAndHeaderLengths)
 {
   ScratchDir dir;
