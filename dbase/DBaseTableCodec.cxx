@@ -1,12 +1,10 @@
 #include "DBaseTableCodec.h"
+#include "RegularFileOpen.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kartovex_dbase
 {
@@ -47,44 +45,6 @@ std::string Quoted(const std::string& path)
   return "dBASE file " + path + ": ";
 }
 
-// Opens a regular file for binary reading without waiting on a FIFO or a
-// device on the way; null (errno set) otherwise.
-std::FILE* OpenRegularFileForReading(const std::string& path)
-{
-  // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; only a
-  // regular file is read, and then in ordinary blocking mode.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-  {
-    return nullptr;
-  }
-  struct stat info;
-  int error = 0;
-  if (fstat(fd, &info) != 0)
-  {
-    error = errno;
-  }
-  else if (!S_ISREG(info.st_mode))
-  {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  }
-  else
-  {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    {
-      error = errno;
-    }
-  }
-  std::FILE* file = error == 0 ? fdopen(fd, "rb") : nullptr;
-  if (!file)
-  {
-    error = error != 0 ? error : errno;
-    ::close(fd);
-    errno = error;
-  }
-  return file;
-}
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -141,7 +101,7 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   this->Close();
   this->Problem.clear();
   this->Path = path;
-  FileHandle file(OpenRegularFileForReading(path));
+  FileHandle file(kartovex::OpenRegularFileForReading(path));
   if (!file)
   {
     this->Problem = Quoted(path) + "cannot open it for reading: " + std::strerror(errno);

@@ -58,13 +58,6 @@ constexpr std::int32_t FileCode = 9994;
 constexpr std::int32_t Version = 1000;
 constexpr std::size_t HeaderBytes = 100;
 
-/**
- * Opens a file for binary reading only if it is a regular file, without
- * waiting on a FIFO or device on the way. Null (errno set; EINVAL or EISDIR
- * for what is not a regular file) when it cannot be opened.
- */
-std::FILE* OpenRegularFileForReading(const std::string& path);
-
 /** The 100-byte header shared by .shp and .shx. */
 struct Header
 {

@@ -1,5 +1,6 @@
 #include "ShapefileProjectionFile.h"
 #include "ShapefileCodec.h"
+#include "RegularFileOpen.h"
 
 #include <cerrno>
 #include <cstdio>
