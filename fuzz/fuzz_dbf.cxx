@@ -1,0 +1,34 @@
+// A .dbf table read whole (LoadTable) and record by record (Initialize, then
+// GetNextTuple until the reader stops).
+#include "FuzzInputFiles.h"
+#include "FuzzQuiet.h"
+
+#include "vtkDBaseReader.h"
+
+#include <vtkFieldData.h>
+#include <vtkNew.h>
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kartovex_fuzz::QuietVTK();
+  std::string path = kartovex_fuzz::PutFile(
+    "input.dbf", std::string_view(reinterpret_cast<const char*>(data), size));
+  {
+    vtkNew<vtkFieldData> table;
+    vtkDBaseReader::LoadTable(table, path.c_str());
+  }
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkFieldData> table;
+  if (reader->Initialize(table))
+  {
+    // An input of at most a few MB cannot hold more records than bytes.
+    for (size_t i = 0; i <= size && reader->GetNextTuple(table); ++i)
+    {
+    }
+  }
+  return 0;
+}

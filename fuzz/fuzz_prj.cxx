@@ -1,0 +1,22 @@
+// ESRI well-known text as a .prj holds it: set, build, and written back.
+#include "FuzzQuiet.h"
+
+#include "vtkESRICoordinateSystem.h"
+
+#include <vtkNew.h>
+
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kartovex_fuzz::QuietVTK();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  vtkNew<vtkESRICoordinateSystem> cs;
+  cs->SetESRICoordinateSystemString(text.c_str());
+  cs->Build();
+  const char* back = cs->GetESRIString();
+  (void)back;
+  cs->Build();
+  return 0;
+}

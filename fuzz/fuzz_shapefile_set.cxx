@@ -1,0 +1,25 @@
+// A whole Shapefile data set in one input: .shp, .shx, .dbf and .prj, in that
+// order, separated by the marker line "KVX-NEXT-FILE\n". A missing piece
+// leaves that side file out.
+#include "FuzzInputFiles.h"
+#include "FuzzQuiet.h"
+
+#include "vtkShapefileReader.h"
+
+#include <vtkNew.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kartovex_fuzz::QuietVTK();
+  auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 4);
+  std::string shp = kartovex_fuzz::PutFile("set.shp", pieces[0]);
+  kartovex_fuzz::PutFile("set.shx", pieces[1], false);
+  kartovex_fuzz::PutFile("set.dbf", pieces[2], false);
+  kartovex_fuzz::PutFile("set.prj", pieces[3], false);
+  vtkNew<vtkShapefileReader> reader;
+  reader->SetFileName(shp.c_str());
+  reader->Update();
+  return 0;
+}
