@@ -493,7 +493,9 @@ void vtkSVGExporterX::ExportCell(vtkPolyData* data, vtkIdType cell)
   vtkSVGExporterXInternals& in = *this->Internals;
   std::string& doc = in.Document;
   const int type = data->GetCellType(cell);
-  if (type != VTK_VERTEX && type != VTK_POLY_LINE && type != VTK_TRIANGLE &&
+  // Two-point lines are polylines too: dropping them would lose every
+  // simple segment (and what quantization turns into one).
+  if (type != VTK_VERTEX && type != VTK_LINE && type != VTK_POLY_LINE && type != VTK_TRIANGLE &&
     type != VTK_POLYGON && type != VTK_QUAD)
   {
     return;
@@ -527,7 +529,7 @@ void vtkSVGExporterX::ExportCell(vtkPolyData* data, vtkIdType cell)
     }
     return;
   }
-  const bool line = type == VTK_POLY_LINE;
+  const bool line = type == VTK_LINE || type == VTK_POLY_LINE;
   doc += line ? "<polyline fill=\"none\" stroke=\"" : "<polygon fill=\"";
   doc += in.Color;
   doc += line ? "\" opacity=\"" : "\" stroke=\"rgb(0,0,0)\" opacity=\"";

@@ -46,7 +46,7 @@ struct Scene
 };
 
 // A poly data with the given points (z = 0) and cells: each cell a point index
-// list, put into verts, lines or polys by `kind` ('v', 'l', 'p').
+// list, put into verts, lines, polys or strips by `kind` ('v', 'l', 'p', 's').
 inline vtkSmartPointer<vtkPolyData> MakePolyData(const std::vector<Point>& points,
   const std::vector<std::pair<char, std::vector<vtkIdType>>>& cells)
 {
@@ -57,15 +57,19 @@ inline vtkSmartPointer<vtkPolyData> MakePolyData(const std::vector<Point>& point
     pts->InsertNextPoint(p.first, p.second, 0.0);
   }
   data->SetPoints(pts);
-  vtkNew<vtkCellArray> verts, lines, polys;
+  vtkNew<vtkCellArray> verts, lines, polys, strips;
   for (const auto& cell : cells)
   {
-    vtkCellArray* target = cell.first == 'v' ? verts.Get() : cell.first == 'l' ? lines.Get() : polys.Get();
+    vtkCellArray* target = cell.first == 'v' ? verts.Get()
+      : cell.first == 'l'                    ? lines.Get()
+      : cell.first == 's'                    ? strips.Get()
+                                             : polys.Get();
     target->InsertNextCell(static_cast<vtkIdType>(cell.second.size()), cell.second.data());
   }
   data->SetVerts(verts);
   data->SetLines(lines);
   data->SetPolys(polys);
+  data->SetStrips(strips);
   return data;
 }
 

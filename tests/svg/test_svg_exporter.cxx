@@ -113,11 +113,13 @@ TEST(SvgExporter, ZeroExtentsGiveFiniteCoordinates)
 
 TEST(SvgExporter, CellKindsAndIds)
 {
-  // A two-point line (no element), a polyline, a vertex and a triangle.
+  // A vertex, a two-point line, a polyline, a triangle and a triangle strip
+  // (which gives no element).
   Scene scene(400, 300);
   AddActor(scene,
     MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } },
-      { { 'v', { 3 } }, { 'l', { 0, 1 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } } }),
+      { { 'v', { 3 } }, { 'l', { 0, 1 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } },
+        { 's', { 0, 1, 2, 3 } } }),
     0, 0, 1, 0.5);
   vtkNew<vtkSVGExporterX> exporter;
   std::vector<std::pair<unsigned long, int>> events;
@@ -138,14 +140,15 @@ TEST(SvgExporter, CellKindsAndIds)
     << doc;
   EXPECT_NE(doc.find("<polyline fill=\"none\" stroke=\"rgb(0,0,255)\" opacity=\"0.5\" points=\""),
     std::string::npos);
-  EXPECT_NE(doc.find("\" id=\"2\">\n</polyline>\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("points=\"50,300 350,300 \" id=\"1\">\n</polyline>\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("points=\"50,300 350,300 350,0 \" id=\"2\">\n</polyline>\n"), std::string::npos) << doc;
   EXPECT_NE(doc.find("\" id=\"3\">\n</polygon>\n"), std::string::npos) << doc;
-  EXPECT_EQ(CountOf(doc, "id=\"1\""), 0);
+  EXPECT_EQ(CountOf(doc, "id=\"4\""), 0);
   const std::vector<std::pair<unsigned long, int>> expected = { { vtkCommand::StartEvent, 0 },
     { vtkCommand::UserEvent, 0 }, { vtkCommand::EndEvent, 0 }, { vtkCommand::StartEvent, 1 },
-    { vtkCommand::EndEvent, 1 }, { vtkCommand::StartEvent, 2 }, { vtkCommand::UserEvent, 2 },
+    { vtkCommand::UserEvent, 1 }, { vtkCommand::EndEvent, 1 }, { vtkCommand::StartEvent, 2 }, { vtkCommand::UserEvent, 2 },
     { vtkCommand::EndEvent, 2 }, { vtkCommand::StartEvent, 3 }, { vtkCommand::UserEvent, 3 },
-    { vtkCommand::EndEvent, 3 } };
+    { vtkCommand::EndEvent, 3 }, { vtkCommand::StartEvent, 4 }, { vtkCommand::EndEvent, 4 } };
   EXPECT_EQ(events, expected);
   EXPECT_EQ(exporter->GetTransformedInput()->GetNumberOfPoints(), 4);
 }
