@@ -14,6 +14,7 @@
 #include "vtkLabeledDataMapper.h"
 #include "vtkMath.h"
 #include "vtkMatrix4x4.h"
+#include "vtkMergePoints.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
@@ -472,6 +473,27 @@ void vtkSVGExporterX::ExportData(vtkPolyData* input, const double color[3], doub
   transformed.TakeReference(this->makeTransformedPointSet(input));
   vtkNew<vtkQuantizePolyDataPoints> quantize;
   quantize->SetQFactor(1.0);
+  // The merge locator's automatic buckets assume 3D data: for flat data they
+  // hold hundreds of points each and merging turns quadratic. Bucket the
+  // document plane instead, about eight points to a bucket.
+  const vtkIdType pointCount = transformed->GetNumberOfPoints();
+  if (pointCount > 0)
+  {
+    double b[6];
+    transformed->GetBounds(b);
+    const double dx = std::max(b[1] - b[0], 1.0);
+    const double dy = std::max(b[3] - b[2], 1.0);
+    if (std::isfinite(dx) && std::isfinite(dy))
+    {
+      const double buckets = std::max(1.0, static_cast<double>(pointCount) / 8.0);
+      const double nx = std::min(std::max(std::ceil(std::sqrt(buckets * dx / dy)), 1.0), buckets);
+      const double ny = std::min(std::max(std::ceil(buckets / nx), 1.0), buckets);
+      vtkNew<vtkMergePoints> locator;
+      locator->AutomaticOff();
+      locator->SetDivisions(static_cast<int>(nx), static_cast<int>(ny), 1);
+      quantize->SetLocator(locator);
+    }
+  }
   quantize->SetInputData(transformed);
   quantize->Update();
   auto data = vtkSmartPointer<vtkPolyData>::New();
