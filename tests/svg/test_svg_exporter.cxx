@@ -245,7 +245,14 @@ TEST(SvgExporter, ShadowDefinitionOncePerDocument)
     EXPECT_EQ(CountOf(doc, "<filter id=\"shadow\" >"), 1) << doc;
     const size_t defs = doc.find("<defs> <filter id=\"shadow\" >");
     EXPECT_LT(defs, doc.find("<text"));
-    EXPECT_NE(doc.find("</defs> \n<g filter=\"url(#shadow)\"><text"), std::string::npos) << doc;
+    const std::string definition =
+      "<defs> <filter id=\"shadow\" > <feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"4\" "
+      "result=\"blur\"/> <feOffset in=\"blur\" dx=\"4\" dy=\"4\" result=\"blurredOffset\"/> "
+      "<feComposite in=\"blur\" in2=\"SourceAlpha\" operator=\"in\" result=\"composited\"/> "
+      "<feComposite in=\"SourceGraphic\" in2=\"composited\" operator=\"arithmetic\" k1=\"0\" "
+      "k2=\"1\" k3=\"1\" k4=\"0\" result=\"composited2\"/> <feMerge> <feMergeNode "
+      "in=\"blurredOffset\"/> <feMergeNode in=\"composited2\"/> </feMerge> </filter> </defs> ";
+    EXPECT_EQ(doc.find(definition + "\n<g filter=\"url(#shadow)\"><text"), Head(400, 300).size()) << doc;
     EXPECT_EQ(CountOf(doc, "<g filter=\"url(#shadow)\"><text"), 2) << doc;
     EXPECT_EQ(CountOf(doc, ">a</text></g>") + CountOf(doc, ">b</text></g>"), 2) << doc;
   }
