@@ -35,8 +35,12 @@ bool ReplacingFileWriter::Open(const std::string& path)
   for (int attempt = 0; attempt < 16; ++attempt)
   {
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", static_cast<long>(getpid()),
-      counter++, static_cast<unsigned>(entropy()));
+    std::snprintf(suffix,
+      sizeof suffix,
+      ".%ld.%u.%08x.tmp",
+      static_cast<long>(getpid()),
+      counter++,
+      static_cast<unsigned>(entropy()));
     const std::string candidate = path + suffix;
     const int fd =
       ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

@@ -21,7 +21,7 @@ locale_t ClassicLocale()
 }
 
 // Runs snprintf with the "C" locale as the calling thread's locale.
-template <class T>
+template<class T>
 std::string FormatClassic(const std::string& format, T value)
 {
   locale_t classic = ClassicLocale();

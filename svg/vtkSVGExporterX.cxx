@@ -355,8 +355,9 @@ void vtkSVGExporterX::ExportRenderer(vtkRenderer* renderer)
     bool firstCorner = true;
     for (int corner = 0; corner < 8; ++corner)
     {
-      const double p[3] = { bounds[corner & 1], bounds[2 + ((corner >> 1) & 1)],
-        bounds[4 + ((corner >> 2) & 1)] };
+      const double p[3] = {
+        bounds[corner & 1], bounds[2 + ((corner >> 1) & 1)], bounds[4 + ((corner >> 2) & 1)]
+      };
       double vx, vy;
       in.Fit.ToView(p, &vx, &vy);
       x0 = firstCorner ? vx : std::min(x0, vx);
@@ -588,8 +589,10 @@ void vtkSVGExporterX::WriteShadowStart(vtkTextProperty* property)
   in.Document += "<g filter=\"url(#shadow)\">";
 }
 
-void vtkSVGExporterX::WriteTextElement(
-  const char* escapedText, float x, float y, vtkTextProperty* property)
+void vtkSVGExporterX::WriteTextElement(const char* escapedText,
+  float x,
+  float y,
+  vtkTextProperty* property)
 {
   std::string& doc = this->Internals->Document;
   doc += "<text x=\"";
@@ -625,8 +628,10 @@ void vtkSVGExporterX::ExportTextData(vtkTextActor* actor)
   this->WriteShadowStart(property);
   const double* position = actor->GetPosition();
   const std::string text = kartovex_svg::EscapeXml(actor->GetInput());
-  this->WriteTextElement(text.c_str(), static_cast<float>(position[0]),
-    static_cast<float>(this->Internals->Height - position[1]), property);
+  this->WriteTextElement(text.c_str(),
+    static_cast<float>(position[0]),
+    static_cast<float>(this->Internals->Height - position[1]),
+    property);
   if (property->GetShadow())
   {
     this->Internals->Document += "</g>";
@@ -716,9 +721,8 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
       if (formatText)
       {
         label = kind == ValueKind::Real ? format.Format(value.ToDouble())
-          : kind == ValueKind::Signed
-          ? format.Format(static_cast<long long>(value.ToTypeInt64()))
-          : format.Format(static_cast<long long>(value.ToTypeUInt64()));
+          : kind == ValueKind::Signed   ? format.Format(static_cast<long long>(value.ToTypeInt64()))
+                                      : format.Format(static_cast<long long>(value.ToTypeUInt64()));
       }
       else if (kind == ValueKind::Real)
       {
@@ -736,7 +740,8 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
     const std::string text = kartovex_svg::EscapeXml(label.c_str(), MaximumLabelCharacters);
     double p[3];
     points->GetPoint(i, p);
-    this->WriteTextElement(text.c_str(), static_cast<float>(p[0]), static_cast<float>(p[1]), property);
+    this->WriteTextElement(
+      text.c_str(), static_cast<float>(p[0]), static_cast<float>(p[1]), property);
   }
 }
 
@@ -744,8 +749,9 @@ void vtkSVGExporterX::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
   os << indent << "FileName : " << (this->FileName ? this->FileName : "(none)") << "\n";
-  os << indent << "BackgroundImageUrl: "
-     << (this->BackgroundImageUrl ? this->BackgroundImageUrl : "(none)") << "\n";
+  os << indent
+     << "BackgroundImageUrl: " << (this->BackgroundImageUrl ? this->BackgroundImageUrl : "(none)")
+     << "\n";
   os << indent << "GenerateStringOutput: " << this->GenerateStringOutput << "\n";
 }
 

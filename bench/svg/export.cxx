@@ -34,7 +34,8 @@ constexpr int PointsPerLine = 8;
 vtkSmartPointer<vtkPolyData> MakeLines()
 {
   std::uint64_t state = 12345;
-  auto draw = [&state]() {
+  auto draw = [&state]()
+  {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(state >> 11) / 9007199254740992.0;
   };
@@ -72,7 +73,8 @@ bool HaveProgram(const char* name)
   while (start <= dirs.size())
   {
     const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string dir =
+      dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0)
     {
@@ -95,7 +97,13 @@ int main(int argc, char** argv)
   if ((!display || !*display) && !underXvfb && HaveProgram("xvfb-run"))
   {
     std::fflush(stdout);
-    execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", argv[0], "--under-xvfb",
+    execlp("xvfb-run",
+      "xvfb-run",
+      "-a",
+      "-s",
+      "-screen 0 1280x1024x24",
+      argv[0],
+      "--under-xvfb",
       static_cast<char*>(nullptr));
     // exec failed: go on without the peer.
   }
@@ -118,13 +126,15 @@ int main(int argc, char** argv)
   renderer->ResetCamera();
 
   size_t ourBytes = 0;
-  const double ours = bench::BestSeconds([&] {
-    vtkNew<vtkSVGExporterX> exporter;
-    exporter->SetRenderWindow(window);
-    exporter->GenerateStringOutputOn();
-    exporter->Write();
-    ourBytes = exporter->GetStringOutput() ? std::strlen(exporter->GetStringOutput()) : 0;
-  });
+  const double ours = bench::BestSeconds(
+    [&]
+    {
+      vtkNew<vtkSVGExporterX> exporter;
+      exporter->SetRenderWindow(window);
+      exporter->GenerateStringOutputOn();
+      exporter->Write();
+      ourBytes = exporter->GetStringOutput() ? std::strlen(exporter->GetStringOutput()) : 0;
+    });
 
   char notes[256];
   std::vector<std::pair<std::string, double>> peers;
@@ -134,7 +144,8 @@ int main(int argc, char** argv)
     const char* work = std::getenv("KARTOVEX_BENCH_WORK_DIR");
     const std::string prefix = std::string(work ? work : "/tmp") + "/bench_svg_gl2ps";
     const double gl2ps = bench::BestSeconds(
-      [&] {
+      [&]
+      {
         vtkNew<vtkGL2PSExporter> exporter;
         exporter->SetRenderWindow(window);
         exporter->SetFileFormatToSVG();
@@ -170,18 +181,24 @@ int main(int argc, char** argv)
       }
     }
     std::remove((prefix + ".svg").c_str());
-    std::snprintf(notes, sizeof notes,
+    std::snprintf(notes,
+      sizeof notes,
       "100k polylines x %d points; ours %.1f MB, gl2ps %.2f MB with %lld shapes%s; targets: "
       "ours <= 1.5 s, ratio <= 0.25",
-      PointsPerLine, ourBytes / 1e6, gl2psBytes / 1e6, gl2psShapes,
+      PointsPerLine,
+      ourBytes / 1e6,
+      gl2psBytes / 1e6,
+      gl2psShapes,
       gl2psShapes == 0 ? " (captured no geometry: not like for like)" : "");
   }
   else
   {
-    std::snprintf(notes, sizeof notes,
+    std::snprintf(notes,
+      sizeof notes,
       "100k polylines x %d points; ours %.1f MB; target ours <= 1.5 s; gl2ps skipped: no display "
       "and no xvfb-run (bench/svg/setup installs xvfb)",
-      PointsPerLine, ourBytes / 1e6);
+      PointsPerLine,
+      ourBytes / 1e6);
   }
   bench::Report("svg_export_100k_polylines", ours, peers, notes);
   return 0;

@@ -73,8 +73,12 @@ inline vtkSmartPointer<vtkPolyData> MakePolyData(const std::vector<Point>& point
   return data;
 }
 
-inline vtkSmartPointer<vtkActor> AddActor(Scene& scene, vtkPolyData* data,
-  double r = 0, double g = 0, double b = 1, double opacity = 1)
+inline vtkSmartPointer<vtkActor> AddActor(Scene& scene,
+  vtkPolyData* data,
+  double r = 0,
+  double g = 0,
+  double b = 1,
+  double opacity = 1)
 {
   vtkNew<vtkPolyDataMapper> mapper;
   mapper->SetInputData(data);
@@ -94,7 +98,8 @@ inline bool ParsesAsXml(const std::string& document)
   kartovex_test::WriteFile(path, document);
   int status = -1;
   kartovex_test::RunCommand("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
-                            "E.parse(sys.argv[1])\" '" + path + "' 2>&1",
+                            "E.parse(sys.argv[1])\" '" +
+      path + "' 2>&1",
     &status);
   return status == 0;
 }
@@ -133,17 +138,19 @@ public:
   explicit ErrorWatch(vtkObject* object)
   {
     this->Callback->SetClientData(this);
-    this->Callback->SetCallback([](vtkObject*, unsigned long, void* client, void* call) {
-      std::string text = call ? static_cast<const char*>(call) : "";
-      const size_t at = text.find("): ");
-      static_cast<ErrorWatch*>(client)->Messages.push_back(
-        at == std::string::npos ? text : text.substr(at + 3));
-      auto& last = static_cast<ErrorWatch*>(client)->Messages.back();
-      while (!last.empty() && last.back() == '\n')
+    this->Callback->SetCallback(
+      [](vtkObject*, unsigned long, void* client, void* call)
       {
-        last.pop_back();
-      }
-    });
+        std::string text = call ? static_cast<const char*>(call) : "";
+        const size_t at = text.find("): ");
+        static_cast<ErrorWatch*>(client)->Messages.push_back(
+          at == std::string::npos ? text : text.substr(at + 3));
+        auto& last = static_cast<ErrorWatch*>(client)->Messages.back();
+        while (!last.empty() && last.back() == '\n')
+        {
+          last.pop_back();
+        }
+      });
     object->AddObserver(vtkCommand::ErrorEvent, this->Callback);
   }
   std::vector<std::string> Messages;

@@ -26,7 +26,9 @@ std::vector<double> PointsOf(const std::string& element)
   }
   const std::string list = m[1];
   std::regex number("-?[0-9.e+]+");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), number); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), number);
+       it != std::sregex_iterator();
+       ++it)
   {
     values.push_back(std::stod(it->str()));
   }
@@ -87,9 +89,13 @@ TEST(SvgExporter, ZeroExtentsGiveFiniteCoordinates)
     std::vector<double> Expected; // x,y of the element's points
   };
   const std::vector<Case> cases = {
-    { "vertical line", { { 0, 0 }, { 0, 5 }, { 0, 10 } }, { { 'l', { 0, 1, 2 } } },
+    { "vertical line",
+      { { 0, 0 }, { 0, 5 }, { 0, 10 } },
+      { { 'l', { 0, 1, 2 } } },
       { 200, 300, 200, 150, 200, 0 } },
-    { "horizontal line", { { 3, 7 }, { 13, 7 }, { 23, 7 } }, { { 'l', { 0, 1, 2 } } },
+    { "horizontal line",
+      { { 3, 7 }, { 13, 7 }, { 23, 7 } },
+      { { 'l', { 0, 1, 2 } } },
       { 0, 150, 200, 150, 400, 150 } },
     { "one point", { { 5, 5 } }, { { 'v', { 0 } } }, { 200, 150 } },
   };
@@ -104,7 +110,8 @@ TEST(SvgExporter, ZeroExtentsGiveFiniteCoordinates)
     if (c.Points.size() == 1)
     {
       std::smatch m;
-      ASSERT_TRUE(std::regex_search(doc, m, std::regex("cx=\"([^\"]*)\" cy=\"([^\" ]*) \""))) << doc;
+      ASSERT_TRUE(std::regex_search(doc, m, std::regex("cx=\"([^\"]*)\" cy=\"([^\" ]*) \"")))
+        << doc;
       got = { std::stod(m[1]), std::stod(m[2]) };
     }
     EXPECT_EQ(got, c.Expected) << c.Name << "\n" << doc;
@@ -118,18 +125,27 @@ TEST(SvgExporter, CellKindsAndIds)
   Scene scene(400, 300);
   AddActor(scene,
     MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } },
-      { { 'v', { 3 } }, { 'l', { 0, 1 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } },
+      { { 'v', { 3 } },
+        { 'l', { 0, 1 } },
+        { 'l', { 0, 1, 2 } },
+        { 'p', { 0, 1, 2 } },
         { 's', { 0, 1, 2, 3 } } }),
-    0, 0, 1, 0.5);
+    0,
+    0,
+    1,
+    0.5);
   vtkNew<vtkSVGExporterX> exporter;
   std::vector<std::pair<unsigned long, int>> events;
   vtkNew<vtkCallbackCommand> record;
   record->SetClientData(&events);
-  record->SetCallback([](vtkObject* caller, unsigned long event, void* client, void*) {
-    static_cast<std::vector<std::pair<unsigned long, int>>*>(client)->emplace_back(
-      event, static_cast<vtkSVGExporterX*>(caller)->GetCellIndex());
-  });
-  for (unsigned long event : { vtkCommand::StartEvent, vtkCommand::UserEvent, vtkCommand::EndEvent })
+  record->SetCallback(
+    [](vtkObject* caller, unsigned long event, void* client, void*)
+    {
+      static_cast<std::vector<std::pair<unsigned long, int>>*>(client)->emplace_back(
+        event, static_cast<vtkSVGExporterX*>(caller)->GetCellIndex());
+    });
+  for (unsigned long event :
+    { vtkCommand::StartEvent, vtkCommand::UserEvent, vtkCommand::EndEvent })
   {
     exporter->AddObserver(event, record);
   }
@@ -140,15 +156,27 @@ TEST(SvgExporter, CellKindsAndIds)
     << doc;
   EXPECT_NE(doc.find("<polyline fill=\"none\" stroke=\"rgb(0,0,255)\" opacity=\"0.5\" points=\""),
     std::string::npos);
-  EXPECT_NE(doc.find("points=\"50,300 350,300 \" id=\"1\">\n</polyline>\n"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("points=\"50,300 350,300 350,0 \" id=\"2\">\n</polyline>\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("points=\"50,300 350,300 \" id=\"1\">\n</polyline>\n"), std::string::npos)
+    << doc;
+  EXPECT_NE(
+    doc.find("points=\"50,300 350,300 350,0 \" id=\"2\">\n</polyline>\n"), std::string::npos)
+    << doc;
   EXPECT_NE(doc.find("\" id=\"3\">\n</polygon>\n"), std::string::npos) << doc;
   EXPECT_EQ(CountOf(doc, "id=\"4\""), 0);
   const std::vector<std::pair<unsigned long, int>> expected = { { vtkCommand::StartEvent, 0 },
-    { vtkCommand::UserEvent, 0 }, { vtkCommand::EndEvent, 0 }, { vtkCommand::StartEvent, 1 },
-    { vtkCommand::UserEvent, 1 }, { vtkCommand::EndEvent, 1 }, { vtkCommand::StartEvent, 2 }, { vtkCommand::UserEvent, 2 },
-    { vtkCommand::EndEvent, 2 }, { vtkCommand::StartEvent, 3 }, { vtkCommand::UserEvent, 3 },
-    { vtkCommand::EndEvent, 3 }, { vtkCommand::StartEvent, 4 }, { vtkCommand::EndEvent, 4 } };
+    { vtkCommand::UserEvent, 0 },
+    { vtkCommand::EndEvent, 0 },
+    { vtkCommand::StartEvent, 1 },
+    { vtkCommand::UserEvent, 1 },
+    { vtkCommand::EndEvent, 1 },
+    { vtkCommand::StartEvent, 2 },
+    { vtkCommand::UserEvent, 2 },
+    { vtkCommand::EndEvent, 2 },
+    { vtkCommand::StartEvent, 3 },
+    { vtkCommand::UserEvent, 3 },
+    { vtkCommand::EndEvent, 3 },
+    { vtkCommand::StartEvent, 4 },
+    { vtkCommand::EndEvent, 4 } };
   EXPECT_EQ(events, expected);
   EXPECT_EQ(exporter->GetTransformedInput()->GetNumberOfPoints(), 4);
 }
@@ -156,13 +184,13 @@ TEST(SvgExporter, CellKindsAndIds)
 TEST(SvgExporter, ObserverContentGoesInsideEachElement)
 {
   Scene scene(400, 300);
-  AddActor(scene, MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 } },
-                    { { 'v', { 0 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } } }));
+  AddActor(scene,
+    MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 } },
+      { { 'v', { 0 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } } }));
   vtkNew<vtkSVGExporterX> exporter;
   vtkNew<vtkCallbackCommand> title;
-  title->SetCallback([](vtkObject* caller, unsigned long, void*, void*) {
-    static_cast<vtkSVGExporterX*>(caller)->WriteToStream("<title>t</title>");
-  });
+  title->SetCallback([](vtkObject* caller, unsigned long, void*, void*)
+    { static_cast<vtkSVGExporterX*>(caller)->WriteToStream("<title>t</title>"); });
   exporter->AddObserver(vtkCommand::UserEvent, title);
   const std::string doc = ExportToString(exporter, scene);
   EXPECT_NE(doc.find("\">\n<title>t</title></circle>\n"), std::string::npos) << doc;
@@ -178,17 +206,19 @@ TEST(SvgExporter, HiddenAndTransparentPropsAreSkippedButCounted)
 {
   Scene scene(400, 300);
   auto triangle = MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 'p', { 0, 1, 2 } } });
-  AddActor(scene, triangle, 1, 0, 0, 0.0);              // opacity 0
+  AddActor(scene, triangle, 1, 0, 0, 0.0);             // opacity 0
   AddActor(scene, triangle, 0, 1, 0)->VisibilityOff(); // invisible
   AddActor(scene, triangle, 0, 0, 1);
   vtkNew<vtkSVGExporterX> exporter;
   std::vector<int> actors;
   vtkNew<vtkCallbackCommand> record;
   record->SetClientData(&actors);
-  record->SetCallback([](vtkObject* caller, unsigned long, void* client, void*) {
-    static_cast<std::vector<int>*>(client)->push_back(
-      static_cast<vtkSVGExporterX*>(caller)->GetActorIndex());
-  });
+  record->SetCallback(
+    [](vtkObject* caller, unsigned long, void* client, void*)
+    {
+      static_cast<std::vector<int>*>(client)->push_back(
+        static_cast<vtkSVGExporterX*>(caller)->GetActorIndex());
+    });
   exporter->AddObserver(vtkCommand::StartEvent, record);
   const std::string doc = ExportToString(exporter, scene);
   EXPECT_EQ(CountOf(doc, "<polygon "), 1);
@@ -209,14 +239,17 @@ TEST(SvgExporter, TextActorIsExportedOnceAsFilledText)
   hidden->VisibilityOff();
   scene.Renderer->AddActor2D(hidden);
   const std::string doc = ExportToString(scene);
-  EXPECT_EQ(doc, Head(400, 300) + "<text x=\"10.5\" y=\"280\" fill=\"rgb(255,0,0)\" "
-                                  "text-anchor=\"start\" >Ghent</text></svg>");
+  EXPECT_EQ(doc,
+    Head(400, 300) +
+      "<text x=\"10.5\" y=\"280\" fill=\"rgb(255,0,0)\" "
+      "text-anchor=\"start\" >Ghent</text></svg>");
 }
 
 TEST(SvgExporter, JustificationGivesTextAnchor)
 {
-  const std::vector<std::pair<int, std::string>> cases = { { VTK_TEXT_LEFT, "start" },
-    { VTK_TEXT_CENTERED, "middle" }, { VTK_TEXT_RIGHT, "end" } };
+  const std::vector<std::pair<int, std::string>> cases = {
+    { VTK_TEXT_LEFT, "start" }, { VTK_TEXT_CENTERED, "middle" }, { VTK_TEXT_RIGHT, "end" }
+  };
   for (const auto& c : cases)
   {
     Scene scene(400, 300);
@@ -224,7 +257,8 @@ TEST(SvgExporter, JustificationGivesTextAnchor)
     text->SetInput("x");
     text->GetTextProperty()->SetJustification(c.first);
     scene.Renderer->AddActor2D(text);
-    EXPECT_NE(ExportToString(scene).find("text-anchor=\"" + c.second + "\" >x</text>"), std::string::npos);
+    EXPECT_NE(
+      ExportToString(scene).find("text-anchor=\"" + c.second + "\" >x</text>"), std::string::npos);
   }
 }
 
@@ -252,7 +286,8 @@ TEST(SvgExporter, ShadowDefinitionOncePerDocument)
       "<feComposite in=\"SourceGraphic\" in2=\"composited\" operator=\"arithmetic\" k1=\"0\" "
       "k2=\"1\" k3=\"1\" k4=\"0\" result=\"composited2\"/> <feMerge> <feMergeNode "
       "in=\"blurredOffset\"/> <feMergeNode in=\"composited2\"/> </feMerge> </filter> </defs> ";
-    EXPECT_EQ(doc.find(definition + "\n<g filter=\"url(#shadow)\"><text"), Head(400, 300).size()) << doc;
+    EXPECT_EQ(doc.find(definition + "\n<g filter=\"url(#shadow)\"><text"), Head(400, 300).size())
+      << doc;
     EXPECT_EQ(CountOf(doc, "<g filter=\"url(#shadow)\"><text"), 2) << doc;
     EXPECT_EQ(CountOf(doc, ">a</text></g>") + CountOf(doc, ">b</text></g>"), 2) << doc;
   }
@@ -273,16 +308,17 @@ TEST(SvgExporter, PolyData2DActorIsExported)
 
 TEST(SvgExporter, BackgroundOnlyWhenNotNoimage)
 {
-  const std::vector<std::pair<const char*, bool>> cases = { { "noimage", false }, { "", true },
-    { "map.png", true }, { "NOIMAGE", true } };
+  const std::vector<std::pair<const char*, bool>> cases = {
+    { "noimage", false }, { "", true }, { "map.png", true }, { "NOIMAGE", true }
+  };
   for (const auto& c : cases)
   {
     Scene scene(200, 100);
     vtkNew<vtkSVGExporterX> exporter;
     exporter->SetBackgroundImageUrl(c.first);
     const std::string doc = ExportToString(exporter, scene);
-    const std::string expected = std::string("<defs><filter id=\"backid\"> <feImage xlink:href=\"") +
-      c.first +
+    const std::string expected =
+      std::string("<defs><filter id=\"backid\"> <feImage xlink:href=\"") + c.first +
       "\" result=\"BackgroundImage\" /></filter></defs>\n<g style=\"filter:url(#backid)\"><rect "
       "width=\"200\" height=\"100\" style=\"filter:url(#backid);\"/> </g>\n</svg>";
     EXPECT_EQ(doc == Head(200, 100) + expected, c.second) << c.first << "\n" << doc;

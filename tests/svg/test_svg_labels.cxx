@@ -44,14 +44,15 @@ std::vector<std::string> Texts(const std::string& doc)
 {
   std::vector<std::string> texts;
   std::regex text("<text [^>]*>([^<]*)</text>");
-  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), text); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), text); it != std::sregex_iterator();
+       ++it)
   {
     texts.push_back((*it)[1]);
   }
   return texts;
 }
 
-template <class A>
+template<class A>
 vtkSmartPointer<A> MakeArray(const char* name, int components, std::initializer_list<double> values)
 {
   auto array = vtkSmartPointer<A>::New();
@@ -74,7 +75,8 @@ TEST(SvgLabels, DefaultMapperOverIntScalars)
   const std::string doc = ExportToString(scene.View);
   EXPECT_EQ(Texts(doc), (std::vector<std::string>{ "7", "42" })) << doc;
   // Points (0,0) and (10,5) fitted into 400 x 300: x 0..400, y centred.
-  EXPECT_NE(doc.find("<text x=\"0\" y=\"250\" fill=\"rgb(255,255,255)\" text-anchor=\"start\" >7</text>"),
+  EXPECT_NE(
+    doc.find("<text x=\"0\" y=\"250\" fill=\"rgb(255,255,255)\" text-anchor=\"start\" >7</text>"),
     std::string::npos)
     << doc;
   EXPECT_NE(doc.find("<text x=\"400\" y=\"50\" "), std::string::npos) << doc;
@@ -216,7 +218,8 @@ TEST(SvgLabels, MissingArraysAndComponentsAreReported)
     ErrorWatch errors(exporter);
     const std::string doc = ExportToString(exporter, scene.View);
     EXPECT_TRUE(Texts(doc).empty()) << c.What;
-    EXPECT_EQ(errors.Messages, std::vector<std::string>{ "No valid data array for labeling" }) << c.What;
+    EXPECT_EQ(errors.Messages, std::vector<std::string>{ "No valid data array for labeling" })
+      << c.What;
     EXPECT_EQ(CountOf(doc, "<g filter=\"url(#shadow)\"></g>"), c.Shadow ? 1 : 0) << c.What << doc;
   }
 }

@@ -30,7 +30,10 @@ std::string ExportScene()
   AddActor(scene,
     MakePolyData({ { 0, 0 }, { 1000.5, 0 }, { 1000.5, 2000.25 } },
       { { 'v', { 0 } }, { 'l', { 0, 1, 2 } }, { 'p', { 0, 1, 2 } } }),
-    0.3, 0.6, 0.9, 0.25);
+    0.3,
+    0.6,
+    0.9,
+    0.25);
   vtkNew<vtkTextActor> text;
   text->SetInput("1234.5");
   text->SetPosition(12.75, 1000.5);

@@ -17,16 +17,20 @@ TEST(SvgXmlEscape, EntitiesControlsAndEncodings)
 {
   const std::vector<std::pair<std::string, std::string>> cases = {
     { "plain", "plain" },
-    { "<script>alert(1)</script> & \"q\"", "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot;" },
+    { "<script>alert(1)</script> & \"q\"",
+      "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot;" },
     { "it's", "it&apos;s" },
-    { "a\x01" "b\x1f" "c\td\ne\rf\x7f", "abc\td\ne\rf\x7f" },
-    { "Li\xc3\xa8ge", "Li\xc3\xa8ge" },                 // UTF-8 kept
-    { "Li\xe8ge", "Li\xc3\xa8ge" },                     // Latin-1 read as such
+    { "a\x01"
+      "b\x1f"
+      "c\td\ne\rf\x7f",
+      "abc\td\ne\rf\x7f" },
+    { "Li\xc3\xa8ge", "Li\xc3\xa8ge" },                                   // UTF-8 kept
+    { "Li\xe8ge", "Li\xc3\xa8ge" },                                       // Latin-1 read as such
     { "\xe2\x82\xac \xf0\x9f\x97\xba", "\xe2\x82\xac \xf0\x9f\x97\xba" }, // 3- and 4-byte forms
-    { "\xc0\xaf", "\xc3\x80\xc2\xaf" },                 // overlong: two Latin-1 bytes
-    { "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80" },     // surrogate: three Latin-1 bytes
-    { "\xef\xbf\xbe|\xef\xbf\xbf", "|" },               // U+FFFE, U+FFFF dropped
-    { "cut \xe2\x82", "cut \xc3\xa2\xc2\x82" },         // truncated sequence
+    { "\xc0\xaf", "\xc3\x80\xc2\xaf" },             // overlong: two Latin-1 bytes
+    { "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80" }, // surrogate: three Latin-1 bytes
+    { "\xef\xbf\xbe|\xef\xbf\xbf", "|" },           // U+FFFE, U+FFFF dropped
+    { "cut \xe2\x82", "cut \xc3\xa2\xc2\x82" },     // truncated sequence
   };
   for (const auto& c : cases)
   {
@@ -46,14 +50,23 @@ TEST(SvgXmlEscape, CutFallsOnCharactersBeforeEscaping)
   const std::string cut = EscapeXml(euros.c_str(), 511);
   EXPECT_EQ(cut, euros.substr(0, 511 * 3));
   // Dropped characters do not count.
-  EXPECT_EQ(EscapeXml("\x01\x02" "abc", 2), "ab");
+  EXPECT_EQ(EscapeXml("\x01\x02"
+                      "abc",
+              2),
+    "ab");
 }
 
 TEST(SvgNumberFormat, SixSignificantDigitsWithAPoint)
 {
-  const std::vector<std::pair<double, std::string>> cases = { { 255, "255" }, { 0.5, "0.5" },
-    { 120, "120" }, { -0.0, "-0" }, { 1234.5678, "1234.57" }, { 1e6, "1e+06" },
-    { 123456, "123456" }, { 1e-5, "1e-05" }, { 2.0 / 3.0, "0.666667" } };
+  const std::vector<std::pair<double, std::string>> cases = { { 255, "255" },
+    { 0.5, "0.5" },
+    { 120, "120" },
+    { -0.0, "-0" },
+    { 1234.5678, "1234.57" },
+    { 1e6, "1e+06" },
+    { 123456, "123456" },
+    { 1e-5, "1e-05" },
+    { 2.0 / 3.0, "0.666667" } };
   for (const auto& c : cases)
   {
     std::string out;
@@ -73,13 +86,26 @@ TEST(SvgNumberFormat, LabelFormatsHoldOneNumericConversion)
     bool Valid;
     bool Real;
   };
-  const std::vector<Case> cases = { { "%d", true, false }, { "%lld", true, false },
-    { "%hhu", true, false }, { "%-+ #08.3f", true, true }, { "x=%g%%", true, true },
-    { "%%%E", true, true }, { "%a", true, true }, { "%s", false, false },
-    { "%n", false, false }, { "%d%d", false, false }, { "%*d", false, false },
-    { "%.*f", false, false }, { "%2$d", false, false }, { "%", false, false },
-    { "plain", false, false }, { "%%", false, false }, { "%'d", false, false },
-    { "%512d", false, false }, { "%.511f", true, true }, { "", false, false } };
+  const std::vector<Case> cases = { { "%d", true, false },
+    { "%lld", true, false },
+    { "%hhu", true, false },
+    { "%-+ #08.3f", true, true },
+    { "x=%g%%", true, true },
+    { "%%%E", true, true },
+    { "%a", true, true },
+    { "%s", false, false },
+    { "%n", false, false },
+    { "%d%d", false, false },
+    { "%*d", false, false },
+    { "%.*f", false, false },
+    { "%2$d", false, false },
+    { "%", false, false },
+    { "plain", false, false },
+    { "%%", false, false },
+    { "%'d", false, false },
+    { "%512d", false, false },
+    { "%.511f", true, true },
+    { "", false, false } };
   for (const Case& c : cases)
   {
     const kartovex_svg::LabelNumberFormat format(c.Format);
