@@ -3,6 +3,7 @@
 #include "SvgTestScenes.h"
 
 #include "vtkActor2D.h"
+#include "vtkCamera.h"
 #include "vtkPolyDataMapper2D.h"
 #include "vtkProperty2D.h"
 #include "vtkTextActor.h"
@@ -389,4 +390,47 @@ TEST(SvgExporter, PrintSelfAndRevision)
   EXPECT_STREQ(exporter->GetBackgroundImageUrl(), "noimage");
   EXPECT_EQ(exporter->GetStringOutput(), nullptr);
   EXPECT_EQ(exporter->GetTransformedInput()->GetNumberOfPoints(), 0);
+}
+
+TEST(SvgExporter, CallersCameraIsAppliedFirstAndKept)
+{
+  // Screen up is world -x: a line along x runs down the window.
+  Scene scene(400, 300);
+  AddActor(scene, MakePolyData({ { 0, 0 }, { 10, 0 }, { 20, 0 } }, { { 'l', { 0, 1, 2 } } }));
+  vtkCamera* camera = scene.Renderer->GetActiveCamera();
+  camera->SetFocalPoint(10, 0, 0);
+  camera->SetPosition(10, 0, 50);
+  camera->SetViewUp(-1, 0, 0);
+  const std::string doc = ExportToString(scene);
+  EXPECT_EQ(PointsOf(doc), (std::vector<double>{ 200, 0, 200, 150, 200, 300 })) << doc;
+  double position[3];
+  camera->GetPosition(position);
+  EXPECT_EQ(position[2], 50.0); // not reset
+}
+
+TEST(SvgExporter, EveryRendererIsExportedInOrder)
+{
+  Scene scene(400, 300);
+  vtkNew<vtkRenderer> second;
+  scene.Window->AddRenderer(second);
+  auto triangle = MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 'p', { 0, 1, 2 } } });
+  AddActor(scene, triangle, 1, 0, 0);
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputData(triangle);
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  second->AddActor(actor);
+  vtkNew<vtkSVGExporterX> exporter;
+  std::vector<std::pair<int, int>> seen;
+  vtkNew<vtkCallbackCommand> record;
+  record->SetClientData(&seen);
+  record->SetCallback([](vtkObject* caller, unsigned long, void* client, void*) {
+    auto* self = static_cast<vtkSVGExporterX*>(caller);
+    static_cast<std::vector<std::pair<int, int>>*>(client)->emplace_back(
+      self->GetRendererIndex(), self->GetActorIndex());
+  });
+  exporter->AddObserver(vtkCommand::StartEvent, record);
+  const std::string doc = ExportToString(exporter, scene);
+  EXPECT_EQ(CountOf(doc, "<polygon "), 2) << doc;
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{ { 0, 0 }, { 1, 0 } }));
 }
