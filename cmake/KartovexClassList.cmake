@@ -19,7 +19,7 @@ set(KARTOVEX_KIT_CLASSES
   frame:vtkDate
   frame:vtkDateArray
   coords:vtkESRICoordinateSystem
-  svg:vtkSVGExporter
+  svg:vtkSVGExporterX
   dgn:vtkDGNWriter
   filters:vtkSpatialFilter
   filters:vtkAttributeFilter
