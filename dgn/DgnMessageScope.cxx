@@ -38,7 +38,15 @@ MessageScope::~MessageScope()
 
 void MessageScope::Receive(int errorClass, const char* message)
 {
-  const std::string text = message ? message : "";
+  std::string text = message ? message : "";
+  for (const auto& alias : this->Aliases)
+  {
+    for (std::size_t at = text.find(alias.first); at != std::string::npos;
+         at = text.find(alias.first, at + alias.second.size()))
+    {
+      text.replace(at, alias.first.size(), alias.second);
+    }
+  }
   switch (errorClass)
   {
     case CE_Warning:
@@ -57,6 +65,11 @@ void MessageScope::Receive(int errorClass, const char* message)
       vtkDebugWithObjectMacro(this->Owner, << "GDAL: " << text);
       break;
   }
+}
+
+void MessageScope::AddPathAlias(const std::string& gdalPath, const std::string& userPath)
+{
+  this->Aliases.emplace_back(gdalPath, userPath);
 }
 
 std::string MessageScope::TakeFailures()

@@ -6,6 +6,8 @@
 #define DgnMessageScope_h
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class vtkAlgorithm;
 
@@ -31,12 +33,19 @@ public:
   /** The same, as ": text" to append to a message, or empty. */
   std::string TakeFailureSuffix();
 
+  /**
+   * GDAL is handed an open file as /dev/fd/N: its messages name the file
+   * the user gave instead.
+   */
+  void AddPathAlias(const std::string& gdalPath, const std::string& userPath);
+
   // Called by the CPL handler.
   void Receive(int errorClass, const char* message);
 
 private:
   vtkAlgorithm* Owner;
   std::string Failures;
+  std::vector<std::pair<std::string, std::string>> Aliases;
 };
 }
 }

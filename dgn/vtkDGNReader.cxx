@@ -130,6 +130,7 @@ int vtkDGNReader::RequestData(
   if (file && fileSize >= 0)
   {
     const std::string descriptorPath = "/dev/fd/" + std::to_string(fileno(file.get()));
+    messages.AddPathAlias(descriptorPath, fileName);
     design.Handle = dgnlib::DGNOpen(descriptorPath.c_str(), 0);
   }
   if (!design.Handle)

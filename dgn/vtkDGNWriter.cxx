@@ -15,7 +15,10 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
+#include <cpl_vsi.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 vtkStandardNewMacro(vtkDGNWriter);
@@ -105,6 +109,41 @@ public:
   }
 
   dgnlib::Handle Handle;
+};
+
+// dgnlib writes the design file into GDAL's in-memory file system: it seeks
+// and flushes around every element it writes, which on a real file costs
+// several system calls per element. The finished file is written out in one
+// go, with every error of that write checked.
+class MemoryFile
+{
+public:
+  MemoryFile()
+  {
+    static std::atomic<unsigned> counter{ 0 };
+    this->Path = "/vsimem/kartovex-dgn-" + std::to_string(static_cast<long>(getpid())) + "-" +
+      std::to_string(counter++) + ".dgn";
+  }
+  ~MemoryFile() { VSIUnlink(this->Path.c_str()); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // Writes the bytes dgnlib wrote to an open file and closes it; 0 or the errno.
+  int WriteTo(std::FILE* file, std::int64_t& size) const
+  {
+    vsi_l_offset length = 0;
+    GByte* bytes = VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
+    size = static_cast<std::int64_t>(length);
+    errno = 0;
+    const bool written = bytes && std::fwrite(bytes, 1, static_cast<std::size_t>(length), file) ==
+        static_cast<std::size_t>(length);
+    const int writeError = written ? 0 : (errno != 0 ? errno : EIO);
+    errno = 0;
+    const int closeError = std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    return writeError != 0 ? writeError : closeError;
+  }
+
+  std::string Path;
 };
 
 enum class CellStatus
@@ -380,12 +419,26 @@ int vtkDGNWriter::RequestData(
     }
   }
 
-  // dgnlib writes a temporary file beside the target, from the very seed
-  // file checked above (reopened through /dev/fd).
+  // The result goes to a temporary file beside the target, created now so
+  // that a target that cannot be written fails before any work.
   kartovex::shp::FileSetReplacement files;
   const std::string temporary = files.Add(fileName);
+  std::FILE* output = std::fopen(temporary.c_str(), "wb");
+  if (!output)
+  {
+    vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(errno));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
+
+  // dgnlib makes the design file from the very seed file checked above
+  // (reopened through /dev/fd).
+  MemoryFile memory;
   const std::string seedPath = "/dev/fd/" + std::to_string(fileno(seed.get()));
-  DesignFile design(dgnlib::DGNCreate(temporary.c_str(), seedPath.c_str(),
+  messages.AddPathAlias(seedPath, seedName);
+  messages.AddPathAlias(memory.Path, fileName);
+  DesignFile design(dgnlib::DGNCreate(memory.Path.c_str(), seedPath.c_str(),
     dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", ""));
   if (!design.Handle)
   {
@@ -458,33 +511,31 @@ int vtkDGNWriter::RequestData(
           this->SetErrorCode(vtkErrorCode::FileFormatError);
           return 0;
         case CellStatus::WriteFailed:
-        {
-          const int error = errno;
           vtkErrorMacro("Could not write cell " << cellId << " to DGN file " << fileName
                                                 << messages.TakeFailureSuffix());
-          this->SetErrorCode(
-            IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+          this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
           return 0;
-        }
       }
     }
   }
   design.Close();
 
-  // dgnlib does not report failed writes when it closes the file: the end
-  // word must follow the last element written.
-  struct stat written;
-  if (stat(temporary.c_str(), &written) != 0 ||
-    static_cast<std::int64_t>(written.st_size) < writer.GetEnd() + 2)
+  // The end word must follow the last element written.
+  std::int64_t size = 0;
+  const int error = memory.WriteTo(outputCloser.release(), size);
+  if (error != 0 || size < writer.GetEnd() + 2)
   {
-    vtkErrorMacro("Could not write DGN file " << fileName << messages.TakeFailureSuffix());
-    this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+    vtkErrorMacro("Could not write DGN file "
+      << fileName << ": " << (error != 0 ? std::strerror(error) : "incomplete design file")
+      << messages.TakeFailureSuffix());
+    this->SetErrorCode(
+      IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
     return 0;
   }
   std::string failedTarget;
-  if (const int error = files.Commit(failedTarget))
+  if (const int commitError = files.Commit(failedTarget))
   {
-    vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(error));
+    vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(commitError));
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }

@@ -179,27 +179,26 @@ def test_we_read_what_ogr_writes(tmp_path, seed, name):
             close(squeeze([p for c in picked for p in c]), squeeze(wanted), 1e-9, with_z=False)
 
 
-def test_gdal_messages_are_errors_of_the_writer_not_stderr(tmp_path):
+def test_gdal_messages_are_errors_of_the_reader_not_stderr(tmp_path):
     script = r"""
 import sys, vtk, vtkKartovexPython as k
-data = vtk.vtkPolyData()
-writer = k.vtkDGNWriter()
-writer.SetInputData(data)
-writer.SetFileName(sys.argv[1])
-writer.SetSeedFileName("/usr/share/gdal/seed_3d.dgn")
+reader = k.vtkDGNReader()
+reader.SetFileName(sys.argv[1])
 errors = []
 @vtk.calldata_type(vtk.VTK_STRING)
 def keep(obj, event, text):
     errors.append(text)
-writer.AddObserver("ErrorEvent", keep)
-print(writer.Write(), writer.GetErrorCode())
+reader.AddObserver("ErrorEvent", keep)
+reader.Update()
+print(reader.GetErrorCode())
 print("".join(errors))
 """
-    target = str(tmp_path / "no" / "folder" / "out.dgn")
-    run = subprocess.run([sys.executable, "-c", script, target], capture_output=True, text=True,
-                         env=dict(os.environ))
-    assert run.stdout.startswith("0 20002"), run.stdout + run.stderr
-    assert "Could not create DGN file " + target in run.stdout
-    assert "Failed to open output file" in run.stdout
-    # GDAL's own handler would have printed "ERROR 4: ..." on stderr.
-    assert "ERROR 4" not in run.stderr and "Failed to open" not in run.stderr, run.stderr
+    path = tmp_path / "text.dgn"
+    path.write_text("not a design file\n")
+    run = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True, text=True)
+    assert run.stdout.startswith("20002"), run.stdout + run.stderr
+    assert "Could not reader header information." in run.stdout
+    # dgnlib's own complaint, naming the file we were given.
+    assert "GDAL: File `%s' does not have expected DGN header." % path in run.stdout, run.stdout
+    # GDAL's own handler would have printed "ERROR 1: File ..." on stderr.
+    assert "DGN header" not in run.stderr, run.stderr

@@ -162,6 +162,17 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
   }
   EXPECT_NEAR(work[2].Points[9].x, 1009.0, 1e-9);
   EXPECT_NEAR(work[2].Points[9].z, 12.0, 1e-9);
+
+  // Byte for byte the file dgnlib writes straight to disk.
+  const std::string direct = dir.File("direct.dgn");
+  std::vector<ElementSpec> specs(3);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    specs[i].Points = Polyline(static_cast<int>(sizes[i]));
+    specs[i].Level = 15;
+  }
+  MakeDesignFile(direct, Seed3D(), specs);
+  EXPECT_EQ(ReadFile(path), ReadFile(direct));
 }
 
 TEST(DGNWriter, LongCellsBecomeOneComplexChain)
