@@ -12,8 +12,10 @@
  *
  * A file that stops anywhere else than at its end or at its 0xFFFF end word
  * is damaged: the read fails with "Damaged element N (byte offset X)" (code
- * vtkErrorCode::FileFormatError) and the cells read before stay in the
- * output. GDAL's messages become warnings and errors of the reader.
+ * vtkErrorCode::FileFormatError), N counting the file's elements from 0 as
+ * GDAL does (the TCB is element 0), and the cells read before stay in the
+ * output. Complex chain and shape members are read like other elements, one
+ * cell each. GDAL's messages become warnings and errors of the reader.
  */
 #ifndef vtkDGNReader_h
 #define vtkDGNReader_h

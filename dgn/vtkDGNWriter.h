@@ -9,12 +9,15 @@
  * longer cell one complex chain of line strings of at most 38 new points each
  * that share their end points, a cell of one point a zero-length line (the
  * point twice). Polygon cells keep their closing edge. Cells without points
- * are skipped with a warning.
+ * are skipped with a warning. (A cell of more than about 7600 points becomes
+ * several chains in a row, sharing their end points: a chain header counts
+ * its members' size in 16 bits.)
  *
  * The file is written under a temporary name beside FileName and takes its
  * place only when complete: a failed Write() (a point outside the seed's
- * working units, a seed that is not a design file, a write error) leaves
- * what FileName held before.
+ * working units, a seed that is not a design file, FileName being the seed
+ * itself or not a regular file, a write error) leaves what FileName held
+ * before. GDAL's messages become warnings and errors of the writer.
  */
 #ifndef vtkDGNWriter_h
 #define vtkDGNWriter_h

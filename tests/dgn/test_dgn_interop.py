@@ -202,3 +202,21 @@ print("".join(errors))
     assert "GDAL: File `%s' does not have expected DGN header." % path in run.stdout, run.stdout
     # GDAL's own handler would have printed "ERROR 1: File ..." on stderr.
     assert "DGN header" not in run.stderr, run.stderr
+
+
+def test_text_elements_written_by_ogr_are_not_read(tmp_path):
+    path = str(tmp_path / "text.dgn")
+    source = ogr.GetDriverByName("DGN").CreateDataSource(path, options=["SEED=" + SEEDS["3d"][0]])
+    layer = source.CreateLayer("elements")
+    for wkt, style in (("LINESTRING (0 0, 1 1)", None), ("POINT (5 5)", 'LABEL(t:"hello")'),
+                       ("POLYGON ((0 0, 4 0, 4 4, 0 0))", None)):
+        feature = ogr.Feature(layer.GetLayerDefn())
+        feature.SetGeometry(ogr.CreateGeometryFromWkt(wkt))
+        if style:
+            feature.SetStyleString(style)
+        layer.CreateFeature(feature)
+    source = None
+    assert [f["type"] for f in ogr_features(path)] == [4, 17, 6]
+    cells = read_ours(path)
+    assert [len(c) for c in cells] == [2, 4]
+    close(cells[1], [(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 0, 0)], 1e-9)
