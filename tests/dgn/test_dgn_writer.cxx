@@ -374,6 +374,36 @@ TEST(DGNWriter, SeedAndTargetChecks)
   EXPECT_EQ(ReadFile(out), good);
 }
 
+TEST(DGNWriter, AbortKeepsTheCellsWrittenBefore)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("aborted.dgn");
+  Cells cells;
+  for (int c = 0; c < 40; ++c)
+  {
+    cells.Add(Kind::Line, Polyline(3));
+  }
+  vtkNew<vtkDGNWriter> writer;
+  writer->SetInputData(cells.Get());
+  writer->SetFileName(path.c_str());
+  writer->SetSeedFileName(Seed3D().c_str());
+  // Asked to stop at the writer's first progress report, at cell 0 (the
+  // executive reports progress 0 before): the flag is read at every
+  // 40 / 20 = 2 cells, so cells 0 and 1 are written.
+  int reports = 0;
+  vtkNew<vtkCallbackCommand> stop;
+  stop->SetClientData(&reports);
+  stop->SetCallback([](vtkObject* caller, unsigned long, void* client, void*) {
+    if (++*static_cast<int*>(client) == 2)
+    {
+      static_cast<vtkAlgorithm*>(caller)->SetAbortExecute(1);
+    }
+  });
+  writer->AddObserver(vtkCommand::ProgressEvent, stop);
+  EXPECT_EQ(writer->Write(), 1);
+  EXPECT_EQ(LineWork(path).size(), 2u);
+}
+
 TEST(DGNWriter, EmptyInputWritesWhatTheSeedGives)
 {
   ScratchDir dir;
