@@ -442,13 +442,15 @@ int vtkDGNWriter::RequestData(
     dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", ""));
   if (!design.Handle)
   {
-    vtkErrorMacro("Could not create DGN file " << fileName << messages.TakeFailureSuffix());
+    // dgnlib's own reason follows as an error of its own.
+    vtkErrorMacro("Could not create DGN file " << fileName);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
   CellWriter writer(design.Handle, dgnlib::DGNGetDimension(design.Handle));
 
   vtkPoints* inputPoints = input->GetPoints();
+  const vtkIdType numPoints = inputPoints ? inputPoints->GetNumberOfPoints() : 0;
   const vtkIdType numCells = input->GetNumberOfCells();
   const vtkIdType progressStep = std::max<vtkIdType>(numCells / 20, 1);
   vtkCellArray* kinds[4] = { input->GetVerts(), input->GetLines(), input->GetPolys(),
@@ -482,6 +484,13 @@ int vtkDGNWriter::RequestData(
       points.resize(static_cast<std::size_t>(npts));
       for (vtkIdType i = 0; i < npts; ++i)
       {
+        if (ids[i] < 0 || ids[i] >= numPoints)
+        {
+          vtkErrorMacro("Cell " << cellId << " refers to point " << ids[i] << " of " << numPoints
+                                << "; " << fileName << " not written");
+          this->SetErrorCode(vtkErrorCode::UnknownError);
+          return 0;
+        }
         double p[3];
         inputPoints->GetPoint(ids[i], p);
         points[static_cast<std::size_t>(i)] = { p[0], p[1], p[2] };

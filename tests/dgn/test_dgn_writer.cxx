@@ -364,6 +364,17 @@ TEST(DGNWriter, SeedAndTargetChecks)
   EXPECT_EQ(w.Code, vtkErrorCode::CannotOpenFileError);
   EXPECT_NE(w.Errors.find("Could not create DGN file " + nowhere), std::string::npos) << w.Errors;
 
+  // Cells naming points the input does not have.
+  vtkNew<vtkPolyData> broken;
+  vtkNew<vtkCellArray> dangling;
+  const vtkIdType missing[2] = { 0, 7 };
+  dangling->InsertNextCell(2, missing);
+  broken->SetLines(dangling);
+  w = Write(broken, out, Seed3D());
+  EXPECT_EQ(w.Result, 0);
+  EXPECT_NE(w.Errors.find("Cell 0 refers to point 0 of 0"), std::string::npos) << w.Errors;
+  EXPECT_FALSE(Exists(out));
+
   // Success replaces an earlier file; a failed write that follows keeps it.
   WriteFile(out, "old");
   ASSERT_EQ(Write(cells.Get(), out, Seed3D()).Result, 1);
