@@ -60,7 +60,8 @@ void CheckRawLayout(const dgnlib::ElemCore* element, int dimension, double& unit
     return;
   }
   const unsigned char* raw = element->raw_data;
-  const int count = raw[dgnlib::RawVertexCountOffset] | (raw[dgnlib::RawVertexCountOffset + 1] << 8);
+  const int count =
+    raw[dgnlib::RawVertexCountOffset] | (raw[dgnlib::RawVertexCountOffset + 1] << 8);
   Expect(count == 3, "vertex count at raw bytes 36-37 is " + Text(count) + ", expected 3");
   long r[3][3] = {};
   for (int v = 0; v < 3; ++v)
@@ -136,7 +137,8 @@ int main(int argc, char** argv)
     "created element: structure kind " + Text(line->stype) + " type " + Text(line->type) +
       ", expected 2 and 4");
   const auto* multi = reinterpret_cast<const dgnlib::ElemMultiPoint*>(line);
-  Expect(multi->num_vertices == 3, "created element holds " + Text(multi->num_vertices) + " vertices");
+  Expect(multi->num_vertices == 3,
+    "created element holds " + Text(multi->num_vertices) + " vertices");
   for (int v = 0; v < 3 && multi->num_vertices == 3; ++v)
   {
     Expect(multi->vertices[v].x == Line[v].x && multi->vertices[v].y == Line[v].y,
@@ -279,7 +281,8 @@ int main(int argc, char** argv)
       const int expected = chainMembers == 0 ? 38 : 3;
       Expect(read->num_vertices == expected, "chain member read back with " +
           Text(read->num_vertices) + " vertices, expected " + Text(expected));
-      Expect(read->num_vertices < 1 || std::fabs(read->vertices[0].x - (chainMembers == 0 ? 100.0 : 137.0)) <= tolerance,
+      const double firstX = chainMembers == 0 ? 100.0 : 137.0;
+      Expect(read->num_vertices < 1 || std::fabs(read->vertices[0].x - firstX) <= tolerance,
         "chain member's first vertex read back wrong");
       ++chainMembers;
     }
@@ -288,7 +291,8 @@ int main(int argc, char** argv)
   dgnlib::DGNClose(handle);
   Expect(firstTCB, "the first element read back is not a TCB (structure kind 4, type 9)");
   Expect(lines == 1 && segments == 1 && headers == 1 && chainMembers == 2,
-    "read back " + Text(lines) + " line strings, " + Text(segments) + " lines, " + Text(headers) + " complex headers and " +
+    "read back " + Text(lines) + " line strings, " + Text(segments) + " lines, " +
+      Text(headers) + " complex headers and " +
       Text(chainMembers) + " chain members, expected 1, 1, 1 and 2");
   const std::string bytes = ReadBytes(made);
   Expect(static_cast<std::size_t>(expectedOffset) + 2 <= bytes.size() &&

@@ -4,7 +4,8 @@
 # libgdal now, on copies of GDAL's seed files, before anything is built on them.
 find_package(GDAL CONFIG REQUIRED)
 
-set(KARTOVEX_DGN_SEED_DIR "/usr/share/gdal" CACHE PATH "Folder of GDAL's seed_2d.dgn and seed_3d.dgn")
+set(KARTOVEX_DGN_SEED_DIR "/usr/share/gdal" CACHE PATH
+  "Folder of GDAL's seed_2d.dgn and seed_3d.dgn")
 set(dgn_check_dir "${CMAKE_BINARY_DIR}/dgn-layout-check")
 file(MAKE_DIRECTORY "${dgn_check_dir}")
 foreach(seed_dimension IN ITEMS 3 2)

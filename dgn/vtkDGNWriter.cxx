@@ -301,7 +301,7 @@ private:
       return false;
     }
     this->End =
-      std::max<std::int64_t>(this->End, static_cast<std::int64_t>(element->offset) + element->raw_bytes);
+      std::max(this->End, static_cast<std::int64_t>(element->offset) + element->raw_bytes);
     return true;
   }
 

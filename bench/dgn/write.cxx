@@ -33,7 +33,8 @@ void WriteOgr(vtkPolyData* data, const std::string& path)
   GDALDriverH driver = GDALGetDriverByName("DGN");
   const std::string seed = "SEED=" + dgnbench::Seed3D();
   const char* options[] = { seed.c_str(), "3D=YES", nullptr };
-  GDALDatasetH ds = GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options));
+  GDALDatasetH ds =
+    GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options));
   if (!ds)
   {
     std::printf("OGR could not create %s\n", path.c_str());
@@ -78,8 +79,9 @@ int main()
     vtkIdType Vertices;
     const char* Target;
   };
-  for (const Case& c : { Case{ "dgn_write_100k_lines_10_vertices", 100000, 10, "target ogr <= 0.8" },
-         Case{ "dgn_write_20k_lines_100_vertices", 20000, 100, "complex chains; target ogr <= 0.9" } })
+  const Case cases[] = { { "dgn_write_100k_lines_10_vertices", 100000, 10, "target ogr <= 0.8" },
+    { "dgn_write_20k_lines_100_vertices", 20000, 100, "complex chains; target ogr <= 0.9" } };
+  for (const Case& c : cases)
   {
     vtkSmartPointer<vtkPolyData> data = dgnbench::LineStrings(c.Lines, c.Vertices);
     const std::string ours = dir + "/out_ours.dgn";

@@ -184,7 +184,8 @@ TEST(DGNReader, DoublePrecisionPoints)
   ScratchDir dir;
   const std::string path = dir.File("precise.dgn");
   MakeDesignFile(path, Seed3D(),
-    { Spec(dgnlib::TypeLineString, { { 500000.125, 2000000.5, 0 }, { 500001.25, 2000000.75, 0 } }) });
+    { Spec(dgnlib::TypeLineString,
+      { { 500000.125, 2000000.5, 0 }, { 500001.25, 2000000.75, 0 } }) });
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path.c_str());
   reader->Update();
