@@ -1,0 +1,45 @@
+// Byte-level checks on DGN design files made before and after GDAL's DGN
+// library works on them: whether a seed file starts with a complete
+// TCB (dgnlib trusts it blindly), and whether the place where dgnlib stopped
+// reading is a sound end of the file. Plain C++, free of VTK types.
+#ifndef DgnFileStructure_h
+#define DgnFileStructure_h
+
+#include <cstdint>
+#include <cstdio>
+
+namespace kartovex
+{
+namespace dgn
+{
+/** Bytes of an element header: level byte, type byte, 16-bit word count. */
+constexpr std::int64_t ElementHeaderBytes = 4;
+
+/** The shortest TCB that holds the units and origin dgnlib reads from it. */
+constexpr std::int64_t MinimumTCBBytes = 1264;
+
+enum class SeedStatus
+{
+  Ok,
+  Empty,        // shorter than an element header
+  NotTCB,       // the first element is of another type (or the end word)
+  TCBTruncated, // the TCB runs past the end of the file
+  TCBTooShort   // the TCB is complete but too short to hold the units
+};
+
+/** Looks at the first element of a seed file opened for reading. */
+SeedStatus CheckSeedFile(std::FILE* file);
+
+/**
+ * True when offset is a sound end of a design file of fileSize bytes: the
+ * file ends there, or the 0xFFFF end word starts there (bytes after the end
+ * word do not matter).
+ */
+bool IsSoundEnd(std::FILE* file, std::int64_t offset, std::int64_t fileSize);
+
+/** Size in bytes of an open file, or -1. */
+std::int64_t FileSize(std::FILE* file);
+}
+}
+
+#endif

@@ -1,0 +1,98 @@
+/**
+ * @class   vtkDGNReader
+ * @brief   reads the line work of a MicroStation DGN design file into poly data
+ *
+ * Elements are decoded by GDAL's DGN library. Lines, line strings and shapes
+ * become line cells, one per element with one point per vertex (a shape's
+ * closing vertex is kept, so it is a closed polyline); every other element is
+ * skipped. ActiveLevel and ActiveColor select elements; deleted elements are
+ * skipped. Points are double precision; z is the elements' own only when
+ * the reader is set to 3D and the file is a 3D design file, else
+ * DefaultZValue.
+ *
+ * A file that stops anywhere else than at its end or at its 0xFFFF end word
+ * is damaged: the read fails with "Damaged element N (byte offset X)" (code
+ * vtkErrorCode::FileFormatError), N counting the file's elements from 0 as
+ * GDAL does (the TCB is element 0), and the cells read before stay in the
+ * output. Complex chain and shape members are read like other elements, one
+ * cell each. GDAL's messages become warnings and errors of the reader.
+ */
+#ifndef vtkDGNReader_h
+#define vtkDGNReader_h
+
+#include "vtkKartovexModule.h"
+#include "vtkPolyDataAlgorithm.h"
+
+class VTKKARTOVEX_EXPORT vtkDGNReader : public vtkPolyDataAlgorithm
+{
+public:
+  static vtkDGNReader* New();
+  vtkTypeMacro(vtkDGNReader, vtkPolyDataAlgorithm);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * Path of the design file.
+   */
+  vtkSetStringMacro(FileName);
+  vtkGetStringMacro(FileName);
+  ///@}
+
+  ///@{
+  /**
+   * Z of every point unless the reader is 3D and the file too (default 0).
+   */
+  vtkSetMacro(DefaultZValue, double);
+  vtkGetMacro(DefaultZValue, double);
+  ///@}
+
+  ///@{
+  /**
+   * Only elements on this level (0 to 63) are read; -1 (the default) reads
+   * every level.
+   */
+  vtkSetMacro(ActiveLevel, short);
+  vtkGetMacro(ActiveLevel, short);
+  ///@}
+
+  ///@{
+  /**
+   * Only elements of this color index (0 to 255) are read; -1 (the default)
+   * reads every color.
+   */
+  vtkSetMacro(ActiveColor, short);
+  vtkGetMacro(ActiveColor, short);
+  ///@}
+
+  ///@{
+  /**
+   * 2D (the default) gives every point DefaultZValue; 3D keeps the elements'
+   * z when the file is a 3D design file.
+   */
+  virtual void SetDimensionTo2D();
+  virtual void SetDimensionTo3D();
+  ///@}
+
+  /**
+   * Write this class's source revision line.
+   */
+  virtual void CollectRevisions(ostream& os);
+
+protected:
+  vtkDGNReader();
+  ~vtkDGNReader() override;
+
+  int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+
+  char* FileName;
+  double DefaultZValue;
+  short ActiveLevel;
+  short ActiveColor;
+  short Dimension;
+
+private:
+  vtkDGNReader(const vtkDGNReader&) = delete;
+  void operator=(const vtkDGNReader&) = delete;
+};
+
+#endif

@@ -1,0 +1,565 @@
+#include "vtkDGNWriter.h"
+
+#include "DgnFileStructure.h"
+#include "DgnLibrary.h"
+#include "DgnMessageScope.h"
+#include "RegularFileOpen.h"
+#include "ShapefileFileSet.h"
+
+#include "vtkCellArray.h"
+#include "vtkErrorCode.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkKartovexErrorCode.h"
+#include "vtkObjectFactory.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+
+#include <cpl_vsi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+vtkStandardNewMacro(vtkDGNWriter);
+
+namespace
+{
+namespace dgnlib = kartovex::dgnlib;
+
+// Symbology of every element written.
+constexpr int Level = 15;
+constexpr int GraphicGroup = 0;
+constexpr int Color = 0;
+constexpr int Weight = 1;
+constexpr int Style = 0;
+
+// New vertices per line string; a longer cell becomes a complex chain.
+constexpr vtkIdType PieceSize = 38;
+// Line strings per complex chain: the chain header counts the words of its
+// members in 16 bits, which 200 members of 39 3D vertices stay well inside.
+// Longer cells become several chains in a row, sharing their end points.
+constexpr std::size_t MaxChainMembers = 200;
+// dgnlib clamps coordinates that do not fit 32 bits of resolution units.
+constexpr long ClampedCoordinate = 2147483647L;
+
+struct FileCloser
+{
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool IsDiskFull(int error)
+{
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Elements made by dgnlib, freed together.
+class ElementGroup
+{
+public:
+  explicit ElementGroup(dgnlib::Handle handle)
+    : Handle(handle)
+  {
+  }
+  ~ElementGroup() { this->Clear(); }
+  ElementGroup(const ElementGroup&) = delete;
+  ElementGroup& operator=(const ElementGroup&) = delete;
+
+  void Clear()
+  {
+    for (dgnlib::ElemCore* element : this->Elements)
+    {
+      dgnlib::DGNFreeElement(this->Handle, element);
+    }
+    this->Elements.clear();
+  }
+
+  dgnlib::Handle Handle;
+  std::vector<dgnlib::ElemCore*> Elements;
+};
+
+// The design file being written, closed once.
+class DesignFile
+{
+public:
+  explicit DesignFile(dgnlib::Handle handle)
+    : Handle(handle)
+  {
+  }
+  ~DesignFile() { this->Close(); }
+  DesignFile(const DesignFile&) = delete;
+  DesignFile& operator=(const DesignFile&) = delete;
+
+  void Close()
+  {
+    if (this->Handle)
+    {
+      dgnlib::DGNClose(this->Handle);
+      this->Handle = nullptr;
+    }
+  }
+
+  dgnlib::Handle Handle;
+};
+
+// dgnlib writes the design file into GDAL's in-memory file system: it seeks
+// and flushes around every element it writes, which on a real file costs
+// several system calls per element. The finished file is written out in one
+// go, with every error of that write checked.
+class MemoryFile
+{
+public:
+  MemoryFile()
+  {
+    static std::atomic<unsigned> counter{ 0 };
+    this->Path = "/vsimem/kartovex-dgn-" + std::to_string(static_cast<long>(getpid())) + "-" +
+      std::to_string(counter++) + ".dgn";
+  }
+  ~MemoryFile() { VSIUnlink(this->Path.c_str()); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // Writes the bytes dgnlib wrote to an open file and closes it; 0 or the errno.
+  int WriteTo(std::FILE* file, std::int64_t& size) const
+  {
+    vsi_l_offset length = 0;
+    GByte* bytes = VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
+    size = static_cast<std::int64_t>(length);
+    errno = 0;
+    const bool written = bytes && std::fwrite(bytes, 1, static_cast<std::size_t>(length), file) ==
+        static_cast<std::size_t>(length);
+    const int writeError = written ? 0 : (errno != 0 ? errno : EIO);
+    errno = 0;
+    const int closeError = std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    return writeError != 0 ? writeError : closeError;
+  }
+
+  std::string Path;
+};
+
+enum class CellStatus
+{
+  Written,
+  CreateFailed, // dgnlib built no element: the cell is skipped
+  OutOfRange,   // a coordinate does not fit the seed's working units
+  WriteFailed
+};
+
+// Writes the line work of one cell after another into an open design file.
+class CellWriter
+{
+public:
+  CellWriter(dgnlib::Handle handle, int dimension)
+    : Handle(handle)
+    , Dimension(dimension)
+  {
+  }
+
+  // The points of one cell; a single point is written as a zero-length line.
+  CellStatus Write(std::vector<dgnlib::Point>& points, dgnlib::Point& outside)
+  {
+    for (const dgnlib::Point& p : points)
+    {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      {
+        outside = p;
+        return CellStatus::OutOfRange;
+      }
+    }
+    if (points.size() == 1)
+    {
+      points.push_back(points[0]);
+      return this->WriteSingle(dgnlib::TypeLine, points.data(), 2, outside);
+    }
+    const vtkIdType n = static_cast<vtkIdType>(points.size());
+    if (n <= PieceSize)
+    {
+      return this->WriteSingle(dgnlib::TypeLineString, points.data(), static_cast<int>(n), outside);
+    }
+    // Piece k holds points 38k to 38k + 37, preceded (k > 0) by point 38k - 1.
+    const vtkIdType pieces = (n + PieceSize - 1) / PieceSize;
+    ElementGroup chain(this->Handle);
+    for (vtkIdType k = 0; k < pieces; ++k)
+    {
+      const vtkIdType first = k == 0 ? 0 : PieceSize * k - 1;
+      const vtkIdType last = std::min(PieceSize * k + PieceSize - 1, n - 1);
+      dgnlib::ElemCore* element = this->Create(
+        dgnlib::TypeLineString, points.data() + first, static_cast<int>(last - first + 1));
+      if (!element)
+      {
+        return CellStatus::CreateFailed;
+      }
+      chain.Elements.push_back(element);
+      if (!this->Fits(element, outside))
+      {
+        return CellStatus::OutOfRange;
+      }
+    }
+    for (std::size_t start = 0; start < chain.Elements.size(); start += MaxChainMembers)
+    {
+      const std::size_t count = std::min(MaxChainMembers, chain.Elements.size() - start);
+      dgnlib::ElemCore** members = chain.Elements.data() + start;
+      ElementGroup header(this->Handle);
+      dgnlib::ElemCore* chainHeader = dgnlib::DGNCreateComplexHeaderFromGroup(
+        this->Handle, dgnlib::TypeComplexChainHeader, static_cast<int>(count), members);
+      if (!chainHeader)
+      {
+        return CellStatus::CreateFailed;
+      }
+      header.Elements.push_back(chainHeader);
+      dgnlib::DGNUpdateElemCore(
+        this->Handle, chainHeader, Level, GraphicGroup, Color, Weight, Style);
+      if (!this->Put(chainHeader))
+      {
+        return CellStatus::WriteFailed;
+      }
+      for (std::size_t m = 0; m < count; ++m)
+      {
+        if (!this->Put(members[m]))
+        {
+          return CellStatus::WriteFailed;
+        }
+      }
+    }
+    return CellStatus::Written;
+  }
+
+  // Where the last element written ends (0 before any).
+  std::int64_t GetEnd() const { return this->End; }
+
+private:
+  CellStatus WriteSingle(int type, dgnlib::Point* points, int count, dgnlib::Point& outside)
+  {
+    ElementGroup single(this->Handle);
+    dgnlib::ElemCore* element = this->Create(type, points, count);
+    if (!element)
+    {
+      return CellStatus::CreateFailed;
+    }
+    single.Elements.push_back(element);
+    if (!this->Fits(element, outside))
+    {
+      return CellStatus::OutOfRange;
+    }
+    return this->Put(element) ? CellStatus::Written : CellStatus::WriteFailed;
+  }
+
+  dgnlib::ElemCore* Create(int type, dgnlib::Point* points, int count)
+  {
+    dgnlib::ElemCore* element = dgnlib::DGNCreateMultiPointElem(this->Handle, type, count, points);
+    if (element)
+    {
+      dgnlib::DGNUpdateElemCore(this->Handle, element, Level, GraphicGroup, Color, Weight, Style);
+    }
+    return element;
+  }
+
+  // Whether dgnlib had to clamp a coordinate: the raw element holds the
+  // vertices as 32-bit resolution units from byte 38 (36 for a line), a
+  // layout checked when the build is configured.
+  bool Fits(const dgnlib::ElemCore* element, dgnlib::Point& outside) const
+  {
+    const auto* multi = reinterpret_cast<const dgnlib::ElemMultiPoint*>(element);
+    const int n = multi->num_vertices;
+    const int d = this->Dimension;
+    const int start =
+      element->type == dgnlib::TypeLine ? dgnlib::RawLineVerticesOffset : dgnlib::RawVerticesOffset;
+    if (element->raw_bytes < start + 4 * d * n || !element->raw_data)
+    {
+      outside = n > 0 ? multi->vertices[0] : dgnlib::Point{ 0, 0, 0 };
+      return false;
+    }
+    const unsigned char* raw = element->raw_data + start;
+    for (int i = 0; i < n; ++i)
+    {
+      for (int c = 0; c < d; ++c)
+      {
+        const long value = dgnlib::RawInt32(raw + 4 * (i * d + c));
+        if (value >= ClampedCoordinate || value <= -ClampedCoordinate)
+        {
+          outside = multi->vertices[i];
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  bool Put(dgnlib::ElemCore* element)
+  {
+    if (!dgnlib::DGNWriteElement(this->Handle, element))
+    {
+      return false;
+    }
+    this->End =
+      std::max(this->End, static_cast<std::int64_t>(element->offset) + element->raw_bytes);
+    return true;
+  }
+
+  dgnlib::Handle Handle;
+  int Dimension;
+  std::int64_t End = 0;
+};
+}
+
+vtkDGNWriter::vtkDGNWriter()
+  : FileName(nullptr)
+  , SeedFileName(nullptr)
+  , Written(0)
+{
+  this->SetFileName("");
+  this->SetSeedFileName("");
+}
+
+vtkDGNWriter::~vtkDGNWriter()
+{
+  this->SetFileName(nullptr);
+  this->SetSeedFileName(nullptr);
+}
+
+int vtkDGNWriter::Write()
+{
+  this->Written = 0;
+  this->Modified();
+  this->Update();
+  return this->Written;
+}
+
+int vtkDGNWriter::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  this->Written = 0;
+  // Each write tells its own outcome, not the one of a write before.
+  this->SetErrorCode(vtkErrorCode::NoError);
+  const std::string fileName = this->FileName ? this->FileName : "";
+  const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
+  kartovex::dgn::MessageScope messages(this);
+
+  // The seed is checked before dgnlib sees it: dgnlib trusts its first
+  // element to be a complete TCB.
+  struct stat seedInfo;
+  if (seedName.empty() || stat(seedName.c_str(), &seedInfo) != 0)
+  {
+    vtkErrorMacro("Seed file " << seedName << " not found ");
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  std::unique_ptr<std::FILE, FileCloser> seed(kartovex::OpenRegularFileForReading(seedName));
+  if (!seed || fstat(fileno(seed.get()), &seedInfo) != 0)
+  {
+    vtkErrorMacro("Seed file " << seedName
+                               << (errno == EINVAL || errno == EISDIR ? " is not a regular file"
+                                                                      : " cannot be read"));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  const char* seedProblem = nullptr;
+  switch (kartovex::dgn::CheckSeedFile(seed.get()))
+  {
+    case kartovex::dgn::SeedStatus::Ok:
+      break;
+    case kartovex::dgn::SeedStatus::Empty:
+      seedProblem = "it is shorter than an element header";
+      break;
+    case kartovex::dgn::SeedStatus::NotTCB:
+      seedProblem = "its first element is not a TCB";
+      break;
+    case kartovex::dgn::SeedStatus::TCBTruncated:
+      seedProblem = "its TCB is cut short";
+      break;
+    case kartovex::dgn::SeedStatus::TCBTooShort:
+      seedProblem = "its TCB is too short to hold the units and origin";
+      break;
+  }
+  if (seedProblem)
+  {
+    vtkErrorMacro("Seed file " << seedName << " is not a DGN seed file: " << seedProblem);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
+
+  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  if (!input)
+  {
+    vtkErrorMacro("No input poly data.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+
+  // The target must be a new or a regular file, and not the seed itself.
+  struct stat targetInfo;
+  if (fileName.empty())
+  {
+    vtkErrorMacro("Could not create DGN file " << fileName << ": no file name");
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  if (stat(fileName.c_str(), &targetInfo) == 0)
+  {
+    if (!S_ISREG(targetInfo.st_mode))
+    {
+      vtkErrorMacro("Could not create DGN file " << fileName << ": not a regular file");
+      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
+    if (targetInfo.st_dev == seedInfo.st_dev && targetInfo.st_ino == seedInfo.st_ino)
+    {
+      vtkErrorMacro("Could not create DGN file " << fileName << ": it is the seed file");
+      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
+  }
+
+  // The result goes to a temporary file beside the target, created now so
+  // that a target that cannot be written fails before any work.
+  kartovex::shp::FileSetReplacement files;
+  const std::string temporary = files.Add(fileName);
+  std::FILE* output = std::fopen(temporary.c_str(), "wb");
+  if (!output)
+  {
+    vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(errno));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
+
+  // dgnlib makes the design file from the very seed file checked above
+  // (reopened through /dev/fd).
+  MemoryFile memory;
+  const std::string seedPath = "/dev/fd/" + std::to_string(fileno(seed.get()));
+  messages.AddPathAlias(seedPath, seedName);
+  messages.AddPathAlias(memory.Path, fileName);
+  DesignFile design(dgnlib::DGNCreate(memory.Path.c_str(), seedPath.c_str(),
+    dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", ""));
+  if (!design.Handle)
+  {
+    // dgnlib's own reason follows as an error of its own.
+    vtkErrorMacro("Could not create DGN file " << fileName);
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  CellWriter writer(design.Handle, dgnlib::DGNGetDimension(design.Handle));
+
+  vtkPoints* inputPoints = input->GetPoints();
+  const vtkIdType numPoints = inputPoints ? inputPoints->GetNumberOfPoints() : 0;
+  const vtkIdType numCells = input->GetNumberOfCells();
+  const vtkIdType progressStep = std::max<vtkIdType>(numCells / 20, 1);
+  vtkCellArray* kinds[4] = { input->GetVerts(), input->GetLines(), input->GetPolys(),
+    input->GetStrips() };
+  std::vector<dgnlib::Point> points;
+  bool abort = false;
+  vtkIdType cellId = 0;
+  for (int kind = 0; kind < 4 && !abort; ++kind)
+  {
+    vtkCellArray* cells = kinds[kind];
+    const vtkIdType count = cells ? cells->GetNumberOfCells() : 0;
+    for (vtkIdType c = 0; c < count && !abort; ++c, ++cellId)
+    {
+      if (cellId % progressStep == 0)
+      {
+        abort = this->GetAbortExecute() != 0;
+        this->UpdateProgress(static_cast<float>(cellId) / static_cast<float>(numCells));
+        if (abort)
+        {
+          break;
+        }
+      }
+      vtkIdType npts = 0;
+      const vtkIdType* ids = nullptr;
+      cells->GetCellAtId(c, npts, ids);
+      if (npts == 0)
+      {
+        vtkWarningMacro("Cell " << cellId << " has no points: not written");
+        continue;
+      }
+      points.resize(static_cast<std::size_t>(npts));
+      for (vtkIdType i = 0; i < npts; ++i)
+      {
+        if (ids[i] < 0 || ids[i] >= numPoints)
+        {
+          vtkErrorMacro("Cell " << cellId << " refers to point " << ids[i] << " of " << numPoints
+                                << "; " << fileName << " not written");
+          this->SetErrorCode(vtkErrorCode::UnknownError);
+          return 0;
+        }
+        double p[3];
+        inputPoints->GetPoint(ids[i], p);
+        points[static_cast<std::size_t>(i)] = { p[0], p[1], p[2] };
+      }
+      // A polygon's closing edge is written as a repeat of its first point.
+      if (kind == 2 && npts > 1)
+      {
+        const dgnlib::Point& a = points.front();
+        const dgnlib::Point& b = points.back();
+        if (a.x != b.x || a.y != b.y || a.z != b.z)
+        {
+          points.push_back(a);
+        }
+      }
+      dgnlib::Point outside{ 0, 0, 0 };
+      switch (writer.Write(points, outside))
+      {
+        case CellStatus::Written:
+          break;
+        case CellStatus::CreateFailed:
+          vtkWarningMacro("Problem creating element" << messages.TakeFailureSuffix());
+          break;
+        case CellStatus::OutOfRange:
+          vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
+                                << ", " << outside.z << ") outside the working units of seed file "
+                                << seedName << "; " << fileName << " not written");
+          this->SetErrorCode(vtkErrorCode::FileFormatError);
+          return 0;
+        case CellStatus::WriteFailed:
+          vtkErrorMacro("Could not write cell " << cellId << " to DGN file " << fileName
+                                                << messages.TakeFailureSuffix());
+          this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+          return 0;
+      }
+    }
+  }
+  design.Close();
+
+  // The end word must follow the last element written.
+  std::int64_t size = 0;
+  const int error = memory.WriteTo(outputCloser.release(), size);
+  if (error != 0 || size < writer.GetEnd() + 2)
+  {
+    vtkErrorMacro("Could not write DGN file "
+      << fileName << ": " << (error != 0 ? std::strerror(error) : "incomplete design file")
+      << messages.TakeFailureSuffix());
+    this->SetErrorCode(
+      IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  std::string failedTarget;
+  if (const int commitError = files.Commit(failedTarget))
+  {
+    vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(commitError));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return 0;
+  }
+  this->Written = 1;
+  return 1;
+}
+
+void vtkDGNWriter::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "File Name : " << (this->FileName ? this->FileName : "") << "\n";
+  os << indent << "Seed File Name :" << (this->SeedFileName ? this->SeedFileName : "") << "\n";
+}
+
+void vtkDGNWriter::CollectRevisions(ostream& os)
+{
+  os << "vtkDGNWriter $Revision: 2325 $\n";
+}

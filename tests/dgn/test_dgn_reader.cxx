@@ -1,0 +1,249 @@
+// vtkDGNReader on design files made with GDAL's DGN library: which elements
+// become cells, the level and color filters, z, double precision, and the
+// failures (missing file, FIFO).
+#include "DgnTestFiles.h"
+#include "KartovexTestSupport.h"
+
+#include "vtkDGNReader.h"
+
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkErrorCode.h"
+#include "vtkExecutive.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkOutputWindow.h"
+#include "vtkPointData.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using kartovex_test::ScratchDir;
+using namespace dgn_test;
+
+namespace
+{
+ElementSpec Spec(int type, std::vector<dgnlib::Point> points, int level = 0, int color = 0,
+  bool deleted = false)
+{
+  ElementSpec spec;
+  spec.Type = type;
+  spec.Points = std::move(points);
+  spec.Level = level;
+  spec.Color = color;
+  spec.Deleted = deleted;
+  return spec;
+}
+
+std::vector<dgnlib::Point> Vertices(int n, double x0, double z)
+{
+  std::vector<dgnlib::Point> points;
+  for (int i = 0; i < n; ++i)
+  {
+    points.push_back({ x0 + i, 10.0 + 2 * i, z + i });
+  }
+  return points;
+}
+
+std::vector<vtkIdType> CellSizes(vtkPolyData* data)
+{
+  std::vector<vtkIdType> sizes;
+  vtkCellArray* lines = data->GetLines();
+  for (vtkIdType c = 0; lines && c < lines->GetNumberOfCells(); ++c)
+  {
+    sizes.push_back(lines->GetCellSize(c));
+  }
+  return sizes;
+}
+
+// Keeps debug text instead of printing it.
+class CapturingWindow : public vtkOutputWindow
+{
+public:
+  static CapturingWindow* New();
+  vtkTypeMacro(CapturingWindow, vtkOutputWindow);
+  void DisplayText(const char* text) override { this->Text += text; }
+  std::string Text;
+};
+vtkStandardNewMacro(CapturingWindow);
+}
+
+TEST(DGNReader, TakesLinesLineStringsAndShapesOnly)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("kinds.dgn");
+  MakeDesignFile(path, Seed3D(),
+    { Spec(dgnlib::TypeLine, Vertices(2, 0, 0)), Spec(dgnlib::TypeLineString, Vertices(7, 100, 0)),
+      Spec(dgnlib::TypeShape, { { 0, 0, 0 }, { 4, 0, 0 }, { 4, 4, 0 }, { 0, 0, 0 } }),
+      Spec(11, Vertices(6, 200, 0)), Spec(dgnlib::TypeLine, Vertices(2, 300, 0), 0, 0, true) });
+
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<CapturingWindow> window;
+  vtkSmartPointer<vtkOutputWindow> previous = vtkOutputWindow::GetInstance();
+  vtkOutputWindow::SetInstance(window);
+  reader->DebugOn();
+  reader->Update();
+  reader->DebugOff();
+  vtkOutputWindow::SetInstance(previous);
+
+  vtkPolyData* out = reader->GetOutput();
+  EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::NoError);
+  // Line, line string and shape (closing vertex kept); the curve and the
+  // deleted line are not read; the seed's own elements are no line work.
+  EXPECT_EQ(CellSizes(out), (std::vector<vtkIdType>{ 2, 7, 4 }));
+  EXPECT_EQ(out->GetNumberOfPoints(), 13);
+  EXPECT_EQ(out->GetNumberOfVerts() + out->GetNumberOfPolys() + out->GetNumberOfStrips(), 0);
+  EXPECT_EQ(out->GetPointData()->GetNumberOfArrays() + out->GetCellData()->GetNumberOfArrays(), 0);
+  double p[3];
+  out->GetPoint(12, p);
+  EXPECT_DOUBLE_EQ(p[0], 0.0);
+#ifndef NDEBUG
+  // VTK compiles its debug messages into debug builds only.
+  EXPECT_NE(window->Text.find("not using type : 11"), std::string::npos) << window->Text;
+  EXPECT_NE(window->Text.find("read cell type 4"), std::string::npos);
+  EXPECT_NE(window->Text.find("num verts = 7"), std::string::npos);
+#endif
+}
+
+TEST(DGNReader, LevelAndColorFilters)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("levels.dgn");
+  MakeDesignFile(path, Seed3D(),
+    { Spec(dgnlib::TypeLineString, Vertices(3, 0, 0), 5, 1),
+      Spec(dgnlib::TypeLineString, Vertices(4, 0, 0), 5, 2),
+      Spec(dgnlib::TypeLineString, Vertices(5, 0, 0), 6, 1),
+      Spec(dgnlib::TypeLineString, Vertices(6, 0, 0), 7, 2) });
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path.c_str());
+  struct Case
+  {
+    short Level;
+    short Color;
+    std::vector<vtkIdType> Sizes;
+  };
+  const std::vector<Case> cases = { { 5, -1, { 3, 4 } }, { -1, -1, { 3, 4, 5, 6 } },
+    { -1, 1, { 3, 5 } }, { 5, 2, { 4 } }, { 6, 2, {} }, { 63, -1, {} } };
+  for (const Case& c : cases)
+  {
+    reader->SetActiveLevel(c.Level);
+    reader->SetActiveColor(c.Color);
+    reader->Update();
+    EXPECT_EQ(CellSizes(reader->GetOutput()), c.Sizes) << c.Level << " " << c.Color;
+    EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::NoError);
+  }
+}
+
+TEST(DGNReader, ZOnlyFromThreeDimensionalFilesReadIn3D)
+{
+  ScratchDir dir;
+  const std::string path3 = dir.File("z3.dgn");
+  const std::string path2 = dir.File("z2.dgn");
+  MakeDesignFile(path3, Seed3D(), { Spec(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
+  MakeDesignFile(path2, Seed2D(), { Spec(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
+
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path3.c_str());
+  reader->SetDefaultZValue(10);
+  reader->Update();
+  double p[3];
+  reader->GetOutput()->GetPoint(2, p);
+  EXPECT_DOUBLE_EQ(p[2], 10.0);
+
+  // The dimension setters mark the reader modified: no Modified() needed.
+  reader->SetDimensionTo3D();
+  reader->Update();
+  reader->GetOutput()->GetPoint(2, p);
+  EXPECT_NEAR(p[2], 52.0, 1e-9);
+
+  // A 2D file has no z of its own, even when 3D is asked for.
+  reader->SetFileName(path2.c_str());
+  reader->Update();
+  ASSERT_EQ(reader->GetOutput()->GetNumberOfPoints(), 3);
+  reader->GetOutput()->GetPoint(2, p);
+  EXPECT_DOUBLE_EQ(p[2], 10.0);
+
+  reader->SetDimensionTo2D();
+  reader->SetFileName(path3.c_str());
+  reader->Update();
+  reader->GetOutput()->GetPoint(2, p);
+  EXPECT_DOUBLE_EQ(p[2], 10.0);
+}
+
+TEST(DGNReader, DoublePrecisionPoints)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("precise.dgn");
+  MakeDesignFile(path, Seed3D(),
+    { Spec(dgnlib::TypeLineString,
+      { { 500000.125, 2000000.5, 0 }, { 500001.25, 2000000.75, 0 } }) });
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  vtkPolyData* out = reader->GetOutput();
+  ASSERT_EQ(out->GetNumberOfPoints(), 2);
+  EXPECT_EQ(out->GetPoints()->GetDataType(), VTK_DOUBLE);
+  double p[3];
+  out->GetPoint(0, p);
+  EXPECT_DOUBLE_EQ(p[0], 500000.125);
+  EXPECT_DOUBLE_EQ(p[1], 2000000.5);
+}
+
+TEST(DGNReader, FilesThatCannotBeRead)
+{
+  ScratchDir dir;
+  const std::string fifo = dir.File("pipe.dgn");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string notDgn = dir.File("text.dgn");
+  kartovex_test::WriteFile(notDgn, "this is not a design file\n");
+  for (const std::string& path : { dir.File("missing.dgn"), fifo, dir.GetPath().string(), notDgn,
+         std::string() })
+  {
+    vtkNew<vtkDGNReader> reader;
+    MessageLog log(reader);
+    reader->SetFileName(path.c_str());
+    EXPECT_EQ(reader->GetExecutive()->Update(), 0) << path;
+    EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::CannotOpenFileError) << path;
+    EXPECT_NE(log.Errors.find("Could not reader header information."), std::string::npos);
+    EXPECT_EQ(reader->GetOutput()->GetNumberOfPoints(), 0);
+  }
+}
+
+TEST(DGNReader, SeedWithoutLineWorkIsAnEmptySuccess)
+{
+  for (const std::string& seed : { Seed3D(), Seed2D() })
+  {
+    vtkNew<vtkDGNReader> reader;
+    MessageLog log(reader);
+    reader->SetFileName(seed.c_str());
+    EXPECT_EQ(reader->GetExecutive()->Update(), 1) << log.Errors;
+    EXPECT_EQ(reader->GetOutput()->GetNumberOfPoints(), 0);
+    ASSERT_NE(reader->GetOutput()->GetLines(), nullptr);
+    EXPECT_EQ(reader->GetOutput()->GetLines()->GetNumberOfCells(), 0);
+    EXPECT_TRUE(log.Errors.empty() && log.Warnings.empty()) << log.Errors << log.Warnings;
+  }
+}
+
+TEST(DGNReader, PrintSelfAndRevision)
+{
+  vtkNew<vtkDGNReader> reader;
+  reader->SetActiveLevel(5);
+  std::ostringstream printed;
+  reader->Print(printed);
+  EXPECT_NE(printed.str().find("Active Level: 5\n"), std::string::npos);
+  std::ostringstream revision;
+  reader->CollectRevisions(revision);
+  EXPECT_EQ(revision.str(), "vtkDGNReader $Revision: 2325 $\n");
+  EXPECT_STREQ(reader->GetFileName(), "");
+  EXPECT_EQ(reader->GetActiveColor(), -1);
+  EXPECT_EQ(reader->GetDefaultZValue(), 0.0);
+}
