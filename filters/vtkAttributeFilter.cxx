@@ -19,6 +19,8 @@
 #include "vtkVariant.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <sstream>
@@ -69,8 +71,13 @@ attr::Number NumberOf(T value)
 // The numbers of a one-component column of value type T against v.
 template <class T>
 void KeepNumbers(
-  vtkDataArray* column, const attr::Number& v, unsigned mask, std::vector<vtkIdType>& passing)
+  vtkDataArray* column, attr::Number v, unsigned mask, std::vector<vtkIdType>& passing)
 {
+  if (std::is_same<T, float>::value && !v.IsInteger && std::fabs(v.Real) <= FLT_MAX)
+  {
+    // A real value against a float column means the float nearest to it.
+    v.Real = static_cast<double>(static_cast<float>(v.Real));
+  }
   if (auto* values = vtkAOSDataArrayTemplate<T>::FastDownCast(column))
   {
     const T* data = values->GetPointer(0);

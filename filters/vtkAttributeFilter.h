@@ -20,7 +20,8 @@
  *   read as a number; a blank date (0, 0, 0) passes no operator;
  * - any integer or real type: the value is read as a decimal number (the
  *   longest leading part of its text that forms one, 0 when none) and both
- *   are compared exactly as numbers; a NaN passes only operator 2.
+ *   are compared exactly as numbers (a real value against a float column
+ *   stands for the float nearest to it); a NaN passes only operator 2.
  * A double value is kept as its shortest exact text, so 1234567.0 matches
  * 1234567 and 2.5 stays 2.5 on an integer column.
  *
