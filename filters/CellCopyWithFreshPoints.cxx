@@ -29,11 +29,35 @@ std::string ShortArrayMessage(vtkDataSetAttributes* attributes, vtkIdType rows, 
   return std::string();
 }
 
+namespace
+{
+// Which of the poly data's four cell arrays holds a cell of type.
+int KindOfType(int type)
+{
+  switch (type)
+  {
+    case VTK_VERTEX:
+    case VTK_POLY_VERTEX:
+      return 0;
+    case VTK_LINE:
+    case VTK_POLY_LINE:
+      return 1;
+    case VTK_TRIANGLE_STRIP:
+      return 3;
+    default:
+      return 2;
+  }
+}
+}
+
 std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output)
 {
-  // The input's cell ids run through its vertices, lines, polygons and strips
-  // in this order.
+  // Without a cell map the input's cell ids run through its vertices, lines,
+  // polygons and strips in this order. With one (cells inserted one by one
+  // into the poly data) the ids are the map's, in any order of kinds; the
+  // map is only read, never built here.
+  const bool mapped = !input->NeedToBuildCells();
   std::array<vtkCellArray*, 4> kinds = { input->GetVerts(), input->GetLines(), input->GetPolys(),
     input->GetStrips() };
   std::array<vtkIdType, 5> firstId{};
@@ -41,6 +65,7 @@ std::string CopyCellsWithFreshPoints(
   {
     firstId[k + 1] = firstId[k] + (kinds[k] ? kinds[k]->GetNumberOfCells() : 0);
   }
+  const vtkIdType numInCells = mapped ? input->GetNumberOfCells() : firstId[4];
   vtkPoints* inPoints = input->GetPoints();
   const vtkIdType numInPoints = inPoints ? inPoints->GetNumberOfPoints() : 0;
   const std::string shortData = ShortArrayMessage(input->GetPointData(), numInPoints, "points");
@@ -49,27 +74,43 @@ std::string CopyCellsWithFreshPoints(
     return shortData;
   }
 
-  // First pass: check the cells and count their points.
-  auto kindOf = [&firstId](vtkIdType cell) {
-    std::size_t kind = 0;
+  // A cell's type (with a cell map), kind and points.
+  auto cellAt = [&](vtkIdType cell, int& type, int& kind, vtkIdType& npts, const vtkIdType*& pts) {
+    if (mapped)
+    {
+      type = input->GetCellPoints(cell, npts, pts);
+      kind = KindOfType(type);
+      return;
+    }
+    kind = 0;
     while (cell >= firstId[kind + 1])
     {
       ++kind;
     }
-    return kind;
+    kinds[kind]->GetCellAtId(cell - firstId[kind], npts, pts);
+    type = VTK_EMPTY_CELL; // used only with a cell map
   };
+
+  // First pass: check the cells, count their points and see whether their
+  // kinds come in the poly data's order.
   vtkIdType total = 0;
+  bool inKindOrder = true;
+  int lastKind = 0;
   for (const vtkIdType cell : cells)
   {
-    if (cell < 0 || cell >= firstId[4])
+    if (cell < 0 || cell >= numInCells)
     {
       return "Cell " + std::to_string(cell) + " is not one of the input's " +
-        std::to_string(firstId[4]) + " cells.";
+        std::to_string(numInCells) + " cells.";
     }
-    const std::size_t kind = kindOf(cell);
+    int type = 0, kind = 0;
     vtkIdType npts = 0;
     const vtkIdType* pts = nullptr;
-    kinds[kind]->GetCellAtId(cell - firstId[kind], npts, pts);
+    cellAt(cell, type, kind, npts, pts);
+    if (mapped && type == VTK_EMPTY_CELL)
+    {
+      return "Cell " + std::to_string(cell) + " of the input is a deleted cell.";
+    }
     for (vtkIdType p = 0; p < npts; ++p)
     {
       if (pts[p] < 0 || pts[p] >= numInPoints)
@@ -78,6 +119,8 @@ std::string CopyCellsWithFreshPoints(
           " of the input's " + std::to_string(numInPoints) + " points.";
       }
     }
+    inKindOrder = inKindOrder && kind >= lastKind;
+    lastKind = kind;
     total += npts;
   }
 
@@ -86,14 +129,27 @@ std::string CopyCellsWithFreshPoints(
   from->SetNumberOfIds(total);
   to->SetNumberOfIds(total);
   std::array<vtkNew<vtkCellArray>, 4> outCells;
+  output->SetPoints(nullptr);
+  if (inKindOrder)
+  {
+    output->SetVerts(outCells[0]);
+    output->SetLines(outCells[1]);
+    output->SetPolys(outCells[2]);
+    output->SetStrips(outCells[3]);
+  }
+  else
+  {
+    // Kinds out of order: the output keeps the order through a cell map.
+    output->AllocateEstimate(static_cast<vtkIdType>(cells.size()), 1);
+  }
   std::vector<vtkIdType> fresh;
   vtkIdType next = 0;
   for (const vtkIdType cell : cells)
   {
-    const std::size_t kind = kindOf(cell);
+    int type = 0, kind = 0;
     vtkIdType npts = 0;
     const vtkIdType* pts = nullptr;
-    kinds[kind]->GetCellAtId(cell - firstId[kind], npts, pts);
+    cellAt(cell, type, kind, npts, pts);
     fresh.resize(static_cast<std::size_t>(npts));
     for (vtkIdType p = 0; p < npts; ++p)
     {
@@ -101,7 +157,14 @@ std::string CopyCellsWithFreshPoints(
       to->SetId(next, next);
       fresh[static_cast<std::size_t>(p)] = next++;
     }
-    outCells[kind]->InsertNextCell(npts, fresh.data());
+    if (inKindOrder)
+    {
+      outCells[kind]->InsertNextCell(npts, fresh.data());
+    }
+    else
+    {
+      output->InsertNextCell(type, static_cast<int>(npts), fresh.data());
+    }
   }
 
   // Coordinates keep the input's precision.
@@ -113,10 +176,6 @@ std::string CopyCellsWithFreshPoints(
     points->GetData()->InsertTuples(to, from, inPoints->GetData());
   }
   output->SetPoints(points);
-  output->SetVerts(outCells[0]);
-  output->SetLines(outCells[1]);
-  output->SetPolys(outCells[2]);
-  output->SetStrips(outCells[3]);
   vtkPointData* outPointData = output->GetPointData();
   outPointData->CopyAllocate(input->GetPointData(), total);
   outPointData->CopyData(input->GetPointData(), from, to);

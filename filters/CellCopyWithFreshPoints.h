@@ -15,9 +15,9 @@ class vtkPolyData;
 namespace kartovex
 {
 /**
- * Fill output's points, vertex/line/polygon/strip cells and point data with
- * the input cells listed in cells (ascending, repeats allowed: a repeated
- * cell is copied once per entry), output cell k being the copy of cells[k].
+ * Fill output's points, cells and point data with the input cells listed in
+ * cells (ascending, repeats allowed: a repeated cell is copied once per
+ * entry), output cell k being the copy of cells[k].
  * Returns an empty text, or what is wrong with the input (a cell id or a
  * point id beyond what the input holds, point data shorter than the points);
  * output is then left untouched.

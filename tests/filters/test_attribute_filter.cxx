@@ -378,6 +378,42 @@ TEST(AttributeFilter, CopiesCellsWithOwnPointsAndPointData)
   EXPECT_EQ(out->GetNumberOfPoints(), 2);
 }
 
+TEST(AttributeFilter, CellsInsertedOneByOneKeepTheirOrder)
+{
+  // Inserted through the poly data, a line comes before a vertex: cell ids
+  // (and so the cell data) follow the insertion, not the kinds.
+  vtkNew<vtkPolyData> data;
+  vtkNew<vtkPoints> points;
+  for (int i = 0; i < 3; ++i)
+  {
+    points->InsertNextPoint(i, 0, 0);
+  }
+  data->SetPoints(points);
+  data->AllocateEstimate(3, 2);
+  const vtkIdType line[] = { 0, 1 }, vertex[] = { 2 };
+  data->InsertNextCell(VTK_LINE, 2, line);
+  data->InsertNextCell(VTK_VERTEX, 1, vertex);
+  data->InsertNextCell(VTK_LINE, 2, line);
+  vtkNew<vtkIntArray> id;
+  id->SetName("ID");
+  for (int i = 0; i < 3; ++i)
+  {
+    id->InsertNextValue(i);
+  }
+  data->GetCellData()->AddArray(id);
+
+  vtkNew<vtkAttributeFilter> filter;
+  filter->SetInputData(data);
+  filter->AddQuery("ID", 2, 2);
+  filter->Update();
+  vtkPolyData* out = filter->GetOutput();
+  ASSERT_EQ(out->GetNumberOfCells(), 2);
+  EXPECT_EQ(out->GetCellType(0), VTK_LINE);
+  EXPECT_EQ(out->GetCellType(1), VTK_VERTEX);
+  EXPECT_EQ(IntColumn(out, "ID"), (Ids{ 0, 1 }));
+  EXPECT_EQ(out->GetPoint(2)[0], 2.0);
+}
+
 TEST(AttributeFilter, BadColumnsAreErrorsWhenReached)
 {
   const struct
