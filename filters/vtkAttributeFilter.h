@@ -15,7 +15,9 @@
  *
  * How a column compares follows its class, then its data type:
  * - text (vtkStrArray, a plain vtkCharArray read as one fixed-width string
- *   per tuple, vtkStringArray): byte-wise, up to the string's end;
+ *   per tuple, vtkStringArray): byte-wise, up to the string's end; numpy's
+ *   int8 columns arrive as vtkCharArray and so compare as text (convert them
+ *   to vtkSignedCharArray or wider to compare numbers);
  * - dates (vtkDateArray): the date as the number YYYYMMDD against the value
  *   read as a number; a blank date (0, 0, 0) passes no operator;
  * - any integer or real type: the value is read as a decimal number (the

@@ -27,6 +27,11 @@
  * the secondary's join column's class (or of a class derived from it); two
  * integer columns of different classes also join. The join hashes the
  * secondary keys: time and memory grow with the number of cells and pairs.
+ *
+ * Errors end the request with an empty output: "Join Field Not Found" (also
+ * for an empty JoinField), "Conflicting Join Field Types", a key column of
+ * another kind (such as a vtkVariantArray), and a cell-data array of either
+ * input shorter than its number of cells.
  */
 #ifndef vtkAttributeJoin_h
 #define vtkAttributeJoin_h
