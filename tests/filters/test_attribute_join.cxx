@@ -179,6 +179,14 @@ TEST(AttributeJoin, KeyEquality)
     EXPECT_EQ(IntColumn(joined.Output, "ORIG_2"), (Ints{ 1, 0 }));
   }
   {
+    // vtkStringArray keys, and a vtkStrArray primary against them.
+    auto primary = Keyed<vtkStringArray, std::string>("K", { "b", "a", "" });
+    auto secondary = Keyed<vtkStringArray, std::string>("K", { "a", "", "b", "a" });
+    Joined joined = Join(primary, secondary, "K");
+    EXPECT_EQ(IntColumn(joined.Output, "ORIG"), (Ints{ 0, 1, 1, 2 }));
+    EXPECT_EQ(IntColumn(joined.Output, "ORIG_2"), (Ints{ 2, 0, 3, 1 }));
+  }
+  {
     auto primary = Keyed<vtkLongLongArray, long long>(
       "K", { 9007199254740993LL, 9007199254740992LL, -1 });
     auto secondary = Keyed<vtkLongLongArray, long long>("K", { 9007199254740992LL, -1 });
