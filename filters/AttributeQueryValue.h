@@ -19,8 +19,7 @@ enum class Ordering : unsigned
   Less = 1,      // v < x
   Equal = 2,     // v = x
   Greater = 4,   // v > x
-  Unordered = 8, // a NaN on either side
-  NoValue = 16   // the record has no value (a blank date): no operator passes
+  Unordered = 8  // a NaN on either side
 };
 
 /**

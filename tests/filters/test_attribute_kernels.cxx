@@ -106,7 +106,6 @@ TEST(AttributeKernels, CompareIsExactAcrossIntegersAndReals)
   EXPECT_EQ(attr::CompareText("\xE9", "z"), Ordering::Greater); // bytes are unsigned
   EXPECT_TRUE(attr::Passes(attr::PassingOrderings(2), Ordering::Unordered));
   EXPECT_FALSE(attr::Passes(attr::PassingOrderings(1), Ordering::Unordered));
-  EXPECT_FALSE(attr::Passes(attr::PassingOrderings(2), Ordering::NoValue));
   EXPECT_EQ(attr::PassingOrderings(0), 0u);
   EXPECT_EQ(attr::PassingOrderings(7), 0u);
 }
