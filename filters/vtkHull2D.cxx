@@ -38,6 +38,16 @@ void CopyFinite(const ValueT* xyz, vtkIdType count, std::vector<kartovex::HullPo
 }
 }
 
+vtkPolyData* vtkHull2D::GetOutput()
+{
+  return this->GetOutput(0);
+}
+
+vtkPolyData* vtkHull2D::GetOutput(int port)
+{
+  return vtkPolyData::SafeDownCast(this->GetOutputDataObject(port));
+}
+
 int vtkHull2D::FillOutputPortInformation(int, vtkInformation* info)
 {
   info->Set(vtkDataObject::DATA_TYPE_NAME(), "vtkPolyData");

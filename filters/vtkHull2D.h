@@ -21,11 +21,21 @@
 #include "vtkKartovexModule.h"
 #include "vtkPointSetAlgorithm.h"
 
+class vtkPolyData;
+
 class VTKKARTOVEX_EXPORT vtkHull2D : public vtkPointSetAlgorithm
 {
 public:
   static vtkHull2D* New();
   vtkTypeMacro(vtkHull2D, vtkPointSetAlgorithm);
+
+  ///@{
+  /**
+   * The hull: the output as poly data.
+   */
+  vtkPolyData* GetOutput();
+  vtkPolyData* GetOutput(int port);
+  ///@}
 
   /**
    * Write this class's source revision line.
