@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace kartovex
 {
@@ -86,6 +88,69 @@ bool FartherFromTop(const HullPoint& h, const HullPoint& c, const HullPoint& f)
   return FartherOnAxis(h.Y, c.Y, f.Y);
 }
 
+// The bits of a double as an unsigned key in the double's order (-0 just
+// before +0).
+inline std::uint64_t OrderedBits(double value)
+{
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Ascending slopes by a least-significant-digit radix sort of (key, index)
+// pairs, four 16-bit digits, then one gather of the points.
+void SortBySlope(std::vector<HullPoint>::iterator first, std::vector<HullPoint>::iterator last)
+{
+  const auto n = static_cast<std::size_t>(last - first);
+  if (n < 4096)
+  {
+    std::sort(first, last, [](const HullPoint& a, const HullPoint& b) { return a.Slope < b.Slope; });
+    return;
+  }
+  struct Entry
+  {
+    std::uint64_t Key;
+    std::size_t Index;
+  };
+  std::vector<Entry> entries(n);
+  std::vector<Entry> scratch(n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    entries[i] = { OrderedBits(first[static_cast<std::ptrdiff_t>(i)].Slope), i };
+  }
+  std::vector<std::size_t> counts(65536);
+  for (int shift = 0; shift < 64; shift += 16)
+  {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const Entry& e : entries)
+    {
+      ++counts[(e.Key >> shift) & 0xffff];
+    }
+    if (counts[(entries[0].Key >> shift) & 0xffff] == n)
+    {
+      continue; // one digit value throughout: nothing moves
+    }
+    std::size_t total = 0;
+    for (std::size_t& c : counts)
+    {
+      const std::size_t here = c;
+      c = total;
+      total += here;
+    }
+    for (const Entry& e : entries)
+    {
+      scratch[counts[(e.Key >> shift) & 0xffff]++] = e;
+    }
+    entries.swap(scratch);
+  }
+  std::vector<HullPoint> sorted(n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    sorted[i] = first[static_cast<std::ptrdiff_t>(entries[i].Index)];
+  }
+  std::copy(sorted.begin(), sorted.end(), first);
+}
+
 // Within these magnitudes every product of coordinate differences and its
 // rounding error are normal doubles, so the orientation tests are exact and
 // the angular order is a strict weak order.
@@ -135,7 +200,7 @@ std::vector<std::int64_t> ConvexHullIds(std::vector<HullPoint>& points)
   // first. Every point lies left of the pivot or straight above it, so on a
   // common ray the closer one has the larger x, or on the vertical ray the
   // smaller y.
-  auto before = [&pivot](const HullPoint& a, const HullPoint& b) {
+  auto exactlyBefore = [&pivot](const HullPoint& a, const HullPoint& b) {
     const int turn = Orientation(pivot, a, b);
     if (turn != 0)
     {
@@ -143,15 +208,62 @@ std::vector<std::int64_t> ConvexHullIds(std::vector<HullPoint>& points)
     }
     return a.X > b.X || (a.X == b.X && a.Y < b.Y);
   };
-  if (WithinExactRange(points))
-  {
-    std::sort(points.begin() + 1, points.end(), before);
-  }
-  else
+  if (!WithinExactRange(points))
   {
     // Products may overflow or underflow here, so the order may not be
     // strict; a merge sort stays within the range whatever the answers.
-    std::stable_sort(points.begin() + 1, points.end(), before);
+    std::stable_sort(points.begin() + 1, points.end(), exactlyBefore);
+  }
+  else
+  {
+    // Left of the pivot the angular order is the order of the slopes
+    // dy / dx. The rounded slope is within 3 units in the last place of the
+    // true one, so slopes further apart than the tolerance below decide the
+    // order by themselves, and the exact test settles the rest. Points
+    // straight above the pivot (and the pivot's duplicates) come first, with
+    // slope minus infinity.
+    constexpr double tolerance = 8 * 1.1102230246251565e-16;
+    const double minusInfinity = -std::numeric_limits<double>::infinity();
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+    {
+      it->Slope = it->X == pivot.X ? minusInfinity : (it->Y - pivot.Y) / (it->X - pivot.X);
+    }
+    SortBySlope(points.begin() + 1, points.end());
+    // Neighbours whose slopes are too close to tell form runs; the slopes
+    // order the runs, the exact test orders each run. (A point of one run
+    // before a point of the next: their slopes differ by at least the
+    // decisive gap between the runs.)
+    auto run = points.begin() + 1;
+    while (run != points.end())
+    {
+      auto last = run;
+      while (last + 1 != points.end())
+      {
+        const double a = last->Slope;
+        const double b = (last + 1)->Slope;
+        const bool decisive = a == minusInfinity
+          ? b != minusInfinity
+          : b - a > tolerance * (std::fabs(a) + std::fabs(b));
+        if (decisive)
+        {
+          break;
+        }
+        ++last;
+      }
+      if (last != run)
+      {
+        if (run->Slope == minusInfinity)
+        {
+          // The pivot's duplicates, then straight up from it, closer first.
+          std::sort(run, last + 1, [](const HullPoint& a, const HullPoint& b) { return a.Y < b.Y; });
+        }
+        else
+        {
+          std::sort(run, last + 1, exactlyBefore);
+        }
+      }
+      run = last + 1;
+    }
   }
 
   std::vector<std::size_t> stack;

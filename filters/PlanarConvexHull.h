@@ -8,12 +8,16 @@
 
 namespace kartovex
 {
-/** One input point: its coordinates and the id it is reported by. */
+/**
+ * One input point: its coordinates and the id it is reported by; Slope is
+ * the scan's own (it need not be set).
+ */
 struct HullPoint
 {
   double X;
   double Y;
   std::int64_t Id;
+  double Slope;
 };
 
 /**

@@ -32,7 +32,7 @@ void CopyFinite(const ValueT* xyz, vtkIdType count, std::vector<kartovex::HullPo
     const double y = static_cast<double>(xyz[3 * i + 1]);
     if (std::isfinite(x) && std::isfinite(y))
     {
-      out.push_back({ x, y, static_cast<std::int64_t>(i) });
+      out.push_back({ x, y, static_cast<std::int64_t>(i), 0.0 });
     }
   }
 }
@@ -96,7 +96,7 @@ int vtkHull2D::RequestData(
         inPoints->GetPoint(i, p);
         if (std::isfinite(p[0]) && std::isfinite(p[1]))
         {
-          points.push_back({ p[0], p[1], static_cast<std::int64_t>(i) });
+          points.push_back({ p[0], p[1], static_cast<std::int64_t>(i), 0.0 });
         }
       }
     }

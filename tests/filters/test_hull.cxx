@@ -387,7 +387,7 @@ TEST(Hull2D, NearCollinearPointsKeepAnExactHull)
   {
     const double x = 1.0 / 3 + i * 0.1;
     const double y = 17.0 * x / 7;
-    line.push_back({ x, y, i });
+    line.push_back({ x, y, i, 0.0 });
     lineXY.emplace_back(x, y);
   }
   std::vector<kartovex::HullPoint> copy = line;
