@@ -1,0 +1,82 @@
+#include "vtkTopologyReconstruction.h"
+
+#include "ArcNetworkRings.h"
+
+#include "vtkCellArray.h"
+#include "vtkCellArrayIterator.h"
+#include "vtkIdTypeArray.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+
+#include <iostream>
+#include <vector>
+
+vtkStandardNewMacro(vtkTopologyReconstruction);
+
+int vtkTopologyReconstruction::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  vtkPoints* points = input->GetPoints();
+  const vtkIdType pointCount = points ? points->GetNumberOfPoints() : 0;
+
+  // x and y of every point, read once.
+  std::vector<double> xy(2 * static_cast<std::size_t>(pointCount));
+  for (vtkIdType i = 0; i < pointCount; ++i)
+  {
+    double p[3];
+    points->GetPoint(i, p);
+    xy[2 * i] = p[0];
+    xy[2 * i + 1] = p[1];
+  }
+
+  // Vertex cells come first in the cell numbering, then the lines.
+  kartovex::ArcNetwork network(xy.data(), static_cast<std::size_t>(pointCount));
+  vtkCellArray* lines = input->GetLines();
+  if (lines && lines->GetNumberOfCells() > 0)
+  {
+    vtkIdType cellId = input->GetNumberOfVerts();
+    std::vector<std::int64_t> ids;
+    auto cells = vtk::TakeSmartPointer(lines->NewIterator());
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell(), ++cellId)
+    {
+      vtkIdType count;
+      const vtkIdType* cellPoints;
+      cells->GetCurrentCell(count, cellPoints);
+      ids.assign(cellPoints, cellPoints + count);
+      network.AddArc(cellId, ids.data(), ids.size());
+    }
+  }
+
+  std::vector<std::int64_t> ringPoints;
+  std::vector<std::size_t> ringStarts;
+  network.BuildRings(ringPoints, ringStarts, std::cout,
+    [this](double fraction) { this->UpdateProgress(fraction); },
+    static_cast<std::size_t>(input->GetNumberOfCells()));
+  std::cout.flush();
+
+  vtkNew<vtkIdTypeArray> offsets;
+  offsets->SetNumberOfValues(static_cast<vtkIdType>(ringStarts.size()));
+  for (std::size_t r = 0; r < ringStarts.size(); ++r)
+  {
+    offsets->SetValue(static_cast<vtkIdType>(r), static_cast<vtkIdType>(ringStarts[r]));
+  }
+  vtkNew<vtkIdTypeArray> connectivity;
+  connectivity->SetNumberOfValues(static_cast<vtkIdType>(ringPoints.size()));
+  for (std::size_t i = 0; i < ringPoints.size(); ++i)
+  {
+    connectivity->SetValue(static_cast<vtkIdType>(i), static_cast<vtkIdType>(ringPoints[i]));
+  }
+  vtkNew<vtkCellArray> polys;
+  polys->SetData(offsets, connectivity);
+
+  output->Initialize();
+  output->SetPoints(points);
+  output->SetPolys(polys);
+  return 1;
+}
