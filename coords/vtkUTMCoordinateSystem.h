@@ -52,6 +52,16 @@ public:
   const char* GetESRIString() override;
 
   /**
+   * Builds the projection. While the properties are exactly those of a zone
+   * (+proj utm, +zone, +datum NAD83, NAD27 or WGS84, +north, and +south in
+   * the south) and EPSG has that zone (NAD 1983: 269zz, 3372-3373; NAD 1927:
+   * 267zz, 3370-3371; WGS 84: 326zz, 327zz), the system is built from that
+   * EPSG code, so that reprojection to other datums takes the datum
+   * transformation PROJ's database gives (as GDAL does).
+   */
+  int Build() override;
+
+  /**
    * Write this class's source revision line.
    */
   void CollectRevisions(ostream& os) override;
