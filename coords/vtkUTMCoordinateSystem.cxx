@@ -1,5 +1,6 @@
 #include "vtkUTMCoordinateSystem.h"
 
+#include "CatalogueTables.h"
 #include "EsriNumberText.h"
 #include "vtkCoordinateSystemInternals.h"
 #include "vtkGeographicCoordinateSystem.h"
@@ -100,6 +101,16 @@ const char* vtkUTMCoordinateSystem::GetESRIString()
   const bool north = this->GetNorth() != 0;
   const char* datum = this->GetProperty("+datum");
   const bool nad27 = datum && std::strcmp(datum, "NAD27") == 0;
+  if (datum && std::strcmp(datum, "WGS84") == 0 && zone >= 1 && zone <= 60)
+  {
+    // A WGS 84 zone is ESRI's own WGS_1984_UTM_Zone text, as the catalogue
+    // holds it; a NAD 1983 text would put it on another datum.
+    if (const char* text = kartovex_catalogue::FindText((north ? 32600 : 32700) + zone))
+    {
+      std::snprintf(this->ESRIString, ESRIStringSize, "%s", text);
+      return this->ESRIString;
+    }
+  }
 
   const double centralMeridian = 6.0 * zone - 183.0;
   const std::string key = std::to_string(zone) + (north ? "N" : "S");

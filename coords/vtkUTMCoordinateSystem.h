@@ -12,7 +12,10 @@
  * geographic part (NAD 1927 when +datum is NAD27), the zone's ESRI name
  * (NAD_1983_UTM_Zone_<z>N for zones 3 to 24, NAD_1927_UTM_Zone_<z>N for zones
  * 3 to 22, empty otherwise and for southern zones) and a false northing of
- * 10000000 in the south.
+ * 10000000 in the south. With +datum WGS84 it is ESRI's WGS_1984_UTM_Zone
+ * text of the zone and hemisphere. Numbers are written in ESRI's own form
+ * (500000.0, -93.0, 0.9996), so the NAD 1983 zone 15 north text is exactly
+ * ESRI's text of code 26915.
  */
 #ifndef vtkUTMCoordinateSystem_h
 #define vtkUTMCoordinateSystem_h
