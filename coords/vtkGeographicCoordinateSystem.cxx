@@ -75,6 +75,10 @@ const char* vtkGeographicCoordinateSystem::GetESRIString()
 int vtkGeographicCoordinateSystem::Build()
 {
   vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
   const char* authority = nullptr;
   const char* proj = this->GetProperty("+proj");
   const char* datum = this->GetProperty("+datum");

@@ -107,6 +107,10 @@ int vtkStatePlaneCoordinateSystem::Build()
   // The State Plane foot is the US survey foot (1200/3937 m), which PROJ
   // names us-ft; its "ft" is the international foot (0.3048 m), 2 ppm longer.
   vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
   const char* units = this->GetProperty("+units");
   if (units && std::strcmp(units, "ft") == 0 && !this->GetProperty("units"))
   {

@@ -172,6 +172,10 @@ int EpsgZoneCode(const std::string& datum, int zone, bool north)
 int vtkUTMCoordinateSystem::Build()
 {
   vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
   int code = 0;
   const char* proj = this->GetProperty("+proj");
   const char* zone = this->GetProperty("+zone");
