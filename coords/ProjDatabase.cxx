@@ -44,7 +44,13 @@ PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text)
   {
     return nullptr;
   }
-  PJ* crs = proj_create(ctx, text);
+  // Well-known text only: a .prj is no place for PROJ strings, init files or
+  // database names, which proj_create() would also take.
+  PROJ_STRING_LIST warnings = nullptr;
+  PROJ_STRING_LIST errors = nullptr;
+  PJ* crs = proj_create_from_wkt(ctx, text, nullptr, &warnings, &errors);
+  proj_string_list_destroy(warnings);
+  proj_string_list_destroy(errors);
   if (!crs)
   {
     return nullptr;

@@ -19,7 +19,8 @@ namespace kartovex_proj
 PJ* CreateByCode(PJ_CONTEXT* ctx, int code, std::string* authority);
 
 /**
- * The CRS PROJ reads from a well-known text (ESRI's, or OGC's WKT 1 or 2),
+ * The CRS PROJ reads from a well-known text (ESRI's, or OGC's WKT 1 or 2;
+ * no other kind of definition is taken),
  * when it is one that points can be reprojected from or to: geographic,
  * projected, or one of these bound to WGS 84 or with a vertical part. Null
  * otherwise.

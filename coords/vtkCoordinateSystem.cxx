@@ -9,6 +9,26 @@
 
 vtkStandardNewMacro(vtkCoordinateSystem);
 
+namespace
+{
+// A source named by a subclass: a database code ("EPSG:27700"), a full PROJ
+// text, or else a well-known text, which is read as nothing but that.
+PJ* CreateSource(PJ_CONTEXT* ctx, const std::string& source)
+{
+  if (source.compare(0, 5, "EPSG:") == 0 || source.compare(0, 5, "ESRI:") == 0 ||
+    source.compare(0, 1, "+") == 0)
+  {
+    return proj_create(ctx, source.c_str());
+  }
+  PROJ_STRING_LIST warnings = nullptr;
+  PROJ_STRING_LIST errors = nullptr;
+  PJ* crs = proj_create_from_wkt(ctx, source.c_str(), nullptr, &warnings, &errors);
+  proj_string_list_destroy(warnings);
+  proj_string_list_destroy(errors);
+  return crs;
+}
+}
+
 vtkCoordinateSystem::vtkCoordinateSystem()
 {
   this->ESRIString = new char[ESRIStringSize]();
@@ -113,7 +133,7 @@ int vtkCoordinateSystem::Build()
   {
     for (const std::string& candidate : in.Sources)
     {
-      projection = proj_create(in.Context, candidate.c_str());
+      projection = CreateSource(in.Context, candidate);
       if (projection && !proj_is_crs(projection))
       {
         proj_destroy(projection);

@@ -158,6 +158,10 @@ TEST(ESRICoordinateSystem, BuildByTextFindsTheRowOfThatExactName)
     { "", -999, nullptr },
     { "LOCAL_CS[\"Somewhere\"]", -999, nullptr },
     { "GEOGCS[\"Not_In_The_Catalogue\"]", -999, nullptr },
+    // Only well-known text is read: no PROJ text or database name.
+    { "+proj=utm +zone=15 +datum=NAD83", -999, nullptr },
+    { "EPSG:26915", -999, nullptr },
+    { "WGS 84", -999, nullptr },
     // A name no row holds, in a text PROJ reads: it builds, with no code.
     { LocalGrid, -999, "m" },
   };
