@@ -596,11 +596,12 @@ int vtkShapefileWriter::RequestData(
       // text row, a hand-made system): PROJ's ESRI form of the built system.
       // An empty one (no properties, or an ESRI system without text, as read
       // from a Shapefile without .prj) describes nothing and gets no warning.
-      const bool nothing = projection.empty() &&
-        vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem) != nullptr;
       auto* built = static_cast<PJ*>(this->CoordinateSystem->GetInternalCS());
+      const char* own = this->CoordinateSystem->GetESRIString();
+      const bool nothing = this->CoordinateSystem->GetErrorCode() == -1 ||
+        (vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem) && !(own && *own));
       projection = kartovex_proj::EsriText(nullptr, built);
-      if (projection.empty() && !nothing && this->CoordinateSystem->GetErrorCode() != -1)
+      if (projection.empty() && !nothing)
       {
         vtkWarningMacro(<< "The coordinate system has no ESRI form ("
                         << (built ? "PROJ cannot write one"
