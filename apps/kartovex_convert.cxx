@@ -50,7 +50,7 @@ struct Target
   std::string Description;
 };
 
-bool MakeTarget(const ConvertOptions& options, bool shapefileOutput, Target& target, Messages& messages)
+bool MakeTarget(const ConvertOptions& options, bool /*shapefileOutput*/, Target& target, Messages& messages)
 {
   if (*options.To)
   {
@@ -66,13 +66,6 @@ bool MakeTarget(const ConvertOptions& options, bool shapefileOutput, Target& tar
                                    : "coordinate system code " + code + " (" + name +
                          ") has no PROJ definition in the catalogue") +
         " (" + esri->GetErrorStatus() + ")");
-      return false;
-    }
-    if (name.empty() && shapefileOutput)
-    {
-      // Without ESRI text the .prj could not name the system.
-      messages.Error("coordinate system code " + std::to_string(options.ToCode) +
-        " has no ESRI text in the catalogue, so no .prj can be written for it");
       return false;
     }
     target.System = esri;
@@ -253,11 +246,6 @@ int RunConvert(const ConvertOptions& options)
     std::cout << "Wrote " << options.Output << ": " << data->GetNumberOfCells() << " cells, "
               << data->GetNumberOfPoints() << " points, "
               << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
-  }
-  if (reproject && !vtpOutput && !EsriName(system->GetESRIString()).size())
-  {
-    const std::string prj = options.Output.substr(0, options.Output.size() - 4) + ".prj";
-    messages.Warning("a PROJ text has no ESRI form, so " + prj + " names no coordinate system");
   }
   return 0;
 }

@@ -73,9 +73,10 @@ ShapefileCoordinateSystem DescribeCoordinateSystem(vtkShapefileReader* reader)
   described.Text = text ? text : "";
   described.Name = EsriName(text);
   described.Code = cs->GetESRICoordinateSystemId();
-  // The reader builds the system right after reading the .prj: a failed
-  // build leaves PROJ's error number behind.
-  described.Usable = described.Code > 0 && cs->GetErrorCode() == 0;
+  // The reader builds the system right after reading the .prj (from the
+  // catalogue, or from PROJ's reading of a text the catalogue does not name):
+  // a failed build leaves PROJ's error number behind.
+  described.Usable = !described.Text.empty() && cs->GetErrorCode() == 0;
   return described;
 }
 

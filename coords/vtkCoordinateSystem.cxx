@@ -9,6 +9,26 @@
 
 vtkStandardNewMacro(vtkCoordinateSystem);
 
+namespace
+{
+// A source named by a subclass: a database code ("EPSG:27700"), a full PROJ
+// text, or else a well-known text, which is read as nothing but that.
+PJ* CreateSource(PJ_CONTEXT* ctx, const std::string& source)
+{
+  if (source.compare(0, 5, "EPSG:") == 0 || source.compare(0, 5, "ESRI:") == 0 ||
+    source.compare(0, 1, "+") == 0)
+  {
+    return proj_create(ctx, source.c_str());
+  }
+  PROJ_STRING_LIST warnings = nullptr;
+  PROJ_STRING_LIST errors = nullptr;
+  PJ* crs = proj_create_from_wkt(ctx, source.c_str(), nullptr, &warnings, &errors);
+  proj_string_list_destroy(warnings);
+  proj_string_list_destroy(errors);
+  return crs;
+}
+}
+
 vtkCoordinateSystem::vtkCoordinateSystem()
 {
   this->ESRIString = new char[ESRIStringSize]();
@@ -83,7 +103,20 @@ int vtkCoordinateSystem::Build()
     }
   }
 
-  if (code == 0 && in.Projection && composed == in.BuiltText)
+  // A source named by a subclass stands for the properties while they still
+  // compose the text it was named for (see SetSource).
+  const bool useSource = !in.empty() && !in.Sources.empty() && composed == in.SourceFor;
+  std::string key = composed;
+  if (useSource)
+  {
+    for (const std::string& candidate : in.Sources)
+    {
+      key += '\n';
+      key += candidate;
+    }
+  }
+
+  if ((code == 0 || useSource) && in.Projection && key == in.BuiltText)
   {
     in.BuiltId = in.Id; // an +init change alters the id, not the text
     in.Changed = false;
@@ -95,10 +128,32 @@ int vtkCoordinateSystem::Build()
   in.ReleaseProjection();
   in.Changed = true;
 
-  if (code == 0)
+  PJ* projection = nullptr;
+  if (useSource)
+  {
+    for (const std::string& candidate : in.Sources)
+    {
+      projection = CreateSource(in.Context, candidate);
+      if (projection && !proj_is_crs(projection))
+      {
+        proj_destroy(projection);
+        projection = nullptr;
+      }
+      if (projection)
+      {
+        break;
+      }
+    }
+    if (!projection)
+    {
+      key = composed; // built from the composed text below, if at all
+    }
+  }
+
+  if (!projection && code == 0)
   {
     const std::string definition = composed + " +type=crs";
-    PJ* projection = proj_create(in.Context, definition.c_str());
+    projection = proj_create(in.Context, definition.c_str());
     if (projection && !proj_is_crs(projection))
     {
       proj_destroy(projection);
@@ -113,16 +168,20 @@ int vtkCoordinateSystem::Build()
         code = PROJ_ERR_INVALID_OP;
       }
     }
-    if (projection)
+    if (!projection)
     {
-      in.Projection = projection;
-      in.BuiltText = composed;
-      in.BuiltId = in.Id;
-      in.Changed = false;
-      this->ErrorCode = 0;
-      return 1;
+      text = proj_context_errno_string(in.Context, code);
     }
-    text = proj_context_errno_string(in.Context, code);
+  }
+
+  if (projection)
+  {
+    in.Projection = projection;
+    in.BuiltText = key;
+    in.BuiltId = in.Id;
+    in.Changed = false;
+    this->ErrorCode = 0;
+    return 1;
   }
 
   this->SetError(code, text);

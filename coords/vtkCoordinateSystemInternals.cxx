@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <utility>
 
 vtkCoordinateSystemInternals::vtkCoordinateSystemInternals()
 {
@@ -50,11 +52,13 @@ void vtkCoordinateSystemInternals::Clear()
   }
 }
 
-std::string vtkCoordinateSystemInternals::ComposeText(int* id) const
+namespace
+{
+std::string Compose(const std::map<std::string, std::string>& properties, int* id)
 {
   std::string text;
   *id = -1;
-  for (const auto& entry : *this)
+  for (const auto& entry : properties)
   {
     const std::string& name = entry.first;
     const std::string& value = entry.second;
@@ -86,6 +90,48 @@ std::string vtkCoordinateSystemInternals::ComposeText(int* id) const
     text += ' ';
   }
   return text;
+}
+}
+
+std::string vtkCoordinateSystemInternals::ComposeText(int* id) const
+{
+  return Compose(*this, id);
+}
+
+std::string vtkCoordinateSystemInternals::ComposeDefinition(const std::string& definition)
+{
+  std::map<std::string, std::string> properties;
+  std::istringstream words(definition);
+  std::string token;
+  while (words >> token)
+  {
+    if (token == "+no_defs")
+    {
+      continue;
+    }
+    const std::string::size_type equal = token.find('=');
+    const std::string name = token.substr(0, equal);
+    properties[name] = equal == std::string::npos ? std::string() : token.substr(equal + 1);
+  }
+  int id = -1;
+  return Compose(properties, &id);
+}
+
+void vtkCoordinateSystemInternals::SetSource(
+  std::vector<std::string> candidates, const std::string& forText)
+{
+  if (candidates == this->Sources && forText == this->SourceFor)
+  {
+    return;
+  }
+  this->Sources = std::move(candidates);
+  this->SourceFor = forText;
+  this->Changed = true;
+}
+
+void vtkCoordinateSystemInternals::ClearSource()
+{
+  this->SetSource({}, std::string());
 }
 
 void vtkCoordinateSystemInternals::ReleaseProjection()

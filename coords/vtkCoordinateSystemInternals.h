@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <proj.h>
 
@@ -38,6 +39,24 @@ public:
    */
   std::string ComposeText(int* id) const;
 
+  /**
+   * The text ComposeText() gives for a set of properties made from the PROJ
+   * parameter text definition alone (as SetPropertyString() reads it).
+   */
+  static std::string ComposeDefinition(const std::string& definition);
+
+  /**
+   * Names a PROJ definition (an authority code such as "EPSG:27700", a
+   * well-known text, or a full PROJ text) that Build() creates instead of the
+   * composed text for as long as the properties still compose exactly
+   * forText. Several candidates are tried in order until one gives a CRS; an
+   * empty list (or changed properties) builds from the composed text.
+   */
+  void SetSource(std::vector<std::string> candidates, const std::string& forText);
+
+  /** Forgets the source, so that the composed text is built. */
+  void ClearSource();
+
   /** Releases the projection, if any. */
   void ReleaseProjection();
 
@@ -57,10 +76,15 @@ public:
   PJ* Projection = nullptr;
   int Id = -1;
 
-  // The composed text of the current projection and the id read with it, so
-  // that a build of unchanged properties keeps the same projection.
+  // The composed text of the current projection (followed by the source it
+  // was created from, if any) and the id read with it, so that a build of
+  // unchanged properties keeps the same projection.
   std::string BuiltText;
   int BuiltId = -1;
+  // The definition that stands for the properties while they compose
+  // SourceFor (see SetSource).
+  std::vector<std::string> Sources;
+  std::string SourceFor;
   // Set whenever a property is added, changed or removed.
   bool Changed = true;
 };

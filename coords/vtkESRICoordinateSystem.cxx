@@ -1,12 +1,16 @@
 #include "vtkESRICoordinateSystem.h"
 
 #include "CatalogueTables.h"
+#include "ProjDatabase.h"
 #include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 #include "vtkStatePlaneCoordinateSystem.h"
 
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 vtkStandardNewMacro(vtkESRICoordinateSystem);
 
@@ -14,6 +18,32 @@ namespace
 {
 // The library parses at most this much of a PROJ parameter text.
 constexpr size_t MaxDefinitionLength = 1023;
+
+// The value of +proj in a PROJ parameter text, or the empty text.
+std::string ProjectionName(const std::string& parameters)
+{
+  std::istringstream words(parameters);
+  std::string word;
+  while (words >> word)
+  {
+    if (word.compare(0, 6, "+proj=") == 0)
+    {
+      return word.substr(6);
+    }
+  }
+  return std::string();
+}
+
+// True when the definition row and the database's CRS of its code project
+// alike (the same +proj), so that the code may stand for the row.
+bool SameProjection(const char* row, PJ* known, PJ_CONTEXT* ctx)
+{
+  if (!known)
+  {
+    return false;
+  }
+  return ProjectionName(row) == ProjectionName(kartovex_proj::ParameterText(ctx, known));
+}
 }
 
 vtkESRICoordinateSystem::vtkESRICoordinateSystem()
@@ -85,23 +115,77 @@ int vtkESRICoordinateSystem::Build()
     return this->Superclass::Build();
   }
 
-  const char* definition = nullptr;
-  if (this->ESRICoordinateSystemId == 0 || this->CodeFromText)
+  vtkCoordinateSystemInternals& internals = *this->Internals;
+  PJ_CONTEXT* ctx = internals.Context;
+  std::string parameters;
+  // What PROJ builds instead of the parameters while nobody has changed them.
+  std::vector<std::string> sources;
+  const bool byText = this->ESRICoordinateSystemId == 0 || this->CodeFromText;
+  if (byText)
   {
     // By text: the code follows from the text's name every time (a -999 found
     // earlier is no code to look up) and the caller's text stays.
     this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
       kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
     this->CodeFromText = true;
-    definition = kartovex_catalogue::FindDefinition(this->ESRICoordinateSystemId);
+  }
+  const int code = this->ESRICoordinateSystemId;
+
+  if (byText && code == kartovex_catalogue::NoCode)
+  {
+    // A name the catalogue does not hold: PROJ reads ESRI and OGC texts
+    // itself. The system keeps -999 unless PROJ names its code for certain.
+    PJ* parsed = kartovex_proj::CreateFromText(ctx, this->ESRICoordinateSystemString);
+    if (parsed)
+    {
+      std::string authority;
+      const int identified = kartovex_proj::IdentifiedCode(ctx, parsed, &authority);
+      const char* row = identified > 0 ? kartovex_catalogue::FindDefinition(identified) : nullptr;
+      parameters = row ? std::string(row) : kartovex_proj::ParameterText(ctx, parsed);
+      if (identified > 0)
+      {
+        this->ESRICoordinateSystemId = identified;
+        sources.push_back(authority);
+      }
+      sources.push_back(this->ESRICoordinateSystemString);
+    }
+    proj_destroy(parsed);
   }
   else
   {
-    definition = kartovex_catalogue::FindDefinition(this->ESRICoordinateSystemId);
-    const char* text = kartovex_catalogue::FindText(this->ESRICoordinateSystemId);
-    this->StoreText(text ? text : "BAD CODE");
+    const char* row = kartovex_catalogue::FindDefinition(code);
+    const char* text = byText ? nullptr : kartovex_catalogue::FindText(code);
+    std::string authority;
+    PJ* known = kartovex_proj::CreateByCode(ctx, code, &authority);
+    if (row)
+    {
+      parameters = row;
+    }
+    else if (known)
+    {
+      // No definition row: the definition PROJ's database has for the code.
+      parameters = kartovex_proj::ParameterText(ctx, known);
+    }
+    if (known && (!row || SameProjection(row, known, ctx)))
+    {
+      sources.push_back(authority);
+    }
+    if (!byText)
+    {
+      std::string fromProj;
+      if (!text && known)
+      {
+        // No text row: the ESRI text PROJ writes for the code.
+        fromProj = kartovex_proj::EsriText(ctx, known);
+      }
+      this->StoreText(text ? text : (fromProj.empty() ? "BAD CODE" : fromProj.c_str()));
+    }
+    proj_destroy(known);
   }
-  std::string parameters = definition ? definition : "BAD CODE";
+  if (parameters.empty())
+  {
+    parameters = "BAD CODE";
+  }
   if (parameters.size() > MaxDefinitionLength)
   {
     parameters.resize(MaxDefinitionLength);
@@ -117,6 +201,21 @@ int vtkESRICoordinateSystem::Build()
   }
   this->AppliedDefinition = parameters;
   this->SetPropertyString(parameters.c_str());
+
+  // While the properties are the definition's alone, PROJ builds the system
+  // from its database code (or from the text it read), so that reprojection
+  // takes the datum transformation its operation factory picks, as GDAL's.
+  int id = -1;
+  const std::string composed = internals.ComposeText(&id);
+  if (!sources.empty() &&
+    composed == vtkCoordinateSystemInternals::ComposeDefinition(parameters))
+  {
+    internals.SetSource(std::move(sources), composed);
+  }
+  else
+  {
+    internals.ClearSource();
+  }
   const int built = this->Superclass::Build();
   this->Built = built == 1;
   this->BuiltCode = this->ESRICoordinateSystemId;

@@ -7,14 +7,25 @@
  * .prj files. Two ways in:
  *
  * - by code: SetESRICoordinateSystemId() then Build() takes both the PROJ
- *   parameters and the ESRI text from the catalogue ("BAD CODE" where the
- *   catalogue has no row for the code);
+ *   parameters and the ESRI text from the catalogue; a code without a
+ *   definition row takes its parameters from PROJ's database, a code without
+ *   a text row the ESRI text PROJ writes for it, and a code neither knows
+ *   gets "BAD CODE";
  * - by text: SetESRICoordinateSystemString() (or Copy()) keeps the text as
  *   given; Build() finds the code by the text's name (the quoted name after
  *   PROJCS, else GEOGCS): the row with exactly that name, else the first row
- *   whose text contains it, else -999. Every later Build() derives the code
- *   from that text again and never replaces the text, until the caller sets a
- *   code of its own.
+ *   whose text contains it. A name no row holds lets PROJ read the text
+ *   itself (ESRI or OGC well-known text); the code is then -999, or the EPSG
+ *   (else ESRI) code PROJ identifies the text with at full confidence. Every
+ *   later Build() derives the code from that text again and never replaces
+ *   the text, until the caller sets a code of its own.
+ *
+ * While the properties are exactly the catalogue's (or PROJ's) definition of
+ * the code, the system is built from PROJ's database by that code (EPSG,
+ * else ESRI), so that reprojection to another datum takes the datum
+ * transformation PROJ's operation factory picks, as GDAL does; a text PROJ
+ * read is built from that text. Properties set by hand make it build from
+ * the composed parameters instead.
  *
  * Each Build() replaces the parameters of the previous catalogue build, so an
  * unknown code or name fails to build instead of keeping an old projection.

@@ -1,5 +1,7 @@
 #include "vtkGeographicCoordinateSystem.h"
 
+#include "EsriNumberText.h"
+#include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <cstdio>
@@ -58,12 +60,54 @@ const char* vtkGeographicCoordinateSystem::GetESRIString()
     return this->ESRIString;
   }
   const DatumRecord& r = found->second;
+  // ESRI's own number form: GDAL and QGIS read the unit size literally, so a
+  // rounded 0.017453 would put every coordinate off.
+  using kartovex_coords::EsriNumberText;
   std::snprintf(this->ESRIString, ESRIStringSize,
-    "GEOGCS[\"%s\",DATUM[\"%s\",SPHEROID[\"%s\",%f,%f]],PRIMEM[\"%s\",%f],UNIT[\"%s\",%f]]",
-    r.SystemName.c_str(), r.DatumName.c_str(), r.SpheroidName.c_str(), r.SemiMajorAxis,
-    r.InverseFlattening, r.MeridianName.c_str(), r.MeridianLongitude, r.UnitName.c_str(),
-    r.UnitSize);
+    "GEOGCS[\"%s\",DATUM[\"%s\",SPHEROID[\"%s\",%s,%s]],PRIMEM[\"%s\",%s],UNIT[\"%s\",%s]]",
+    r.SystemName.c_str(), r.DatumName.c_str(), r.SpheroidName.c_str(),
+    EsriNumberText(r.SemiMajorAxis).c_str(), EsriNumberText(r.InverseFlattening).c_str(),
+    r.MeridianName.c_str(), EsriNumberText(r.MeridianLongitude).c_str(), r.UnitName.c_str(),
+    EsriNumberText(r.UnitSize).c_str());
   return this->ESRIString;
+}
+
+int vtkGeographicCoordinateSystem::Build()
+{
+  vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
+  const char* authority = nullptr;
+  const char* proj = this->GetProperty("+proj");
+  const char* datum = this->GetProperty("+datum");
+  if (in.size() == 2 && proj && datum &&
+    (std::strcmp(proj, "latlong") == 0 || std::strcmp(proj, "longlat") == 0))
+  {
+    if (std::strcmp(datum, "NAD83") == 0)
+    {
+      authority = "EPSG:4269";
+    }
+    else if (std::strcmp(datum, "NAD27") == 0)
+    {
+      authority = "EPSG:4267";
+    }
+    else if (std::strcmp(datum, "WGS84") == 0)
+    {
+      authority = "EPSG:4326";
+    }
+  }
+  if (authority)
+  {
+    int id = -1;
+    in.SetSource({ authority }, in.ComposeText(&id));
+  }
+  else
+  {
+    in.ClearSource();
+  }
+  return this->Superclass::Build();
 }
 
 void vtkGeographicCoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)

@@ -27,6 +27,14 @@ public:
   const char* GetESRIString() override;
 
   /**
+   * Builds the projection. While the properties are exactly +proj (latlong
+   * or longlat) and +datum NAD83, NAD27 or WGS84, the system is built from
+   * PROJ's EPSG:4269, 4267 or 4326, so that reprojection to other datums
+   * takes the datum transformation PROJ's database gives (as GDAL does).
+   */
+  int Build() override;
+
+  /**
    * Write this class's source revision line.
    */
   void CollectRevisions(ostream& os) override;

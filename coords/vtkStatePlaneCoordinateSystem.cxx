@@ -1,6 +1,7 @@
 #include "vtkStatePlaneCoordinateSystem.h"
 
 #include "StatePlaneZoneTables.h"
+#include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <algorithm>
@@ -99,6 +100,33 @@ void vtkStatePlaneCoordinateSystem::SetUnitsToFeet()
 void vtkStatePlaneCoordinateSystem::SetUnitsToMeters()
 {
   this->SetUnits("m");
+}
+
+int vtkStatePlaneCoordinateSystem::Build()
+{
+  // The State Plane foot is the US survey foot (1200/3937 m), which PROJ
+  // names us-ft; its "ft" is the international foot (0.3048 m), 2 ppm longer.
+  vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
+  const char* units = this->GetProperty("+units");
+  if (units && std::strcmp(units, "ft") == 0 && !this->GetProperty("units"))
+  {
+    int id = -1;
+    const std::string composed = in.ComposeText(&id);
+    std::string definition = composed;
+    const std::string::size_type at = definition.find("+units=ft ");
+    if (at != std::string::npos)
+    {
+      definition.replace(at, 10, "+units=us-ft ");
+      in.SetSource({ definition + "+type=crs" }, composed);
+      return this->Superclass::Build();
+    }
+  }
+  in.ClearSource();
+  return this->Superclass::Build();
 }
 
 void vtkStatePlaneCoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)

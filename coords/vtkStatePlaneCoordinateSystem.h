@@ -47,7 +47,8 @@ public:
   virtual char* GetDatum() { return this->Datum; }
 
   /**
-   * "ft" or "m". Default "ft". PROJ reads "ft" as the international foot.
+   * "ft" or "m". Default "ft". Feet are US survey feet (PROJ's us-ft), as
+   * in the published State Plane definitions and ESRI's "_Feet" systems.
    */
   virtual char* GetUnits() { return this->Units; }
 
@@ -67,6 +68,12 @@ public:
   void SetUnitsToFeet();
   void SetUnitsToMeters();
   ///@}
+
+  /**
+   * Builds the projection. The property +units keeps the value "ft"; PROJ is
+   * given +units=us-ft for it.
+   */
+  int Build() override;
 
   /**
    * Write this class's source revision line.

@@ -1,5 +1,8 @@
 #include "vtkUTMCoordinateSystem.h"
 
+#include "CatalogueTables.h"
+#include "EsriNumberText.h"
+#include "vtkCoordinateSystemInternals.h"
 #include "vtkGeographicCoordinateSystem.h"
 #include "vtkObjectFactory.h"
 #include "vtkSmartPointer.h"
@@ -98,6 +101,16 @@ const char* vtkUTMCoordinateSystem::GetESRIString()
   const bool north = this->GetNorth() != 0;
   const char* datum = this->GetProperty("+datum");
   const bool nad27 = datum && std::strcmp(datum, "NAD27") == 0;
+  if (datum && std::strcmp(datum, "WGS84") == 0 && zone >= 1 && zone <= 60)
+  {
+    // A WGS 84 zone is ESRI's own WGS_1984_UTM_Zone text, as the catalogue
+    // holds it; a NAD 1983 text would put it on another datum.
+    if (const char* text = kartovex_catalogue::FindText((north ? 32600 : 32700) + zone))
+    {
+      std::snprintf(this->ESRIString, ESRIStringSize, "%s", text);
+      return this->ESRIString;
+    }
+  }
 
   const double centralMeridian = 6.0 * zone - 183.0;
   const std::string key = std::to_string(zone) + (north ? "N" : "S");
@@ -116,13 +129,79 @@ const char* vtkUTMCoordinateSystem::GetESRIString()
   }
   const std::string geographicText = geographic->GetESRIString();
 
+  using kartovex_coords::EsriNumberText;
   std::snprintf(this->ESRIString, ESRIStringSize,
-    "PROJCS[\"%s\",%s,PROJECTION[\"%s\"],PARAMETER[\"False_Easting\",%f],"
-    "PARAMETER[\"False_Northing\",%f],PARAMETER[\"Central_Meridian\",%f],"
-    "PARAMETER[\"Scale_Factor\",%f],PARAMETER[\"Latitude_Of_Origin\",%f],UNIT[\"Meter\",1.0]]",
-    name.c_str(), geographicText.c_str(), "Transverse_Mercator", 500000.0,
-    north ? 0.0 : 10000000.0, centralMeridian, 0.9996, 0.0);
+    "PROJCS[\"%s\",%s,PROJECTION[\"%s\"],PARAMETER[\"False_Easting\",%s],"
+    "PARAMETER[\"False_Northing\",%s],PARAMETER[\"Central_Meridian\",%s],"
+    "PARAMETER[\"Scale_Factor\",%s],PARAMETER[\"Latitude_Of_Origin\",%s],UNIT[\"Meter\",1.0]]",
+    name.c_str(), geographicText.c_str(), "Transverse_Mercator", EsriNumberText(500000.0).c_str(),
+    EsriNumberText(north ? 0.0 : 10000000.0).c_str(), EsriNumberText(centralMeridian).c_str(),
+    EsriNumberText(0.9996).c_str(), EsriNumberText(0.0).c_str());
   return this->ESRIString;
+}
+
+namespace
+{
+// The EPSG code of a UTM zone on a datum, or 0 when EPSG has none.
+int EpsgZoneCode(const std::string& datum, int zone, bool north)
+{
+  if (zone < 1 || zone > 60)
+  {
+    return 0;
+  }
+  if (datum == "WGS84")
+  {
+    return (north ? 32600 : 32700) + zone;
+  }
+  if (!north)
+  {
+    return 0;
+  }
+  if (datum == "NAD83")
+  {
+    return zone <= 23 ? 26900 + zone : (zone >= 59 ? 3313 + zone : 0);
+  }
+  if (datum == "NAD27")
+  {
+    return zone <= 22 ? 26700 + zone : (zone >= 59 ? 3311 + zone : 0);
+  }
+  return 0;
+}
+}
+
+int vtkUTMCoordinateSystem::Build()
+{
+  vtkCoordinateSystemInternals& in = *this->Internals;
+  if (!in.Changed && in.Projection)
+  {
+    return this->Superclass::Build(); // nothing changed: the same source holds
+  }
+  int code = 0;
+  const char* proj = this->GetProperty("+proj");
+  const char* zone = this->GetProperty("+zone");
+  const char* datum = this->GetProperty("+datum");
+  const char* north = this->GetProperty("+north");
+  const char* south = this->GetProperty("+south");
+  if (proj && zone && datum && north && std::strcmp(proj, "utm") == 0 &&
+    std::to_string(std::atoi(zone)) == zone)
+  {
+    const bool isNorth = std::strcmp(north, "1") == 0;
+    const bool isSouth = std::strcmp(north, "0") == 0 && south && !*south;
+    if ((isNorth && in.size() == 4) || (isSouth && in.size() == 5))
+    {
+      code = EpsgZoneCode(datum, std::atoi(zone), isNorth);
+    }
+  }
+  if (code)
+  {
+    int id = -1;
+    in.SetSource({ "EPSG:" + std::to_string(code) }, in.ComposeText(&id));
+  }
+  else
+  {
+    in.ClearSource();
+  }
+  return this->Superclass::Build();
 }
 
 void vtkUTMCoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)

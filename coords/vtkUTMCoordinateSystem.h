@@ -12,7 +12,10 @@
  * geographic part (NAD 1927 when +datum is NAD27), the zone's ESRI name
  * (NAD_1983_UTM_Zone_<z>N for zones 3 to 24, NAD_1927_UTM_Zone_<z>N for zones
  * 3 to 22, empty otherwise and for southern zones) and a false northing of
- * 10000000 in the south.
+ * 10000000 in the south. With +datum WGS84 it is ESRI's WGS_1984_UTM_Zone
+ * text of the zone and hemisphere. Numbers are written in ESRI's own form
+ * (500000.0, -93.0, 0.9996), so the NAD 1983 zone 15 north text is exactly
+ * ESRI's text of code 26915.
  */
 #ifndef vtkUTMCoordinateSystem_h
 #define vtkUTMCoordinateSystem_h
@@ -50,6 +53,16 @@ public:
    * The ESRI PROJCS text of the current zone, hemisphere and datum.
    */
   const char* GetESRIString() override;
+
+  /**
+   * Builds the projection. While the properties are exactly those of a zone
+   * (+proj utm, +zone, +datum NAD83, NAD27 or WGS84, +north, and +south in
+   * the south) and EPSG has that zone (NAD 1983: 269zz, 3372-3373; NAD 1927:
+   * 267zz, 3370-3371; WGS 84: 326zz, 327zz), the system is built from that
+   * EPSG code, so that reprojection to other datums takes the datum
+   * transformation PROJ's database gives (as GDAL does).
+   */
+  int Build() override;
 
   /**
    * Write this class's source revision line.

@@ -25,6 +25,7 @@
 #include "vtkCoordinateSystem.h"
 #include "vtkDBaseWriter.h"
 #include "vtkESRICoordinateSystem.h"
+#include "ProjDatabase.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -581,13 +582,33 @@ int vtkShapefileWriter::RequestData(
   }
 
   std::string projection;
-  // No coordinate system, like a plain one, gives an empty text: a lone line end.
+  // No coordinate system, like a plain one without properties, gives an
+  // empty text: a lone line end.
   if (this->CoordinateSystem)
   {
     vtkNew<vtkESRICoordinateSystem> esri;
     esri->Copy(this->CoordinateSystem);
     const char* text = esri->GetESRICoordinateSystemString();
     projection = text ? text : "";
+    if (projection.empty() || projection.compare(0, 4, "BAD ") == 0)
+    {
+      // A system without ESRI text of its own (a PROJ text, a code without a
+      // text row, a hand-made system): PROJ's ESRI form of the built system.
+      // An empty one (no properties, or an ESRI system without text, as read
+      // from a Shapefile without .prj) describes nothing and gets no warning.
+      auto* built = static_cast<PJ*>(this->CoordinateSystem->GetInternalCS());
+      const char* own = this->CoordinateSystem->GetESRIString();
+      const bool nothing = this->CoordinateSystem->GetErrorCode() == -1 ||
+        (vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem) && !(own && *own));
+      projection = kartovex_proj::EsriText(nullptr, built);
+      if (projection.empty() && !nothing)
+      {
+        vtkWarningMacro(<< "The coordinate system has no ESRI form ("
+                        << (built ? "PROJ cannot write one"
+                                  : this->CoordinateSystem->GetErrorStatus())
+                        << "), so " << base << ".prj names no coordinate system");
+      }
+    }
   }
   if (const int error = shp::WriteProjectionText(prjTemp, projection))
   {

@@ -29,12 +29,13 @@
 
 namespace
 {
-const char* const Geographic = "+proj=latlong +datum=NAD83 +type=crs";
-const char* const Utm15 = "+proj=utm +zone=15 +datum=NAD83 +type=crs";
-
-// The catalogue's definitions of 4269 and 26915.
-const char* const Esri4269 = "+proj=longlat +ellps=GRS80 +datum=NAD83 +type=crs";
-const char* const Esri26915 = "+proj=utm +zone=15 +ellps=GRS80 +datum=NAD83 +units=m +type=crs";
+// The systems the library builds for a NAD 1983 geographic and UTM zone 15
+// system, and for the catalogue's 4269 and 26915: PROJ's EPSG systems, so
+// that both sides run the same operation.
+const char* const Geographic = "EPSG:4269";
+const char* const Utm15 = "EPSG:26915";
+const char* const Esri4269 = "EPSG:4269";
+const char* const Esri26915 = "EPSG:26915";
 
 PJ* MakeRawTransformation(PJ_CONTEXT* ctx, const char* from = Geographic, const char* to = Utm15)
 {
@@ -102,12 +103,12 @@ int main()
     oursSum = Checksum(static_cast<double*>(out->GetVoidPointer(0)), n);
   });
 
+  // The raw side, like the filter, writes into a new array of its own.
   double rawSum = 0;
-  std::vector<double> xyz(3 * n);
   const double raw = bench::BestSeconds([&] {
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* op = MakeRawTransformation(ctx);
-    std::memcpy(xyz.data(), lonlat.data(), lonlat.size() * sizeof(double));
+    std::vector<double> xyz(lonlat);
     proj_trans_generic(op, PJ_FWD, xyz.data(), 3 * sizeof(double), n, xyz.data() + 1,
       3 * sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
     rawSum = Checksum(xyz.data(), n);
@@ -148,7 +149,7 @@ int main()
 
   char notes[256];
   std::snprintf(notes, sizeof notes,
-    "1e6 points, setup included; target ratio/proj <= 1.15; checksum diff %.3g; peak %.0f MiB",
+    "1e6 points, setup included; target ratio/proj <= 1.05; checksum diff %.3g; peak %.0f MiB",
     oursSum - rawSum, bench::PeakMiB());
   bench::Report("coords_reproject_1M_geo_to_utm15", ours,
     { { "proj_trans_generic", raw }, { "pyproj", pyproj } }, notes);

@@ -475,10 +475,11 @@ def test_convert_to_a_proj_text(out_dir):
     for i, (lon, lat) in enumerate(points):
         assert reader.GetOutput().GetPoint(i)[:2] == pytest.approx(TO_UTM.transform(lon, lat), abs=1e-3)
 
-    # A PROJ text has no ESRI form: the Shapefile is written, with a warning.
+    # A PROJ text gets PROJ's ESRI form as its .prj.
     result = kartovex("convert", sample_path("wells"), out_dir / "wells.shp", "--to-proj", proj)
     assert result.returncode == 0, result.stderr
-    assert "warning" in result.stderr and "wells.prj" in result.stderr
+    assert "warning" not in result.stderr
+    assert (out_dir / "wells.prj").read_text().startswith('PROJCS["')
 
 
 def test_2d_drops_z_and_m(pointz_file, out_dir):
@@ -646,8 +647,6 @@ def test_damaged_dbf_fails_cleanly(damage, command, sample, out_dir):
     (["convert", "{parcels}", "{out}/x.shp", "--to", "99999"],
      "unknown coordinate system code 99999"),
     (["convert", "{parcels}", "{out}/x.vtp", "--to", "-4"], "unknown coordinate system code -4"),
-    # A code the catalogue can project to but has no ESRI text for: no .prj possible.
-    (["convert", "{parcels}", "{out}/x.shp", "--to", "2163"], "no ESRI text"),
     (["convert", "{parcels}", "{out}/x.shp", "--to-proj", "+proj=nonsense"], "cannot use the PROJ text"),
     (["convert", "{noprj}", "{out}/x.shp", "--to", "32615"], "has no .prj"),
     (["convert", "{parcels}", "{out}/x.txt"], "must end in .shp"),

@@ -39,10 +39,20 @@ public:
   }
 };
 
-// The PROJ parameter text of the current projection (empty when none).
+// The PROJ parameter text of the current projection (empty when none),
+// without the database source it was built from.
 std::string ComposedText(vtkCoordinateSystem* cs)
 {
-  return cs->GetInternalCS() ? TextReader::Of(cs) : std::string();
+  return cs->GetInternalCS() ? TextReader::Of(cs).substr(0, TextReader::Of(cs).find('\n'))
+                             : std::string();
+}
+
+// The database source the current projection was built from, if any.
+std::string SourceOf(vtkCoordinateSystem* cs)
+{
+  const std::string text = cs->GetInternalCS() ? TextReader::Of(cs) : std::string();
+  const std::string::size_type at = text.find('\n');
+  return at == std::string::npos ? std::string() : text.substr(at + 1);
 }
 
 // The "Property: name = value" lines of the printout, in order.
@@ -145,8 +155,10 @@ TEST(CoordinateSystemBase, ComposedTextIsWhatProjReceives)
   }
   vtkNew<vtkUTMCoordinateSystem> utm;
   EXPECT_EQ(ComposedText(utm), "+datum=NAD83 +north=1 +proj=utm +zone=15 ");
+  EXPECT_EQ(SourceOf(utm), "EPSG:26915");
   utm->NorthOff();
   EXPECT_EQ(ComposedText(utm), "+datum=NAD83 +north=0 +proj=utm +south +zone=15 ");
+  EXPECT_EQ(SourceOf(utm), ""); // EPSG has no southern NAD 1983 zones
 
   // Only the id changes with the +init value; the projection is kept.
   vtkNew<vtkCoordinateSystem> cs;

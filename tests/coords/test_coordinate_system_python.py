@@ -41,9 +41,9 @@ def test_esri_texts():
     utm.SetDatumToNAD27()
     text = utm.GetESRIString()
     assert text.startswith('PROJCS["NAD_1927_UTM_Zone_16N",GEOGCS["GCS_North_American_1927"')
-    assert 'PARAMETER["Central_Meridian",-87.000000]' in text
+    assert 'PARAMETER["Central_Meridian",-87.0]' in text
     utm.NorthOff()
-    assert 'PARAMETER["False_Northing",10000000.000000]' in utm.GetESRIString()
+    assert 'PARAMETER["False_Northing",10000000.0]' in utm.GetESRIString()
     assert "Hemisphere : South" in str(utm)
 
 

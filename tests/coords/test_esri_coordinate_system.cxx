@@ -101,10 +101,11 @@ TEST(ESRICoordinateSystem, BuildByCode)
       Parameters("+proj=longlat +ellps=GRS80 +datum=NAD83") },
     { 26915, 1, "NAD_1983_UTM_Zone_15N",
       Parameters("+proj=utm +zone=15 +ellps=GRS80 +datum=NAD83 +units=m") },
-    // A text without a definition: the build fails.
-    { 32733, 0, "WGS_1984_UTM_Zone_33S", { { "BAD", "" }, { "CODE", "" } } },
-    // A definition without a text.
-    { 2163, 1, "BAD CODE", Parameters("+proj=laea +lat_0=45 +lon_0=-100 +x_0=0 +y_0=0 +ellps=sphere +units=m") },
+    // A text without a definition: the definition comes from PROJ's database.
+    { 32733, 1, "WGS_1984_UTM_Zone_33S", Parameters("+proj=utm +zone=33 +south +datum=WGS84 +units=m") },
+    // A definition without a text: the text comes from PROJ.
+    { 2163, 1, "US_National_Atlas_Equal_Area",
+      Parameters("+proj=laea +lat_0=45 +lon_0=-100 +x_0=0 +y_0=0 +ellps=sphere +units=m") },
     // Guam lies east of Greenwich.
     { 102766, 1, "NAD_1983_StatePlane_Guam_FIPS_5400_Feet",
       Parameters("+proj=poly +lat_0=13.47246635277778 +lon_0=144.7487507055556 "
@@ -153,10 +154,16 @@ TEST(ESRICoordinateSystem, BuildByTextFindsTheRowOfThatExactName)
     { "PROJCS[\"NAD_1983_StatePlane_Louisiana_South_FIPS_1702_Feet\"]", 3452, "us-ft" },
     // No row has this name: the first row containing it.
     { "GEOGCS[\"D_North_American_1983_CSRS\"]", 4140, nullptr },
-    // No name at all.
+    // No name at all, a local system, a text PROJ cannot read either.
     { "", -999, nullptr },
     { "LOCAL_CS[\"Somewhere\"]", -999, nullptr },
     { "GEOGCS[\"Not_In_The_Catalogue\"]", -999, nullptr },
+    // Only well-known text is read: no PROJ text or database name.
+    { "+proj=utm +zone=15 +datum=NAD83", -999, nullptr },
+    { "EPSG:26915", -999, nullptr },
+    { "WGS 84", -999, nullptr },
+    // A name no row holds, in a text PROJ reads: it builds, with no code.
+    { LocalGrid, -999, "m" },
   };
   for (const Case& c : cases)
   {
@@ -167,7 +174,7 @@ TEST(ESRICoordinateSystem, BuildByTextFindsTheRowOfThatExactName)
     const int built = esri->Build();
     EXPECT_EQ(esri->GetESRICoordinateSystemId(), c.code) << c.text;
     EXPECT_EQ(esri->GetESRICoordinateSystemString(), c.text);
-    EXPECT_EQ(built, c.code == -999 ? 0 : 1) << c.text;
+    EXPECT_EQ(built, c.code == -999 && c.text != LocalGrid ? 0 : 1) << c.text;
     const char* units = esri->GetProperty("+units");
     EXPECT_EQ(units ? std::string(units) : "none", c.units ? c.units : "none") << c.text;
   }
@@ -225,14 +232,15 @@ TEST(ESRICoordinateSystem, RepeatedBuildsKeepTheWayInAndTheCallersText)
   };
   vtkNew<vtkUTMCoordinateSystem> utm;
   const Case cases[] = {
-    // A -999 found from the text is no code to look up.
-    { "unknown name", byText(LocalGrid), -999, 0, LocalGrid },
+    // A -999 found from the text is no code to look up; PROJ reads the text.
+    { "unknown name", byText(LocalGrid), -999, 1, LocalGrid },
+    { "unreadable unknown name", byText("GEOGCS[\"Nowhere\"]"), -999, 0, "GEOGCS[\"Nowhere\"]" },
     { "catalogue name, other digits", byText(UTM15NOtherDigits), 26915, 1, UTM15NOtherDigits },
-    { "copy of an unknown name", copyOf(LocalGrid), -999, 0, LocalGrid },
+    { "copy of an unknown name", copyOf(LocalGrid), -999, 1, LocalGrid },
     { "copy of a UTM system", copyOf(utm->GetESRIString()), 26915, 1, utm->GetESRIString() },
     // By code the catalogue's text (or "BAD CODE") replaces the text.
     { "code with a text row", byCode(26915), 26915, 1, UTM15N },
-    { "code without a text row", byCode(2163), 2163, 1, "BAD CODE" },
+    { "code without a text row", byCode(2163), 2163, 1, TextOfCode(2163) },
     { "unknown code", byCode(123456), 123456, 0, "BAD CODE" },
     { "code chosen after a text build",
       [](vtkESRICoordinateSystem* esri) {
@@ -313,10 +321,10 @@ TEST(ESRICoordinateSystem, UnchangedBuildsKeepTheOutcomeAndChangesStillTakeEffec
   // A text written straight into the buffer is read at the next build.
   esri->SetESRICoordinateSystemString(UTM15NOtherDigits.c_str());
   ASSERT_EQ(esri->Build(), 1);
-  std::strcpy(esri->GetESRICoordinateSystemString(), LocalGrid.c_str());
+  std::strcpy(esri->GetESRICoordinateSystemString(), "GEOGCS[\"Nowhere\"]");
   EXPECT_EQ(esri->Build(), 0);
   EXPECT_EQ(esri->GetESRICoordinateSystemId(), -999);
-  EXPECT_EQ(esri->GetESRICoordinateSystemString(), LocalGrid);
+  EXPECT_STREQ(esri->GetESRICoordinateSystemString(), "GEOGCS[\"Nowhere\"]");
 }
 
 TEST(ESRICoordinateSystem, HandSetPropertiesReachTheTransformAfterABuild)
@@ -409,12 +417,12 @@ TEST(ESRICoordinateSystem, CopyDescribesOtherSystemsInESRITerms)
   esri->Copy(gcs);
   EXPECT_EQ(esri->GetESRICoordinateSystemId(), 4269);
   // A build after Copy takes the catalogue's parameters of the code found and
-  // keeps the copied text (the geographic system writes its numbers otherwise).
+  // keeps the copied text, which is the catalogue's own row.
   EXPECT_EQ(esri->Build(), 1);
   EXPECT_EQ(esri->GetESRICoordinateSystemId(), 4269);
   EXPECT_EQ(Properties(esri), Parameters("+proj=longlat +ellps=GRS80 +datum=NAD83"));
   EXPECT_STREQ(esri->GetESRICoordinateSystemString(), gcs->GetESRIString());
-  EXPECT_NE(esri->GetESRICoordinateSystemString(), GCSNAD83);
+  EXPECT_EQ(esri->GetESRICoordinateSystemString(), GCSNAD83);
 }
 
 TEST(ESRICoordinateSystem, EveryDefinitionRowBuildsWithExactlyItsParameters)

@@ -84,8 +84,9 @@ def test_prj_text_written_by_gdal_resolves_to_its_code(epsg):
     cs.SetESRICoordinateSystemString(srs.ExportToWkt())
     built = cs.Build()
     assert cs.GetESRICoordinateSystemId() == epsg
-    # WGS 84 / UTM zone 33S has a text but no definition.
-    assert built == (0 if epsg == 32733 else 1)
+    # WGS 84 / UTM zone 33S has a text but no definition row: PROJ's database
+    # gives its definition.
+    assert built == 1
 
 
 def test_classes_are_in_the_module():

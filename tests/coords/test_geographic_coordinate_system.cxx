@@ -13,10 +13,10 @@ namespace
 {
 const char* const NAD83Text =
   "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\","
-  "6378137.000000,298.257222]],PRIMEM[\"Greenwich\",0.000000],UNIT[\"Degree\",0.017453]]";
+  "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 const char* const NAD27Text =
   "GEOGCS[\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID[\"Clarke_1866\","
-  "6378206.400000,294.978698]],PRIMEM[\"Greenwich\",0.000000],UNIT[\"Degree\",0.017453]]";
+  "6378206.4,294.9786982]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 }
 
 TEST(GeographicCoordinateSystem, NewSystemIsABuiltNAD83LongLat)

@@ -124,8 +124,9 @@ TEST(StatePlaneCoordinateSystem, UnitsReachProj)
   double f[2], m[2];
   Project(feet, -91.1, 29.9, f);
   Project(meters, -91.1, 29.9, m);
-  EXPECT_NEAR(f[0] * 0.3048, m[0], 1e-6);
-  EXPECT_NEAR(f[1] * 0.3048, m[1], 1e-6);
+  // Feet are US survey feet, as in the published zone definitions.
+  EXPECT_NEAR(f[0] * 1200.0 / 3937.0, m[0], 1e-6);
+  EXPECT_NEAR(f[1] * 1200.0 / 3937.0, m[1], 1e-6);
   EXPECT_NEAR(m[0], 1000000 + (-91.1 + 91 + 20.0 / 60) * 96000, 3000); // near the false easting
 }
 

@@ -16,19 +16,19 @@ namespace
 {
 const char* const NAD83Geographic =
   "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\","
-  "6378137.000000,298.257222]],PRIMEM[\"Greenwich\",0.000000],UNIT[\"Degree\",0.017453]]";
+  "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 const char* const NAD27Geographic =
   "GEOGCS[\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID[\"Clarke_1866\","
-  "6378206.400000,294.978698]],PRIMEM[\"Greenwich\",0.000000],UNIT[\"Degree\",0.017453]]";
+  "6378206.4,294.9786982]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 
 std::string Projcs(const std::string& name, const std::string& geographic,
   const std::string& falseNorthing, const std::string& centralMeridian)
 {
   return "PROJCS[\"" + name + "\"," + geographic +
-    ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.000000],"
+    ",PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
     "PARAMETER[\"False_Northing\"," +
     falseNorthing + "],PARAMETER[\"Central_Meridian\"," + centralMeridian +
-    "],PARAMETER[\"Scale_Factor\",0.999600],PARAMETER[\"Latitude_Of_Origin\",0.000000],"
+    "],PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],"
     "UNIT[\"Meter\",1.0]]";
 }
 
@@ -59,7 +59,7 @@ TEST(UTMCoordinateSystem, NewSystemIsZone15NorthOnNAD83)
   EXPECT_EQ(utm->GetNorth(), 1);
   EXPECT_EQ(utm->GetErrorCode(), 0);
   EXPECT_NE(utm->GetInternalCS(), nullptr);
-  EXPECT_EQ(utm->GetESRIString(), Projcs("NAD_1983_UTM_Zone_15N", NAD83Geographic, "0.000000", "-93.000000"));
+  EXPECT_EQ(utm->GetESRIString(), Projcs("NAD_1983_UTM_Zone_15N", NAD83Geographic, "0.0", "-93.0"));
 
   const std::string printed = Printout(utm);
   EXPECT_NE(printed.find("Property: +datum = NAD83\n    Property: +north = 1\n"
@@ -82,18 +82,18 @@ TEST(UTMCoordinateSystem, EsriNamesMeridiansAndFalseNorthings)
     const char* centralMeridian;
   };
   const Case cases[] = {
-    { 3, true, false, "NAD_1983_UTM_Zone_3N", "0.000000", "-165.000000" },
-    { 24, true, false, "NAD_1983_UTM_Zone_24N", "0.000000", "-39.000000" },
-    { 2, true, false, "", "0.000000", "-171.000000" },
-    { 25, true, false, "", "0.000000", "-33.000000" },
-    { 15, false, false, "", "10000000.000000", "-93.000000" },
-    { 33, false, false, "", "10000000.000000", "15.000000" },
-    { 3, true, true, "NAD_1927_UTM_Zone_3N", "0.000000", "-165.000000" },
-    { 15, true, true, "NAD_1927_UTM_Zone_15N", "0.000000", "-93.000000" },
-    { 22, true, true, "NAD_1927_UTM_Zone_22N", "0.000000", "-51.000000" },
-    { 23, true, true, "", "0.000000", "-45.000000" },
-    { 2, true, true, "", "0.000000", "-171.000000" },
-    { 15, false, true, "", "10000000.000000", "-93.000000" },
+    { 3, true, false, "NAD_1983_UTM_Zone_3N", "0.0", "-165.0" },
+    { 24, true, false, "NAD_1983_UTM_Zone_24N", "0.0", "-39.0" },
+    { 2, true, false, "", "0.0", "-171.0" },
+    { 25, true, false, "", "0.0", "-33.0" },
+    { 15, false, false, "", "10000000.0", "-93.0" },
+    { 33, false, false, "", "10000000.0", "15.0" },
+    { 3, true, true, "NAD_1927_UTM_Zone_3N", "0.0", "-165.0" },
+    { 15, true, true, "NAD_1927_UTM_Zone_15N", "0.0", "-93.0" },
+    { 22, true, true, "NAD_1927_UTM_Zone_22N", "0.0", "-51.0" },
+    { 23, true, true, "", "0.0", "-45.0" },
+    { 2, true, true, "", "0.0", "-171.0" },
+    { 15, false, true, "", "10000000.0", "-93.0" },
   };
   for (const Case& c : cases)
   {
