@@ -214,7 +214,15 @@ void vtkCoordinateSystem::SetProperty(const char* propName, const char* propValu
     propValue = "";
   }
   vtkDebugMacro(<< "Setting Property : " << propName << " --> " << propValue);
+  const auto found = this->Internals->find(propName);
+  if (found != this->Internals->end() && found->second == propValue)
+  {
+    return;
+  }
   this->Internals->Set(propName, propValue);
+  // A changed system changes every result made with it: pipelines that
+  // reproject with it must run again.
+  this->Modified();
 }
 
 const char* vtkCoordinateSystem::GetProperty(const char* propName)
@@ -257,15 +265,21 @@ void* vtkCoordinateSystem::GetInternalCS()
 
 void vtkCoordinateSystem::RemoveProperty(const char* propName)
 {
-  if (propName)
+  if (propName && this->Internals->find(propName) != this->Internals->end())
   {
     this->Internals->Remove(propName);
+    this->Modified();
   }
 }
 
 void vtkCoordinateSystem::ClearProperties()
 {
+  const bool had = !this->Internals->empty();
   this->Internals->Clear();
+  if (had)
+  {
+    this->Modified();
+  }
 }
 
 void vtkCoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)

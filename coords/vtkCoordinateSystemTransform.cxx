@@ -8,6 +8,7 @@
 #include "vtkObjectFactory.h"
 #include "vtkPoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -317,6 +318,19 @@ void vtkCoordinateSystemTransform::InternalTransformPoint(const float in[3], flo
   out[0] = static_cast<float>(dout[0]);
   out[1] = static_cast<float>(dout[1]);
   out[2] = static_cast<float>(dout[2]);
+}
+
+vtkMTimeType vtkCoordinateSystemTransform::GetMTime()
+{
+  vtkMTimeType latest = this->Superclass::GetMTime();
+  for (vtkCoordinateSystem* cs : { this->ReferenceCoordinateSystem, this->TargetCoordinateSystem })
+  {
+    if (cs)
+    {
+      latest = std::max(latest, cs->GetMTime());
+    }
+  }
+  return latest;
 }
 
 void vtkCoordinateSystemTransform::PrintSelf(ostream& os, vtkIndent indent)

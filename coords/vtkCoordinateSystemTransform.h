@@ -35,6 +35,12 @@ public:
   void PrintSelf(ostream& os, vtkIndent indent) override;
 
   /**
+   * The latest of the transform's own time and its two coordinate systems'
+   * times, so that pipelines reproject again when a system changes.
+   */
+  vtkMTimeType GetMTime() override;
+
+  /**
    * Reproject all points of inPts and append them to outPts.
    */
   void TransformPoints(vtkPoints* inPts, vtkPoints* outPts) override;

@@ -82,9 +82,15 @@ void vtkESRICoordinateSystem::StoreText(const char* text)
 
 void vtkESRICoordinateSystem::SetESRICoordinateSystemString(const char* str)
 {
+  const bool same = this->ESRICoordinateSystemId == 0 && this->CodeFromText &&
+    std::strncmp(this->ESRICoordinateSystemString, str ? str : "", ESRIStringSize - 1) == 0;
   this->ESRICoordinateSystemId = 0;
   this->CodeFromText = true;
   this->StoreText(str);
+  if (!same)
+  {
+    this->Modified();
+  }
 }
 
 void vtkESRICoordinateSystem::SetESRICoordinateSystemId(int code)

@@ -65,7 +65,11 @@ void vtkStatePlaneCoordinateSystem::ApplyZoneText(const char* text, const char* 
 
 void vtkStatePlaneCoordinateSystem::SetZone(int zone)
 {
-  this->Zone = zone;
+  if (this->Zone != zone)
+  {
+    this->Zone = zone;
+    this->Modified();
+  }
   this->ApplyZoneText(this->ZoneText(std::strcmp(this->Datum, "nad27") == 0), nullptr);
   this->Build();
 }

@@ -258,7 +258,7 @@ TEST(CoordinateSystemTransform, SinglePointsKeepDoublePrecision)
   EXPECT_EQ(p[2], 3);
 }
 
-TEST(CoordinateSystemTransform, FollowsChangedSystemsWithoutModified)
+TEST(CoordinateSystemTransform, FollowsChangedSystems)
 {
   vtkUTMCoordinateSystem* utm = nullptr;
   auto t = GeographicToUtm(&utm);
@@ -267,8 +267,9 @@ TEST(CoordinateSystemTransform, FollowsChangedSystemsWithoutModified)
   t->TransformPoint(p, p);
   EXPECT_NEAR(p[0], 500000, 1e-6);
 
-  // Property setters neither build nor call Modified(): the next use still
-  // sees the new zone, hemisphere and datum, and then the old ones again.
+  // Property setters do not build: the next use sees the new zone,
+  // hemisphere and datum, and then the old ones again; each change makes the
+  // transform newer.
   utm->SetZone(16);
   double q[3] = { -93, 45, 0 };
   t->TransformPoint(q, q);
@@ -284,7 +285,7 @@ TEST(CoordinateSystemTransform, FollowsChangedSystemsWithoutModified)
   t->TransformPoint(r, r);
   EXPECT_EQ(r[0], p[0]);
   EXPECT_EQ(r[1], p[1]);
-  EXPECT_EQ(t->GetMTime(), before);
+  EXPECT_GT(t->GetMTime(), before);
 
   // A system whose Build() derives the properties is asked at every use.
   vtkNew<ZoneFieldSystem> derived;
@@ -329,6 +330,36 @@ TEST(CoordinateSystemTransform, WorksThroughTransformFilter)
   ExpectPoint(out->GetPoints(), 0, 500000, 0, 7, 1e-6);
   ExpectPoint(out->GetPoints(), 1, 500000, 4982950.400106853, 1, 1e-6);
   EXPECT_EQ(out->GetNumberOfCells(), 3);
+}
+
+TEST(CoordinateSystemTransform, PipelinesRunAgainWhenASystemChanges)
+{
+  vtkUTMCoordinateSystem* utm = nullptr;
+  auto t = GeographicToUtm(&utm);
+  vtkNew<vtkPolyData> pd;
+  pd->SetPoints(MakePoints({ { -93, 45, 0 } }));
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(pd);
+  filter->SetTransform(t);
+  filter->Update();
+  ExpectPoint(filter->GetOutput()->GetPoints(), 0, 500000, 4982950.400106853, 0, 1e-6);
+
+  // The same settings again change nothing and run nothing.
+  const vtkMTimeType settled = t->GetMTime();
+  utm->SetZone(15);
+  utm->NorthOn();
+  EXPECT_EQ(t->GetMTime(), settled);
+
+  // Each kind of change reaches the output at the next Update().
+  utm->SetZone(16);
+  filter->Update();
+  ExpectPoint(filter->GetOutput()->GetPoints(), 0, 27108.208726955, 5000491.005341886, 0, 1e-6);
+  utm->SetDatumToNAD27();
+  filter->Update();
+  EXPECT_GT(std::abs(filter->GetOutput()->GetPoints()->GetPoint(0)[1] - 5000491.005341886), 1.0);
+  utm->NorthOff();
+  filter->Update();
+  EXPECT_GT(filter->GetOutput()->GetPoints()->GetPoint(0)[1], 10000000.0);
 }
 
 TEST(CoordinateSystemTransform, ReprojectsPointsThatCarryNormalsAndVectors)

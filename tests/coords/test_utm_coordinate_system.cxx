@@ -136,14 +136,14 @@ TEST(UTMCoordinateSystem, HemisphereReachesProj)
   EXPECT_NE(std::string(utm->GetESRIString()).find("NAD_1983_UTM_Zone_15N"), std::string::npos);
 }
 
-TEST(UTMCoordinateSystem, SettersChangeOnlyTheProperties)
+TEST(UTMCoordinateSystem, SettersChangeThePropertiesWithoutBuilding)
 {
   vtkNew<vtkUTMCoordinateSystem> utm;
   const vtkMTimeType before = utm->GetMTime();
   utm->SetZone(16);
   utm->NorthOff();
   utm->SetDatumToNAD27();
-  EXPECT_EQ(utm->GetMTime(), before);
+  EXPECT_GT(utm->GetMTime(), before);
   EXPECT_STREQ(utm->GetProperty("+zone"), "16");
   EXPECT_STREQ(utm->GetProperty("+datum"), "NAD27");
   EXPECT_EQ(utm->Build(), 1);
