@@ -126,6 +126,9 @@ int vtkExtractVertices::RequestData(
   vtkNew<vtkPoints> points;
   if (input->GetPoints())
   {
+    // Same precision as the input: a copy into the default float points
+    // would round double coordinates.
+    points->SetDataType(input->GetPoints()->GetDataType());
     points->DeepCopy(input->GetPoints());
   }
   vtkNew<vtkCellArray> verts;

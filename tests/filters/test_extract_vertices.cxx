@@ -26,11 +26,12 @@ vtkSmartPointer<vtkPolyData> Polygons(
 {
   auto data = vtkSmartPointer<vtkPolyData>::New();
   vtkNew<vtkPoints> pts;
+  pts->SetDataTypeToDouble();
   vtkNew<vtkDoubleArray> height;
   height->SetName("height");
   for (int i = 0; i < points; ++i)
   {
-    pts->InsertNextPoint(i, 2 * i, 3 * i);
+    pts->InsertNextPoint(i + 0.1, 2 * i, 3 * i);
     height->InsertNextValue(100 + i);
   }
   vtkNew<vtkCellArray> polys;
@@ -78,6 +79,7 @@ TEST(ExtractVertices, PointsBecomeVerticesWithTheirAttributes)
     out->GetVerts()->GetCellAtId(i, npts, pts);
     ASSERT_EQ(npts, 1);
     EXPECT_EQ(pts[0], i);
+    EXPECT_EQ(out->GetPoint(i)[0], i + 0.1) << "double coordinates stay double";
     EXPECT_EQ(out->GetPoint(i)[2], 3.0 * i);
   }
   EXPECT_EQ(Values(out->GetCellData()->GetArray("height")), (std::vector<double>{ 100, 101, 102 }));
