@@ -7,27 +7,59 @@ namespace kartovex
 {
 namespace
 {
-// Position of cell (x, y) of a 65536 x 65536 grid along the Hilbert curve.
-std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y)
+struct Item
 {
-  const std::uint32_t n = 1u << 16;
-  std::uint32_t key = 0;
-  for (std::uint32_t s = n / 2; s > 0; s /= 2)
+  double X; // box centre
+  double Y;
+  std::size_t Id;
+};
+
+// Orders items[begin, end) so that every run of `block` consecutive items
+// (the subtree of one child) is compact: sort-tile-recursive from the top
+// down. The run of items is cut into about sqrt(c) vertical slices of whole
+// blocks by x, each slice into blocks by y, and each block likewise for the
+// level below. Only the last block of all may be short, which matches the
+// padded layout of the levels.
+void TileOrder(std::vector<Item>& items, std::size_t begin, std::size_t end, std::size_t block,
+  std::size_t fanout)
+{
+  const std::size_t n = end - begin;
+  if (block <= 1 || n <= block)
   {
-    const std::uint32_t rx = (x & s) ? 1 : 0;
-    const std::uint32_t ry = (y & s) ? 1 : 0;
-    key += s * s * ((3 * rx) ^ ry);
-    if (ry == 0)
+    if (block > 1)
     {
-      if (rx == 1)
-      {
-        x = n - 1 - x;
-        y = n - 1 - y;
-      }
-      std::swap(x, y);
+      TileOrder(items, begin, end, block / fanout, fanout);
+    }
+    return;
+  }
+  const std::size_t children = (n + block - 1) / block;
+  std::size_t slices = 1;
+  while (slices * slices < children)
+  {
+    ++slices;
+  }
+  const std::size_t sliceItems = slices * block;
+  auto byX = [](const Item& a, const Item& b) { return a.X < b.X || (a.X == b.X && a.Id < b.Id); };
+  auto byY = [](const Item& a, const Item& b) { return a.Y < b.Y || (a.Y == b.Y && a.Id < b.Id); };
+  auto data = items.begin();
+  for (std::size_t cut = begin + sliceItems; cut < end; cut += sliceItems)
+  {
+    std::nth_element(data + static_cast<std::ptrdiff_t>(cut - sliceItems),
+      data + static_cast<std::ptrdiff_t>(cut), data + static_cast<std::ptrdiff_t>(end), byX);
+  }
+  for (std::size_t slice = begin; slice < end; slice += sliceItems)
+  {
+    const std::size_t sliceEnd = std::min(end, slice + sliceItems);
+    for (std::size_t cut = slice + block; cut < sliceEnd; cut += block)
+    {
+      std::nth_element(data + static_cast<std::ptrdiff_t>(cut - block),
+        data + static_cast<std::ptrdiff_t>(cut), data + static_cast<std::ptrdiff_t>(sliceEnd), byY);
+    }
+    for (std::size_t b = slice; b < sliceEnd; b += block)
+    {
+      TileOrder(items, b, std::min(sliceEnd, b + block), block / fanout, fanout);
     }
   }
-  return key;
 }
 }
 
@@ -35,10 +67,16 @@ void PackedBoxTree::Level::Resize(std::size_t n)
 {
   // Padding entries: an inverted box, which no valid query box overlaps.
   const double inf = std::numeric_limits<double>::infinity();
-  this->XMin.assign(n, inf);
-  this->XMax.assign(n, -inf);
-  this->YMin.assign(n, inf);
-  this->YMax.assign(n, -inf);
+  this->Entries = n;
+  this->Data.resize(4 * n);
+  for (std::size_t node = 0; node < n / Fanout; ++node)
+  {
+    double* block = this->Node(node);
+    std::fill(block, block + Fanout, inf);
+    std::fill(block + Fanout, block + 2 * Fanout, -inf);
+    std::fill(block + 2 * Fanout, block + 3 * Fanout, inf);
+    std::fill(block + 3 * Fanout, block + 4 * Fanout, -inf);
+  }
 }
 
 void PackedBoxTree::Clear()
@@ -50,83 +88,33 @@ void PackedBoxTree::Clear()
 void PackedBoxTree::Build(const std::vector<RingBox>& boxes)
 {
   this->Clear();
-  std::vector<std::size_t> ids;
-  ids.reserve(boxes.size());
-  RingBox extent{ std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+  std::vector<Item> items;
+  items.reserve(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i)
   {
     const RingBox& box = boxes[i];
-    if (!BoxIsValid(box))
+    if (BoxIsValid(box))
     {
-      continue;
+      // Halves, so that huge coordinates cannot overflow; an infinite box
+      // has a NaN or infinite centre, which the ordering tolerates (NaN
+      // compares false both ways and only costs packing quality).
+      double x = box.XMin / 2 + box.XMax / 2;
+      double y = box.YMin / 2 + box.YMax / 2;
+      items.push_back({ x == x ? x : 0.0, y == y ? y : 0.0, i });
     }
-    ids.push_back(i);
-    extent.XMin = std::min(extent.XMin, box.XMin);
-    extent.XMax = std::max(extent.XMax, box.XMax);
-    extent.YMin = std::min(extent.YMin, box.YMin);
-    extent.YMax = std::max(extent.YMax, box.YMax);
   }
-  const std::size_t n = ids.size();
+  const std::size_t n = items.size();
   if (n == 0)
   {
     return;
   }
-
-  // Hilbert order of the box centres keeps consecutive runs (leaves, and the
-  // nodes above them) compact. Halves throughout, so that huge coordinates
-  // cannot overflow; infinite extents give keys of 0 (still a valid tree).
-  const double side = 65535.0;
-  const double width = extent.XMax / 2 - extent.XMin / 2;
-  const double height = extent.YMax / 2 - extent.YMin / 2;
-  const double scaleX = width > 0 && width < std::numeric_limits<double>::infinity() ? side / width : 0.0;
-  const double scaleY =
-    height > 0 && height < std::numeric_limits<double>::infinity() ? side / height : 0.0;
-  auto cell = [side](double v) {
-    // NaN (from infinite boxes) goes to 0.
-    return v > 0.0 ? static_cast<std::uint32_t>(std::min(side, v)) : 0u;
-  };
-  std::vector<std::uint64_t> keyed(n);
-  for (std::size_t k = 0; k < n; ++k)
+  // Items per child of the root: the largest power of the fanout below n.
+  std::size_t block = 1;
+  while (block * Fanout < n)
   {
-    const RingBox& box = boxes[ids[k]];
-    const double cx = ((box.XMin / 2 + box.XMax / 2) / 2 - extent.XMin / 2) * scaleX;
-    const double cy = ((box.YMin / 2 + box.YMax / 2) / 2 - extent.YMin / 2) * scaleY;
-    // Key in the high half, position in ids in the low half (below): one
-    // sort of plain integers, ties in id order.
-    keyed[k] = static_cast<std::uint64_t>(HilbertKey(cell(cx), cell(cy))) << 32;
+    block *= Fanout;
   }
-  if (n <= 0xffffffffu)
-  {
-    for (std::size_t k = 0; k < n; ++k)
-    {
-      keyed[k] |= static_cast<std::uint64_t>(k);
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::size_t> sortedIds(n);
-    for (std::size_t k = 0; k < n; ++k)
-    {
-      sortedIds[k] = ids[static_cast<std::size_t>(keyed[k] & 0xffffffffu)];
-    }
-    ids.swap(sortedIds);
-  }
-  else
-  {
-    // More than 2^32 items: sort positions by key instead.
-    std::vector<std::size_t> order(n);
-    for (std::size_t k = 0; k < n; ++k)
-    {
-      order[k] = k;
-    }
-    std::stable_sort(order.begin(), order.end(),
-      [&keyed](std::size_t a, std::size_t b) { return keyed[a] < keyed[b]; });
-    std::vector<std::size_t> sortedIds(n);
-    for (std::size_t k = 0; k < n; ++k)
-    {
-      sortedIds[k] = ids[order[k]];
-    }
-    ids.swap(sortedIds);
-  }
+  TileOrder(items, 0, n, block, Fanout);
 
   auto padded = [](std::size_t count) { return (count + Fanout - 1) / Fanout * Fanout; };
   Level leaves;
@@ -134,29 +122,29 @@ void PackedBoxTree::Build(const std::vector<RingBox>& boxes)
   this->ItemIds.resize(n);
   for (std::size_t k = 0; k < n; ++k)
   {
-    const std::size_t id = ids[k];
+    const std::size_t id = items[k].Id;
     this->ItemIds[k] = id;
-    leaves.XMin[k] = boxes[id].XMin;
-    leaves.XMax[k] = boxes[id].XMax;
-    leaves.YMin[k] = boxes[id].YMin;
-    leaves.YMax[k] = boxes[id].YMax;
+    leaves.Set(k, boxes[id]);
   }
   this->Levels.push_back(std::move(leaves));
-  while (this->Levels.back().XMin.size() > Fanout)
+  while (this->Levels.back().Entries > Fanout)
   {
     const Level& below = this->Levels.back();
-    const std::size_t nodes = below.XMin.size() / Fanout;
+    const std::size_t nodes = below.Entries / Fanout;
     Level above;
     above.Resize(padded(nodes));
     for (std::size_t node = 0; node < nodes; ++node)
     {
-      for (std::size_t i = node * Fanout; i < (node + 1) * Fanout; ++i)
+      RingBox box = below.Get(node * Fanout);
+      for (std::size_t i = node * Fanout + 1; i < (node + 1) * Fanout; ++i)
       {
-        above.XMin[node] = std::min(above.XMin[node], below.XMin[i]);
-        above.XMax[node] = std::max(above.XMax[node], below.XMax[i]);
-        above.YMin[node] = std::min(above.YMin[node], below.YMin[i]);
-        above.YMax[node] = std::max(above.YMax[node], below.YMax[i]);
+        const RingBox child = below.Get(i);
+        box.XMin = std::min(box.XMin, child.XMin);
+        box.XMax = std::max(box.XMax, child.XMax);
+        box.YMin = std::min(box.YMin, child.YMin);
+        box.YMax = std::max(box.YMax, child.YMax);
       }
+      above.Set(node, box);
     }
     this->Levels.push_back(std::move(above));
   }

@@ -1,6 +1,6 @@
-// A packed (bulk-loaded) R-tree over x-y boxes: items are laid out once in
-// the Hilbert order of their box centres, sixteen to a node, and queried for
-// the items whose boxes overlap a given box. Built in one pass, never
+// A packed (bulk-loaded) R-tree over x-y boxes: items are laid out once,
+// sixteen to a node, in sort-tile-recursive order of their box centres, and
+// queried for the items whose boxes overlap a given box. Built in one pass, never
 // updated. Free of VTK types.
 #ifndef PackedBoxTree_h
 #define PackedBoxTree_h
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace kartovex
@@ -36,8 +37,9 @@ public:
   std::size_t Size() const { return this->ItemIds.size(); }
 
   /**
-   * Calls visit(id) for every item whose box overlaps box (closed: touching
-   * boxes overlap), in tree order, until visit returns true. Returns whether
+   * Calls visit(id) (or visit(id, itemBox)) for every item whose box
+   * overlaps box (closed: touching boxes overlap), in tree order, until
+   * visit returns true. Returns whether
    * some call returned true. A query box with a NaN or min > max finds
    * nothing. Safe to call from several threads at once.
    */
@@ -49,17 +51,34 @@ public:
 
 private:
   static constexpr std::size_t Fanout = 16;
-  // Entries of one level as columns, padded to whole nodes with entries that
-  // overlap nothing; entry i of level l + 1 bounds entries
-  // [i * Fanout, (i + 1) * Fanout) of level l. Levels[0] holds the items, in
-  // packed order, with their ids in ItemIds.
+  // Entries of one level, padded to whole nodes with entries that overlap
+  // nothing; entry i of level l + 1 bounds entries [i * Fanout,
+  // (i + 1) * Fanout) of level l. Levels[0] holds the items, in packed order,
+  // with their ids in ItemIds. Each node's entries are one block of columns
+  // (Fanout xmin, then xmax, ymin, ymax), so that a node visit reads
+  // adjacent cache lines.
   struct Level
   {
-    std::vector<double> XMin;
-    std::vector<double> XMax;
-    std::vector<double> YMin;
-    std::vector<double> YMax;
+    std::vector<double> Data;
+    std::size_t Entries = 0;
     void Resize(std::size_t n);
+    double* Node(std::size_t node) { return this->Data.data() + node * 4 * Fanout; }
+    const double* Node(std::size_t node) const { return this->Data.data() + node * 4 * Fanout; }
+    void Set(std::size_t i, const RingBox& box)
+    {
+      double* node = this->Node(i / Fanout);
+      const std::size_t slot = i % Fanout;
+      node[slot] = box.XMin;
+      node[Fanout + slot] = box.XMax;
+      node[2 * Fanout + slot] = box.YMin;
+      node[3 * Fanout + slot] = box.YMax;
+    }
+    RingBox Get(std::size_t i) const
+    {
+      const double* node = this->Node(i / Fanout);
+      const std::size_t slot = i % Fanout;
+      return { node[slot], node[Fanout + slot], node[2 * Fanout + slot], node[3 * Fanout + slot] };
+    }
   };
   std::vector<Level> Levels;
   std::vector<std::size_t> ItemIds;
@@ -85,16 +104,17 @@ bool PackedBoxTree::Search(const RingBox& box, Visit&& visit) const
   while (top > 0)
   {
     const Pending node = stack[--top];
-    const Level& entries = this->Levels[node.Level];
-    const double* xmin = entries.XMin.data() + node.Begin;
-    const double* xmax = entries.XMax.data() + node.Begin;
-    const double* ymin = entries.YMin.data() + node.Begin;
-    const double* ymax = entries.YMax.data() + node.Begin;
+    const double* xmin = this->Levels[node.Level].Node(node.Begin / Fanout);
+    const double* xmax = xmin + Fanout;
+    const double* ymin = xmin + 2 * Fanout;
+    const double* ymax = xmin + 3 * Fanout;
+    // All entries of the node without branches (the compiler vectorises
+    // this), then the hits one by one.
     std::uint32_t hits = 0;
     for (std::size_t i = 0; i < Fanout; ++i)
     {
-      const bool hit =
-        xmin[i] <= box.XMax && box.XMin <= xmax[i] && ymin[i] <= box.YMax && box.YMin <= ymax[i];
+      const bool hit = (xmin[i] <= box.XMax) & (box.XMin <= xmax[i]) & (ymin[i] <= box.YMax) &
+        (box.YMin <= ymax[i]);
       hits |= static_cast<std::uint32_t>(hit) << i;
     }
     if (node.Level == 0)
@@ -103,7 +123,17 @@ bool PackedBoxTree::Search(const RingBox& box, Visit&& visit) const
       {
         const std::size_t i = static_cast<std::size_t>(__builtin_ctz(hits));
         hits &= hits - 1;
-        if (visit(this->ItemIds[node.Begin + i]))
+        bool stop;
+        if constexpr (std::is_invocable_v<Visit, std::size_t, const RingBox&>)
+        {
+          stop = visit(this->ItemIds[node.Begin + i],
+            RingBox{ xmin[i], xmax[i], ymin[i], ymax[i] });
+        }
+        else
+        {
+          stop = visit(this->ItemIds[node.Begin + i]);
+        }
+        if (stop)
         {
           return true;
         }

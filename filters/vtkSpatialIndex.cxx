@@ -46,11 +46,19 @@ kartovex::RingBox BoxOfPoints(vtkIdType npts, PointAt&& pointAt)
 }
 }
 
+namespace
+{
+struct Match
+{
+  double Area;
+  std::size_t Id;
+};
+}
+
 class vtkSpatialIndex::vtkInternals
 {
 public:
   bool Built = false;
-  std::vector<kartovex::RingBox> Boxes;
   kartovex::PackedBoxTree Tree;
 };
 
@@ -96,7 +104,7 @@ bool vtkSpatialIndex::HasIndex() const
 void vtkSpatialIndex::BuildIndex()
 {
   this->FreeIndex();
-  std::vector<kartovex::RingBox>& boxes = this->Internals->Boxes;
+  std::vector<kartovex::RingBox> boxes;
   vtkDataSet* data = this->DataSet;
   const vtkIdType cells = data ? data->GetNumberOfCells() : 0;
   boxes.resize(static_cast<std::size_t>(cells));
@@ -137,8 +145,6 @@ void vtkSpatialIndex::BuildIndex()
 void vtkSpatialIndex::FreeIndex()
 {
   this->Internals->Tree.Clear();
-  this->Internals->Boxes.clear();
-  this->Internals->Boxes.shrink_to_fit();
   this->Internals->Built = false;
 }
 
@@ -172,22 +178,36 @@ void vtkSpatialIndex::Find(const double* bounds, vtkIdList* matchedCellIds)
     return;
   }
   const kartovex::RingBox query{ bounds[0], bounds[1], bounds[2], bounds[3] };
-  struct Match
-  {
-    double Area;
-    std::size_t Id;
-  };
-  std::vector<Match> matches;
-  internals.Tree.Search(query, [&](std::size_t id) {
-    const kartovex::RingBox& b = internals.Boxes[id];
+  // Scratch space per thread: Find may run on several threads at once.
+  thread_local std::vector<Match> matches;
+  matches.clear();
+  internals.Tree.Search(query, [&](std::size_t id, const kartovex::RingBox& b) {
     double area = (b.XMax - b.XMin) * (b.YMax - b.YMin);
     // An infinite side times a zero one: order such boxes with the largest.
     matches.push_back({ std::isnan(area) ? std::numeric_limits<double>::infinity() : area, id });
     return false;
   });
-  std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+  auto before = [](const Match& a, const Match& b) {
     return a.Area < b.Area || (a.Area == b.Area && a.Id < b.Id);
-  });
+  };
+  if (matches.size() <= 16)
+  {
+    // Most queries find a handful of cells: insertion sort.
+    for (std::size_t i = 1; i < matches.size(); ++i)
+    {
+      const Match m = matches[i];
+      std::size_t j = i;
+      for (; j > 0 && before(m, matches[j - 1]); --j)
+      {
+        matches[j] = matches[j - 1];
+      }
+      matches[j] = m;
+    }
+  }
+  else
+  {
+    std::sort(matches.begin(), matches.end(), before);
+  }
   matchedCellIds->SetNumberOfIds(static_cast<vtkIdType>(matches.size()));
   for (std::size_t k = 0; k < matches.size(); ++k)
   {
