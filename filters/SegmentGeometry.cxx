@@ -2,6 +2,7 @@
 
 #include "RingGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kartovex
@@ -9,10 +10,11 @@ namespace kartovex
 namespace
 {
 // Whether p, known to lie on the line through a and b, lies within their box.
+// (Callers have ruled out NaN, so plain min and max do.)
 inline bool WithinSpan(double ax, double ay, double bx, double by, double px, double py)
 {
-  return std::fmin(ax, bx) <= px && px <= std::fmax(ax, bx) && std::fmin(ay, by) <= py &&
-    py <= std::fmax(ay, by);
+  return std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py &&
+    py <= std::max(ay, by);
 }
 
 inline bool IsNaN(double v)
@@ -30,8 +32,8 @@ bool SegmentsIntersect(
     return false;
   }
   // Disjoint boxes settle most pairs without any orientation sign.
-  if (std::fmax(ax, bx) < std::fmin(cx, dx) || std::fmax(cx, dx) < std::fmin(ax, bx) ||
-    std::fmax(ay, by) < std::fmin(cy, dy) || std::fmax(cy, dy) < std::fmin(ay, by))
+  if (std::max(ax, bx) < std::min(cx, dx) || std::max(cx, dx) < std::min(ax, bx) ||
+    std::max(ay, by) < std::min(cy, dy) || std::max(cy, dy) < std::min(ay, by))
   {
     return false;
   }

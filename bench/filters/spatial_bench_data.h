@@ -54,9 +54,11 @@ inline vtkSmartPointer<vtkPolyData> MakeCells(vtkIdType n, int k, bool polygons,
   return data;
 }
 
-inline void Star(std::mt19937& rng, double cx, double cy, double radius, std::vector<double>& xy)
+// A star polygon: vertices in angle order at radius * [least, 1].
+inline void Star(std::mt19937& rng, double cx, double cy, double radius, std::vector<double>& xy,
+  double least = 0.4)
 {
-  std::uniform_real_distribution<double> jitter(0.4, 1.0);
+  std::uniform_real_distribution<double> jitter(least, 1.0);
   const std::size_t k = xy.size() / 2;
   for (std::size_t j = 0; j < k; ++j)
   {

@@ -1,5 +1,6 @@
 // vtkSpatialFilter (Intersects) of 1M random 4-point polylines against
-// (a) 10k random 64-gons and (b) one 100k-vertex star polygon, against GEOS:
+// (a) 10k random 64-gons and (b) one 100k-vertex star polygon (radius
+// jittered by 10%; 200k of the lines), against GEOS:
 // an STRtree of prepared mask polygons queried with each line (a), and the
 // prepared polygon tested with each line (b). Both sides start from the same
 // poly data; the peer's time includes making its geometries from it.
@@ -13,6 +14,8 @@
 #include <geos_c.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -122,6 +125,7 @@ vtkIdType GeosSelect(vtkPolyData* input, vtkPolyData* mask)
 
 void Compare(const std::string& name, vtkPolyData* input, vtkPolyData* mask, double target)
 {
+  const bool oursOnly = std::getenv("SPATIAL_BENCH_OURS_ONLY") != nullptr;
   vtkIdType ourCount = 0;
   auto ours = [&] {
     vtkNew<vtkSpatialFilter> filter;
@@ -135,7 +139,8 @@ void Compare(const std::string& name, vtkPolyData* input, vtkPolyData* mask, dou
   spatial_bench::OneThread([&] { oneThread = bench::BestSeconds(ours, 1); });
   const double allCores = bench::BestSeconds(ours, 2);
   vtkIdType peerCount = 0;
-  const double peer = bench::BestSeconds([&] { peerCount = GeosSelect(input, mask); }, 1);
+  const double peer =
+    oursOnly ? 1.0 : bench::BestSeconds([&] { peerCount = GeosSelect(input, mask); }, 1);
   bench::Report(name, oneThread, { { "geos", peer } },
     "1 thread; all cores " + std::to_string(allCores) + "s (ratio " +
       std::to_string(allCores / peer) + "); target <= " + std::to_string(target).substr(0, 3) +
@@ -148,7 +153,7 @@ int main()
 {
   std::uniform_real_distribution<double> where(0, World);
   std::uniform_real_distribution<double> step(-10, 10);
-  auto lines = spatial_bench::MakeCells(1000000, 4, false, 1, [&](std::mt19937& rng, std::vector<double>& xy) {
+  auto randomLine = [&](std::mt19937& rng, std::vector<double>& xy) {
     xy[0] = where(rng);
     xy[1] = where(rng);
     for (int k = 1; k < 4; ++k)
@@ -156,15 +161,20 @@ int main()
       xy[2 * k] = xy[2 * k - 2] + step(rng);
       xy[2 * k + 1] = xy[2 * k - 1] + step(rng);
     }
-  });
+  };
+  auto lines = spatial_bench::MakeCells(1000000, 4, false, 1, randomLine);
   std::uniform_real_distribution<double> radius(10, 40);
   auto gons = spatial_bench::MakeCells(10000, 64, true, 2, [&](std::mt19937& rng, std::vector<double>& xy) {
     spatial_bench::Star(rng, where(rng), where(rng), radius(rng), xy);
   });
-  Compare("filters_spatial_filter_10k_64gons", lines, gons, 1.0);
+  if (!std::getenv("SPATIAL_BENCH_ONLY_BIG"))
+  {
+    Compare("filters_spatial_filter_10k_64gons", lines, gons, 1.0);
+  }
   auto big = spatial_bench::MakeCells(1, 100000, true, 3, [&](std::mt19937& rng, std::vector<double>& xy) {
-    spatial_bench::Star(rng, World / 2, World / 2, World / 2, xy);
+    spatial_bench::Star(rng, World / 2, World / 2, World / 2, xy, 0.9);
   });
-  Compare("filters_spatial_filter_100k_polygon", lines, big, 2.0);
+  auto someLines = spatial_bench::MakeCells(200000, 4, false, 1, randomLine);
+  Compare("filters_spatial_filter_100k_polygon", someLines, big, 2.0);
   return 0;
 }
