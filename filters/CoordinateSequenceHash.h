@@ -1,0 +1,56 @@
+// Hashing of coordinate sequences for duplicate detection: equal sequences
+// (compared as doubles, so -0 equals 0) hash alike, and a sequence holding a
+// NaN is reported as matching nothing. Free of VTK types.
+#ifndef CoordinateSequenceHash_h
+#define CoordinateSequenceHash_h
+
+#include <cstdint>
+#include <cstring>
+
+namespace kartovex
+{
+class CoordinateSequenceHash
+{
+public:
+  /** Adds one coordinate; returns false (and poisons the sequence) on NaN. */
+  bool Add(double v)
+  {
+    if (v != v)
+    {
+      this->Matchable = false;
+      return false;
+    }
+    if (v == 0.0)
+    {
+      v = 0.0; // -0 and 0 compare equal, so they must hash alike
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    this->State = Mix(this->State ^ (bits + 0x9e3779b97f4a7c15ull + (this->State << 6)));
+    return true;
+  }
+
+  /** Whether the sequence can equal another one (it holds no NaN). */
+  bool IsMatchable() const { return this->Matchable; }
+
+  /** The hash of the coordinates added so far and of their count. */
+  std::uint64_t Value(std::uint64_t count) const { return Mix(this->State ^ (count * 0xff51afd7ed558ccdull)); }
+
+private:
+  static std::uint64_t Mix(std::uint64_t x)
+  {
+    // The finaliser of SplitMix64: every input bit reaches every output bit.
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+  }
+
+  std::uint64_t State = 0x243f6a8885a308d3ull;
+  bool Matchable = true;
+};
+}
+
+#endif

@@ -1,0 +1,71 @@
+// Random access to the cells of a poly data set through vtkCellArray
+// iterators, by cell id (vertices, then lines, polygons and strips, as
+// vtkPolyData numbers them), without building the poly data's cell map.
+// Cells of any size, empty ones included, are handed out as they are. One
+// walk per thread: a walk holds its own iterators; the poly data is only read.
+#ifndef PolyDataCellWalk_h
+#define PolyDataCellWalk_h
+
+#include "ShapeRelation.h"
+
+#include "vtkCellArrayIterator.h"
+#include "vtkSmartPointer.h"
+#include "vtkType.h"
+
+#include <array>
+#include <vector>
+
+class vtkPoints;
+class vtkPolyData;
+
+namespace kartovex
+{
+/** The four cell arrays of poly data, in cell id order. */
+enum class PolyCellArray
+{
+  Verts = 0,
+  Lines = 1,
+  Polys = 2,
+  Strips = 3
+};
+
+/** How the spatial tests read a cell of the given array and size. */
+ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts);
+
+/**
+ * Whether every point id of every cell of data names an existing point.
+ * Call once before handing the cells to walks.
+ */
+bool PolyCellsReferToExistingPoints(vtkPolyData* data);
+
+class PolyDataCellWalk
+{
+public:
+  /** data must outlive the walk; its cell arrays are fetched here. */
+  explicit PolyDataCellWalk(vtkPolyData* data);
+
+  /** Number of cells (all four arrays). */
+  vtkIdType GetNumberOfCells() const { return this->Starts[4]; }
+
+  /** Points of cell id, and the array it belongs to. */
+  void GetCell(vtkIdType cellId, vtkIdType& npts, const vtkIdType*& pts, PolyCellArray& array);
+
+  /**
+   * The x-y coordinates of the cell's points (xy, resized) and the cell's
+   * shape over them.
+   */
+  ShapeView GetShape(vtkIdType cellId, std::vector<double>& xy);
+
+  /** First cell id of an array (Starts[4] is the number of cells). */
+  vtkIdType GetStart(int array) const { return this->Starts[array]; }
+
+private:
+  std::array<vtkSmartPointer<vtkCellArrayIterator>, 4> Iterators;
+  std::array<vtkIdType, 5> Starts{};
+  vtkPoints* Points;
+  const double* DoubleXYZ = nullptr;
+  const float* FloatXYZ = nullptr;
+};
+}
+
+#endif
