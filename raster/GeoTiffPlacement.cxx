@@ -1,14 +1,20 @@
 #include "GeoTiffPlacement.h"
 
+#include "GdalGeoTiffSrs.h"
+
 #include <geotiff/geo_normalize.h>
 #include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 #include <geotiff/xtiffio.h>
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <proj.h>
 #include <tiffio.h>
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace kartovex
 {
@@ -35,6 +41,14 @@ void OnGeoTiffMessage(GTIF* gtif, int level, const char* fmt, ...)
   else
   {
     file->AddWarning(std::string("GeoTIFF: ") + text);
+  }
+}
+
+void OnProjMessage(void* user, int, const char* text)
+{
+  if (user && text)
+  {
+    static_cast<TiffFileHandle*>(user)->AddWarning(std::string("PROJ: ") + text);
   }
 }
 
@@ -122,6 +136,15 @@ GeoKeys::GeoKeys(TiffFileHandle& file)
   {
     this->Handle = GTIFNewEx(file.Get(), &OnGeoTiffMessage, &file);
   }
+  this->Context = proj_context_create();
+  if (this->Context)
+  {
+    proj_log_func(this->Context, &file, &OnProjMessage);
+    if (this->Handle)
+    {
+      GTIFAttachPROJContext(this->Handle, this->Context);
+    }
+  }
 }
 
 GeoKeys::~GeoKeys()
@@ -130,6 +153,34 @@ GeoKeys::~GeoKeys()
   {
     GTIFFree(this->Handle);
   }
+  if (this->Context)
+  {
+    proj_context_destroy(this->Context);
+  }
+}
+
+std::string ProjTextOf(pj_ctx* context, const char* definition)
+{
+  std::string text;
+  PJ* crs = proj_create(context, definition);
+  if (!crs)
+  {
+    return text;
+  }
+  if (const char* proj = proj_as_proj_string(context, crs, PJ_PROJ_4, nullptr))
+  {
+    text = proj;
+  }
+  proj_destroy(crs);
+  for (const char* drop : { " +type=crs", " +no_defs" })
+  {
+    const std::size_t at = text.find(drop);
+    if (at != std::string::npos)
+    {
+      text.erase(at, std::strlen(drop));
+    }
+  }
+  return text;
 }
 
 bool GeoKeys::ReadPlacement(RasterPlacement& placement) const
@@ -201,10 +252,33 @@ std::string GeoKeys::ReadProjText() const
   std::string text;
   if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
   {
+    // GDAL's reading of the keys (datum, exact parameters, the codes of
+    // catalogue systems) as WKT, then PROJ's parameters of that WKT.
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    char* wkt = GTIFGetOGISDefn(this->Handle, defn);
+    CPLPopErrorHandler();
+    if (wkt)
+    {
+      if (*wkt)
+      {
+        text = ProjTextOf(this->Context, wkt);
+      }
+      CPLFree(wkt);
+    }
+  }
+  if (text.empty() && defn && defn->DefnSet)
+  {
     if (char* proj = GTIFGetProj4Defn(defn))
     {
       text = proj;
       GTIFFreeMemory(proj);
+    }
+    // libgeotiff names the oblique stereographic "stere", which PROJ takes
+    // for the polar/equatorial one; PROJ's name for it is "sterea".
+    const std::string stere = "+proj=stere ";
+    if (defn->CTProjection == CT_ObliqueStereographic && text.compare(0, stere.size(), stere) == 0)
+    {
+      text.replace(0, stere.size(), "+proj=sterea ");
     }
   }
   if (defn)
@@ -241,21 +315,16 @@ bool GeoKeys::WritePlacement(const RasterPlacement& p)
   return GTIFKeySet(this->Handle, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea) && ok;
 }
 
-bool GeoKeys::WriteEPSG(int code, bool projected, const std::string& citation)
+bool GeoKeys::WriteWkt(const std::string& wkt)
 {
-  if (!this->Handle || code <= 0 || code >= KvUserDefined)
+  if (!this->Handle || wkt.empty())
   {
     return false;
   }
-  bool ok = GTIFKeySet(this->Handle, GTModelTypeGeoKey, TYPE_SHORT, 1,
-              projected ? ModelTypeProjected : ModelTypeGeographic) &&
-    GTIFKeySet(this->Handle, projected ? ProjectedCSTypeGeoKey : GeographicTypeGeoKey, TYPE_SHORT,
-      1, code);
-  if (ok && !citation.empty())
-  {
-    ok = GTIFKeySet(this->Handle, GTCitationGeoKey, TYPE_ASCII, 0, citation.c_str());
-  }
-  return ok;
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  const int ok = GTIFSetFromOGISDefn(this->Handle, wkt.c_str());
+  CPLPopErrorHandler();
+  return ok != 0;
 }
 
 bool GeoKeys::WriteProjText(const std::string& projText)

@@ -12,6 +12,7 @@
 #include <string>
 
 typedef struct gtiff GTIF;
+struct pj_ctx;
 
 namespace kartovex
 {
@@ -66,7 +67,10 @@ public:
    */
   bool ReadPlacement(RasterPlacement& placement) const;
 
-  /** The coordinate system keys as PROJ parameter text; empty when there are none. */
+  /**
+   * The coordinate system keys as PROJ parameter text; empty when there are
+   * none. A system the keys name by EPSG code takes PROJ's text of that code.
+   */
   std::string ReadProjText() const;
 
   /**
@@ -76,10 +80,10 @@ public:
   bool WritePlacement(const RasterPlacement& placement);
 
   /**
-   * The coordinate system keys: a catalogue system by its EPSG code
-   * (projected when the flag says so), or keys made from PROJ text.
+   * The coordinate system keys from WKT (a system with an EPSG authority
+   * is written by its code), or, failing that, from PROJ parameter text.
    */
-  bool WriteEPSG(int code, bool projected, const std::string& citation);
+  bool WriteWkt(const std::string& wkt);
   bool WriteProjText(const std::string& projText);
 
   /** Writes the key directory into the file; before the image data. */
@@ -88,7 +92,11 @@ public:
 private:
   TiffFileHandle& File;
   GTIF* Handle = nullptr;
+  pj_ctx* Context = nullptr; // libgeotiff's PROJ look-ups, silent
 };
+
+/** PROJ's parameter text of a CRS (without +type=crs), empty when it has none. */
+std::string ProjTextOf(pj_ctx* context, const char* definition);
 
 /** Makes libtiff know the GeoTIFF tags; once per process, before a file opens. */
 void RegisterGeoTiffTags();

@@ -467,7 +467,7 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     return false;
   }
   TIFF* tif = file.Get();
-  const std::uint32_t count = TIFFNumberOfStrips(tif);
+  const std::uint32_t count = layout.Tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   if (count == 0)
   {
     error = "the image has no strips or tiles";

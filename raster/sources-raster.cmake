@@ -2,6 +2,8 @@
 # readers and writers drive (file handles with their own message sinks,
 # strip/tile decoding into bottom-up rows, encoding, placement, world files).
 find_package(TIFF REQUIRED)
+# GDAL's translation between GeoTIFF keys and WKT (GdalGeoTiffSrs.h).
+find_package(GDAL CONFIG REQUIRED)
 find_path(GEOTIFF_INCLUDE_DIR geotiff/geotiff.h)
 find_library(GEOTIFF_LIBRARY NAMES geotiff)
 if(NOT GEOTIFF_INCLUDE_DIR OR NOT GEOTIFF_LIBRARY)
@@ -19,9 +21,10 @@ list(APPEND KARTOVEX_PRIVATE_HEADERS
   ${KARTOVEX_DIR}/TiffImageDecoder.h
   ${KARTOVEX_DIR}/TiffImageEncoder.h
   ${KARTOVEX_DIR}/GeoTiffPlacement.h
-  ${KARTOVEX_DIR}/WorldFileText.h)
-list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY})
-# The codecs call libtiff and libgeotiff themselves: whoever links them
+  ${KARTOVEX_DIR}/WorldFileText.h
+  ${KARTOVEX_DIR}/GdalGeoTiffSrs.h)
+list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL)
+# The codecs call libtiff, libgeotiff, GDAL and PROJ themselves: whoever links them
 # (the library, tests, benchmarks, fuzzers) links these after them. The
 # codec library is made once every folder has been listed, hence deferred.
-cmake_language(DEFER CALL target_link_libraries kartovex_codecs PUBLIC TIFF::TIFF ${GEOTIFF_LIBRARY})
+cmake_language(DEFER CALL target_link_libraries kartovex_codecs PUBLIC TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL PROJ::proj)

@@ -32,13 +32,12 @@ struct ObjectDeleter
 using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
 using Object = std::unique_ptr<PJ, ObjectDeleter>;
 
-// What the keys are made of: an EPSG code PROJ finds equivalent to the
-// system, or else the system's PROJ parameters.
+// What the keys are made of: the WKT of an EPSG system PROJ finds
+// equivalent to the system (so the keys carry its code), else the system's
+// own WKT; its PROJ parameters as the last resort.
 struct SystemForKeys
 {
-  int Code = 0;
-  bool Projected = false;
-  std::string Name;
+  std::string Wkt;
   std::string ProjText;
 };
 
@@ -50,6 +49,8 @@ SystemForKeys DescribeSystem(PJ* system)
   {
     return result;
   }
+  // PROJ's complaints would go to standard error; failures show in the result.
+  proj_log_level(context.get(), PJ_LOG_NONE);
   const char* text = proj_as_proj_string(context.get(), system, PJ_PROJ_4, nullptr);
   if (!text)
   {
@@ -72,7 +73,7 @@ SystemForKeys DescribeSystem(PJ* system)
   if (candidates)
   {
     const int count = proj_list_get_count(candidates);
-    for (int i = 0; i < count && result.Code == 0; ++i)
+    for (int i = 0; i < count && result.Wkt.empty(); ++i)
     {
       Object candidate(proj_list_get(context.get(), candidates, i));
       if (!candidate || confidence[i] < 50 ||
@@ -82,19 +83,23 @@ SystemForKeys DescribeSystem(PJ* system)
         continue;
       }
       const PJ_TYPE type = proj_get_type(candidate.get());
-      const bool projected = type == PJ_TYPE_PROJECTED_CRS;
-      const bool geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
-      const char* code = proj_get_id_code(candidate.get(), 0);
-      if ((projected || geographic) && code)
+      if (type == PJ_TYPE_PROJECTED_CRS || type == PJ_TYPE_GEOGRAPHIC_2D_CRS)
       {
-        result.Code = std::atoi(code);
-        result.Projected = projected;
-        const char* name = proj_get_name(candidate.get());
-        result.Name = name ? name : "";
+        if (const char* wkt = proj_as_wkt(context.get(), candidate.get(), PJ_WKT1_GDAL, nullptr))
+        {
+          result.Wkt = wkt;
+        }
       }
     }
     proj_list_destroy(candidates);
     proj_int_list_destroy(confidence);
+  }
+  if (result.Wkt.empty())
+  {
+    if (const char* wkt = proj_as_wkt(context.get(), own.get(), PJ_WKT1_GDAL, nullptr))
+    {
+      result.Wkt = wkt;
+    }
   }
   return result;
 }
@@ -178,9 +183,7 @@ int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const cha
   if (crs)
   {
     const SystemForKeys described = DescribeSystem(crs);
-    const bool stored = (described.Code > 0 &&
-                          keys.WriteEPSG(described.Code, described.Projected, described.Name)) ||
-      keys.WriteProjText(described.ProjText);
+    const bool stored = keys.WriteWkt(described.Wkt) || keys.WriteProjText(described.ProjText);
     if (!stored)
     {
       vtkWarningMacro(<< fileName << ": the coordinate system \"" << described.ProjText
