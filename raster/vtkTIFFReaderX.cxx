@@ -223,12 +223,14 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
     {
       vtkErrorMacro("Unable to open file " << name << Reason(file));
       this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+      image->Initialize();
       return;
     }
     if (!kt::ReadLayout(file.Get(), layout, error) || !kt::CheckPlausible(file, layout, error))
     {
       vtkErrorMacro("Cannot read " << name << ": " << error);
       this->SetErrorCode(vtkErrorCode::FileFormatError);
+      image->Initialize();
       return;
     }
     if (VTKTypeOf(layout.Type) != this->FileScalarType || layout.Components != this->FileComponents ||
@@ -238,6 +240,7 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
       vtkErrorMacro("Cannot read " << name
                                    << ": its size or pixel type differs from the first slice");
       this->SetErrorCode(vtkErrorCode::FileFormatError);
+      image->Initialize();
       return;
     }
     kt::OutputWindow window;
@@ -251,6 +254,8 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
     {
       vtkErrorMacro("Cannot read " << name << ": " << error);
       this->SetErrorCode(vtkErrorCode::FileFormatError);
+      // No partly decoded image is handed on as if it were one.
+      image->Initialize();
       return;
     }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));

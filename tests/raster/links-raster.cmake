@@ -1,4 +1,5 @@
-# The raster tests drive the TIFF codecs directly: libtiff and libgeotiff.
+# The raster tests call libtiff (tag checks) and zlib (deflated fixtures)
+# themselves.
 find_package(TIFF REQUIRED)
-find_library(GEOTIFF_LIBRARY NAMES geotiff)
-target_link_libraries(${target} PRIVATE TIFF::TIFF ${GEOTIFF_LIBRARY})
+find_package(ZLIB REQUIRED)
+target_link_libraries(${target} PRIVATE TIFF::TIFF ZLIB::ZLIB)
