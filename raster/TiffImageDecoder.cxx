@@ -214,6 +214,9 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
   const std::int64_t topRow = height - 1 - window.Y1;
   const std::int64_t bottomRow = height - 1 - window.Y0;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(rowsPerStrip * rowBytes));
+  const bool direct = !separate && layout.Mode == DecodeMode::Direct && !layout.InvertGray &&
+    layout.BitsPerSample >= 8 && window.X0 == 0 && window.X1 == std::int64_t(layout.Width) - 1 &&
+    rowBytes == window.RowStride;
   for (int plane = 0; plane < planes; ++plane)
   {
     for (std::int64_t s = topRow / rowsPerStrip; s <= bottomRow / rowsPerStrip && s < stripsPerPlane; ++s)
@@ -222,12 +225,19 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
       const std::int64_t rows = std::min(rowsPerStrip, height - y0);
       const std::uint32_t strip = static_cast<std::uint32_t>(plane * stripsPerPlane + s);
       const tmsize_t wanted = static_cast<tmsize_t>(rows * rowBytes);
-      if (TIFFReadEncodedStrip(tif, strip, buffer.data(), wanted) < wanted)
+      // A one-row strip of whole rows as stored goes straight to its place.
+      std::uint8_t* target = direct && rows == 1
+        ? window.Data + (height - 1 - y0 - window.Y0) * window.RowStride
+        : buffer.data();
+      if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
       {
         error = DecodeError(file, "strip", strip);
         return false;
       }
-      writer.Write({ buffer.data(), rowBytes, 0, y0, layout.Width, rows, separate ? plane : -1 });
+      if (target == buffer.data())
+      {
+        writer.Write({ buffer.data(), rowBytes, 0, y0, layout.Width, rows, separate ? plane : -1 });
+      }
     }
   }
   return true;

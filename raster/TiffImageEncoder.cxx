@@ -33,8 +33,6 @@ bool IsFloat(SampleType type)
   return type == SampleType::Float32 || type == SampleType::Float64;
 }
 
-// Strips of about 64 KiB: few calls, small buffers.
-constexpr std::uint64_t StripBytes = 64 * 1024;
 // Above this the classic TIFF's 32-bit offsets may not reach the end.
 constexpr std::uint64_t ClassicTiffLimit = 0xF0000000u;
 }
@@ -70,13 +68,15 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
       s.Photometric = samples == 3 ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_MINISBLACK;
       break;
     case WishedCompression::Deflate:
-      s.Compression = COMPRESSION_DEFLATE;
+      // Tag 8, which libtiff 4.5 and GDAL write; the older 32946 draws
+      // libtiff's "legacy codec identifier" warning.
+      s.Compression = COMPRESSION_ADOBE_DEFLATE;
       break;
     case WishedCompression::LZW:
       s.Compression = COMPRESSION_LZW;
       break;
   }
-  if (s.Compression == COMPRESSION_DEFLATE || s.Compression == COMPRESSION_LZW)
+  if (s.Compression == COMPRESSION_ADOBE_DEFLATE || s.Compression == COMPRESSION_LZW)
   {
     s.Predictor = IsFloat(type) ? PREDICTOR_FLOATINGPOINT : PREDICTOR_HORIZONTAL;
   }
@@ -129,9 +129,8 @@ bool TiffImageEncoder::Open(const std::string& path, const EncodeSettings& setti
   {
     TIFFSetField(tif, TIFFTAG_PREDICTOR, settings.Predictor);
   }
-  const std::uint32_t wanted =
-    static_cast<std::uint32_t>(std::max<std::uint64_t>(1, StripBytes / std::max<std::size_t>(1, this->RowBytes)));
-  this->RowsPerStrip = std::min(TIFFDefaultStripSize(tif, wanted), std::max<std::uint32_t>(1, settings.Height));
+  // libtiff's own choice (strips of about 8 KiB, whole MCUs for JPEG).
+  this->RowsPerStrip = std::min(TIFFDefaultStripSize(tif, 0), std::max<std::uint32_t>(1, settings.Height));
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, this->RowsPerStrip);
   this->Strip.assign(this->RowBytes * this->RowsPerStrip, 0);
   this->RowsInStrip = 0;

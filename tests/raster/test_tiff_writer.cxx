@@ -133,7 +133,7 @@ TEST(TiffWriter, TagsPerSampleTypeAndCompression)
     { "rgba", MakeImage<vtkUnsignedCharArray>(5, 4, 4), vtkTIFFWriterX::NoCompression, 8, 1, 2, 1, 1,
       { EXTRASAMPLE_ASSOCALPHA } },
     { "gray lzw", MakeImage<vtkUnsignedCharArray>(5, 4, 1), vtkTIFFWriterX::LZW, 8, 1, 1, 5, 2, {} },
-    { "float deflate", MakeImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::Deflate, 32, 3, 1, 32946, 3, {} },
+    { "float deflate", MakeImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::Deflate, 32, 3, 1, 8, 3, {} },
     { "float of 3", MakeImage<vtkFloatArray>(5, 4, 3), vtkTIFFWriterX::LZW, 32, 3, 1, 5, 3,
       { EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED } },
     { "short", MakeImage<vtkShortArray>(5, 4, 1), vtkTIFFWriterX::PackBits, 16, 2, 1, 32773, 1, {} },
@@ -178,7 +178,7 @@ TEST(TiffWriter, CompressionIsClampedAndKeptPerWriter)
   writer->SetInputData(MakeImage<vtkUnsignedCharArray>(6, 5, 1));
   writer->SetFileName(dir.File("b.tif").c_str());
   writer->Write();
-  EXPECT_EQ(ReadTags(dir.File("b.tif")).Compression, COMPRESSION_DEFLATE);
+  EXPECT_EQ(ReadTags(dir.File("b.tif")).Compression, COMPRESSION_ADOBE_DEFLATE);
 }
 
 TEST(TiffWriter, WrittenImagesReadBackUnchangedAndTheInputStaysAsItWas)
