@@ -544,6 +544,15 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   {
     reachable = static_cast<std::uint64_t>(INT64_MAX);
   }
+  // One strip or tile is decoded whole into a buffer of its own size.
+  const std::uint64_t blockBytes = layout.Tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  if (blockBytes == 0 || blockBytes > static_cast<std::uint64_t>(MaxLibtiffAllocation) ||
+    (!raw && blockBytes > reachable))
+  {
+    error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
+      std::to_string(stored) + " bytes stored in the file";
+    return false;
+  }
   if (!raw && bytes > reachable)
   {
     error = "the image's " + std::to_string(bytes) + " bytes cannot come from the " +

@@ -115,7 +115,7 @@ std::vector<DamagedCase> Cases()
         b.Set(259, 8, 3);
         return b.Bytes();
       },
-      "cannot come from" },
+      "stored in the file" },
     { "rows per strip 0",
       [] {
         TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
@@ -154,6 +154,22 @@ std::vector<DamagedCase> Cases()
         b.Set(323, 0);
         b.Set(324, 8);
         b.Set(325, 128);
+        return b.Bytes();
+      },
+      "" },
+    { "huge tiles of a small image",
+      [] {
+        TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
+        b.Fields.erase(278);
+        b.FillStripTags = false;
+        const std::string packed = Deflated(std::vector<std::uint8_t>(64, 0));
+        b.Strips.clear();
+        b.Strips.push_back(std::vector<std::uint8_t>(packed.begin(), packed.end()));
+        b.Set(259, 8, 3);
+        b.Set(322, 1u << 20);
+        b.Set(323, 1u << 20);
+        b.Set(324, 8);
+        b.Set(325, static_cast<std::uint32_t>(packed.size()));
         return b.Bytes();
       },
       "" },
