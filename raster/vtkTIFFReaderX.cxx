@@ -15,10 +15,22 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 vtkStandardNewMacro(vtkTIFFReaderX);
+
+// What the last information step learnt of the file: its layout and its
+// palette as stored.
+class vtkTIFFReaderXInternals
+{
+public:
+  kartovex::tiff::TiffImageLayout Layout;
+  std::vector<unsigned short> Red, Green, Blue;
+};
 
 namespace
 {
@@ -53,17 +65,93 @@ vtkTIFFReaderX::vtkTIFFReaderX()
   : FileComponents(0)
   , FileScalarType(VTK_UNSIGNED_CHAR)
   , FileFormatKnown(0)
+  , Internals(new vtkTIFFReaderXInternals)
 {
   kt::RegisterGeoTiffTags();
 }
 
-vtkTIFFReaderX::~vtkTIFFReaderX() = default;
+vtkTIFFReaderX::~vtkTIFFReaderX()
+{
+  delete this->Internals;
+}
 
 void vtkTIFFReaderX::InitializeColors()
 {
   this->FileComponents = 0;
   this->FileScalarType = VTK_UNSIGNED_CHAR;
   this->FileFormatKnown = 0;
+  *this->Internals = vtkTIFFReaderXInternals();
+}
+
+int vtkTIFFReaderX::EvaluateImageAt(void* out, void* in)
+{
+  const kt::TiffImageLayout& layout = this->Internals->Layout;
+  if (!this->FileFormatKnown || !out || !in || layout.Type != kt::SampleType::UInt8 ||
+    layout.BitsPerSample != 8)
+  {
+    return 0;
+  }
+  auto* target = static_cast<unsigned char*>(out);
+  const auto* source = static_cast<const unsigned char*>(in);
+  if (layout.Mode == kt::DecodeMode::Palette)
+  {
+    const int comps = layout.Components;
+    std::memcpy(target, layout.Colors.data() + std::size_t(source[0]) * comps, comps);
+    return comps;
+  }
+  if (layout.Mode != kt::DecodeMode::Direct)
+  {
+    return 0;
+  }
+  if (layout.SamplesPerPixel == 1 &&
+    (layout.Photometric == 0 || layout.Photometric == 1))
+  {
+    target[0] = layout.InvertGray ? static_cast<unsigned char>(255 - source[0]) : source[0];
+    return 1;
+  }
+  if (layout.Photometric == 2)
+  {
+    std::memcpy(target, source, layout.SamplesPerPixel);
+    return layout.SamplesPerPixel;
+  }
+  return 0;
+}
+
+int vtkTIFFReaderX::EvaluateImageAt(float* out, float* in)
+{
+  const kt::TiffImageLayout& layout = this->Internals->Layout;
+  if (!this->FileFormatKnown || !out || !in || layout.Type != kt::SampleType::Float32 ||
+    layout.Components != 1)
+  {
+    return 0;
+  }
+  *out = *in;
+  return 4;
+}
+
+int vtkTIFFReaderX::GetColor(int index, unsigned short* red, unsigned short* green, unsigned short* blue)
+{
+  *red = *green = *blue = 0;
+  if (index < 0)
+  {
+    vtkErrorMacro(<< "Color index has to be greater than 0");
+    return 0;
+  }
+  const vtkTIFFReaderXInternals& in = *this->Internals;
+  if (in.Red.empty())
+  {
+    vtkErrorMacro(<< "You can only access colors for palette images");
+    return 0;
+  }
+  if (static_cast<std::size_t>(index) >= in.Red.size())
+  {
+    vtkErrorMacro(<< "Color index has to be less than number of colors (" << in.Red.size() << ")");
+    return 0;
+  }
+  *red = in.Red[index];
+  *green = in.Green[index];
+  *blue = in.Blue[index];
+  return 1;
 }
 
 int vtkTIFFReaderX::CanReadFile(const char* fname)
@@ -137,6 +225,16 @@ void vtkTIFFReaderX::ExecuteInformation()
   this->FileScalarType = VTKTypeOf(layout.Type);
   this->FileComponents = layout.Components;
   this->FileFormatKnown = 1;
+  this->Internals->Layout = layout;
+  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (layout.Mode == kt::DecodeMode::Palette &&
+    TIFFGetField(file.Get(), TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+  {
+    const std::size_t entries = std::size_t(1) << layout.BitsPerSample;
+    this->Internals->Red.assign(red, red + entries);
+    this->Internals->Green.assign(green, green + entries);
+    this->Internals->Blue.assign(blue, blue + entries);
+  }
   this->SetDataScalarType(this->FileScalarType);
   this->SetNumberOfScalarComponents(layout.Components);
   this->ReadFileInformation(&file);

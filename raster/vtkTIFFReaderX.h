@@ -26,6 +26,8 @@
 #include "vtkImageReader2.h"
 #include "vtkKartovexModule.h"
 
+class vtkTIFFReaderXInternals;
+
 class VTKKARTOVEX_EXPORT vtkTIFFReaderX : public vtkImageReader2
 {
 public:
@@ -51,6 +53,19 @@ public:
    */
   virtual void InitializeColors();
 
+  ///@{
+  /**
+   * Convert one stored pixel of the last file whose information was read
+   * and return the number of bytes written: an 8-bit gray sample (inverted
+   * for min-is-white), the samples of an 8-bit RGB(A) pixel as stored, or
+   * the palette colour (3 bytes, or 1 for an all-gray palette) of an 8-bit
+   * index; 0 for other layouts. The float form copies the value of a
+   * single-channel 32-bit float image and returns 4, else 0.
+   */
+  virtual int EvaluateImageAt(void* out, void* in);
+  virtual int EvaluateImageAt(float* out, float* in);
+  ///@}
+
   /**
    * Write this class's source revision line.
    */
@@ -68,6 +83,12 @@ protected:
   void ExecuteDataWithInformation(vtkDataObject* output, vtkInformation* outInfo) override;
 
   /**
+   * The palette entry of the last file read (16-bit values); 0 with an
+   * error when the file has no palette or the index lies outside it.
+   */
+  int GetColor(int index, unsigned short* red, unsigned short* green, unsigned short* blue);
+
+  /**
    * Called during the information step with the first slice's file open
    * (a kartovex::tiff::TiffFileHandle); subclasses read more of it here.
    */
@@ -77,6 +98,7 @@ protected:
   int FileComponents;
   int FileScalarType;
   int FileFormatKnown;
+  vtkTIFFReaderXInternals* Internals;
 
 private:
   vtkTIFFReaderX(const vtkTIFFReaderX&) = delete;

@@ -164,3 +164,48 @@ TEST(TiffReader, SubExtentsAndSliceSeries)
     }
   }
 }
+
+namespace
+{
+class PaletteProbe : public vtkTIFFReaderX
+{
+public:
+  static PaletteProbe* New()
+  {
+    PaletteProbe* probe = new PaletteProbe;
+    probe->InitializeObjectBase();
+    return probe;
+  }
+  using vtkTIFFReaderX::GetColor;
+};
+}
+
+TEST(TiffReader, PixelConversionAndPaletteLookUp)
+{
+  ScratchDir dir;
+  TiffBuilder palette = TiffBuilder::Gray(2, 1, 1);
+  palette.Set(262, 3, 3);
+  std::vector<std::uint32_t> map(3 * 256, 0);
+  map[5] = 0x1200;           // red of entry 5
+  map[256 + 5] = 0x3400;     // green
+  map[512 + 5] = 0x5600;     // blue
+  palette.Set(320, map, 3);
+  const std::string path = dir.File("palette8.tif");
+  WriteFile(path, palette.Bytes());
+  vtkNew<PaletteProbe> reader;
+  reader->SetFileName(path.c_str());
+  reader->UpdateInformation();
+  unsigned char index = 5, rgb[3] = { 0, 0, 0 };
+  EXPECT_EQ(reader->EvaluateImageAt(rgb, &index), 3);
+  EXPECT_EQ(rgb[0], 0x12);
+  EXPECT_EQ(rgb[2], 0x56);
+  float value = 1.5f, copy = 0;
+  EXPECT_EQ(reader->EvaluateImageAt(&copy, &value), 0);
+  unsigned short r, g, b;
+  EXPECT_EQ(reader->GetColor(5, &r, &g, &b), 1);
+  EXPECT_EQ(g, 0x3400);
+  CapturedMessages messages;
+  EXPECT_EQ(reader->GetColor(256, &r, &g, &b), 0);
+  EXPECT_NE(messages.Text().find("Color index has to be less than number of colors (256)"),
+    std::string::npos);
+}
