@@ -116,14 +116,17 @@ def gdal_array(path):
 
 
 @pytest.mark.parametrize("name", sorted(CASES))
-def test_gdal_written_files_read_as_gdal_reads_them(folder, name):
+def test_gdal_written_files_read_as_gdal_reads_them(folder, name, capfd):
     dtype, bands, width, height, options = CASES[name]
     jpeg = "COMPRESS=JPEG" in options
     data = smooth_values(bands, width, height) if jpeg else sample_values(dtype, bands, width, height, len(name))
     path = os.path.join(folder, name + ".tif")
     make_gdal_tiff(path, dtype, bands, width, height, options, data)
+    capfd.readouterr()
     reader, image, errors = read_ours(path)
     assert not errors and reader.GetErrorCode() == 0
+    # libtiff's remarks on GDAL's own tags stay with the reader: nothing printed.
+    assert capfd.readouterr() == ("", "")
     assert image.GetDimensions() == (width, height, 1)
     assert image.GetScalarType() == VTK_TYPES[dtype]
     assert image.GetNumberOfScalarComponents() == bands
