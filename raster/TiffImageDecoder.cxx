@@ -110,7 +110,8 @@ public:
     }
     for (std::int64_t r = 0; r < block.Rows; ++r)
     {
-      const std::int64_t outRow = height - 1 - (block.Y0 + r);
+      const std::int64_t stored = block.Y0 + r;
+      const std::int64_t outRow = this->Layout.RowsBottomUp ? stored : height - 1 - stored;
       if (outRow < this->Window.Y0 || outRow > this->Window.Y1)
       {
         continue;
@@ -211,8 +212,8 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
   const int planes = separate ? layout.SamplesPerPixel : 1;
   const std::int64_t rowBytes = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
   // The stored rows the window needs.
-  const std::int64_t topRow = height - 1 - window.Y1;
-  const std::int64_t bottomRow = height - 1 - window.Y0;
+  const std::int64_t topRow = layout.RowsBottomUp ? window.Y0 : height - 1 - window.Y1;
+  const std::int64_t bottomRow = layout.RowsBottomUp ? window.Y1 : height - 1 - window.Y0;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(rowsPerStrip * rowBytes));
   const bool direct = !separate && layout.Mode == DecodeMode::Direct && !layout.InvertGray &&
     layout.BitsPerSample >= 8 && window.X0 == 0 && window.X1 == std::int64_t(layout.Width) - 1 &&
@@ -227,7 +228,7 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
       const tmsize_t wanted = static_cast<tmsize_t>(rows * rowBytes);
       // A one-row strip of whole rows as stored goes straight to its place.
       std::uint8_t* target = direct && rows == 1
-        ? window.Data + (height - 1 - y0 - window.Y0) * window.RowStride
+        ? window.Data + ((layout.RowsBottomUp ? y0 : height - 1 - y0) - window.Y0) * window.RowStride
         : buffer.data();
       if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
       {
@@ -253,8 +254,9 @@ bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const Bloc
   const int planes = separate ? layout.SamplesPerPixel : 1;
   const std::int64_t tileRowBytes = static_cast<std::int64_t>(TIFFTileRowSize64(tif));
   const tmsize_t tileBytes = static_cast<tmsize_t>(TIFFTileSize64(tif));
-  const std::int64_t topRow = height - 1 - window.Y1;
-  const std::int64_t bottomRow = height - 1 - window.Y0;
+  // The stored rows the window needs.
+  const std::int64_t topRow = layout.RowsBottomUp ? window.Y0 : height - 1 - window.Y1;
+  const std::int64_t bottomRow = layout.RowsBottomUp ? window.Y1 : height - 1 - window.Y0;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(tileBytes));
   for (int plane = 0; plane < planes; ++plane)
   {
@@ -343,6 +345,9 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  layout.RowsBottomUp = orientation == ORIENTATION_BOTLEFT;
   layout.Tiled = TIFFIsTiled(tif) != 0;
   if (layout.Tiled)
   {
@@ -377,6 +382,11 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   {
     error = "compression " + std::to_string(layout.Compression) + " is not available";
     return false;
+  }
+  if (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_BOTLEFT)
+  {
+    // Mirrored or transposed rows: libtiff's RGBA decoder puts them right.
+    return UseRGBA(tif, layout, error);
   }
 
   const std::uint16_t bits = layout.BitsPerSample;
@@ -481,6 +491,11 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   if (count == 0)
   {
     error = "the image has no strips or tiles";
+    return false;
+  }
+  if (layout.Tiled ? (layout.TileWidth == 0 || layout.TileLength == 0) : layout.RowsPerStrip == 0)
+  {
+    error = "the strips or tiles have no size";
     return false;
   }
   // The strips or tiles the layout needs must all be listed.

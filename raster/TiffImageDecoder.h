@@ -52,6 +52,7 @@ struct TiffImageLayout
   std::uint16_t Photometric = 1;
   std::uint16_t Planar = 1;
   std::uint16_t Compression = 1;
+  bool RowsBottomUp = false;         // Orientation 4: the first stored row is the bottom one
   bool Tiled = false;
   std::uint32_t TileWidth = 0;
   std::uint32_t TileLength = 0;

@@ -209,3 +209,20 @@ TEST(TiffReader, PixelConversionAndPaletteLookUp)
   EXPECT_NE(messages.Text().find("Color index has to be less than number of colors (256)"),
     std::string::npos);
 }
+
+TEST(TiffReader, OrientationOfTheStoredRows)
+{
+  ScratchDir dir;
+  // Bottom-left: the first stored row is the bottom one, output row 0.
+  TiffBuilder b = TiffBuilder::Gray(3, 2, 1);
+  b.Set(274, 4, 3);
+  auto image = Read(dir.File("bottom.tif"), b.Bytes());
+  EXPECT_EQ(At(image, 0, 0), 0);
+  EXPECT_EQ(At(image, 0, 1), 3);
+  // Top-right (mirrored columns) goes through the RGBA decoder.
+  b.Set(274, 2, 3);
+  image = Read(dir.File("mirrored.tif"), b.Bytes());
+  ASSERT_EQ(image->GetNumberOfScalarComponents(), 4);
+  EXPECT_EQ(At(image, 2, 1, 0), 0);
+  EXPECT_EQ(At(image, 0, 1, 0), 2);
+}
