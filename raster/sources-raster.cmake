@@ -25,6 +25,5 @@ list(APPEND KARTOVEX_PRIVATE_HEADERS
   ${KARTOVEX_DIR}/GdalGeoTiffSrs.h)
 list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL)
 # The codecs call libtiff, libgeotiff, GDAL and PROJ themselves: whoever links them
-# (the library, tests, benchmarks, fuzzers) links these after them. The
-# codec library is made once every folder has been listed, hence deferred.
-cmake_language(DEFER CALL target_link_libraries kartovex_codecs PUBLIC TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL PROJ::proj)
+# (the library, tests, benchmarks, fuzzers) links these after them.
+list(APPEND KARTOVEX_CODEC_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL PROJ::proj)

@@ -18,17 +18,6 @@ vtkStandardNewMacro(vtkGeoTIFFReader);
 namespace
 {
 namespace kt = kartovex::tiff;
-
-// Empties a coordinate system through the subclass interface, so that each
-// file starts from no properties at all.
-class CoordinateSystemReset : public vtkCoordinateSystem
-{
-public:
-  static void Clear(vtkCoordinateSystem* system)
-  {
-    (system->*(&CoordinateSystemReset::ClearProperties))();
-  }
-};
 }
 
 vtkGeoTIFFReader::vtkGeoTIFFReader()
@@ -57,7 +46,7 @@ int vtkGeoTIFFReader::RequestInformation(
     return 0;
   }
   // Nothing of an earlier file stays: no placement, no coordinate system.
-  CoordinateSystemReset::Clear(this->CoordinateSystem);
+  this->CoordinateSystem->ClearProperties();
   this->CoordinateSystem->Modified();
   std::fill(this->Bounds, this->Bounds + 6, 0.0);
   this->SetDataOrigin(0, 0, 0);
