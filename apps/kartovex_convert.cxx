@@ -102,8 +102,10 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
   {
     messages.Error(from.Text.empty()
         ? input + " has no .prj, so its coordinates cannot be reprojected"
-        : input + ": its .prj names " + (from.Name.empty() ? std::string("no") : from.Name) +
-          " coordinate system the catalogue knows, so its coordinates cannot be reprojected");
+        : input + ": its .prj names " +
+          (from.Name.empty() ? std::string("no coordinate system the catalogue knows")
+                             : from.Name + ", which is no coordinate system the catalogue knows") +
+          ", so its coordinates cannot be reprojected");
     return nullptr;
   }
   vtkNew<vtkCoordinateSystemTransform> transform;
@@ -150,7 +152,7 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
 }
 
 bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const ConvertOptions& options,
-  const char* mArrayName, Messages& messages, Progress& progress)
+  const char* mArrayName, Messages& messages, Progress& progress, vtkIdType& records)
 {
   vtkNew<vtkShapefileWriter> writer;
   writer->SetFileName(options.Output.c_str());
@@ -177,20 +179,8 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const Conver
     }
     return false;
   }
+  records = writer->GetNumberOfRecords();
   return true;
-}
-
-// Polygon records of several rings come out of the reader as one cell per
-// ring; written back without ring grouping, holes would become polygons of
-// their own. Says so when the file holds more rings than records.
-void HintAtRingGrouping(
-  vtkPolyData* data, vtkShapefileReader* reader, const std::string& input, Messages& messages)
-{
-  if (data->GetNumberOfPolys() > reader->GetNumberOfRecords())
-  {
-    messages.Warning(input + " has polygons of several rings; each ring is written as a polygon of "
-                             "its own (--holes groups rings into polygons with holes)");
-  }
 }
 
 int RunConvert(const ConvertOptions& options)
@@ -237,21 +227,18 @@ int RunConvert(const ConvertOptions& options)
     systemText = target.Description;
   }
 
-  if (!vtpOutput && !options.Holes)
-  {
-    HintAtRingGrouping(data, reader, options.Input, messages);
-  }
+  vtkIdType records = reader->GetNumberOfRecords();
   bool written = vtpOutput
     ? WriteVtp(data, system, options.Output, messages, progress)
-    : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress);
+    : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress, records);
   if (!written)
   {
     return ExitFailure;
   }
   if (!options.Quiet)
   {
-    std::cout << "Wrote " << options.Output << ": " << data->GetNumberOfCells() << " cells, "
-              << data->GetNumberOfPoints() << " points, "
+    std::cout << "Wrote " << options.Output << ": " << records << " records, "
+              << data->GetNumberOfCells() << " parts, " << data->GetNumberOfPoints() << " points, "
               << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
   }
   if (reproject && !vtpOutput && !EsriName(system->GetESRIString()).size())

@@ -58,6 +58,7 @@ struct ShapeInfo
   std::string ShapeType; // the library's name of the header's shape type, "" for an unknown code
   int ShapeTypeCode = -1;
   long long Records = 0; // records of the .shp, null records included
+  long long Skipped = 0; // records that made no cell (null shapes)
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -131,6 +132,7 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
   info.ShapeType = typeName ? typeName : "";
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
+  info.Skipped = reader->GetNumberOfSkippedRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -244,6 +246,10 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     json.Integer(shapes.ShapeTypeCode);
     json.Key("records");
     json.Integer(shapes.Records);
+    json.Key("null_records");
+    json.Integer(shapes.Skipped);
+    json.Key("parts");
+    json.Integer(shapes.Cells);
     json.Key("points");
     json.Integer(shapes.Points);
     json.Key("cells");
@@ -291,6 +297,8 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
             << shapes.ShapeTypeCode << ")\n"
             << "Records:           " << shapes.Records << "\n"
+            << "Null records:      " << shapes.Skipped << "\n"
+            << "Parts:             " << shapes.Cells << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
   if (shapes.HasBounds)

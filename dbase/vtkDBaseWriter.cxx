@@ -8,11 +8,13 @@
 #include "vtkFieldData.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
+#include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
 #include "vtkStringArray.h"
 #include "vtkVariant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -123,7 +125,7 @@ class vtkDBaseWriterInternals
 {
 public:
   kartovex_dbase::TableWriter File;
-  vtkFieldData* Table = nullptr;
+  vtkSmartPointer<vtkFieldData> Table; // held from Initialize to Finalize
   std::vector<WriterColumn> Columns;
   vtkIdType Written = 0;
   int HeaderLength = 0;
@@ -335,13 +337,45 @@ int vtkDBaseWriter::WriteNextTuple()
   {
     return 0;
   }
+  return this->WriteRecord(in.Written);
+}
+
+int vtkDBaseWriter::WriteTuple(vtkIdType tuple)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed)
+  {
+    return 0;
+  }
+  if (tuple < 0 || tuple >= in.Table->GetNumberOfTuples())
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": tuple " << tuple
+                  << " lies outside the table's " << in.Table->GetNumberOfTuples() << " tuples");
+    return 0;
+  }
+  return this->WriteRecord(tuple);
+}
+
+int vtkDBaseWriter::WriteEmptyRecord()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed)
+  {
+    return 0;
+  }
+  return this->WriteRecord(-1);
+}
+
+int vtkDBaseWriter::WriteRecord(vtkIdType r)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
   if (in.Written >= static_cast<vtkIdType>(UINT32_MAX))
   {
     vtkErrorMacro(<< "dBASE file " << this->FileName << ": a table holds at most "
                   << UINT32_MAX << " records");
     return 0;
   }
-  const vtkIdType r = in.Written;
+
   char* record = in.Record.data();
   record[0] = ' ';
   char* out = record + 1;
@@ -362,7 +396,11 @@ int vtkDBaseWriter::WriteNextTuple()
       static_cast<int>(c) < arrays ? in.Table->GetAbstractArray(static_cast<int>(c)) : nullptr;
     const char* text = nullptr;
     size_t length = 0;
-    if (array != column.Array || r >= array->GetNumberOfTuples())
+    if (r < 0)
+    {
+      // An empty record: every field blank, which readers take for missing.
+    }
+    else if (array != column.Array || r >= array->GetNumberOfTuples())
     {
       // The field stays blank rather than reading what is not there.
       if (!column.ReportedShort)
@@ -424,8 +462,12 @@ int vtkDBaseWriter::WriteNextTuple()
           {
             ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
           }
-          length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
-          text = number;
+          // The blank date stays a blank field (a missing date to every reader).
+          if (ymd[0] != 0 || ymd[1] != 0 || ymd[2] != 0)
+          {
+            length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
+            text = number;
+          }
           break;
         }
         case ColumnKind::Signed:
@@ -443,9 +485,13 @@ int vtkDBaseWriter::WriteNextTuple()
           const double value = column.DataType == VTK_FLOAT
             ? static_cast<double>(ValueAt<float>(array, r))
             : ValueAt<double>(array, r);
-          length = kartovex_dbase::FormatReal(
-            value, column.Length, column.Decimals, column.MaximumDecimals, number);
-          text = number;
+          // NaN is a missing value: a blank field.
+          if (!std::isnan(value))
+          {
+            length = kartovex_dbase::FormatReal(
+              value, column.Length, column.Decimals, column.MaximumDecimals, number);
+            text = number;
+          }
           break;
         }
         case ColumnKind::Unexpected:

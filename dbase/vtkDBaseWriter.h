@@ -96,7 +96,7 @@ public:
 
   /**
    * Create FileName and write the table header, the field descriptors and
-   * the terminator. table must stay alive until Finalize. Returns 1, or 0
+   * the terminator. The writer holds a reference to table until Finalize. Returns 1, or 0
    * (with an error) when the file cannot be created or written.
    */
   int Initialize(vtkFieldData* table);
@@ -107,6 +107,20 @@ public:
    * Initialize failed or when the file cannot be written.
    */
   int WriteNextTuple();
+
+  /**
+   * Write tuple `tuple` of the table as the next record (for callers that
+   * write some tuples only, or some more than once). Returns 1, or 0 when
+   * tuple lies outside the table, Initialize failed or the file cannot be
+   * written.
+   */
+  int WriteTuple(vtkIdType tuple);
+
+  /**
+   * Write a record of blank fields (every value missing) as the next record.
+   * Returns 1, or 0 when Initialize failed or the file cannot be written.
+   */
+  int WriteEmptyRecord();
 
   /**
    * Store the final counts in the header and close the file.
@@ -127,6 +141,9 @@ public:
 protected:
   vtkDBaseWriter();
   ~vtkDBaseWriter() override;
+
+  // Writes tuple r of the table as the next record; r < 0 writes blank fields.
+  int WriteRecord(vtkIdType r);
 
   char* FileName = nullptr;
   int StringFieldWidth = 8;

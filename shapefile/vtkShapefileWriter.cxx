@@ -26,7 +26,9 @@
 #include "vtkDBaseWriter.h"
 #include "vtkESRICoordinateSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,9 +40,9 @@ namespace
 {
 namespace shp = kartovex::shp;
 
-// No-data measures written where the input has no M array.
-constexpr double PointZNoM = 1e-13;
-constexpr double LineNoM = 1e-19;
+// No-data measures written where the input has no M values: any value below
+// -1e38 means "no measure" to the format's readers.
+constexpr double NoMeasure = -1e39;
 constexpr double MultiPointNoM = -1e299;
 
 bool IsDiskFull(int error)
@@ -110,8 +112,11 @@ vtkShapefileWriter::vtkShapefileWriter()
   , FloatFieldWidth(24)
   , DoubleFieldWidth(24)
   , DecimalPlaces(15)
+  , RecordNumberArrayName(nullptr)
+  , NumberOfRecords(0)
   , Written(0)
 {
+  this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetFileName("");
   this->SetMArrayName("");
   this->CoordinateSystem = vtkCoordinateSystem::New();
@@ -121,6 +126,7 @@ vtkShapefileWriter::~vtkShapefileWriter()
 {
   this->SetFileName(nullptr);
   this->SetMArrayName(nullptr);
+  this->SetRecordNumberArrayName(nullptr);
   if (this->CoordinateSystem)
   {
     this->CoordinateSystem->UnRegister(this);
@@ -162,6 +168,7 @@ int vtkShapefileWriter::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->Written = 0;
+  this->NumberOfRecords = 0;
   // Each write tells its own outcome, not the one of a write before.
   this->SetErrorCode(vtkErrorCode::NoError);
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
@@ -198,8 +205,34 @@ int vtkShapefileWriter::RequestData(
     return 0;
   }
 
-  // Attribute table: the cell data, or a "vtkid" column numbering the cells.
+  // Record numbers: cells sharing one are the parts of one record. That
+  // array is no column of the table.
   vtkFieldData* table = input->GetCellData();
+  vtkDataArray* recordNumbers = nullptr;
+  vtkNew<vtkFieldData> columns;
+  if (this->RecordNumberArrayName && *this->RecordNumberArrayName)
+  {
+    recordNumbers = vtkDataArray::SafeDownCast(table->GetAbstractArray(this->RecordNumberArrayName));
+    if (recordNumbers &&
+      (recordNumbers->GetNumberOfComponents() != 1 || recordNumbers->GetNumberOfTuples() != numCells))
+    {
+      vtkWarningMacro("The record number array " << this->RecordNumberArrayName
+                                                 << " does not hold one value per cell; ignored");
+      recordNumbers = nullptr;
+    }
+    if (recordNumbers)
+    {
+      for (int a = 0; a < table->GetNumberOfArrays(); ++a)
+      {
+        if (table->GetAbstractArray(a) != recordNumbers)
+        {
+          columns->AddArray(table->GetAbstractArray(a));
+        }
+      }
+      table = columns;
+    }
+  }
+  // Attribute table: the cell data, or a "vtkid" column numbering the cells.
   vtkNew<vtkFieldData> dummy;
   if (table->GetNumberOfArrays() == 0)
   {
@@ -274,7 +307,7 @@ int vtkShapefileWriter::RequestData(
                                    << "no M values are written.");
     mArray = nullptr;
   }
-  double mRange[2] = { LineNoM, LineNoM };
+  double mRange[2] = { NoMeasure, NoMeasure };
   if (mArray)
   {
     mArray->GetRange(mRange, 0);
@@ -326,25 +359,47 @@ int vtkShapefileWriter::RequestData(
     xyz = copied.data();
   }
 
-  // Records: for polygons with RemoveHoles on, the grouped rings; otherwise
-  // one record per cell.
+  // Records: the cells of one record number as the parts of one record;
+  // for polygons with RemoveHoles on, the rings of the cells without a
+  // record number grouped by nesting; otherwise one record per cell. Each
+  // record carries the attribute row of its first cell. Records follow the
+  // order of their first cells.
   struct RecordPlan
   {
-    vtkIdType Cell;
+    vtkIdType Cell;   // the cell whose attribute row the record carries
+    vtkIdType Number; // the record number, -1 for none
     std::vector<RingPart> Parts;
   };
-  std::vector<RecordPlan> grouped;
+  std::vector<RecordPlan> plans;
   const bool grouping = polygons && this->RemoveHoles;
-  if (grouping)
+  const bool multiPart = polygons || type == shp::PolyLine || type == shp::PolyLineZ;
+  std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
+  for (vtkIdType c = 0; c < numCells; ++c)
+  {
+    const vtkIdType number =
+      recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
+    if (number >= 0 && multiPart && !plans.empty() && plans.back().Number == number)
+    {
+      plans.back().Parts.push_back({ c, false });
+    }
+    else if (number < 0 && grouping)
+    {
+      nestCells.push_back(c);
+    }
+    else
+    {
+      plans.push_back({ c, number, { { c, false } } });
+    }
+  }
+  if (!nestCells.empty())
   {
     // All rings' x, y in one buffer, viewed ring by ring.
     std::vector<double> flatXY;
-    flatXY.reserve(2 * static_cast<std::size_t>(cells->GetNumberOfConnectivityIds()));
     std::vector<std::size_t> starts;
-    starts.reserve(static_cast<std::size_t>(numCells) + 1);
+    starts.reserve(nestCells.size() + 1);
     vtkIdType npts;
     const vtkIdType* ids;
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (const vtkIdType c : nestCells)
     {
       starts.push_back(flatXY.size());
       cells->GetCellAtId(c, npts, ids);
@@ -355,50 +410,38 @@ int vtkShapefileWriter::RequestData(
       }
     }
     starts.push_back(flatXY.size());
-    std::vector<kartovex::RingView> rings(static_cast<std::size_t>(numCells));
+    std::vector<kartovex::RingView> rings(nestCells.size());
     for (std::size_t c = 0; c < rings.size(); ++c)
     {
       rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
     }
     const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
     this->UpdateProgress(0.25);
-    grouped.reserve(records.size());
+    std::vector<RecordPlan> nested;
+    nested.reserve(records.size());
     for (const kartovex::GroupedRecord& record : records)
     {
       RecordPlan plan;
-      plan.Cell = static_cast<vtkIdType>(record.OwnerRing);
+      plan.Cell = nestCells[record.OwnerRing];
+      plan.Number = -1;
       plan.Parts.reserve(record.Parts.size());
       for (const kartovex::RingPlacement& placement : record.Parts)
       {
-        plan.Parts.push_back({ static_cast<vtkIdType>(placement.Ring), placement.Reverse });
+        plan.Parts.push_back({ nestCells[placement.Ring], placement.Reverse });
       }
-      grouped.push_back(std::move(plan));
+      nested.push_back(std::move(plan));
     }
+    std::vector<RecordPlan> merged;
+    merged.reserve(plans.size() + nested.size());
+    std::merge(std::make_move_iterator(plans.begin()), std::make_move_iterator(plans.end()),
+      std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()),
+      std::back_inserter(merged),
+      [](const RecordPlan& x, const RecordPlan& y) { return x.Cell < y.Cell; });
+    plans = std::move(merged);
   }
-
-  // The attribute rows of grouped records: the tuples of the owner cells.
-  vtkNew<vtkFieldData> groupedTable;
-  if (grouping)
-  {
-    vtkNew<vtkIdList> owners;
-    owners->SetNumberOfIds(static_cast<vtkIdType>(grouped.size()));
-    for (std::size_t r = 0; r < grouped.size(); ++r)
-    {
-      owners->SetId(static_cast<vtkIdType>(r), grouped[r].Cell);
-    }
-    for (int a = 0; a < table->GetNumberOfArrays(); ++a)
-    {
-      vtkAbstractArray* source = table->GetAbstractArray(a);
-      vtkSmartPointer<vtkAbstractArray> subset =
-        vtkSmartPointer<vtkAbstractArray>::Take(source->NewInstance());
-      subset->SetNumberOfComponents(source->GetNumberOfComponents());
-      subset->SetName(source->GetName());
-      subset->SetNumberOfTuples(owners->GetNumberOfIds());
-      source->GetTuples(owners, subset);
-      groupedTable->AddArray(subset);
-    }
-    table = groupedTable;
-  }
+  // Without record numbers the records keep the numbering of the cells they
+  // come from; with them they are numbered in file order.
+  const bool sequentialNumbers = recordNumbers != nullptr;
 
   // Write every file under a temporary name beside its target.
   shp::FileSetReplacement files;
@@ -442,12 +485,8 @@ int vtkShapefileWriter::RequestData(
 
   const bool zType =
     type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ || type == shp::PolygonZ;
-  double noM = LineNoM;
-  if (type == shp::PointZ)
-  {
-    noM = PointZNoM;
-  }
-  else if (type == shp::MultiPointZ)
+  double noM = NoMeasure;
+  if (type == shp::MultiPointZ)
   {
     noM = MultiPointNoM;
   }
@@ -483,7 +522,7 @@ int vtkShapefileWriter::RequestData(
     }
   };
 
-  auto writeRecord = [&](std::int32_t number) {
+  auto writeRecord = [&](std::int32_t number, vtkIdType row) {
     std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
     if (type == shp::MultiPointZ)
     {
@@ -495,37 +534,50 @@ int vtkShapefileWriter::RequestData(
       shape.MMax = mRange[1];
     }
     geometry.WriteRecord(number, recordType, shape);
-    tableWritten = attributes->WriteNextTuple() && tableWritten;
+    tableWritten = attributes->WriteTuple(row) && tableWritten;
   };
 
   vtkIdType npts;
   const vtkIdType* ids;
-  if (grouping)
+  std::int32_t written = 0;
+  vtkIdType lastNumber = -1;
+  for (const RecordPlan& plan : plans)
   {
-    for (const RecordPlan& plan : grouped)
+    if (!geometry.Good())
+    {
+      break;
+    }
+    // Null records keep the places of the records that made no cell.
+    for (vtkIdType gap = lastNumber + 1; gap < plan.Number && geometry.Good(); ++gap)
     {
       shape.Clear();
+      geometry.WriteRecord(++written, shp::NullShape, shape);
+      tableWritten = attributes->WriteEmptyRecord() && tableWritten;
+    }
+    lastNumber = std::max(lastNumber, plan.Number);
+    shape.Clear();
+    const vtkIdType c = plan.Cell;
+    if (plan.Parts.size() > 1 || (grouping && plan.Number < 0))
+    {
       for (const RingPart& part : plan.Parts)
       {
         cells->GetCellAtId(part.Cell, npts, ids);
-        addRing(npts, ids, part.Reverse);
-      }
-      writeRecord(static_cast<std::int32_t>(plan.Cell + 1));
-      if (plan.Cell % progressStep == 0)
-      {
-        this->UpdateProgress(0.25 + 0.5 * static_cast<double>(plan.Cell) / numCells);
-      }
-      if (!geometry.Good())
-      {
-        break;
+        if (polygons)
+        {
+          addRing(npts, ids, part.Reverse);
+        }
+        else if (npts > 0)
+        {
+          shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
+          for (vtkIdType i = 0; i < npts; ++i)
+          {
+            addPoint(ids[i]);
+          }
+        }
       }
     }
-  }
-  else
-  {
-    for (vtkIdType c = 0; c < numCells; ++c)
+    else
     {
-      shape.Clear();
       cells->GetCellAtId(c, npts, ids);
       if (npts > 0)
       {
@@ -535,8 +587,9 @@ int vtkShapefileWriter::RequestData(
         }
         else if (polygons)
         {
-          // Outer boundaries run clockwise in a Shapefile.
-          addRing(npts, ids, SignedAreaSum(xyz, npts, ids) > 0);
+          // Outer boundaries run clockwise in a Shapefile; the ring of a
+          // numbered record keeps the orientation it has.
+          addRing(npts, ids, plan.Number < 0 && SignedAreaSum(xyz, npts, ids) > 0);
         }
         else
         {
@@ -550,15 +603,13 @@ int vtkShapefileWriter::RequestData(
           }
         }
       }
-      writeRecord(static_cast<std::int32_t>(c + 1));
-      if (c % progressStep == 0)
-      {
-        this->UpdateProgress(0.75 * static_cast<double>(c) / numCells);
-      }
-      if (!geometry.Good())
-      {
-        break;
-      }
+    }
+    ++written;
+    writeRecord(sequentialNumbers ? written : static_cast<std::int32_t>(c + 1), c);
+    if (c % progressStep == 0)
+    {
+      this->UpdateProgress((grouping ? 0.25 : 0.0) +
+        (grouping ? 0.5 : 0.75) * static_cast<double>(c) / static_cast<double>(numCells));
     }
   }
 
@@ -601,6 +652,7 @@ int vtkShapefileWriter::RequestData(
       error, "cannot replace " + failedTarget + ": " + std::strerror(error) +
         " (the earlier files are kept)");
   }
+  this->NumberOfRecords = geometry.GetRecordCount();
   this->Written = 1;
   return 1;
 }
@@ -619,6 +671,8 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+  os << indent << "RecordNumberArrayName: "
+     << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }
 
 void vtkShapefileWriter::CollectRevisions(ostream& os)

@@ -414,20 +414,25 @@ def test_convert_without_reprojection_keeps_coordinates_and_prj(out_dir):
         assert "GCS_WGS_1984" in prj.read()
 
 
-def test_polygons_of_several_rings_without_holes_get_a_hint(out_dir, sample):
+def test_polygons_of_several_rings_stay_one_record_each(out_dir, sample):
     result = kartovex("convert", sample_path("parcels"), out_dir / "p.shp")
     assert result.returncode == 0, result.stderr
-    assert result.stderr.startswith("kartovex: warning: ") and "--holes" in result.stderr
-    with shapefile.Reader(str(out_dir / "p.shp")) as written:
-        assert len(written) == expected_info("parcels")["cells"]  # one record per ring
-    # Rings are counted against the records of the .shp, so a file without
-    # its .dbf gets the hint too, and a file of one ring per record none.
+    assert result.stderr == ""
+    want = expected_info("parcels")
+    assert f"{want['records']} records, {want['cells']} parts" in result.stdout
+    with shapefile.Reader(sample_path("parcels")) as src, \
+            shapefile.Reader(str(out_dir / "p.shp")) as dst:
+        assert len(dst) == len(src)
+        for a, b in zip(src.shapeRecords(), dst.shapeRecords()):
+            assert list(b.shape.parts) == list(a.shape.parts)
+            assert b.shape.points == a.shape.points
+            assert list(b.record) == list(a.record)
+    # Without its .dbf too: the record numbers come from the .shp.
     os.remove(sample / "parcels.dbf")
     result = kartovex("convert", sample / "parcels.shp", out_dir / "bare.shp")
-    assert result.returncode == 0, result.stderr
-    assert "--holes" in result.stderr
-    result = kartovex("convert", out_dir / "p.shp", out_dir / "again.shp")
     assert result.returncode == 0 and result.stderr == ""
+    with shapefile.Reader(str(out_dir / "bare.shp")) as bare:
+        assert len(bare) == want["records"]
 
 
 def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):
@@ -446,7 +451,12 @@ def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):
 
     cells = data.GetCellData()
     names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
-    assert names == ["NAME", "OWNER_ID", "AREA_HA", "SURVEYED"]
+    # The record each ring came from rides along.
+    assert names == ["NAME", "OWNER_ID", "AREA_HA", "SURVEYED", "vtkRecordNumber"]
+    with shapefile.Reader(sample_path("parcels")) as src:
+        want_numbers = [i for i, s in enumerate(src.shapes()) for _ in s.parts]
+    numbers = cells.GetArray("vtkRecordNumber")
+    assert [int(numbers.GetValue(i)) for i in range(numbers.GetNumberOfTuples())] == want_numbers
     name = cells.GetAbstractArray("NAME")
     assert name.IsA("vtkStringArray")
     assert name.GetValue(0) == "Lakeside"

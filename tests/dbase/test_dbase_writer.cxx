@@ -206,7 +206,7 @@ TEST(DBaseWriter, FieldTextOfEachKindOfColumn)
       [](vtkDBaseWriter* w) { w->SetDoubleFieldWidth(10); }, 'N', 10,
       { "-1.00e+300", "1.0000e+15" } },
     { "dates", Dates("W", { { 2009, 7, 4 }, { 0, 0, 0 }, { 812, 1, 2 } }), none, 'D', 8,
-      { "20090704", "   00000", " 8120102" } },
+      { "20090704", "", " 8120102" } }, // the blank date is a blank field
     { "string array of width 12, StringFieldWidth 8", width12, none, 'C', 12, { "twelve chars" } },
     { "string array, StringFieldWidth 20", Strings("S", { "abc" }),
       [](vtkDBaseWriter* w) { w->SetStringFieldWidth(20); }, 'C', 20, { "abc" } },

@@ -296,10 +296,10 @@ TEST(ShapefileWriter, ShapeTypeFollowsZMAndVertexSizes)
     EXPECT_EQ(IntAt(shp, 108), c.Type);
     if (c.MArray == 2)
     {
-      // A float M array is no M array: the no-data measure of PolygonZ.
+      // A float M array is no M array: the format's no-data measure.
       const std::size_t mRange = 108 + 44 + 4 + 16 * 4 + 16 + 8 * 4;
-      EXPECT_EQ(DoubleAt(shp, mRange), 1e-19);
-      EXPECT_EQ(DoubleAt(shp, mRange + 16), 1e-19);
+      EXPECT_EQ(DoubleAt(shp, mRange), -1e39);
+      EXPECT_EQ(DoubleAt(shp, mRange + 16), -1e39);
     }
     if (c.Type == 3 && c.TwoD)
     {
@@ -652,10 +652,23 @@ TEST(ShapefileWriter, HolesAndAttributesSurviveARoundTrip)
     back->GetPoint(p, b);
     EXPECT_EQ(std::memcmp(a, b, 16), 0);
   }
+  // Without the record numbers the rings are grouped anew, as the first time.
   vtkNew<vtkShapefileWriter> again;
   again->SetInputData(back);
   again->RemoveHolesOn();
+  again->SetRecordNumberArrayName("");
   again->SetFileName(dir.File("i.shp").c_str());
   ASSERT_EQ(again->Write(), 1);
   EXPECT_EQ(ReadFile(dir.File("i.shp")), shp);
+  // With them (and no ring grouping) the records come back as they were,
+  // numbered in file order.
+  vtkNew<vtkShapefileWriter> numbered;
+  numbered->SetInputData(back);
+  numbered->SetFileName(dir.File("j.shp").c_str());
+  ASSERT_EQ(numbered->Write(), 1);
+  std::string expected = shp;
+  const std::size_t second = 108 + 2 * BigAt(shp, 104);
+  expected[second + 3] = 2;
+  EXPECT_EQ(ReadFile(dir.File("j.shp")), expected);
+  EXPECT_EQ(numbered->GetNumberOfRecords(), 2);
 }
