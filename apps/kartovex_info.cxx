@@ -41,7 +41,7 @@ struct InfoOptions
 struct Column
 {
   std::string Name;
-  std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
+  std::string Type; // text, integer, real, date, logical, or "skipped" (memo, unknown types)
   char Letter = 0;  // the field type letter of the file ('C', 'N', 'F', 'D', 'L', 'M', ...)
   int Width = 0;    // field length
   int Decimals = 0; // decimal count of the field descriptor
@@ -68,7 +68,7 @@ struct ShapeInfo
 };
 
 // The columns of the table reader's file, in file order, with the kind of
-// array each readable column (C, D, F, N) became in table: the reader adds
+// array each readable column (C, D, F, N, L) became in table: the reader adds
 // one array per readable column, in column order, and none for the others.
 std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 {
@@ -82,7 +82,7 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     column.Width = reader->GetFieldLength(i);
     column.Decimals = reader->GetFieldDecimals(i);
     const bool readable = column.Letter == 'C' || column.Letter == 'D' || column.Letter == 'F' ||
-      column.Letter == 'N';
+      column.Letter == 'N' || column.Letter == 'L';
     vtkAbstractArray* array =
       readable && next < table->GetNumberOfArrays() ? table->GetAbstractArray(next++) : nullptr;
     if (!array)
@@ -104,6 +104,10 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     else if (array->IsA("vtkDoubleArray"))
     {
       column.Type = "real";
+    }
+    else if (array->IsA("vtkSignedCharArray"))
+    {
+      column.Type = "logical";
     }
     else
     {

@@ -140,6 +140,7 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   layout.ClaimedRecords = ReadUInt32(header + 4);
   layout.HeaderLength = ReadUInt16(header + 8);
   layout.RecordLength = ReadUInt16(header + 10);
+  layout.LanguageDriver = header[29];
 
   if (layout.HeaderLength < TableHeaderSize + 1)
   {
@@ -308,9 +309,11 @@ const char* TableReader::ReadRecord(std::int64_t index)
 // Writing
 
 void EncodeTableHeader(int yearsSince1900, int month, int day, std::uint32_t records,
-  int headerLength, int recordLength, unsigned char out[TableHeaderSize])
+  int headerLength, int recordLength, unsigned char out[TableHeaderSize],
+  unsigned char languageDriver)
 {
   std::memset(out, 0, TableHeaderSize);
+  out[29] = languageDriver;
   out[0] = 3;
   out[1] = static_cast<unsigned char>(ClampByte(yearsSince1900));
   out[2] = static_cast<unsigned char>(ClampByte(month));

@@ -10,6 +10,7 @@
 #include "vtkIdTypeArray.h"
 #include "vtkIntArray.h"
 #include "vtkInformation.h"
+#include "vtkInformationIdTypeKey.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
@@ -29,6 +30,7 @@
 #include <string>
 
 vtkStandardNewMacro(vtkShapefileReader);
+vtkInformationKeyMacro(vtkShapefileReader, NUMBER_OF_RECORDS, IdType);
 
 namespace
 {
@@ -437,6 +439,7 @@ int vtkShapefileReader::RequestData(
     vtkNew<vtkIntArray> recordNumbers;
     recordValues.HandTo(recordNumbers.Get(), numCells, 1);
     recordNumbers->SetName(recordName.c_str());
+    recordNumbers->GetInformation()->Set(NUMBER_OF_RECORDS(), this->NumberOfRecords);
     cellData->AddArray(recordNumbers);
   }
   output->Modified();

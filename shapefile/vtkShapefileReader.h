@@ -26,6 +26,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 class vtkCoordinateSystem;
+class vtkInformationIdTypeKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
 
@@ -113,6 +114,13 @@ public:
   vtkSetStringMacro(RecordNumberArrayName);
   vtkGetStringMacro(RecordNumberArrayName);
   ///@}
+
+  /**
+   * Information key on the record number array: the number of records of
+   * the file (null records included), so that a writer can keep the places
+   * of null records after the last cell.
+   */
+  static vtkInformationIdTypeKey* NUMBER_OF_RECORDS();
 
   /**
    * Fill fieldNames with the column names of the .dbf beside FileName.

@@ -4,12 +4,16 @@
 #include "ShapefileFileSet.h"
 #include "ShapefileProjectionFile.h"
 
+#include "vtkCallbackCommand.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
+#include "vtkCommand.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFieldData.h"
 #include "vtkIdList.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkIntArray.h"
@@ -25,6 +29,7 @@
 #include "vtkCoordinateSystem.h"
 #include "vtkDBaseWriter.h"
 #include "vtkESRICoordinateSystem.h"
+#include "vtkShapefileReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +49,40 @@ namespace shp = kartovex::shp;
 // -1e38 means "no measure" to the format's readers.
 constexpr double NoMeasure = -1e39;
 constexpr double MultiPointNoM = -1e299;
+
+// Passes the dBASE writer's messages on as the Shapefile writer's, with the
+// temporary file's name replaced by the target's.
+struct TableMessages
+{
+  vtkShapefileWriter* Writer;
+  std::string Temporary;
+  std::string Target;
+
+  static void Forward(vtkObject*, unsigned long event, void* clientData, void* callData)
+  {
+    const auto* self = static_cast<TableMessages*>(clientData);
+    std::string text = callData ? static_cast<const char*>(callData) : "";
+    for (std::size_t at = text.find(self->Temporary); at != std::string::npos;
+         at = text.find(self->Temporary, at + self->Target.size()))
+    {
+      text.replace(at, self->Temporary.size(), self->Target);
+    }
+    // Without the table writer's "vtkDBaseWriter (0x...): " prefix.
+    const std::size_t prefix = text.find("): ");
+    if (text.compare(0, 15, "vtkDBaseWriter ") == 0 && prefix != std::string::npos)
+    {
+      text.erase(0, prefix + 3);
+    }
+    if (event == vtkCommand::ErrorEvent)
+    {
+      vtkErrorWithObjectMacro(self->Writer, << text);
+    }
+    else
+    {
+      vtkWarningWithObjectMacro(self->Writer, << text);
+    }
+  }
+};
 
 bool IsDiskFull(int error)
 {
@@ -234,7 +273,11 @@ int vtkShapefileWriter::RequestData(
   }
   // Attribute table: the cell data, or a "vtkid" column numbering the cells.
   vtkNew<vtkFieldData> dummy;
-  if (table->GetNumberOfArrays() == 0)
+  if (table->GetNumberOfArrays() == 0 && recordNumbers)
+  {
+    // Records read from a Shapefile whose table had no columns: none again.
+  }
+  else if (table->GetNumberOfArrays() == 0)
   {
     vtkDebugMacro("Generating dummy array");
     vtkNew<vtkIntArray> ids;
@@ -449,6 +492,7 @@ int vtkShapefileWriter::RequestData(
   const std::string shxTemp = files.Add(base + ".shx");
   const std::string dbfTemp = files.Add(base + ".dbf");
   const std::string prjTemp = files.Add(base + ".prj");
+  const std::string cpgTemp = files.Add(base + ".cpg");
 
   shp::ShpFileWriter geometry;
   if (!geometry.Open(shpTemp, shxTemp))
@@ -460,6 +504,15 @@ int vtkShapefileWriter::RequestData(
 
   vtkNew<vtkDBaseWriter> attributes;
   attributes->SetFileName(dbfTemp.c_str());
+  attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
+  // The table writer's messages name the file the caller asked for, not the
+  // temporary one it writes.
+  vtkNew<vtkCallbackCommand> forward;
+  TableMessages relay{ this, dbfTemp, base + ".dbf" };
+  forward->SetClientData(&relay);
+  forward->SetCallback(&TableMessages::Forward);
+  attributes->AddObserver(vtkCommand::ErrorEvent, forward);
+  attributes->AddObserver(vtkCommand::WarningEvent, forward);
   attributes->SetStringFieldWidth(this->StringFieldWidth);
   attributes->SetIntFieldWidth(this->IntFieldWidth);
   attributes->SetLongFieldWidth(this->LongFieldWidth);
@@ -541,6 +594,17 @@ int vtkShapefileWriter::RequestData(
   const vtkIdType* ids;
   std::int32_t written = 0;
   vtkIdType lastNumber = -1;
+  // The reader tells how many records the file held, so that null records
+  // after the last cell keep their places too.
+  vtkIdType recordCount = -1;
+  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::NUMBER_OF_RECORDS()))
+  {
+    recordCount = recordNumbers->GetInformation()->Get(vtkShapefileReader::NUMBER_OF_RECORDS());
+  }
+  if (recordCount > 0 && (plans.empty() || plans.back().Number >= 0))
+  {
+    plans.push_back({ -1, recordCount, {} });
+  }
   for (const RecordPlan& plan : plans)
   {
     if (!geometry.Good())
@@ -555,6 +619,10 @@ int vtkShapefileWriter::RequestData(
       tableWritten = attributes->WriteEmptyRecord() && tableWritten;
     }
     lastNumber = std::max(lastNumber, plan.Number);
+    if (plan.Cell < 0)
+    {
+      break; // the end of the records the file held
+    }
     shape.Clear();
     const vtkIdType c = plan.Cell;
     if (plan.Parts.size() > 1 || (grouping && plan.Number < 0))
@@ -629,6 +697,16 @@ int vtkShapefileWriter::RequestData(
   if (!tableWritten || !TableIsComplete(dbfTemp, geometry.GetRecordCount()))
   {
     return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
+  }
+
+  {
+    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
+    std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
+    const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
+    if (!cpg || std::fclose(cpg) != 0 || !put)
+    {
+      return failWrite(errno, "the code page file " + base + ".cpg: " + std::strerror(errno));
+    }
   }
 
   std::string projection;

@@ -184,8 +184,8 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
 
 
 def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
-    # Logical columns get no array from the table reader; a repeated name
-    # gets an unnamed one. Both must still line up with the file's columns.
+    # A repeated name gets an unnamed array; the columns must still line up
+    # with the file's.
     base = str(tmp_path / "t")
     with shapefile.Writer(base, shapeType=shapefile.POINT) as w:
         w.field("NAME", "C", size=5)
@@ -200,7 +200,7 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
         assert result.returncode == 0, result.stderr
         columns = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"])
                    for c in json.loads(result.stdout)["columns"]]
-        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "skipped", "L", 1, 0),
+        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "logical", "L", 1, 0),
                            ("COUNT", "integer", "N", 3, 0), ("NAME", "text", "C", 7, 0),
                            ("WHEN", "date", "D", 8, 0)]
 
@@ -374,7 +374,7 @@ def test_convert_reprojects_geometry_and_keeps_attributes(name, options, out_dir
     result = kartovex("convert", sample_path(name), out, "--to", UTM15N, *options)
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
-    assert files_in(out_dir) == sorted(name + ext for ext in (".dbf", ".prj", ".shp", ".shx"))
+    assert files_in(out_dir) == sorted(name + ext for ext in (".cpg", ".dbf", ".prj", ".shp", ".shx"))
 
     ds, layer = ogr_layer(out)
     assert_crs_is(layer, UTM15N)
