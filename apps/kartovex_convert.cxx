@@ -22,6 +22,8 @@
 #include "vtkTransformFilter.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -30,6 +32,20 @@ namespace kartovex
 {
 namespace
 {
+// Whether both paths name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b)
+{
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// The side file of a Shapefile path: up to its last "." with extension.
+std::string SideFile(const std::string& path, const std::string& extension)
+{
+  const std::string::size_type dot = path.rfind('.');
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+}
+
 struct ConvertOptions
 {
   std::string Input;
@@ -152,11 +168,13 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
 }
 
 bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const ConvertOptions& options,
-  const char* mArrayName, Messages& messages, Progress& progress, vtkIdType& records)
+  const char* mArrayName, int shapeType, Messages& messages, Progress& progress,
+  vtkIdType& records)
 {
   vtkNew<vtkShapefileWriter> writer;
   writer->SetFileName(options.Output.c_str());
   writer->SetInputData(data);
+  writer->SetEmptyShapeType(shapeType); // a header-only input gives a header-only file set
   writer->SetCoordinateSystem(system);
   writer->SetRemoveHoles(options.Holes ? 1 : 0);
   if (options.Flat)
@@ -199,6 +217,20 @@ int RunConvert(const ConvertOptions& options)
     return ExitFailure;
   }
 
+  if (HasExtension(options.Input, ".dbf"))
+  {
+    messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
+                                   "whose table it carries along");
+    return ExitFailure;
+  }
+  if (SameFile(options.Input, options.Output) ||
+    (!vtpOutput && SameFile(SideFile(options.Input, ".dbf"), SideFile(options.Output, ".dbf"))))
+  {
+    messages.Error("OUT " + options.Output + " is the input " + options.Input +
+      " (or shares its files); write to another file");
+    return ExitFailure;
+  }
+
   Target target;
   const bool reproject = *options.To || *options.ToProjOption;
   if (reproject && !MakeTarget(options, !vtpOutput, target, messages))
@@ -230,7 +262,8 @@ int RunConvert(const ConvertOptions& options)
   vtkIdType records = reader->GetNumberOfRecords();
   bool written = vtpOutput
     ? WriteVtp(data, system, options.Output, messages, progress)
-    : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress, records);
+    : WriteShapefile(data, system, options, reader->GetMArrayName(), reader->GetShapeType(),
+        messages, progress, records);
   if (!written)
   {
     return ExitFailure;

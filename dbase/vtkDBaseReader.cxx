@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -429,7 +430,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
   std::int64_t records = in.File.GetNumberOfRecords();
   if (!in.File.GetProblem().empty())
   {
-    vtkErrorMacro(<< in.File.GetProblem() << "; reading those");
+    vtkErrorMacro(<< in.File.GetProblem() << "; reading the " << records << " before it");
     in.Damaged = true;
   }
   if (records > INT_MAX)
@@ -593,8 +594,37 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
     vtkErrorMacro(<< in.File.GetProblem());
     return 0;
   }
-  in.AppendRecord(record, table);
+  if (!this->CheckRecord(record, index))
+  {
+    return 0;
+  }
+  try
+  {
+    in.AppendRecord(record, table);
+  }
+  catch (const std::bad_alloc&)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": not enough memory to read record "
+                  << index + 1);
+    return 0;
+  }
   return 1;
+}
+
+int vtkDBaseReader::CheckRecord(const char* record, vtkIdType index)
+{
+  // Every record begins with its deletion flag, a blank or '*' (some
+  // writers use other bytes); a zero byte is where a file holds no records
+  // any more (one cut short, or extended with zeros).
+  if (record[0] != '\0')
+  {
+    return 1;
+  }
+  vtkErrorMacro(<< "dBASE file " << this->FileName << ": the records end at record " << index + 1
+                << " of " << this->Internals->Records << " (it holds only zero bytes)");
+  this->Internals->Records = index;
+  this->Internals->Damaged = true;
+  return 0;
 }
 
 int vtkDBaseReader::GetNextTuple(vtkFieldData* table)
@@ -621,9 +651,9 @@ int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
     return 1;
   }
   const vtkIdType remaining = in.Records - in.Position;
-  // The record count was checked against the file size, so this reserves no
-  // more than the file can fill.
-  in.ReserveTuples = table->GetNumberOfTuples() + remaining;
+  // Room for the records ahead, but never more than some million at once:
+  // a file may be sparse, and what its records hold decides what is kept.
+  in.ReserveTuples = table->GetNumberOfTuples() + std::min<vtkIdType>(remaining, 1 << 20);
   for (int i = 0; i < table->GetNumberOfArrays(); ++i)
   {
     vtkAbstractArray* array = table->GetAbstractArray(i);
@@ -645,7 +675,12 @@ int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
     }
     for (vtkIdType r = 0; r < count; ++r)
     {
-      in.AppendRecord(block.data() + r * recordLength, table);
+      const char* record = block.data() + r * recordLength;
+      if (!this->CheckRecord(record, in.Position + r))
+      {
+        return 0;
+      }
+      in.AppendRecord(record, table);
     }
     in.Position += count;
   }
@@ -690,7 +725,16 @@ int vtkDBaseReader::LoadTable(vtkFieldData* table, const char* filename)
   {
     return 0;
   }
-  const int read = reader->ReadAllRecords(table);
+  int read = 0;
+  try
+  {
+    read = reader->ReadAllRecords(table);
+  }
+  catch (const std::bad_alloc&)
+  {
+    vtkErrorWithObjectMacro(reader, << "dBASE file " << filename
+                                    << ": not enough memory to read all its records");
+  }
   return (read && !reader->Internals->Damaged) ? 1 : 0;
 }
 

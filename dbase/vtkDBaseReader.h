@@ -146,6 +146,9 @@ protected:
   // Returns 0 when a read fails.
   int ReadAllRecords(vtkFieldData* table);
 
+  // 0 (with an error, ending the records there) for a record of zero bytes.
+  int CheckRecord(const char* record, vtkIdType index);
+
   char* FileName = nullptr;
   vtkDBaseReaderInternals* Internals = nullptr;
 

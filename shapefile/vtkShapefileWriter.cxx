@@ -67,11 +67,17 @@ struct TableMessages
     {
       text.replace(at, self->Temporary.size(), self->Target);
     }
-    // Without the table writer's "vtkDBaseWriter (0x...): " prefix.
-    const std::size_t prefix = text.find("): ");
-    if (text.compare(0, 15, "vtkDBaseWriter ") == 0 && prefix != std::string::npos)
+    // Only the message: without the table writer's "Warning: In file, line
+    // n" and "vtkDBaseWriter (0x...): " lines and the trailing line ends.
+    const std::size_t source = text.find("vtkDBaseWriter (");
+    const std::size_t prefix = source == std::string::npos ? source : text.find("): ", source);
+    if (prefix != std::string::npos)
     {
       text.erase(0, prefix + 3);
+    }
+    while (!text.empty() && text.back() == '\n')
+    {
+      text.pop_back();
     }
     if (event == vtkCommand::ErrorEvent)
     {
@@ -153,6 +159,7 @@ vtkShapefileWriter::vtkShapefileWriter()
   , DecimalPlaces(15)
   , RecordNumberArrayName(nullptr)
   , NumberOfRecords(0)
+  , EmptyShapeType(0)
   , Written(0)
 {
   this->SetRecordNumberArrayName("vtkRecordNumber");
@@ -308,7 +315,17 @@ int vtkShapefileWriter::RequestData(
     }
   }
 
-  if (numPoints == 0)
+  // Shape type of a header-only file set, 0 when empty input is refused.
+  std::int32_t emptyType = this->EmptyShapeType;
+  if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
+  {
+    emptyType -= 10; // the M types are written as their Z counterparts
+  }
+  const bool writeEmpty = numPoints == 0 && numCells == 0 &&
+    (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
+      emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
+      emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
+  if (numPoints == 0 && !writeEmpty)
   {
     vtkErrorMacro("No points in dataset.");
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
@@ -317,7 +334,11 @@ int vtkShapefileWriter::RequestData(
 
   std::int32_t type = shp::NullShape;
   vtkCellArray* cells = nullptr;
-  if (numPolys > 0)
+  if (writeEmpty)
+  {
+    type = emptyType;
+  }
+  else if (numPolys > 0)
   {
     type = withZ ? shp::PolygonZ : shp::Polygon;
     cells = input->GetPolys();
@@ -387,7 +408,8 @@ int vtkShapefileWriter::RequestData(
   // Coordinates as doubles, x y z per point id.
   std::vector<double> copied;
   const double* xyz = nullptr;
-  vtkDoubleArray* pointArray = vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData());
+  vtkDoubleArray* pointArray =
+    input->GetPoints() ? vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData()) : nullptr;
   if (pointArray && pointArray->GetNumberOfComponents() == 3)
   {
     xyz = pointArray->GetPointer(0);
@@ -749,6 +771,7 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+  os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }

@@ -112,6 +112,18 @@ public:
   vtkGetStringMacro(RecordNumberArrayName);
   ///@}
 
+  ///@{
+  /**
+   * Shape type of the file set written for input without points and cells:
+   * a .shp and .shx of the header only and a .dbf of the columns without
+   * rows, as ogr2ogr writes an empty layer (the M types give their Z
+   * counterparts). 0, the default, refuses such input ("No points in
+   * dataset."), as does any code the writer cannot write.
+   */
+  vtkSetMacro(EmptyShapeType, int);
+  vtkGetMacro(EmptyShapeType, int);
+  ///@}
+
   /**
    * The records the last successful Write() put into the main file, null
    * records included (0 after a failed one).
@@ -148,6 +160,7 @@ protected:
   int DecimalPlaces;
   char* RecordNumberArrayName;
   vtkIdType NumberOfRecords;
+  int EmptyShapeType;
 
 private:
   vtkShapefileWriter(const vtkShapefileWriter&) = delete;

@@ -277,3 +277,21 @@ def test_info_reports_records_parts_and_null_records(folder):
     assert "Records:           4\n" in result.stdout
     assert "Null records:      2\n" in result.stdout
     assert "Parts:             5\n" in result.stdout
+
+
+def test_latin1_text_reaches_vtk_as_utf8(folder):
+    # Values and a non-ASCII column name, converted to .vtp and read by VTK.
+    import vtk
+    source = os.path.join(folder, "latin1.shp")
+    make_latin1(source, cpg=False)
+    out = os.path.join(folder, "latin1.vtp")
+    result = subprocess.run([KARTOVEX, "convert", "-q", source, out], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    reader = vtk.vtkXMLPolyDataReader()
+    reader.SetFileName(out)
+    reader.Update()
+    cells = reader.GetOutput().GetCellData()
+    names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
+    assert "AÇÃO" in names
+    text = cells.GetAbstractArray("NOME")
+    assert [text.GetValue(i) for i in range(3)] == ["Alto da Nação", "Côte d'Ivoire", "plain"]

@@ -672,3 +672,34 @@ TEST(ShapefileWriter, HolesAndAttributesSurviveARoundTrip)
   EXPECT_EQ(ReadFile(dir.File("j.shp")), expected);
   EXPECT_EQ(numbered->GetNumberOfRecords(), 2);
 }
+
+TEST(ShapefileWriter, TableMessagesNameTheTargetFile)
+{
+  // A text longer than a field can hold is cut with a warning; it names the
+  // .dbf the caller asked for, not the temporary file written first.
+  ScratchDir dir;
+  auto data = MakeData({ 0, 0, 0, 1, 1, 0 }, { { 0 }, { 1 } }, 1);
+  vtkNew<vtkStrArray> text;
+  text->SetName("TEXT");
+  text->InsertNextStringValue(std::string(300, 'x').c_str());
+  text->InsertNextStringValue("short");
+  data->GetCellData()->AddArray(text);
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->SetFileName(dir.File("t.shp").c_str());
+  std::string warnings;
+  vtkNew<vtkCallbackCommand> callback;
+  callback->SetClientData(&warnings);
+  callback->SetCallback([](vtkObject*, unsigned long, void* client, void* message) {
+    *static_cast<std::string*>(client) += static_cast<const char*>(message);
+  });
+  writer->AddObserver(vtkCommand::WarningEvent, callback);
+  ASSERT_EQ(writer->Write(), 1);
+  EXPECT_NE(warnings.find("dBASE file " + dir.File("t.dbf") + ": values of column TEXT"),
+    std::string::npos)
+    << warnings;
+  EXPECT_EQ(warnings.find("vtkDBaseWriter"), std::string::npos) << warnings;
+  EXPECT_EQ(Listing(dir.GetPath()),
+    (std::vector<std::string>{ "t.cpg", "t.dbf", "t.prj", "t.shp", "t.shx" }));
+  EXPECT_EQ(ReadFile(dir.File("t.cpg")), "UTF-8");
+}
