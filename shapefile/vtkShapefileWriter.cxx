@@ -424,40 +424,33 @@ int vtkShapefileWriter::RequestData(
     xyz = copied.data();
   }
 
-  // Records: the cells of one record number as the parts of one record;
-  // for polygons with RemoveHoles on, the rings of the cells without a
-  // record number grouped by nesting; otherwise one record per cell. Each
-  // record carries the attribute row of its first cell. Records follow the
-  // order of their first cells.
-  struct RecordPlan
+  // Records: the consecutive cells of one record number as the parts of one
+  // record; for polygons with RemoveHoles on, the rings of the cells without
+  // a record number grouped by nesting; otherwise one record per cell. Each
+  // record carries the attribute row of its first cell (for nested rings,
+  // its outer ring's) and records follow the order of those cells. Only the
+  // nested records are planned ahead; the others are found while writing.
+  struct NestedRecord
   {
-    vtkIdType Cell;   // the cell whose attribute row the record carries
-    vtkIdType Number; // the record number, -1 for none
+    vtkIdType Cell; // the outer ring, whose row the record carries
     std::vector<RingPart> Parts;
   };
-  std::vector<RecordPlan> plans;
+  std::vector<NestedRecord> nested;
   const bool grouping = polygons && this->RemoveHoles;
   const bool multiPart = polygons || type == shp::PolyLine || type == shp::PolyLineZ;
-  std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
-  for (vtkIdType c = 0; c < numCells; ++c)
+  auto numberOf = [recordNumbers](vtkIdType c) {
+    return recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
+  };
+  if (grouping)
   {
-    const vtkIdType number =
-      recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
-    if (number >= 0 && multiPart && !plans.empty() && plans.back().Number == number)
+    std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
+    for (vtkIdType c = 0; c < numCells; ++c)
     {
-      plans.back().Parts.push_back({ c, false });
+      if (numberOf(c) < 0)
+      {
+        nestCells.push_back(c);
+      }
     }
-    else if (number < 0 && grouping)
-    {
-      nestCells.push_back(c);
-    }
-    else
-    {
-      plans.push_back({ c, number, { { c, false } } });
-    }
-  }
-  if (!nestCells.empty())
-  {
     // All rings' x, y in one buffer, viewed ring by ring.
     std::vector<double> flatXY;
     std::vector<std::size_t> starts;
@@ -482,13 +475,11 @@ int vtkShapefileWriter::RequestData(
     }
     const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
     this->UpdateProgress(0.25);
-    std::vector<RecordPlan> nested;
     nested.reserve(records.size());
     for (const kartovex::GroupedRecord& record : records)
     {
-      RecordPlan plan;
+      NestedRecord plan;
       plan.Cell = nestCells[record.OwnerRing];
-      plan.Number = -1;
       plan.Parts.reserve(record.Parts.size());
       for (const kartovex::RingPlacement& placement : record.Parts)
       {
@@ -496,13 +487,8 @@ int vtkShapefileWriter::RequestData(
       }
       nested.push_back(std::move(plan));
     }
-    std::vector<RecordPlan> merged;
-    merged.reserve(plans.size() + nested.size());
-    std::merge(std::make_move_iterator(plans.begin()), std::make_move_iterator(plans.end()),
-      std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()),
-      std::back_inserter(merged),
-      [](const RecordPlan& x, const RecordPlan& y) { return x.Cell < y.Cell; });
-    plans = std::move(merged);
+    std::sort(nested.begin(), nested.end(),
+      [](const NestedRecord& x, const NestedRecord& y) { return x.Cell < y.Cell; });
   }
   // Without record numbers the records keep the numbering of the cells they
   // come from; with them they are numbered in file order.
@@ -623,84 +609,110 @@ int vtkShapefileWriter::RequestData(
   {
     recordCount = recordNumbers->GetInformation()->Get(vtkShapefileReader::NUMBER_OF_RECORDS());
   }
-  if (recordCount > 0 && (plans.empty() || plans.back().Number >= 0))
-  {
-    plans.push_back({ -1, recordCount, {} });
-  }
-  for (const RecordPlan& plan : plans)
-  {
-    if (!geometry.Good())
-    {
-      break;
-    }
-    // Null records keep the places of the records that made no cell.
-    for (vtkIdType gap = lastNumber + 1; gap < plan.Number && geometry.Good(); ++gap)
+  // Null records for the record numbers skipped before `number`.
+  auto fillTo = [&](vtkIdType number) {
+    for (vtkIdType gap = lastNumber + 1; gap < number && geometry.Good(); ++gap)
     {
       shape.Clear();
       geometry.WriteRecord(++written, shp::NullShape, shape);
       tableWritten = attributes->WriteEmptyRecord() && tableWritten;
     }
-    lastNumber = std::max(lastNumber, plan.Number);
-    if (plan.Cell < 0)
+    lastNumber = std::max(lastNumber, number);
+  };
+  auto addCell = [&](vtkIdType c, bool reverse) {
+    cells->GetCellAtId(c, npts, ids);
+    if (polygons)
     {
-      break; // the end of the records the file held
+      addRing(npts, ids, reverse);
     }
-    shape.Clear();
-    const vtkIdType c = plan.Cell;
-    if (plan.Parts.size() > 1 || (grouping && plan.Number < 0))
+    else if (npts > 0)
     {
-      for (const RingPart& part : plan.Parts)
+      shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
+      for (vtkIdType i = 0; i < npts; ++i)
       {
-        cells->GetCellAtId(part.Cell, npts, ids);
-        if (polygons)
-        {
-          addRing(npts, ids, part.Reverse);
-        }
-        else if (npts > 0)
-        {
-          shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
-          for (vtkIdType i = 0; i < npts; ++i)
-          {
-            addPoint(ids[i]);
-          }
-        }
+        addPoint(ids[i]);
       }
+    }
+  };
+  std::size_t nextNested = 0;
+  for (vtkIdType c = 0; c < numCells && geometry.Good();)
+  {
+    const vtkIdType number = numberOf(c);
+    const vtkIdType first = c;
+    shape.Clear();
+    if (number < 0 && grouping)
+    {
+      // A nested ring: the record of the rings it holds when it is their
+      // outer ring, else written inside another record (or nowhere).
+      ++c;
+      if (nextNested >= nested.size() || nested[nextNested].Cell != first)
+      {
+        continue;
+      }
+      for (const RingPart& part : nested[nextNested].Parts)
+      {
+        addCell(part.Cell, part.Reverse);
+      }
+      ++nextNested;
     }
     else
     {
-      cells->GetCellAtId(c, npts, ids);
-      if (npts > 0)
+      fillTo(number);
+      ++c;
+      if (number >= 0 && multiPart)
       {
-        if (type == shp::Point || type == shp::PointZ)
+        while (c < numCells && numberOf(c) == number)
         {
-          addPoint(ids[0]);
+          ++c;
         }
-        else if (polygons)
+      }
+      if (c - first > 1)
+      {
+        for (vtkIdType part = first; part < c; ++part)
         {
-          // Outer boundaries run clockwise in a Shapefile; the ring of a
-          // numbered record keeps the orientation it has.
-          addRing(npts, ids, plan.Number < 0 && SignedAreaSum(xyz, npts, ids) > 0);
+          addCell(part, false);
         }
-        else
+      }
+      else
+      {
+        cells->GetCellAtId(first, npts, ids);
+        if (npts > 0)
         {
-          for (vtkIdType i = 0; i < npts; ++i)
+          if (type == shp::Point || type == shp::PointZ)
           {
-            addPoint(ids[i]);
+            addPoint(ids[0]);
           }
-          if (type == shp::PolyLine || type == shp::PolyLineZ)
+          else if (polygons)
           {
-            shape.Parts.push_back(0);
+            // Outer boundaries run clockwise in a Shapefile; the ring of a
+            // numbered record keeps the orientation it has.
+            addRing(npts, ids, number < 0 && SignedAreaSum(xyz, npts, ids) > 0);
+          }
+          else
+          {
+            for (vtkIdType i = 0; i < npts; ++i)
+            {
+              addPoint(ids[i]);
+            }
+            if (type == shp::PolyLine || type == shp::PolyLineZ)
+            {
+              shape.Parts.push_back(0);
+            }
           }
         }
       }
     }
     ++written;
-    writeRecord(sequentialNumbers ? written : static_cast<std::int32_t>(c + 1), c);
-    if (c % progressStep == 0)
+    writeRecord(sequentialNumbers ? written : static_cast<std::int32_t>(first + 1), first);
+    if (first % progressStep == 0 || (c - 1) / progressStep != first / progressStep)
     {
       this->UpdateProgress((grouping ? 0.25 : 0.0) +
-        (grouping ? 0.5 : 0.75) * static_cast<double>(c) / static_cast<double>(numCells));
+        (grouping ? 0.5 : 0.75) * static_cast<double>(first) / static_cast<double>(numCells));
     }
+  }
+  if (recordCount > 0 && geometry.Good())
+  {
+    fillTo(recordCount);
   }
 
   auto failWrite = [&](int error, const std::string& what) {
