@@ -533,6 +533,20 @@ int vtkShapefileWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
+  {
+    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
+    std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
+    const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
+    const int error = errno;
+    if (!cpg || std::fclose(cpg) != 0 || !put)
+    {
+      vtkErrorMacro("could not write " << fileName << ": the code page file " << base
+                                       << ".cpg: " << std::strerror(error));
+      this->SetErrorCode(
+        IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
+  }
 
   shp::Header header;
   header.ShapeType = type;
@@ -731,16 +745,6 @@ int vtkShapefileWriter::RequestData(
   if (!tableWritten || !TableIsComplete(dbfTemp, geometry.GetRecordCount()))
   {
     return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
-  }
-
-  {
-    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
-    std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
-    const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
-    if (!cpg || std::fclose(cpg) != 0 || !put)
-    {
-      return failWrite(errno, "the code page file " + base + ".cpg: " + std::strerror(errno));
-    }
   }
 
   std::string projection;
