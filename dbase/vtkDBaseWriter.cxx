@@ -322,7 +322,6 @@ public:
   bool Failed = false; // a write failed since Initialize
   std::vector<char> Record;
   std::string Scratch;
-  std::vector<bool> ReportedCut; // per column: a text cut to 254 bytes was reported
 };
 
 vtkDBaseWriter::vtkDBaseWriter()
@@ -372,7 +371,6 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   int offset = 0;
   const int count = table->GetNumberOfArrays();
   const vtkIdType tuples = table->GetNumberOfTuples();
-  in.ReportedCut.assign(static_cast<size_t>(count), false);
   // Widens a column's field to its widest value.
   auto widen = [this, &in, tuples](WriterColumn& column) {
     if (column.Kind == ColumnKind::Unexpected || column.Kind == ColumnKind::Date ||
