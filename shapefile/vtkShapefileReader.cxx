@@ -10,7 +10,7 @@
 #include "vtkIdTypeArray.h"
 #include "vtkIntArray.h"
 #include "vtkInformation.h"
-#include "vtkInformationIdTypeKey.h"
+#include "vtkInformationIntegerVectorKey.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
@@ -28,9 +28,10 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 vtkStandardNewMacro(vtkShapefileReader);
-vtkInformationKeyMacro(vtkShapefileReader, NUMBER_OF_RECORDS, IdType);
+vtkInformationKeyMacro(vtkShapefileReader, SKIPPED_RECORDS, IntegerVector);
 
 namespace
 {
@@ -256,6 +257,7 @@ int vtkShapefileReader::RequestData(
   GrowingBuffer<vtkIdType> offsetValues;
   GrowingBuffer<vtkIdType> connectivityValues;
   GrowingBuffer<int> recordValues;
+  std::vector<int> skippedRecords; // indices of the records that made no cell
 
   vtkIdType numPoints = 0;
   vtkIdType numCells = 0;
@@ -340,6 +342,10 @@ int vtkShapefileReader::RequestData(
         // Null shapes (and empty ones) make no cell; the record numbers of the
         // cells keep the rows aligned with the table.
         ++this->NumberOfSkippedRecords;
+        if (withRecordNumbers)
+        {
+          skippedRecords.push_back(static_cast<int>(record.Index));
+        }
       }
       if (!xyz.Reserve(3 * (numPoints + n)) || (withM && !mValues.Reserve(numPoints + n)) ||
         !connectivityValues.Reserve(numConnectivity + n) ||
@@ -439,7 +445,11 @@ int vtkShapefileReader::RequestData(
     vtkNew<vtkIntArray> recordNumbers;
     recordValues.HandTo(recordNumbers.Get(), numCells, 1);
     recordNumbers->SetName(recordName.c_str());
-    recordNumbers->GetInformation()->Set(NUMBER_OF_RECORDS(), this->NumberOfRecords);
+    if (!skippedRecords.empty())
+    {
+      recordNumbers->GetInformation()->Set(
+        SKIPPED_RECORDS(), skippedRecords.data(), static_cast<int>(skippedRecords.size()));
+    }
     cellData->AddArray(recordNumbers);
   }
   output->Modified();

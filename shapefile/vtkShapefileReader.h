@@ -26,7 +26,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 class vtkCoordinateSystem;
-class vtkInformationIdTypeKey;
+class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
 
@@ -116,11 +116,12 @@ public:
   ///@}
 
   /**
-   * Information key on the record number array: the number of records of
-   * the file (null records included), so that a writer can keep the places
-   * of null records after the last cell.
+   * Information key on the record number array: the indices of the records
+   * that made no cell (null shapes), in file order, so that
+   * vtkShapefileWriter writes them back as null records at their places.
+   * Absent when every record made a cell.
    */
-  static vtkInformationIdTypeKey* NUMBER_OF_RECORDS();
+  static vtkInformationIntegerVectorKey* SKIPPED_RECORDS();
 
   /**
    * Fill fieldNames with the column names of the .dbf beside FileName.

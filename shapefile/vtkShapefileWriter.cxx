@@ -13,6 +13,7 @@
 #include "vtkFieldData.h"
 #include "vtkIdList.h"
 #include "vtkInformation.h"
+#include "vtkInformationIntegerVectorKey.h"
 #include "vtkInformationIntegerKey.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -615,23 +617,26 @@ int vtkShapefileWriter::RequestData(
   vtkIdType npts;
   const vtkIdType* ids;
   std::int32_t written = 0;
-  vtkIdType lastNumber = -1;
-  // The reader tells how many records the file held, so that null records
-  // after the last cell keep their places too.
-  vtkIdType recordCount = -1;
-  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::NUMBER_OF_RECORDS()))
+  // The records the reader skipped (null shapes), which become null
+  // records again at their places among the numbered ones; records a filter
+  // removed since leave no trace.
+  const int* skipped = nullptr;
+  vtkIdType skippedCount = 0;
+  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
   {
-    recordCount = recordNumbers->GetInformation()->Get(vtkShapefileReader::NUMBER_OF_RECORDS());
+    skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
+    skippedCount = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
   }
-  // Null records for the record numbers skipped before `number`.
+  vtkIdType nextSkipped = 0;
+  // Null records for the skipped records numbered below `number`.
   auto fillTo = [&](vtkIdType number) {
-    for (vtkIdType gap = lastNumber + 1; gap < number && geometry.Good(); ++gap)
+    for (; nextSkipped < skippedCount && skipped[nextSkipped] < number && geometry.Good();
+         ++nextSkipped)
     {
       shape.Clear();
       geometry.WriteRecord(++written, shp::NullShape, shape);
       tableWritten = attributes->WriteEmptyRecord() && tableWritten;
     }
-    lastNumber = std::max(lastNumber, number);
   };
   auto addCell = [&](vtkIdType c, bool reverse) {
     cells->GetCellAtId(c, npts, ids);
@@ -724,10 +729,7 @@ int vtkShapefileWriter::RequestData(
         (grouping ? 0.5 : 0.75) * static_cast<double>(first) / static_cast<double>(numCells));
     }
   }
-  if (recordCount > 0 && geometry.Good())
-  {
-    fillTo(recordCount);
-  }
+  fillTo(std::numeric_limits<vtkIdType>::max()); // the skipped records after the last cell
 
   auto failWrite = [&](int error, const std::string& what) {
     vtkErrorMacro("could not write " << fileName << ": " << what);

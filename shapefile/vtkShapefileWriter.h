@@ -14,9 +14,9 @@
  * When the cell data holds an array named RecordNumberArrayName (as
  * vtkShapefileReader makes it), consecutive cells of one record number are
  * written as the parts of one record, in their order and orientation, with
- * the attribute row of the first of them; record numbers that are skipped
- * become null records with blank attributes, and the array is not written
- * as a column. With RemoveHoles on, the polygon rings of cells without a
+ * the attribute row of the first of them, and the array is not written as a
+ * column; the records the reader skipped (its SKIPPED_RECORDS key on that
+ * array) become null records with blank attributes at their places. With RemoveHoles on, the polygon rings of cells without a
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).

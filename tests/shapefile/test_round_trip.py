@@ -295,3 +295,31 @@ def test_latin1_text_reaches_vtk_as_utf8(folder):
     assert "AÇÃO" in names
     text = cells.GetAbstractArray("NOME")
     assert [text.GetValue(i) for i in range(3)] == ["Alto da Nação", "Côte d'Ivoire", "plain"]
+
+
+def test_records_a_filter_removed_leave_no_null_records(folder):
+    # Without the first record's cells: the skipped null records come back at
+    # their places, the removed record does not come back as a null one.
+    import vtk
+    source = os.path.join(folder, "polygons.shp")
+    make_polygons(source)
+    reader = read(source)
+    numbers = reader.GetOutput().GetCellData().GetArray("vtkRecordNumber")
+    keep = vtk.vtkIdList()
+    for c in range(numbers.GetNumberOfTuples()):
+        if numbers.GetValue(c) != 0:
+            keep.InsertNextId(c)
+    kept = vtk.vtkPolyData()
+    kept.SetPoints(reader.GetOutput().GetPoints())
+    kept.AllocateCopy(reader.GetOutput())
+    kept.GetCellData().CopyAllocate(reader.GetOutput().GetCellData())
+    for i in range(keep.GetNumberOfIds()):
+        c = keep.GetId(i)
+        cell = reader.GetOutput().GetCell(c)
+        new = kept.InsertNextCell(cell.GetCellType(), cell.GetPointIds())
+        kept.GetCellData().CopyData(reader.GetOutput().GetCellData(), c, new)
+    out = os.path.join(folder, "kept.shp")
+    write(kept, out)
+    got = shapes_of(out)
+    assert [g[0] for g in got] == [pyshp.NULL, pyshp.POLYGON, pyshp.NULL]
+    assert got[1][5] == ["square", 3]
