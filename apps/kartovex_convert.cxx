@@ -112,8 +112,8 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
     messages.Error(from.Text.empty()
         ? input + " has no .prj, so its coordinates cannot be reprojected"
         : input + ": its .prj names " +
-          (from.Name.empty() ? std::string("no coordinate system the catalogue knows")
-                             : from.Name + ", which is no coordinate system the catalogue knows") +
+          (from.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
+                             : from.Name + ", which is no coordinate system the catalogue or PROJ knows") +
           ", so its coordinates cannot be reprojected");
     return nullptr;
   }

@@ -111,12 +111,16 @@ def test_a_header_only_shapefile_converts_to_an_empty_file_set(tmp_path):
         == ["NAME", "POP"]
 
 
-def test_a_prj_the_catalogue_does_not_know_is_named_as_such(tmp_path):
-    for ext in (".shp", ".shx", ".dbf", ".prj"):
+def test_a_prj_nobody_can_read_is_named_as_such(tmp_path):
+    # olinda1's own .prj now builds through PROJ; a text PROJ cannot read
+    # either (cut short here) still stops the reprojection, naming the system.
+    for ext in (".shp", ".shx", ".dbf"):
         shutil.copy(os.path.join(SF, "olinda1" + ext), tmp_path)
+    (tmp_path / "olinda1.prj").write_text(
+        'PROJCS["Olinda_Local",GEOGCS["GCS_Local",DATUM["D_Local",SPHEROID["Local",6378137.0,')
     result = kartovex("convert", tmp_path / "olinda1.shp", tmp_path / "out.shp", "--to", 4326)
     assert result.returncode != 0
-    assert "which is no coordinate system the catalogue knows" in result.stderr
+    assert "Olinda_Local, which is no coordinate system the catalogue or PROJ knows" in result.stderr
 
 
 def test_info_json_reports_records_parts_and_null_records(tmp_path):
