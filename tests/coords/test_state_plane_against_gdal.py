@@ -6,6 +6,8 @@ written with the system; then
   - GDAL, reading the .prj the writer made, puts it back on the zone's datum
     (EPSG:4267 or 4269) within BOUND of where it came from,
   - our transform to the geographic system of that datum does the same,
+  - so does the system our own reading of that .prj gives (the name lookup of
+    vtkESRICoordinateSystem, as vtkShapefileReader reads it),
   - for the first zone of each state on NAD 1983 in feet, GDAL's reprojection
     of the .prj to EPSG:4326 and ours to the catalogue's 4326 agree within
     BOUND (the same datum transformation).
@@ -41,10 +43,10 @@ MICHIGAN = ("the nad27 zone uses Michigan's enlarged Clarke 1866 ellipsoid "
 RHODE_ISLAND = ("the nad27 scale factor is .99999375 (1 - 1/160000); ESRI's and "
                 "EPSG's 32030 round it to 0.9999938, 5 mm apart at the zone's middle")
 KNOWN = {
-    (27, "ft", 2111): {"prj": MICHIGAN},
-    (27, "ft", 2112): {"prj": MICHIGAN},
-    (27, "ft", 2113): {"prj": MICHIGAN},
-    (27, "ft", 3800): {"prj": RHODE_ISLAND},
+    (27, "ft", 2111): {"prj": MICHIGAN, "read": MICHIGAN},
+    (27, "ft", 2112): {"prj": MICHIGAN, "read": MICHIGAN},
+    (27, "ft", 2113): {"prj": MICHIGAN, "read": MICHIGAN},
+    (27, "ft", 3800): {"prj": RHODE_ISLAND, "read": RHODE_ISLAND},
 }
 
 
@@ -159,12 +161,17 @@ def test_every_zone_is_where_gdal_puts_it(datum, units):
             # The .prj as GDAL reads it (the Shapefile driver's own reading
             # adds a search for a matching EPSG code, 50 ms a file).
             with open(path[:-4] + ".prj", encoding="ascii") as f:
-                prj = srs(f.read())
+                text_of_prj = f.read()
+            prj = srs(text_of_prj)
+            read_back = k.vtkESRICoordinateSystem()
+            read_back.SetESRICoordinateSystemString(text_of_prj.strip())
+            assert read_back.Build() == 1, (datum, units, zone)
 
             gaps = {
                 "prj": meters(osr.CoordinateTransformation(prj, on_datum)
                               .TransformPoint(x, y)[:2], lonlat),
                 "ours": meters(ours(system, our_geographic, x, y), lonlat),
+                "read": meters(ours(read_back, our_geographic, x, y), lonlat),
             }
             if datum == 83 and units == "ft" and zone % 100 <= 1:
                 # The first zone of each state: GDAL's datum transformation
