@@ -7,6 +7,7 @@
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
+#include "kartovex_vector_convert.h"
 #include "kartovex_vtp_output.h"
 
 #include "vtkCoordinateSystem.h"
@@ -188,6 +189,11 @@ void HintAtRingGrouping(
 
 int RunConvert(const ConvertOptions& options)
 {
+  if (NeedsVectorConvert(options.Input, options.Output))
+  {
+    return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
+      bool(*options.ToProjOption), options.ToProj, options.Quiet, options.Holes, options.Flat });
+  }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
   if (!vtpOutput && !HasExtension(options.Output, ".shp"))
@@ -255,17 +261,18 @@ Command AddCommand_convert(CLI::App& app)
 {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert =
-    app.add_subcommand("convert", "Convert a Shapefile, optionally reprojected");
+    app.add_subcommand("convert", "Convert vector data, optionally reprojected");
   convert->description(
     "Read the Shapefile IN, optionally reproject it, and write it to OUT: a\n"
     "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
     "poly data (.vtp) with the attributes as cell data. Nothing is left behind\n"
-    "when a step fails.");
+    "when a step fails. MicroStation design files (.dgn) and .vtp files convert\n"
+    "to and from any of .shp, .dgn and .vtp too (a .dgn keeps the line work only).");
   convert->footer("Examples:\n"
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
                   "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'");
-  convert->add_option("IN", options->Input, "The Shapefile to read (.shp)")->required();
-  convert->add_option("OUT", options->Output, "The file to write (.shp or .vtp)")->required();
+  convert->add_option("IN", options->Input, "The file to read (.shp, .dgn or .vtp)")->required();
+  convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn or .vtp)")->required();
   options->To = convert->add_option("--to", options->ToCode,
     "Reproject to the coordinate system of this catalogue code (ESRI/EPSG number, e.g. 26915)");
   options->ToProjOption = convert->add_option("--to-proj", options->ToProj,

@@ -1,5 +1,6 @@
 // kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds.
 #include "kartovex_command.h"
+#include "kartovex_design_file_info.h"
 #include "kartovex_file_names.h"
 #include "kartovex_json.h"
 #include "kartovex_messages.h"
@@ -336,6 +337,10 @@ void PrintTable(const InfoOptions& options, const TableInfo& table)
 
 int RunInfo(const InfoOptions& options)
 {
+  if (HasExtension(options.File, ".dgn"))
+  {
+    return DescribeDesignFile(options.File, options.Json, options.Quiet);
+  }
   Messages messages;
   if (HasExtension(options.File, ".dbf"))
   {
@@ -385,12 +390,14 @@ int RunInfo(const InfoOptions& options)
 Command AddCommand_info(CLI::App& app)
 {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* info = app.add_subcommand("info", "Describe a Shapefile or a dBASE table");
+  CLI::App* info =
+    app.add_subcommand("info", "Describe a Shapefile, a dBASE table or a design file");
   info->description(
     "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
-    "system, attribute columns) or a lone dBASE table (columns and records).");
+    "system, attribute columns), a lone dBASE table (columns and records) or a\n"
+    "MicroStation design file (.dgn: elements by type, levels, colors, extent).");
   info->footer("Example: kartovex info examples/data/parcels.shp --json");
-  info->add_option("FILE", options->File, "The .shp or .dbf file")->required();
+  info->add_option("FILE", options->File, "The .shp, .dbf or .dgn file")->required();
   info->add_flag("--json", options->Json, "Print the description as JSON");
   info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
   return Command{ info, [options]() { return RunInfo(*options); } };
