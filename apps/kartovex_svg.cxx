@@ -13,7 +13,9 @@
 #include "vtkCellData.h"
 #include "vtkLabeledDataMapper.h"
 #include "vtkNew.h"
+#include "vtkDataArray.h"
 #include "vtkPointData.h"
+#include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkPolyDataMapper.h"
 #include "vtkProperty.h"
@@ -39,6 +41,32 @@ struct SvgOptions
   std::string Label;
   bool Quiet = false;
 };
+
+// The centres of the first cell of each record (a polygon's outer ring, a
+// road's first part): one label per feature.
+vtkSmartPointer<vtkPolyData> FirstOfEachRecord(vtkPolyData* centers, vtkPolyData* data)
+{
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  vtkDataArray* records = data->GetCellData()->GetArray(RecordNumberArray);
+  if (!records || records->GetNumberOfTuples() != centers->GetNumberOfPoints())
+  {
+    result->ShallowCopy(centers);
+    return result;
+  }
+  vtkNew<vtkPoints> points;
+  vtkPointData* in = centers->GetPointData();
+  vtkPointData* out = result->GetPointData();
+  out->CopyAllocate(in);
+  for (vtkIdType i = 0; i < centers->GetNumberOfPoints(); ++i)
+  {
+    if (i == 0 || records->GetTuple1(i) != records->GetTuple1(i - 1))
+    {
+      out->CopyData(in, i, points->InsertNextPoint(centers->GetPoint(i)));
+    }
+  }
+  result->SetPoints(points);
+  return result;
+}
 
 int RunSvg(const SvgOptions& options)
 {
@@ -110,7 +138,7 @@ int RunSvg(const SvgOptions& options)
     {
       return ExitFailure;
     }
-    labels->SetInputData(centers->GetOutput());
+    labels->SetInputData(FirstOfEachRecord(centers->GetOutput(), data));
     labels->SetLabelModeToLabelFieldData();
     labels->SetFieldDataName(options.Label.c_str());
     labels->GetLabelTextProperty()->SetColor(0, 0, 0);
