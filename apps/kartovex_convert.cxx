@@ -23,6 +23,8 @@
 #include "vtkTransformFilter.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,6 +33,20 @@ namespace kartovex
 {
 namespace
 {
+// Whether both paths name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b)
+{
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// The side file of a Shapefile path: up to its last "." with extension.
+std::string SideFile(const std::string& path, const std::string& extension)
+{
+  const std::string::size_type dot = path.rfind('.');
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+}
+
 struct ConvertOptions
 {
   std::string Input;
@@ -96,8 +112,10 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
   {
     messages.Error(from.Text.empty()
         ? input + " has no .prj, so its coordinates cannot be reprojected"
-        : input + ": its .prj names " + (from.Name.empty() ? std::string("no") : from.Name) +
-          " coordinate system the catalogue knows, so its coordinates cannot be reprojected");
+        : input + ": its .prj names " +
+          (from.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
+                             : from.Name + ", which is no coordinate system the catalogue or PROJ knows") +
+          ", so its coordinates cannot be reprojected");
     return nullptr;
   }
   vtkNew<vtkCoordinateSystemTransform> transform;
@@ -144,11 +162,13 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
 }
 
 bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const ConvertOptions& options,
-  const char* mArrayName, Messages& messages, Progress& progress)
+  const char* mArrayName, int shapeType, Messages& messages, Progress& progress,
+  vtkIdType& records)
 {
   vtkNew<vtkShapefileWriter> writer;
   writer->SetFileName(options.Output.c_str());
   writer->SetInputData(data);
+  writer->SetEmptyShapeType(shapeType); // a header-only input gives a header-only file set
   writer->SetCoordinateSystem(system);
   writer->SetRemoveHoles(options.Holes ? 1 : 0);
   if (options.Flat)
@@ -171,20 +191,8 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const Conver
     }
     return false;
   }
+  records = writer->GetNumberOfRecords();
   return true;
-}
-
-// Polygon records of several rings come out of the reader as one cell per
-// ring; written back without ring grouping, holes would become polygons of
-// their own. Says so when the file holds more rings than records.
-void HintAtRingGrouping(
-  vtkPolyData* data, vtkShapefileReader* reader, const std::string& input, Messages& messages)
-{
-  if (data->GetNumberOfPolys() > reader->GetNumberOfRecords())
-  {
-    messages.Warning(input + " has polygons of several rings; each ring is written as a polygon of "
-                             "its own (--holes groups rings into polygons with holes)");
-  }
 }
 
 int RunConvert(const ConvertOptions& options)
@@ -205,6 +213,20 @@ int RunConvert(const ConvertOptions& options)
   {
     messages.Error(std::string(options.Holes ? "--holes" : "--2d") +
       " applies to Shapefile output only");
+    return ExitFailure;
+  }
+
+  if (HasExtension(options.Input, ".dbf"))
+  {
+    messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
+                                   "whose table it carries along");
+    return ExitFailure;
+  }
+  if (SameFile(options.Input, options.Output) ||
+    (!vtpOutput && SameFile(SideFile(options.Input, ".dbf"), SideFile(options.Output, ".dbf"))))
+  {
+    messages.Error("OUT " + options.Output + " is the input " + options.Input +
+      " (or shares its files); write to another file");
     return ExitFailure;
   }
 
@@ -236,21 +258,19 @@ int RunConvert(const ConvertOptions& options)
     systemText = target.Description;
   }
 
-  if (!vtpOutput && !options.Holes)
-  {
-    HintAtRingGrouping(data, reader, options.Input, messages);
-  }
+  vtkIdType records = reader->GetNumberOfRecords();
   bool written = vtpOutput
     ? WriteVtp(data, system, options.Output, messages, progress)
-    : WriteShapefile(data, system, options, reader->GetMArrayName(), messages, progress);
+    : WriteShapefile(data, system, options, reader->GetMArrayName(), reader->GetShapeType(),
+        messages, progress, records);
   if (!written)
   {
     return ExitFailure;
   }
   if (!options.Quiet)
   {
-    std::cout << "Wrote " << options.Output << ": " << data->GetNumberOfCells() << " cells, "
-              << data->GetNumberOfPoints() << " points, "
+    std::cout << "Wrote " << options.Output << ": " << records << " records, "
+              << data->GetNumberOfCells() << " parts, " << data->GetNumberOfPoints() << " points, "
               << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
   }
   return 0;

@@ -2,7 +2,6 @@
 #include "kartovex_command.h"
 #include "kartovex_design_file_info.h"
 #include "kartovex_file_names.h"
-#include "kartovex_json.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
@@ -18,7 +17,10 @@
 #include "vtkShapefileReader.h"
 #include "vtkStrArray.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -42,7 +44,7 @@ struct InfoOptions
 struct Column
 {
   std::string Name;
-  std::string Type; // text, integer, real, date, or "skipped" (logical, memo, unknown types)
+  std::string Type; // text, integer, real, date, logical, or "skipped" (memo, unknown types)
   char Letter = 0;  // the field type letter of the file ('C', 'N', 'F', 'D', 'L', 'M', ...)
   int Width = 0;    // field length
   int Decimals = 0; // decimal count of the field descriptor
@@ -59,6 +61,7 @@ struct ShapeInfo
   std::string ShapeType; // the library's name of the header's shape type, "" for an unknown code
   int ShapeTypeCode = -1;
   long long Records = 0; // records of the .shp, null records included
+  long long Skipped = 0; // records that made no cell (null shapes)
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -68,7 +71,7 @@ struct ShapeInfo
 };
 
 // The columns of the table reader's file, in file order, with the kind of
-// array each readable column (C, D, F, N) became in table: the reader adds
+// array each readable column (C, D, F, N, L) became in table: the reader adds
 // one array per readable column, in column order, and none for the others.
 std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 {
@@ -82,7 +85,7 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     column.Width = reader->GetFieldLength(i);
     column.Decimals = reader->GetFieldDecimals(i);
     const bool readable = column.Letter == 'C' || column.Letter == 'D' || column.Letter == 'F' ||
-      column.Letter == 'N';
+      column.Letter == 'N' || column.Letter == 'L';
     vtkAbstractArray* array =
       readable && next < table->GetNumberOfArrays() ? table->GetAbstractArray(next++) : nullptr;
     if (!array)
@@ -104,6 +107,10 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     else if (array->IsA("vtkDoubleArray"))
     {
       column.Type = "real";
+    }
+    else if (array->IsA("vtkSignedCharArray"))
+    {
+      column.Type = "logical";
     }
     else
     {
@@ -132,6 +139,7 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
   info.ShapeType = typeName ? typeName : "";
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
+  info.Skipped = reader->GetNumberOfSkippedRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -202,88 +210,79 @@ void PrintColumnsText(const TableInfo& table)
   }
 }
 
-void PrintColumnsJson(JsonWriter& json, const TableInfo& table)
+// The columns as JSON: null without a table.
+nlohmann::ordered_json ColumnsJson(const TableInfo& table)
 {
-  json.Key("columns");
   if (table.Records < 0)
   {
-    json.Null();
-    return;
+    return nullptr;
   }
-  json.BeginArray();
+  nlohmann::ordered_json columns = nlohmann::ordered_json::array();
   for (const Column& column : table.Columns)
   {
-    json.BeginObject();
-    json.Key("name");
-    json.String(column.Name);
-    json.Key("type");
-    json.String(column.Type);
-    json.Key("field_type");
-    json.String(ColumnLetter(column));
-    json.Key("width");
-    json.Integer(column.Width);
-    json.Key("decimals");
-    json.Integer(column.Decimals);
-    json.EndObject();
+    columns.push_back({ { "name", column.Name }, { "type", column.Type },
+      { "field_type", ColumnLetter(column) }, { "width", column.Width },
+      { "decimals", column.Decimals } });
   }
-  json.EndArray();
+  return columns;
+}
+
+// A number, or null for one JSON cannot hold (NaN, infinity).
+nlohmann::ordered_json JsonNumber(double value)
+{
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+// Prints a document: two-space indentation; text that is not valid UTF-8
+// keeps its bytes rather than stopping the output.
+void PrintJson(const nlohmann::ordered_json& document)
+{
+  std::cout << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << "\n";
 }
 
 void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const TableInfo& table)
 {
   if (options.Json)
   {
-    JsonWriter json(std::cout);
-    json.BeginObject();
-    json.Key("file");
-    json.String(options.File);
-    json.Key("format");
-    json.String("shapefile");
-    json.Key("shape_type");
-    shapes.ShapeType.empty() ? json.Null() : json.String(shapes.ShapeType);
-    json.Key("shape_type_code");
-    json.Integer(shapes.ShapeTypeCode);
-    json.Key("records");
-    json.Integer(shapes.Records);
-    json.Key("points");
-    json.Integer(shapes.Points);
-    json.Key("cells");
-    json.Integer(shapes.Cells);
-    json.Key("bounds");
+    nlohmann::ordered_json document;
+    document["file"] = options.File;
+    document["format"] = "shapefile";
+    document["shape_type"] = shapes.ShapeType.empty() ? nlohmann::ordered_json(nullptr)
+                                                      : nlohmann::ordered_json(shapes.ShapeType);
+    document["shape_type_code"] = shapes.ShapeTypeCode;
+    document["records"] = shapes.Records;
+    document["null_records"] = shapes.Skipped;
+    document["parts"] = shapes.Cells;
+    document["points"] = shapes.Points;
+    document["cells"] = shapes.Cells;
     if (shapes.HasBounds)
     {
       static const char* const keys[6] = { "xmin", "xmax", "ymin", "ymax", "zmin", "zmax" };
-      json.BeginObject();
+      nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
       for (int i = 0; i < (shapes.HasZ ? 6 : 4); ++i)
       {
-        json.Key(keys[i]);
-        json.Number(shapes.Bounds[i]);
+        bounds[keys[i]] = JsonNumber(shapes.Bounds[i]);
       }
-      json.EndObject();
+      document["bounds"] = bounds;
     }
     else
     {
-      json.Null();
+      document["bounds"] = nullptr;
     }
-    json.Key("coordinate_system");
     const ShapefileCoordinateSystem& cs = shapes.CoordinateSystem;
     if (cs.Text.empty())
     {
-      json.Null();
+      document["coordinate_system"] = nullptr;
     }
     else
     {
-      json.BeginObject();
-      json.Key("name");
-      json.String(cs.Name);
-      json.Key("code");
-      cs.Code > 0 ? json.Integer(cs.Code) : json.Null();
-      json.Key("esri_text");
-      json.String(cs.Text);
-      json.EndObject();
+      document["coordinate_system"] = { { "name", cs.Name },
+        { "code", cs.Code > 0 ? nlohmann::ordered_json(cs.Code) : nlohmann::ordered_json(nullptr) },
+        { "esri_text", cs.Text } };
     }
-    PrintColumnsJson(json, table);
-    json.EndObject();
+    document["columns"] = ColumnsJson(table);
+    PrintJson(document);
     return;
   }
   std::cout << "File:              " << options.File << "\n"
@@ -292,6 +291,8 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
             << shapes.ShapeTypeCode << ")\n"
             << "Records:           " << shapes.Records << "\n"
+            << "Null records:      " << shapes.Skipped << "\n"
+            << "Parts:             " << shapes.Cells << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
   if (shapes.HasBounds)
@@ -317,16 +318,12 @@ void PrintTable(const InfoOptions& options, const TableInfo& table)
 {
   if (options.Json)
   {
-    JsonWriter json(std::cout);
-    json.BeginObject();
-    json.Key("file");
-    json.String(options.File);
-    json.Key("format");
-    json.String("dbase");
-    json.Key("records");
-    json.Integer(table.Records);
-    PrintColumnsJson(json, table);
-    json.EndObject();
+    nlohmann::ordered_json document;
+    document["file"] = options.File;
+    document["format"] = "dbase";
+    document["records"] = table.Records;
+    document["columns"] = ColumnsJson(table);
+    PrintJson(document);
     return;
   }
   std::cout << "File:              " << options.File << "\n"

@@ -22,6 +22,18 @@ ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress)
 {
   ShapefileInput input;
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+  if (!std::filesystem::exists(status))
+  {
+    messages.Error(path + ": no such file");
+    return input;
+  }
+  if (std::filesystem::is_directory(status))
+  {
+    messages.Error(path + " is a directory, not a Shapefile (.shp)");
+    return input;
+  }
   // The reader's side files: the base name (up to the last dot) with .dbf.
   const std::string::size_type dot = path.rfind('.');
   if (dot != std::string::npos)

@@ -69,9 +69,21 @@ public:
 
   /**
    * Set one property; a repeated name replaces the earlier value. The name
-   * "+no_defs" is ignored. Does not build and does not call Modified().
+   * "+no_defs" is ignored. Does not build; marks the system modified when the
+   * value changes.
    */
   void SetProperty(const char* propName, const char* propValue);
+
+  ///@{
+  /**
+   * Remove one property, or all of them (a reader refilling a system from a
+   * new file, a subclass replacing a whole group of parameters). Like
+   * SetProperty, does not build and marks the system modified when something
+   * was removed.
+   */
+  void RemoveProperty(const char* propName);
+  void ClearProperties();
+  ///@}
 
   /**
    * The value stored under exactly that name, or null.
@@ -98,16 +110,6 @@ public:
 protected:
   vtkCoordinateSystem();
   ~vtkCoordinateSystem() override;
-
-  ///@{
-  /**
-   * For subclasses that replace a whole group of parameters (a new zone, a
-   * new catalogue entry): remove one property, or all of them. Like
-   * SetProperty, neither builds nor calls Modified().
-   */
-  void RemoveProperty(const char* propName);
-  void ClearProperties();
-  ///@}
 
   // Records a failure detected before PROJ is asked (the classic PROJ.4
   // numbers -1, -4 and -5) or reported by PROJ.

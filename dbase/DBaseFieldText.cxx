@@ -91,8 +91,14 @@ int SignificantDigits(const char* text, std::size_t length)
 
 // Scientific text with as many digits after the point as fit fieldLength (at
 // most maximumDecimals); the shortest text when not even one digit fits.
-std::size_t FittingScientific(double value, int fieldLength, int maximumDecimals, char* out)
+std::size_t FittingScientific(
+  double value, int fieldLength, int maximumDecimals, char* out, bool singlePrecision)
 {
+  const std::size_t exact = ShortestScientific(value, singlePrecision, out);
+  if (static_cast<int>(exact) <= fieldLength)
+  {
+    return exact;
+  }
   const std::size_t shortest = Scientific(value, 0, out);
   maximumDecimals = maximumDecimals < 0 ? 0 : (maximumDecimals > 30 ? 30 : maximumDecimals);
   int k = fieldLength - static_cast<int>(shortest);
@@ -220,8 +226,16 @@ std::size_t FormatInteger(std::uint64_t value, char* out)
   return static_cast<std::size_t>(std::to_chars(out, out + MaximumNumberText, value).ptr - out);
 }
 
-std::size_t FormatReal(
-  double value, int fieldLength, int decimals, int maximumDecimals, char* out)
+std::size_t ShortestScientific(double value, bool singlePrecision, char* out)
+{
+  const auto done = singlePrecision
+    ? std::to_chars(out, out + MaximumNumberText, static_cast<float>(value), std::chars_format::scientific)
+    : std::to_chars(out, out + MaximumNumberText, value, std::chars_format::scientific);
+  return done.ec == std::errc() ? static_cast<std::size_t>(done.ptr - out) : 0;
+}
+
+std::size_t FormatReal(double value, int fieldLength, int decimals, int maximumDecimals,
+  char* out, bool singlePrecision)
 {
   if (!std::isfinite(value))
   {
@@ -237,7 +251,7 @@ std::size_t FormatReal(
     out, out + MaximumNumberText, value, std::chars_format::fixed, decimals);
   if (fixed.ec != std::errc() || fixed.ptr - out > fieldLength)
   {
-    return FittingScientific(value, fieldLength, maximumDecimals, out);
+    return FittingScientific(value, fieldLength, maximumDecimals, out, singlePrecision);
   }
   const std::size_t fixedLength = static_cast<std::size_t>(fixed.ptr - out);
   // Fixed notation keeps `decimals` significant digits of values from 0.1
@@ -264,7 +278,8 @@ std::size_t FormatReal(
     return fixedLength;
   }
   char scientific[MaximumNumberText];
-  const std::size_t length = FittingScientific(value, fieldLength, maximumDecimals, scientific);
+  const std::size_t length =
+    FittingScientific(value, fieldLength, maximumDecimals, scientific, singlePrecision);
   if (static_cast<int>(length) > fieldLength || SignificantDigits(scientific, length) <= fixedDigits)
   {
     return fixedLength;

@@ -60,9 +60,10 @@ std::size_t FormatInteger(std::uint64_t value, char* out);
  * Text of a real number for a field of fieldLength characters: fixed notation
  * with `decimals` digits after the point (no point when decimals is 0) when that
  * text fits the field; otherwise scientific notation with as many digits after
- * the point as fit (at most maximumDecimals), always with a point, so the value
- * keeps its magnitude and reads back as a real. When not even one digit fits,
- * the shortest scientific text is returned (longer than the field).
+ * the point as fit (at most maximumDecimals): the shortest text that reads
+ * back exactly (ShortestScientific) when it fits, else fewer digits. When
+ * not even one digit fits, the shortest scientific text is returned (longer
+ * than the field).
  *
  * A small non-zero value is written in scientific notation too, when that
  * keeps more digits, in two cases: with fewer than 15 decimals when its fixed
@@ -72,8 +73,14 @@ std::size_t FormatInteger(std::uint64_t value, char* out);
  * (-0.000123456789012345 as -0.000123456789012; 0.05 stays 0.050000000000000).
  * out holds MaximumNumberText bytes; decimals is at most 30. Returns the length.
  */
-std::size_t FormatReal(
-  double value, int fieldLength, int decimals, int maximumDecimals, char* out);
+std::size_t FormatReal(double value, int fieldLength, int decimals, int maximumDecimals,
+  char* out, bool singlePrecision = false);
+
+/**
+ * The shortest scientific text that reads back to value exactly (1.5e-07,
+ * 3e+15), as a float when singlePrecision. out holds MaximumNumberText bytes.
+ */
+std::size_t ShortestScientific(double value, bool singlePrecision, char* out);
 
 /**
  * Date field text "%4d%02d%02d" over year, month and day (20090704; the blank

@@ -140,6 +140,7 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   layout.ClaimedRecords = ReadUInt32(header + 4);
   layout.HeaderLength = ReadUInt16(header + 8);
   layout.RecordLength = ReadUInt16(header + 10);
+  layout.LanguageDriver = header[29];
 
   if (layout.HeaderLength < TableHeaderSize + 1)
   {
@@ -196,10 +197,41 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
     records = layout.ClaimedRecords;
     if (records > whole)
     {
-      this->Problem = Quoted(path) + "the header claims " + std::to_string(records) +
-        " records but the file holds only " + std::to_string(whole);
+      const bool partial = (size - layout.HeaderLength) % layout.RecordLength != 0;
+      this->Problem = Quoted(path) + "the file ends " + (partial ? "inside" : "before") +
+        " record " + std::to_string(whole + 1) + " of the " + std::to_string(records) +
+        " records its header claims";
       records = whole;
     }
+    // A file extended with zero bytes (truncate -s, a sparse copy) has
+    // records of zeros at its end, where a deletion flag (a blank or '*')
+    // should be: the records end at the first of them, found by halving.
+    auto flagIsZero = [&file, &layout](std::int64_t record) {
+      const std::int64_t at = layout.HeaderLength + record * layout.RecordLength;
+      return fseeko(file.Get(), static_cast<off_t>(at), SEEK_SET) == 0 && std::fgetc(file.Get()) == 0;
+    };
+    if (records > 0 && flagIsZero(records - 1))
+    {
+      std::int64_t low = 0;
+      std::int64_t high = records - 1; // the first zero record lies in low .. high
+      while (low < high)
+      {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (flagIsZero(middle))
+        {
+          high = middle;
+        }
+        else
+        {
+          low = middle + 1;
+        }
+      }
+      this->Problem = Quoted(path) + "the records end at record " + std::to_string(low + 1) +
+        " of " + std::to_string(records) + " (from there on the file holds zero bytes)";
+      records = low;
+    }
+    // Back where the descriptors end, as the position below says.
+    fseeko(file.Get(), static_cast<off_t>(TableHeaderSize + descriptors.size()), SEEK_SET);
   }
 
   this->File = std::move(file);
@@ -308,9 +340,11 @@ const char* TableReader::ReadRecord(std::int64_t index)
 // Writing
 
 void EncodeTableHeader(int yearsSince1900, int month, int day, std::uint32_t records,
-  int headerLength, int recordLength, unsigned char out[TableHeaderSize])
+  int headerLength, int recordLength, unsigned char out[TableHeaderSize],
+  unsigned char languageDriver)
 {
   std::memset(out, 0, TableHeaderSize);
+  out[29] = languageDriver;
   out[0] = 3;
   out[1] = static_cast<unsigned char>(ClampByte(yearsSince1900));
   out[2] = static_cast<unsigned char>(ClampByte(month));

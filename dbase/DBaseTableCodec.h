@@ -40,6 +40,7 @@ struct TableLayout
   std::uint32_t ClaimedRecords = 0; // the header's record count
   int HeaderLength = 0;             // 16-bit unsigned
   int RecordLength = 0;             // 16-bit unsigned, deletion flag included
+  unsigned char LanguageDriver = 0; // byte 29: the code page of the text, 0 for none
   std::vector<FieldDescriptor> Fields;
 };
 
@@ -149,7 +150,8 @@ private:
 
 /** The 32 header bytes. */
 void EncodeTableHeader(int yearsSince1900, int month, int day, std::uint32_t records,
-  int headerLength, int recordLength, unsigned char out[TableHeaderSize]);
+  int headerLength, int recordLength, unsigned char out[TableHeaderSize],
+  unsigned char languageDriver = 0);
 
 /** The 32 descriptor bytes (name cut to 10 characters, lengths stored as bytes). */
 void EncodeFieldDescriptor(const FieldDescriptor& field, unsigned char out[DescriptorSize]);

@@ -2,25 +2,35 @@
 
 #include "DBaseFieldText.h"
 #include "DBaseTableCodec.h"
+#include "DBaseTextEncoding.h"
 
 #include "vtkDate.h"
 #include "vtkDateArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkFieldData.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkIntArray.h"
 #include "vtkLongLongArray.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
+#include "vtkSignedCharArray.h"
 #include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
 
 vtkStandardNewMacro(vtkDBaseReader);
+vtkInformationKeyMacro(vtkDBaseReader, FIELD_TYPE, Integer);
+vtkInformationKeyMacro(vtkDBaseReader, FIELD_LENGTH, Integer);
+vtkInformationKeyMacro(vtkDBaseReader, FIELD_DECIMALS, Integer);
 
 namespace
 {
@@ -34,13 +44,15 @@ enum class ArrayKind
   Date,
   Int,
   LongLong,
-  Double
+  Double,
+  Logical
 };
 
 struct ReaderColumn
 {
   char Type = 'C';
   int Length = 0;
+  int Decimals = 0;
   int Offset = 0;      // within the record, after the deletion flag
   int ArrayIndex = -1; // position of the column's array in the table, -1 for none
   // The array last seen at ArrayIndex and its kind, so that the class is
@@ -71,6 +83,10 @@ ArrayKind KindOf(vtkAbstractArray* array)
   {
     return ArrayKind::Double;
   }
+  if (vtkSignedCharArray::SafeDownCast(array))
+  {
+    return ArrayKind::Logical;
+  }
   return ArrayKind::Other;
 }
 
@@ -84,6 +100,35 @@ struct FieldDataSlot : vtkFieldData
     (table->*setArray)(index, array);
   }
 };
+
+// A numeric field that holds no number: blank, or filled with '*' (what
+// dBASE writes for a value too wide for its field).
+bool IsMissingNumber(std::string_view text)
+{
+  for (char c : text)
+  {
+    if (c != ' ' && c != '*')
+    {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when a numeric text holds a real number rather than an integer.
+bool IsRealText(std::string_view text)
+{
+  return text.find_first_of(".eE") != std::string_view::npos;
+}
+
+// The definition of a column as the file gives it, on its array.
+void MarkField(vtkAbstractArray* array, char type, int length, int decimals)
+{
+  vtkInformation* info = array->GetInformation();
+  info->Set(vtkDBaseReader::FIELD_TYPE(), static_cast<unsigned char>(type));
+  info->Set(vtkDBaseReader::FIELD_LENGTH(), length);
+  info->Set(vtkDBaseReader::FIELD_DECIMALS(), decimals);
+}
 
 // Appends one character value as InsertNextStringValue does, filling the
 // tuple in place when the value fits the width (the usual case).
@@ -120,6 +165,12 @@ public:
   bool ReportedOutside = false; // an out-of-range index was reported
   vtkIdType ReserveTuples = 0;  // capacity to give promoted arrays
   vtkNew<vtkDate> Date;
+  kartovex_dbase::TextDecoder Decoder;
+  std::string Encoding;        // the table's text encoding
+  std::string Decoded;         // scratch for one decoded value
+  bool ReportedUndecodable = false;
+  vtkDBaseReader* Owner = nullptr;
+  vtkSmartPointer<vtkFieldData> Table; // the table Initialize filled, held while in use
 
   void Reset()
   {
@@ -131,6 +182,9 @@ public:
     this->Damaged = false;
     this->ReportedOutside = false;
     this->ReserveTuples = 0;
+    this->ReportedUndecodable = false;
+    this->Encoding.clear();
+    this->Table = nullptr;
   }
 
   void AppendRecord(const char* record, vtkFieldData* table);
@@ -183,6 +237,7 @@ vtkDataArray* vtkDBaseReaderInternals::Promote(
   const int components = from->GetNumberOfComponents();
   wider->SetName(from->GetName());
   wider->SetNumberOfComponents(components);
+  MarkField(wider, column.Type, column.Length, column.Decimals);
   // Room for the records still to come when the whole table is being read.
   wider->Allocate(std::max(count, this->ReserveTuples) * components);
   wider->SetNumberOfTuples(count);
@@ -236,8 +291,30 @@ void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* tab
       case 'C':
         if (column.SeenKind == ArrayKind::Text)
         {
+          const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
+          const bool utf8 = this->Decoder.PassesThrough();
+          const bool decoded = utf8 ? kartovex_dbase::IsValidUtf8(value)
+                                    : this->Decoder.Decode(value, this->Decoded);
+          if (!decoded && !this->ReportedUndecodable)
+          {
+            this->ReportedUndecodable = true;
+            vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
+              << ": text that is not valid " << this->Encoding
+              << " is kept as its bytes (further such values are not reported)");
+          }
           AppendText(static_cast<vtkStrArray*>(array),
-            kartovex_dbase::CharacterValue(field, column.Length));
+            utf8 ? value : std::string_view(this->Decoded));
+        }
+        break;
+      case 'L':
+        if (column.SeenKind == ArrayKind::Logical)
+        {
+          // True, false, or -1 for unknown ('?', blank or anything else).
+          const char c = column.Length > 0 ? field[0] : ' ';
+          const signed char value = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1
+            : (c == 'F' || c == 'f' || c == 'N' || c == 'n')                       ? 0
+                                                                                 : -1;
+          static_cast<vtkSignedCharArray*>(array)->InsertNextValue(value);
         }
         break;
       case 'D':
@@ -250,8 +327,10 @@ void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* tab
       case 'F':
         if (column.SeenKind == ArrayKind::Double)
         {
-          static_cast<vtkDoubleArray*>(array)->InsertNextValue(
-            kartovex_dbase::ParseReal(kartovex_dbase::FieldText(field, column.Length)));
+          const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
+          static_cast<vtkDoubleArray*>(array)->InsertNextValue(IsMissingNumber(text)
+              ? std::numeric_limits<double>::quiet_NaN()
+              : kartovex_dbase::ParseReal(text));
         }
         break;
       case 'N':
@@ -263,12 +342,25 @@ void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* tab
           break;
         }
         std::int64_t value = 0;
+        const bool missing = IsMissingNumber(text);
+        if (missing && kind != ArrayKind::Double)
+        {
+          // Integers have no missing value: the column becomes reals, NaN here.
+          array = this->Promote(table, column, ArrayKind::Double);
+          kind = ArrayKind::Double;
+        }
+        if (missing)
+        {
+          static_cast<vtkDoubleArray*>(array)->InsertNextValue(
+            std::numeric_limits<double>::quiet_NaN());
+          break;
+        }
         if (kind != ArrayKind::Double)
         {
           // Integers stay integers while they fit; a decimal point or a value
           // beyond 64 bits turns the column into reals, one beyond 32 bits into
           // 64-bit integers.
-          const IntegerRange range = kartovex_dbase::HasDecimalPoint(text)
+          const IntegerRange range = IsRealText(text)
             ? IntegerRange::Beyond
             : kartovex_dbase::ParseInteger(text, &value);
           if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
@@ -305,6 +397,17 @@ vtkDBaseReader::~vtkDBaseReader()
   this->SetFileName(nullptr);
 }
 
+namespace
+{
+// A field name in UTF-8 (names are stored in the table's encoding too).
+std::string DecodedName(vtkDBaseReaderInternals& in, const std::string& name)
+{
+  std::string decoded;
+  in.Decoder.Decode(name, decoded);
+  return decoded;
+}
+}
+
 int vtkDBaseReader::Initialize(vtkFieldData* table)
 {
   vtkDBaseReaderInternals& in = *this->Internals;
@@ -327,7 +430,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
   std::int64_t records = in.File.GetNumberOfRecords();
   if (!in.File.GetProblem().empty())
   {
-    vtkErrorMacro(<< in.File.GetProblem() << "; reading those");
+    vtkErrorMacro(<< in.File.GetProblem() << "; reading the " << records << " before it");
     in.Damaged = true;
   }
   if (records > INT_MAX)
@@ -359,13 +462,25 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     in.Damaged = true;
   }
   in.Records = static_cast<vtkIdType>(records);
+  in.Owner = this;
+  in.Encoding =
+    kartovex_dbase::FindTableEncoding(this->FileName, in.File.GetLayout().LanguageDriver);
+  if (!in.Decoder.Open(in.Encoding))
+  {
+    vtkWarningMacro(<< "dBASE file " << this->FileName << ": the text encoding " << in.Encoding
+                    << " is unknown; text is kept as its bytes");
+    in.Encoding = "UTF-8";
+    in.Decoder.Open(in.Encoding);
+  }
 
   table->Initialize();
+  in.Table = table;
   for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
   {
     ReaderColumn column;
     column.Type = field.Type;
     column.Length = field.Length;
+    column.Decimals = field.Decimals;
     column.Offset = field.Offset;
     vtkSmartPointer<vtkAbstractArray> array;
     switch (field.Type)
@@ -387,6 +502,8 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
         array = vtkSmartPointer<vtkIntArray>::New();
         break;
       case 'L':
+        array = vtkSmartPointer<vtkSignedCharArray>::New();
+        break;
       case 'M':
         break;
       default:
@@ -395,15 +512,21 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     }
     if (array)
     {
-      if (!table->GetAbstractArray(field.Name.c_str()))
+      MarkField(array, field.Type, field.Length, field.Decimals);
+      const std::string name = DecodedName(in, field.Name);
+      if (!table->GetAbstractArray(name.c_str()))
       {
-        array->SetName(field.Name.c_str());
+        array->SetName(name.c_str());
       }
       column.ArrayIndex = table->AddArray(array);
     }
     in.Columns.push_back(column);
   }
   in.Fields = in.File.GetLayout().Fields;
+  for (kartovex_dbase::FieldDescriptor& field : in.Fields)
+  {
+    field.Name = DecodedName(in, field.Name);
+  }
   return 1;
 }
 
@@ -471,8 +594,37 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
     vtkErrorMacro(<< in.File.GetProblem());
     return 0;
   }
-  in.AppendRecord(record, table);
+  if (!this->CheckRecord(record, index))
+  {
+    return 0;
+  }
+  try
+  {
+    in.AppendRecord(record, table);
+  }
+  catch (const std::bad_alloc&)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": not enough memory to read record "
+                  << index + 1);
+    return 0;
+  }
   return 1;
+}
+
+int vtkDBaseReader::CheckRecord(const char* record, vtkIdType index)
+{
+  // Every record begins with its deletion flag, a blank or '*' (some
+  // writers use other bytes); a zero byte is where a file holds no records
+  // any more (one cut short, or extended with zeros).
+  if (record[0] != '\0')
+  {
+    return 1;
+  }
+  vtkErrorMacro(<< "dBASE file " << this->FileName << ": the records end at record " << index + 1
+                << " of " << this->Internals->Records << " (it holds only zero bytes)");
+  this->Internals->Records = index;
+  this->Internals->Damaged = true;
+  return 0;
 }
 
 int vtkDBaseReader::GetNextTuple(vtkFieldData* table)
@@ -499,9 +651,9 @@ int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
     return 1;
   }
   const vtkIdType remaining = in.Records - in.Position;
-  // The record count was checked against the file size, so this reserves no
-  // more than the file can fill.
-  in.ReserveTuples = table->GetNumberOfTuples() + remaining;
+  // Room for the records ahead, but never more than some million at once:
+  // a file may be sparse, and what its records hold decides what is kept.
+  in.ReserveTuples = table->GetNumberOfTuples() + std::min<vtkIdType>(remaining, 1 << 20);
   for (int i = 0; i < table->GetNumberOfArrays(); ++i)
   {
     vtkAbstractArray* array = table->GetAbstractArray(i);
@@ -523,7 +675,12 @@ int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
     }
     for (vtkIdType r = 0; r < count; ++r)
     {
-      in.AppendRecord(block.data() + r * recordLength, table);
+      const char* record = block.data() + r * recordLength;
+      if (!this->CheckRecord(record, in.Position + r))
+      {
+        return 0;
+      }
+      in.AppendRecord(record, table);
     }
     in.Position += count;
   }
@@ -568,7 +725,16 @@ int vtkDBaseReader::LoadTable(vtkFieldData* table, const char* filename)
   {
     return 0;
   }
-  const int read = reader->ReadAllRecords(table);
+  int read = 0;
+  try
+  {
+    read = reader->ReadAllRecords(table);
+  }
+  catch (const std::bad_alloc&)
+  {
+    vtkErrorWithObjectMacro(reader, << "dBASE file " << filename
+                                    << ": not enough memory to read all its records");
+  }
   return (read && !reader->Internals->Damaged) ? 1 : 0;
 }
 
@@ -583,4 +749,9 @@ void vtkDBaseReader::PrintSelf(ostream& os, vtkIndent indent)
 void vtkDBaseReader::CollectRevisions(ostream& os)
 {
   os << "vtkDBaseReader $Revision: 2325 $\n";
+}
+
+const char* vtkDBaseReader::GetEncoding()
+{
+  return this->Internals->Encoding.c_str();
 }

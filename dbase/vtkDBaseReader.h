@@ -4,13 +4,30 @@
  *
  * One array per readable column, named after the column (a repeated name
  * leaves the later array unnamed), one tuple per record: character fields in
- * a vtkStrArray of width field length + 1, dates in a vtkDateArray, floating
- * fields in a vtkDoubleArray, numeric fields in a vtkIntArray that becomes a
+ * a vtkStrArray of width field length + 1 (wider when a value takes more
+ * bytes in UTF-8), dates in a vtkDateArray, floating fields in a
+ * vtkDoubleArray, numeric fields in a vtkIntArray that becomes a
  * vtkLongLongArray when a value needs more than 32 bits and a vtkDoubleArray
- * when a value holds a decimal point (or needs more than 64 bits). Logical
- * and memo fields are skipped.
+ * when a value holds a decimal point or an exponent (or needs more than 64
+ * bits), logical fields in a vtkSignedCharArray (1 true, 0 false, -1
+ * unknown). Memo fields are skipped.
  *
- * Initialize opens the file and keeps it open for GetNextTuple and GetTuple.
+ * Missing values: a numeric field that is blank or filled with '*' reads as
+ * NaN; an integer column holding one becomes a vtkDoubleArray (its other
+ * values exact as long as they fit 53 bits). A blank date is the blank date
+ * (0, 0, 0).
+ *
+ * Each array carries the definition of its field under the information keys
+ * FIELD_TYPE (the type letter), FIELD_LENGTH and FIELD_DECIMALS, which
+ * vtkDBaseWriter uses to write the column back as it was.
+ *
+ * Text (values and field names) is converted to UTF-8 from the table's
+ * encoding, found as GDAL finds it: the .cpg file beside the table, else the
+ * language driver byte of its header, else ISO-8859-1. A value that is not
+ * valid text of that encoding keeps its bytes, with one warning.
+ *
+ * Initialize opens the file and keeps it open for GetNextTuple and GetTuple,
+ * and holds a reference to the table it filled for as long.
  * Records asked for in sequence are read in blocks of about 64 KiB, with no
  * seek; any other record is read on its own, with one read. The header is checked
  * against the file: a damaged header is refused with an error, and a file
@@ -24,6 +41,7 @@
 #include "vtkObject.h"
 
 class vtkFieldData;
+class vtkInformationIntegerKey;
 class vtkStrArray;
 class vtkDBaseReaderInternals;
 
@@ -97,6 +115,24 @@ public:
    */
   static int LoadTable(vtkFieldData* table, const char* filename);
 
+  ///@{
+  /**
+   * Information keys on each column array: the field's type letter (as its
+   * character code, 'C', 'N', 'F', 'D', 'L'), its length and its decimal
+   * count. Callers may set them on arrays of their own to choose how
+   * vtkDBaseWriter writes them.
+   */
+  static vtkInformationIntegerKey* FIELD_TYPE();
+  static vtkInformationIntegerKey* FIELD_LENGTH();
+  static vtkInformationIntegerKey* FIELD_DECIMALS();
+  ///@}
+
+  /**
+   * The text encoding of the table opened by the last successful Initialize
+   * (an iconv name such as "UTF-8" or "ISO-8859-1"), empty before.
+   */
+  const char* GetEncoding();
+
   /**
    * Write this class's source revision line.
    */
@@ -109,6 +145,9 @@ protected:
   // Appends every remaining record to table, reading many records at a time.
   // Returns 0 when a read fails.
   int ReadAllRecords(vtkFieldData* table);
+
+  // 0 (with an error, ending the records there) for a record of zero bytes.
+  int CheckRecord(const char* record, vtkIdType index);
 
   char* FileName = nullptr;
   vtkDBaseReaderInternals* Internals = nullptr;

@@ -2,19 +2,28 @@
 
 #include "DBaseFieldText.h"
 #include "DBaseTableCodec.h"
+#include "DBaseTextEncoding.h"
 
 #include "vtkAOSDataArrayTemplate.h"
+#include "vtkDBaseReader.h"
 #include "vtkDateArray.h"
 #include "vtkFieldData.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
+#include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
 #include "vtkStringArray.h"
 #include "vtkVariant.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,6 +42,7 @@ enum class ColumnKind
   Signed,     // signed integers
   Unsigned,   // unsigned integers
   Real,       // float and double
+  Logical,    // numeric arrays marked as logical fields: 'T', 'F', '?'
   Unexpected  // anything else: an empty field
 };
 
@@ -46,6 +56,76 @@ struct WriterColumn
   vtkAbstractArray* Array = nullptr;
   std::string Name;
   bool ReportedShort = false; // a missing tuple or a replaced array was reported
+};
+
+// Text fields hold at most 254 bytes (the most GDAL and shapelib accept).
+constexpr int MaximumTextLength = 254;
+
+// The field definition an array carries under the reader's information
+// keys, 0 where it carries none.
+struct MarkedField
+{
+  int Type = 0;
+  int Length = 0;
+  int Decimals = -1;
+};
+
+MarkedField MarkedFieldOf(vtkAbstractArray* array)
+{
+  MarkedField marked;
+  vtkInformation* info = array ? array->GetInformation() : nullptr;
+  if (!info)
+  {
+    return marked;
+  }
+  if (info->Has(vtkDBaseReader::FIELD_TYPE()))
+  {
+    marked.Type = info->Get(vtkDBaseReader::FIELD_TYPE());
+  }
+  if (info->Has(vtkDBaseReader::FIELD_LENGTH()))
+  {
+    marked.Length = info->Get(vtkDBaseReader::FIELD_LENGTH());
+  }
+  if (info->Has(vtkDBaseReader::FIELD_DECIMALS()))
+  {
+    marked.Decimals = info->Get(vtkDBaseReader::FIELD_DECIMALS());
+  }
+  return marked;
+}
+
+// Field names of at most 10 bytes that stay unique (compared without regard
+// to case, as dBASE does): a name cut short that meets an earlier one is cut
+// further and numbered, population_2010 and population_2020 becoming
+// population and populati_1. No name is cut inside a UTF-8 character.
+class FieldNames
+{
+public:
+  std::string Unique(const std::string& wanted)
+  {
+    const std::size_t limit = kartovex_dbase::WrittenNameLength;
+    std::string name = wanted.substr(0, kartovex_dbase::Utf8Prefix(wanted, limit));
+    for (int n = 1; !this->Taken.insert(Folded(name)).second; ++n)
+    {
+      const std::string suffix = "_" + std::to_string(n);
+      name = wanted.substr(0, kartovex_dbase::Utf8Prefix(wanted, limit - suffix.size())) + suffix;
+    }
+    return name;
+  }
+
+private:
+  static std::string Folded(const std::string& name)
+  {
+    std::string folded = name;
+    for (char& c : folded)
+    {
+      if (c >= 'a' && c <= 'z')
+      {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    return folded;
+  }
+  std::set<std::string> Taken;
 };
 
 int ClampLength(int length)
@@ -117,13 +197,123 @@ std::uint64_t UnsignedAt(vtkAbstractArray* array, int type, vtkIdType tuple)
       return 0;
   }
 }
+
+// The field text of tuple r of a column's array (text points to it, into
+// number or scratch or the array); no text (length 0) for a missing value.
+size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, char* number,
+  std::string& scratch, const char*& text)
+{
+  size_t length = 0;
+  text = nullptr;
+  switch (column.Kind)
+  {
+    case ColumnKind::StrArray:
+    case ColumnKind::Characters:
+    {
+      const vtkIdType width = array->GetNumberOfComponents();
+      const size_t most = static_cast<size_t>(
+        column.Kind == ColumnKind::StrArray ? width : std::min<vtkIdType>(width, 255));
+      if (auto* chars = vtkAOSDataArrayTemplate<char>::FastDownCast(array))
+      {
+        text = chars->GetPointer(r * width);
+      }
+      else if (auto* bytes = vtkAOSDataArrayTemplate<unsigned char>::FastDownCast(array))
+      {
+        text = reinterpret_cast<const char*>(bytes->GetPointer(r * width));
+      }
+      else
+      {
+        vtkDataArray* data = vtkDataArray::SafeDownCast(array);
+        scratch.resize(most);
+        for (size_t k = 0; k < most; ++k)
+        {
+          scratch[k] = static_cast<char>(data->GetComponent(r, static_cast<int>(k)));
+        }
+        text = scratch.data();
+      }
+      const void* zero = std::memchr(text, 0, most);
+      length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : most;
+      break;
+    }
+    case ColumnKind::Strings:
+    {
+      vtkStringArray* strings = static_cast<vtkStringArray*>(array);
+      const std::string& value =
+        strings->GetValue(r * std::max(1, strings->GetNumberOfComponents()));
+      text = value.c_str();
+      length = std::strlen(text);
+      break;
+    }
+    case ColumnKind::Date:
+    {
+      short ymd[3] = { 0, 0, 0 };
+      vtkDateArray* dates = static_cast<vtkDateArray*>(array);
+      const int components = std::min(dates->GetNumberOfComponents(), 3);
+      for (int k = 0; k < components; ++k)
+      {
+        ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
+      }
+      // The blank date is a missing date: "00000000", which GDAL and
+      // shapelib read as null (and GDAL writes for one).
+      if (ymd[0] != 0 || ymd[1] != 0 || ymd[2] != 0)
+      {
+        length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
+      }
+      else
+      {
+        std::memcpy(number, "00000000", 8);
+        length = 8;
+      }
+      text = number;
+      break;
+    }
+    case ColumnKind::Signed:
+      length = kartovex_dbase::FormatInteger(
+        static_cast<std::int64_t>(SignedAt(array, column.DataType, r)), number);
+      text = number;
+      break;
+    case ColumnKind::Unsigned:
+      length = kartovex_dbase::FormatInteger(
+        static_cast<std::uint64_t>(UnsignedAt(array, column.DataType, r)), number);
+      text = number;
+      break;
+    case ColumnKind::Real:
+    {
+      const double value = column.DataType == VTK_FLOAT
+        ? static_cast<double>(ValueAt<float>(array, r))
+        : ValueAt<double>(array, r);
+      // NaN is a missing value: a blank field.
+      if (!std::isnan(value))
+      {
+        length = kartovex_dbase::FormatReal(
+          value, column.Length, column.Decimals, column.MaximumDecimals, number,
+          column.DataType == VTK_FLOAT);
+        text = number;
+      }
+      break;
+    }
+    case ColumnKind::Logical:
+    {
+      vtkDataArray* data = vtkDataArray::SafeDownCast(array);
+      const double value = data ? data->GetComponent(r, 0) : -1;
+      // Unknown as a blank, which GDAL reads as null (and writes for one).
+      number[0] = value > 0 ? 'T' : (value == 0 ? 'F' : ' ');
+      text = number;
+      length = 1;
+      break;
+    }
+    case ColumnKind::Unexpected:
+      break;
+  }
+  return length;
+}
 }
 
 class vtkDBaseWriterInternals
 {
 public:
   kartovex_dbase::TableWriter File;
-  vtkFieldData* Table = nullptr;
+  vtkSmartPointer<vtkFieldData> Table; // held from Initialize to Finalize
   std::vector<WriterColumn> Columns;
   vtkIdType Written = 0;
   int HeaderLength = 0;
@@ -172,91 +362,144 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   }
 
   // Choose every column's field first: nothing reaches the disk for a table
-  // whose header cannot be represented.
+  // whose header cannot be represented. A column keeps the field definition
+  // its array carries (as vtkDBaseReader marks it); the width properties
+  // serve the others. Every field is then widened to its widest value, so
+  // that no number is cut; text is cut only beyond 254 bytes.
   std::vector<kartovex_dbase::FieldDescriptor> fields;
+  FieldNames names;
   int offset = 0;
   const int count = table->GetNumberOfArrays();
+  const vtkIdType tuples = table->GetNumberOfTuples();
+  // Widens a column's field to its widest value.
+  auto widen = [this, &in, tuples](WriterColumn& column) {
+    if (column.Kind == ColumnKind::Unexpected || column.Kind == ColumnKind::Date ||
+      column.Kind == ColumnKind::Logical || !column.Array)
+    {
+      return;
+    }
+    const bool text = column.Kind == ColumnKind::StrArray ||
+      column.Kind == ColumnKind::Characters || column.Kind == ColumnKind::Strings;
+    const int most = text ? MaximumTextLength : kartovex_dbase::MaximumFieldLength;
+    const vtkIdType available = std::min(tuples, column.Array->GetNumberOfTuples());
+    const bool single = column.DataType == VTK_FLOAT;
+    char number[kartovex_dbase::MaximumNumberText];
+    char shortest[kartovex_dbase::MaximumNumberText];
+    size_t widest = static_cast<size_t>(std::min(column.Length, most));
+    bool cut = false;
+    for (vtkIdType r = 0; r < available; ++r)
+    {
+      const char* value = nullptr;
+      size_t length = ValueText(column, column.Array, r, number, in.Scratch, value);
+      if (column.Kind == ColumnKind::Real && length > 0 && std::memchr(value, 'e', length))
+      {
+        // Scientific text with fewer digits than read back exactly.
+        const double v = single ? static_cast<double>(ValueAt<float>(column.Array, r))
+                                : ValueAt<double>(column.Array, r);
+        const size_t exact = kartovex_dbase::ShortestScientific(v, single, shortest);
+        if (exact > static_cast<size_t>(column.Length))
+        {
+          // What the value takes with room enough: fixed notation, or the
+          // exact scientific text where fixed would lose its digits.
+          length = std::max(length,
+            kartovex_dbase::FormatReal(v, kartovex_dbase::MaximumFieldLength, column.Decimals,
+              column.MaximumDecimals, shortest, single));
+        }
+      }
+      widest = std::max(widest, std::min(length, static_cast<size_t>(most)));
+      cut = cut || length > static_cast<size_t>(most);
+    }
+    if (cut)
+    {
+      vtkWarningMacro(<< "dBASE file " << this->FileName << ": values of column " << column.Name
+                      << " longer than " << most << " bytes, the most a field holds, are cut");
+    }
+    column.Length = static_cast<int>(widest);
+  };
   for (int i = 0; i < count; ++i)
   {
     WriterColumn column;
     vtkAbstractArray* array = table->GetAbstractArray(i);
     column.Array = array;
+    const MarkedField marked = MarkedFieldOf(array);
     kartovex_dbase::FieldDescriptor field;
     field.Type = 'N';
     const char* name = array ? array->GetName() : nullptr;
-    if (name && *name)
-    {
-      field.Name = name;
-    }
-    else
-    {
-      field.Name = "vtkfield" + std::to_string(i);
-    }
-    field.Name.resize(std::min<size_t>(field.Name.size(), kartovex_dbase::WrittenNameLength));
+    field.Name = names.Unique(name && *name ? std::string(name) : "vtkfield" + std::to_string(i));
     column.Name = field.Name;
 
     const int type = array ? array->GetDataType() : 0;
     column.DataType = type;
     const bool numeric = vtkDataArray::SafeDownCast(array) != nullptr;
     const int components = array ? array->GetNumberOfComponents() : 0;
-    auto textWidth = [this](int wanted) {
-      return std::min(std::max(this->StringFieldWidth, wanted), kartovex_dbase::MaximumFieldLength);
+    const bool markedText = marked.Type == 'C' && marked.Length > 0;
+    const bool markedNumber = (marked.Type == 'N' || marked.Type == 'F') && marked.Length > 0;
+    auto textWidth = [this, &marked, markedText](int wanted) {
+      if (markedText)
+      {
+        return std::min(marked.Length, kartovex_dbase::MaximumFieldLength);
+      }
+      return std::min(std::max({ this->StringFieldWidth, wanted, 1 }), kartovex_dbase::MaximumFieldLength);
+    };
+    auto numberWidth = [&marked, markedNumber](int property) {
+      return ClampLength(markedNumber ? marked.Length : property);
     };
     if (vtkStrArray::SafeDownCast(array))
     {
+      // n components hold n - 1 characters and the terminating zero.
       column.Kind = ColumnKind::StrArray;
-      column.Length = textWidth(components);
+      column.Length = textWidth(components - 1);
     }
     else if (numeric && (type == VTK_CHAR || type == VTK_UNSIGNED_CHAR))
     {
       column.Kind = ColumnKind::Characters;
       column.Length = textWidth(components);
     }
-    else if (auto* strings = vtkStringArray::SafeDownCast(array))
+    else if (vtkStringArray::SafeDownCast(array))
     {
-      size_t longest = 0;
-      const vtkIdType values = strings->GetNumberOfValues();
-      for (vtkIdType v = 0; v < values; v += std::max(components, 1))
-      {
-        longest = std::max(longest, std::strlen(strings->GetValue(v).c_str()));
-      }
       column.Kind = ColumnKind::Strings;
-      column.Length = textWidth(static_cast<int>(std::min<size_t>(longest, 255)));
+      column.Length = textWidth(1);
     }
     else if (numeric && type == VTK_SHORT && vtkDateArray::SafeDownCast(array))
     {
       column.Kind = ColumnKind::Date;
       column.Length = 8;
     }
+    else if (numeric && marked.Type == 'L')
+    {
+      column.Kind = ColumnKind::Logical;
+      column.Length = 1;
+    }
     else if (numeric &&
       (type == VTK_SIGNED_CHAR || type == VTK_SHORT || type == VTK_INT || type == VTK_BIT))
     {
       column.Kind = ColumnKind::Signed;
-      column.Length = ClampLength(this->IntFieldWidth);
+      column.Length = numberWidth(this->IntFieldWidth);
     }
     else if (numeric && (type == VTK_UNSIGNED_SHORT || type == VTK_UNSIGNED_INT))
     {
       column.Kind = ColumnKind::Unsigned;
-      column.Length = ClampLength(this->IntFieldWidth);
+      column.Length = numberWidth(this->IntFieldWidth);
     }
     else if (numeric && (type == VTK_LONG || type == VTK_LONG_LONG || type == VTK_ID_TYPE))
     {
       column.Kind = ColumnKind::Signed;
-      column.Length = ClampLength(this->LongFieldWidth);
+      column.Length = numberWidth(this->LongFieldWidth);
     }
     else if (numeric && (type == VTK_UNSIGNED_LONG || type == VTK_UNSIGNED_LONG_LONG))
     {
       column.Kind = ColumnKind::Unsigned;
-      column.Length = ClampLength(this->LongFieldWidth);
+      column.Length = numberWidth(this->LongFieldWidth);
     }
     else if (numeric && (type == VTK_FLOAT || type == VTK_DOUBLE))
     {
       column.Kind = ColumnKind::Real;
-      column.Length = ClampLength(type == VTK_FLOAT ? this->FloatFieldWidth : this->DoubleFieldWidth);
+      column.Length =
+        numberWidth(type == VTK_FLOAT ? this->FloatFieldWidth : this->DoubleFieldWidth);
+      const int decimals = markedNumber && marked.Decimals >= 0 ? marked.Decimals : this->DecimalPlaces;
       // A decimal count below the field length, and no more digits than
       // the number text can hold.
-      column.Decimals = std::min({ std::max(this->DecimalPlaces, 0), column.Length - 1, 30 });
-      field.Decimals = column.Decimals;
+      column.Decimals = std::min({ std::max(decimals, 0), column.Length - 1, 30 });
       // Digits that still mean something: 9 significant for float, 17 for double.
       column.MaximumDecimals = (type == VTK_FLOAT) ? 8 : 16;
     }
@@ -276,7 +519,17 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     {
       field.Type = 'D';
     }
+    else if (column.Kind == ColumnKind::Logical)
+    {
+      field.Type = 'L';
+    }
+    else if (marked.Type == 'F')
+    {
+      field.Type = 'F';
+    }
+    widen(column);
     field.Length = column.Length;
+    field.Decimals = column.Kind == ColumnKind::Real ? column.Decimals : 0;
     field.Offset = offset;
     offset += column.Length;
     fields.push_back(field);
@@ -320,6 +573,19 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     in.Columns.clear();
     return 0;
   }
+  if (this->WriteCodePage)
+  {
+    const std::string cpg = kartovex_dbase::CodePagePath(this->FileName);
+    std::FILE* file = std::fopen(cpg.c_str(), "wb");
+    const bool written = file && std::fputs("UTF-8", file) >= 0;
+    if (!file || std::fclose(file) != 0 || !written)
+    {
+      vtkErrorMacro(<< "cannot write the code page file " << cpg);
+      in.File.Close();
+      in.Columns.clear();
+      return 0;
+    }
+  }
   in.HeaderLength = static_cast<int>(headerLength);
   in.RecordLength = static_cast<int>(recordLength);
   in.Record.assign(static_cast<size_t>(in.RecordLength), ' ');
@@ -335,13 +601,49 @@ int vtkDBaseWriter::WriteNextTuple()
   {
     return 0;
   }
+  return this->WriteRecord(in.Written);
+}
+
+int vtkDBaseWriter::WriteTuple(vtkIdType tuple)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed)
+  {
+    return 0;
+  }
+  if (in.Columns.empty())
+  {
+    return this->WriteRecord(-1); // a table of no columns has records of no fields
+  }
+  if (tuple < 0 || tuple >= in.Table->GetNumberOfTuples())
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": tuple " << tuple
+                  << " lies outside the table's " << in.Table->GetNumberOfTuples() << " tuples");
+    return 0;
+  }
+  return this->WriteRecord(tuple);
+}
+
+int vtkDBaseWriter::WriteEmptyRecord()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed)
+  {
+    return 0;
+  }
+  return this->WriteRecord(-1);
+}
+
+int vtkDBaseWriter::WriteRecord(vtkIdType r)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
   if (in.Written >= static_cast<vtkIdType>(UINT32_MAX))
   {
     vtkErrorMacro(<< "dBASE file " << this->FileName << ": a table holds at most "
                   << UINT32_MAX << " records");
     return 0;
   }
-  const vtkIdType r = in.Written;
+
   char* record = in.Record.data();
   record[0] = ' ';
   char* out = record + 1;
@@ -362,7 +664,11 @@ int vtkDBaseWriter::WriteNextTuple()
       static_cast<int>(c) < arrays ? in.Table->GetAbstractArray(static_cast<int>(c)) : nullptr;
     const char* text = nullptr;
     size_t length = 0;
-    if (array != column.Array || r >= array->GetNumberOfTuples())
+    if (r < 0)
+    {
+      // An empty record: every field blank, which readers take for missing.
+    }
+    else if (array != column.Array || r >= array->GetNumberOfTuples())
     {
       // The field stays blank rather than reading what is not there.
       if (!column.ReportedShort)
@@ -376,85 +682,19 @@ int vtkDBaseWriter::WriteNextTuple()
     }
     else
     {
-      switch (column.Kind)
-      {
-        case ColumnKind::StrArray:
-        case ColumnKind::Characters:
-        {
-          const vtkIdType width = array->GetNumberOfComponents();
-          const size_t most = static_cast<size_t>(
-            column.Kind == ColumnKind::StrArray ? width : std::min<vtkIdType>(width, 255));
-          if (auto* chars = vtkAOSDataArrayTemplate<char>::FastDownCast(array))
-          {
-            text = chars->GetPointer(r * width);
-          }
-          else if (auto* bytes = vtkAOSDataArrayTemplate<unsigned char>::FastDownCast(array))
-          {
-            text = reinterpret_cast<const char*>(bytes->GetPointer(r * width));
-          }
-          else
-          {
-            vtkDataArray* data = vtkDataArray::SafeDownCast(array);
-            in.Scratch.resize(most);
-            for (size_t k = 0; k < most; ++k)
-            {
-              in.Scratch[k] = static_cast<char>(data->GetComponent(r, static_cast<int>(k)));
-            }
-            text = in.Scratch.data();
-          }
-          const void* zero = std::memchr(text, 0, most);
-          length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : most;
-          break;
-        }
-        case ColumnKind::Strings:
-        {
-          vtkStringArray* strings = static_cast<vtkStringArray*>(array);
-          const std::string& value =
-            strings->GetValue(r * std::max(1, strings->GetNumberOfComponents()));
-          text = value.c_str();
-          length = std::strlen(text);
-          break;
-        }
-        case ColumnKind::Date:
-        {
-          short ymd[3] = { 0, 0, 0 };
-          vtkDateArray* dates = static_cast<vtkDateArray*>(array);
-          const int components = std::min(dates->GetNumberOfComponents(), 3);
-          for (int k = 0; k < components; ++k)
-          {
-            ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
-          }
-          length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
-          text = number;
-          break;
-        }
-        case ColumnKind::Signed:
-          length = kartovex_dbase::FormatInteger(
-            static_cast<std::int64_t>(SignedAt(array, column.DataType, r)), number);
-          text = number;
-          break;
-        case ColumnKind::Unsigned:
-          length = kartovex_dbase::FormatInteger(
-            static_cast<std::uint64_t>(UnsignedAt(array, column.DataType, r)), number);
-          text = number;
-          break;
-        case ColumnKind::Real:
-        {
-          const double value = column.DataType == VTK_FLOAT
-            ? static_cast<double>(ValueAt<float>(array, r))
-            : ValueAt<double>(array, r);
-          length = kartovex_dbase::FormatReal(
-            value, column.Length, column.Decimals, column.MaximumDecimals, number);
-          text = number;
-          break;
-        }
-        case ColumnKind::Unexpected:
-          break;
-      }
+      length = ValueText(column, array, r, number, in.Scratch, text);
     }
     // Left-justified, blank-padded; a text too long for its field is cut to
     // the field so that every later field stays where its descriptor says.
     const size_t field = static_cast<size_t>(column.Length);
+    if (length > field &&
+      (column.Kind == ColumnKind::StrArray || column.Kind == ColumnKind::Characters ||
+        column.Kind == ColumnKind::Strings))
+    {
+      // Text beyond the most a field holds (told at Initialize): cut where a
+      // UTF-8 character begins.
+      length = kartovex_dbase::Utf8Prefix(std::string_view(text, length), field);
+    }
     const size_t kept = std::min(length, field);
     if (kept)
     {
@@ -530,6 +770,7 @@ void vtkDBaseWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+  os << indent << "WriteCodePage: " << this->WriteCodePage << "\n";
 }
 
 void vtkDBaseWriter::CollectRevisions(ostream& os)

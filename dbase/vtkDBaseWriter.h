@@ -2,18 +2,33 @@
  * @class   vtkDBaseWriter
  * @brief   writes field data as a dBASE III table (.dbf)
  *
- * One column per array of the table, one record per tuple. Text arrays
- * (vtkStrArray, other char and unsigned char arrays, vtkStringArray) become
- * character fields at least StringFieldWidth long (at most 255), a
- * vtkDateArray a date field, and every other numeric array a numeric field:
- * integers of up to 32 bits IntFieldWidth long, 64-bit integers
- * LongFieldWidth long, float and double values FloatFieldWidth and
- * DoubleFieldWidth long with DecimalPlaces decimals. A real number is written
- * in fixed notation when that fits its field, otherwise in scientific
- * notation with as many digits as fit. A value too wide for its field is cut
- * to the field (with the "Record overflow" error), so the other fields keep
- * their places. Unnamed arrays are named vtkfield0, vtkfield1, ... after
- * their column; names are cut to 10 characters.
+ * One column per array of the table, one record per tuple. An array that
+ * carries a field definition under vtkDBaseReader's information keys
+ * (FIELD_TYPE, FIELD_LENGTH, FIELD_DECIMALS, as the reader marks every
+ * column) is written with that type letter, length and decimal count (a
+ * numeric array marked 'L' as a logical field: 1 'T', 0 'F', others blank,
+ * the unknown value).
+ * Other arrays: text arrays (vtkStrArray of n components, n - 1 characters;
+ * other char and unsigned char arrays; vtkStringArray) become character
+ * fields at least StringFieldWidth long, a vtkDateArray a date field, and
+ * every other numeric array a numeric field: integers of up to 32 bits
+ * IntFieldWidth long, 64-bit integers LongFieldWidth long, float and double
+ * values FloatFieldWidth and DoubleFieldWidth long with DecimalPlaces
+ * decimals. Before anything is written every field is widened to its widest
+ * value, so numbers are never cut; text longer than 254 bytes (the most a
+ * field holds) is cut, with a warning. A real number is written in fixed
+ * notation when that fits its field, otherwise in the shortest scientific
+ * notation that reads back exactly. Missing values are written as GDAL
+ * and shapelib read null ones: NaN in real columns as a blank field, the
+ * blank date (0, 0, 0) as 00000000. Unnamed arrays are named
+ * vtkfield0, vtkfield1, ... after their column; names are cut to 10 bytes
+ * (never inside a UTF-8 character) and kept unique as GDAL does
+ * (population_2010, population_2020 become population, populati_1).
+ *
+ * Text is written as given, in UTF-8: the header's language driver byte is
+ * 0 (there is none for UTF-8) and, with WriteCodePage on, a .cpg file
+ * holding "UTF-8" is written beside the table (FileName up to its last "."
+ * with ".cpg"), which is how GDAL and QGIS learn the encoding.
  *
  * Use: SetFileName, Initialize, WriteNextTuple once per record, Finalize.
  * Failures to create or write the file are reported and returned as 0.
@@ -94,9 +109,19 @@ public:
   vtkGetMacro(DecimalPlaces, int);
   ///@}
 
+  ///@{
+  /**
+   * Write the .cpg file naming the encoding ("UTF-8") beside the table
+   * (default on).
+   */
+  vtkSetMacro(WriteCodePage, int);
+  vtkGetMacro(WriteCodePage, int);
+  vtkBooleanMacro(WriteCodePage, int);
+  ///@}
+
   /**
    * Create FileName and write the table header, the field descriptors and
-   * the terminator. table must stay alive until Finalize. Returns 1, or 0
+   * the terminator. The writer holds a reference to table until Finalize. Returns 1, or 0
    * (with an error) when the file cannot be created or written.
    */
   int Initialize(vtkFieldData* table);
@@ -107,6 +132,20 @@ public:
    * Initialize failed or when the file cannot be written.
    */
   int WriteNextTuple();
+
+  /**
+   * Write tuple `tuple` of the table as the next record (for callers that
+   * write some tuples only, or some more than once). Returns 1, or 0 when
+   * tuple lies outside the table, Initialize failed or the file cannot be
+   * written.
+   */
+  int WriteTuple(vtkIdType tuple);
+
+  /**
+   * Write a record of blank fields (every value missing) as the next record.
+   * Returns 1, or 0 when Initialize failed or the file cannot be written.
+   */
+  int WriteEmptyRecord();
 
   /**
    * Store the final counts in the header and close the file.
@@ -128,6 +167,9 @@ protected:
   vtkDBaseWriter();
   ~vtkDBaseWriter() override;
 
+  // Writes tuple r of the table as the next record; r < 0 writes blank fields.
+  int WriteRecord(vtkIdType r);
+
   char* FileName = nullptr;
   int StringFieldWidth = 8;
   int IntFieldWidth = 16;
@@ -135,6 +177,7 @@ protected:
   int FloatFieldWidth = 16;
   int DoubleFieldWidth = 16;
   int DecimalPlaces = 3;
+  int WriteCodePage = 1;
   vtkDBaseWriterInternals* Internals = nullptr;
 
 private:

@@ -42,9 +42,19 @@ def main(argv):
     transform.SetReferenceCoordinateSystem(reader.GetCoordinateSystem())
     transform.SetTargetCoordinateSystem(target)
 
+    # The transform copies the points unchanged (with a warning) when it
+    # cannot be built, for instance from a missing or unknown .prj: writing
+    # the target's .prj beside untouched coordinates would mislabel them.
+    skipped = []
+    transform.AddObserver("WarningEvent", lambda caller, event: skipped.append(event))
+
     reproject = vtk.vtkTransformFilter()
     reproject.SetTransform(transform)
     reproject.SetInputConnection(reader.GetOutputPort())
+    reproject.Update()
+    if skipped:
+        sys.exit("cannot reproject %s: its coordinate system (from its .prj) cannot be built; "
+                 "nothing written" % source)
 
     writer = k.vtkShapefileWriter()
     writer.SetInputConnection(reproject.GetOutputPort())

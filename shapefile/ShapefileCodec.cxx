@@ -141,12 +141,15 @@ CellKind CellKindOf(std::int32_t type)
     case PointZ:
     case MultiPointZ:
     case PointM:
+    case MultiPointM:
       return CellKind::Vertex;
     case PolyLine:
     case PolyLineZ:
+    case PolyLineM:
       return CellKind::Line;
     case Polygon:
     case PolygonZ:
+    case PolygonM:
       return CellKind::Polygon;
     default:
       return CellKind::None;
@@ -427,6 +430,7 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
       break;
     case MultiPoint:
     case MultiPointZ:
+    case MultiPointM:
     {
       if (content < 40)
       {
@@ -438,7 +442,7 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
         return this->Damaged(record, "negative number of points " + std::to_string(n), message);
       }
       const std::int64_t plain = 40 + 16 * static_cast<std::int64_t>(n);
-      const std::int64_t needed = type == MultiPoint ? plain : plain + 16 + 8 * std::int64_t(n);
+      const std::int64_t needed = type == MultiPointZ ? plain + 16 + 8 * std::int64_t(n) : plain;
       if (content < needed)
       {
         return this->Damaged(record,
@@ -456,12 +460,19 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
           record.M = record.Z + 8 * std::int64_t(n) + 16;
         }
       }
+      else if (type == MultiPointM && content >= plain + 16 + 8 * std::int64_t(n))
+      {
+        // The measures are optional: M range, then one M per point.
+        record.M = c + plain + 16;
+      }
       break;
     }
     case PolyLine:
     case Polygon:
     case PolyLineZ:
     case PolygonZ:
+    case PolyLineM:
+    case PolygonM:
     {
       if (content < 44)
       {
@@ -496,6 +507,10 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
         {
           record.M = record.Z + 8 * std::int64_t(n) + 16;
         }
+      }
+      else if ((type == PolyLineM || type == PolygonM) && content >= plain + 16 + 8 * std::int64_t(n))
+      {
+        record.M = c + plain + 16;
       }
       const std::int32_t minPoints = kind == CellKind::Polygon ? 3 : 1;
       for (std::int32_t k = 0; k < p; ++k)

@@ -48,7 +48,7 @@ enum class CellKind
 /** The name used in messages: "point", "polyline_z", ... or "????". */
 const char* ShapeTypeName(std::int32_t type);
 
-/** Cell kind of a shape type (None for null, M-only line/polygon/multipoint, multipatch, unknown). */
+/** Cell kind of a shape type (None for null, multipatch and unknown codes). */
 CellKind CellKindOf(std::int32_t type);
 
 /** True for the types whose output carries an M array (11, 13, 15, 18, 21, 23, 25, 28). */

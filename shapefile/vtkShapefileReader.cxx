@@ -8,7 +8,9 @@
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkIdTypeArray.h"
+#include "vtkIntArray.h"
 #include "vtkInformation.h"
+#include "vtkInformationIntegerVectorKey.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
@@ -22,43 +24,87 @@
 #include "vtkESRICoordinateSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 vtkStandardNewMacro(vtkShapefileReader);
+vtkInformationKeyMacro(vtkShapefileReader, SKIPPED_RECORDS, IntegerVector);
 
 namespace
 {
-// M of the records that carry none: PointZ without its M field, and the
-// multipoint, polyline and polygon records without their M section.
-constexpr double PointZNoM = 1e-36;
-constexpr double RecordNoM = -1e-40;
+// M of the points of records that carry none (a PointZ without its M field,
+// records without their M section): the format's no-data measure, any value
+// below -1e38.
+constexpr double NoMeasure = -1e39;
 
-// Output arrays written through raw pointers and sized to an upper bound from
-// the file size; pages never written are never touched, and the arrays are
-// cut to their real length at the end.
-template <class ArrayT, class ValueT>
-class GrowingArray
+// Output values gathered in a buffer of their own whose room grows with what
+// the records hold (by half again each time, through realloc, so that large
+// buffers move without copying), never ahead from the file's size alone: a
+// sparse or lying file cannot make the reader ask for memory its records do
+// not fill. A failed allocation is reported, not thrown. At the end the buffer
+// is cut to its length and handed to the VTK array without a copy.
+template <class ValueT>
+class GrowingBuffer
 {
 public:
-  GrowingArray(ArrayT* array, int components, vtkIdType capacity)
-    : Array(array)
-    , Components(components)
+  GrowingBuffer() = default;
+  ~GrowingBuffer() { std::free(this->Data); }
+  GrowingBuffer(const GrowingBuffer&) = delete;
+  GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+
+  // Room for `values` values in all; false when the memory cannot be had.
+  bool Reserve(vtkIdType values)
   {
-    this->Array->SetNumberOfComponents(components);
-    this->Array->SetNumberOfTuples(std::max<vtkIdType>(capacity, 1));
-    this->Data = this->Array->GetPointer(0);
+    if (values <= this->Capacity)
+    {
+      return true;
+    }
+    const vtkIdType wanted =
+      std::max<vtkIdType>({ values, this->Capacity + this->Capacity / 2, 4096 });
+    if (static_cast<std::uint64_t>(wanted) > SIZE_MAX / sizeof(ValueT))
+    {
+      return false;
+    }
+    void* grown = std::realloc(this->Data, static_cast<std::size_t>(wanted) * sizeof(ValueT));
+    if (!grown)
+    {
+      return false;
+    }
+    this->Data = static_cast<ValueT*>(grown);
+    this->Capacity = wanted;
+    return true;
   }
-  ValueT* At(vtkIdType tuple) { return this->Data + tuple * this->Components; }
-  void Finish(vtkIdType tuples)
+  ValueT* At(vtkIdType index) { return this->Data + index; }
+
+  // Gives the first `values` values to array (which frees them), as tuples of
+  // `components` values.
+  template <class ArrayT>
+  void HandTo(ArrayT* array, vtkIdType values, int components)
   {
-    this->Array->Resize(tuples);
-    this->Array->SetNumberOfTuples(tuples);
+    array->SetNumberOfComponents(components);
+    if (values == 0)
+    {
+      array->SetNumberOfTuples(0);
+      return;
+    }
+    if (values < this->Capacity)
+    {
+      if (void* cut = std::realloc(this->Data, static_cast<std::size_t>(values) * sizeof(ValueT)))
+      {
+        this->Data = static_cast<ValueT*>(cut);
+      }
+    }
+    array->SetArray(this->Data, values, 0, ArrayT::VTK_DATA_ARRAY_FREE);
+    this->Data = nullptr;
+    this->Capacity = 0;
   }
 
 private:
-  ArrayT* Array;
-  int Components;
-  ValueT* Data;
+  ValueT* Data = nullptr;
+  vtkIdType Capacity = 0;
 };
 }
 
@@ -70,8 +116,11 @@ vtkShapefileReader::vtkShapefileReader()
   , MArrayName(nullptr)
   , ShapeType(-1)
   , NumberOfRecords(0)
+  , NumberOfSkippedRecords(0)
+  , RecordNumberArrayName(nullptr)
 {
   this->SetMArrayName("M");
+  this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetNumberOfInputPorts(0);
 
 }
@@ -80,6 +129,7 @@ vtkShapefileReader::~vtkShapefileReader()
 {
   this->SetFileName(nullptr);
   this->SetMArrayName(nullptr);
+  this->SetRecordNumberArrayName(nullptr);
   this->CoordinateSystem->Delete();
 }
 
@@ -108,6 +158,7 @@ int vtkShapefileReader::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   this->ShapeType = -1;
   this->NumberOfRecords = 0;
+  this->NumberOfSkippedRecords = 0;
   // Each read tells its own outcome, not the one of a read before.
   this->SetErrorCode(vtkErrorCode::NoError);
 
@@ -155,23 +206,11 @@ int vtkShapefileReader::RequestData(
   const shp::CellKind fileKind = shp::CellKindOf(fileType);
   const std::int64_t recordBytes = reader.GetRecordBytes();
 
-  // Every point takes at least 16 bytes of the file and every cell at least
-  // one point, which bounds all output arrays by the real file size.
-  const vtkIdType maxPoints = static_cast<vtkIdType>(recordBytes / 16 + 1);
-
   vtkNew<vtkPoints> points;
-  vtkNew<vtkDoubleArray> coords;
-  GrowingArray<vtkDoubleArray, double> xyz(coords, 3, maxPoints);
-  vtkNew<vtkIdTypeArray> offsets;
-  GrowingArray<vtkIdTypeArray, vtkIdType> offsetValues(offsets, 1, maxPoints + 1);
-  vtkNew<vtkIdTypeArray> connectivity;
-  GrowingArray<vtkIdTypeArray, vtkIdType> connectivityValues(connectivity, 1, maxPoints);
   vtkNew<vtkCellArray> cells;
-
   const bool withM = shp::TypeCarriesM(fileType);
   vtkNew<vtkDoubleArray> mArray;
   mArray->SetName(this->MArrayName);
-  GrowingArray<vtkDoubleArray, double> mValues(mArray, 1, withM ? maxPoints : 0);
 
   output->SetPoints(points);
   switch (fileKind)
@@ -203,12 +242,41 @@ int vtkShapefileReader::RequestData(
     table->SetFileName((base + ".dbf").c_str());
     table->Initialize(cellData);
   }
+  const int tableArrays = cellData->GetNumberOfArrays();
+  const std::string recordName = this->RecordNumberArrayName ? this->RecordNumberArrayName : "";
+  bool withRecordNumbers = !recordName.empty();
+  if (withRecordNumbers && cellData->GetAbstractArray(recordName.c_str()))
+  {
+    vtkWarningMacro(<< fileName << ": the attribute table has a column named " << recordName
+                    << ", so the record numbers are not added");
+    withRecordNumbers = false;
+  }
+
+  GrowingBuffer<double> xyz;
+  GrowingBuffer<double> mValues;
+  GrowingBuffer<vtkIdType> offsetValues;
+  GrowingBuffer<vtkIdType> connectivityValues;
+  GrowingBuffer<int> recordValues;
+  std::vector<int> skippedRecords; // indices of the records that made no cell
 
   vtkIdType numPoints = 0;
   vtkIdType numCells = 0;
   vtkIdType numConnectivity = 0;
-  offsetValues.At(0)[0] = 0;
   const double defaultZ = this->DefaultZValue;
+  bool failed = false;
+  auto outOfMemory = [&](const shp::Record& record) {
+    vtkErrorMacro("Not enough memory to read " << fileName << " up to record " << record.Index + 1
+                                              << " (" << numPoints << " points read)");
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    failed = true;
+  };
+  if (!offsetValues.Reserve(1))
+  {
+    vtkErrorMacro("Not enough memory to read " << fileName);
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    return 0;
+  }
+  *offsetValues.At(0) = 0;
 
   // The attribute row of each cell; the further cells of a record repeat the
   // row just read instead of reading it from the table again.
@@ -216,14 +284,17 @@ int vtkShapefileReader::RequestData(
   auto endCell = [&](vtkIdType recordIndex) {
     ++numCells;
     *offsetValues.At(numCells) = numConnectivity;
+    if (withRecordNumbers)
+    {
+      *recordValues.At(numCells - 1) = static_cast<int>(recordIndex);
+    }
     if (!table)
     {
       return;
     }
-    const int arrays = cellData->GetNumberOfArrays();
-    if (recordIndex == lastRowRecord && arrays > 0)
+    if (recordIndex == lastRowRecord && tableArrays > 0)
     {
-      for (int a = 0; a < arrays; ++a)
+      for (int a = 0; a < tableArrays; ++a)
       {
         vtkAbstractArray* column = cellData->GetAbstractArray(a);
         const vtkIdType rows = column->GetNumberOfTuples();
@@ -239,109 +310,155 @@ int vtkShapefileReader::RequestData(
 
   const std::int64_t step = std::max<std::int64_t>(recordBytes / 20, 1);
   std::int64_t nextMark = recordBytes;
-  bool failed = false;
   shp::Record record;
   std::string message;
 
-  for (;;)
+  // The table's arrays grow through VTK, which throws when memory runs out.
+  try
   {
-    const shp::ShpFileReader::Status status = reader.Next(record, message);
-    if (status == shp::ShpFileReader::Status::End)
+    for (;;)
     {
-      break;
-    }
-    if (status == shp::ShpFileReader::Status::Error)
-    {
-      vtkErrorMacro(<< message);
-      this->SetErrorCode(vtkErrorCode::FileFormatError);
-      failed = true;
-      break;
-    }
-    ++this->NumberOfRecords;
-
-    const std::int32_t n = record.NumPoints;
-    if (n > 0)
-    {
-      // Points of the record, in file order; the codec has checked that the
-      // record holds all of them.
-      double* p = xyz.At(numPoints);
-      for (std::int32_t i = 0; i < n; ++i, p += 3)
+      const shp::ShpFileReader::Status status = reader.Next(record, message);
+      if (status == shp::ShpFileReader::Status::End)
       {
-        p[0] = record.X(i);
-        p[1] = record.Y(i);
-        p[2] = record.Z ? record.ZValue(i) : defaultZ;
+        break;
       }
-      if (withM)
+      if (status == shp::ShpFileReader::Status::Error)
       {
-        double* m = mValues.At(numPoints);
-        const double none = record.ShapeType == shp::PointZ ? PointZNoM : RecordNoM;
-        for (std::int32_t i = 0; i < n; ++i)
+        vtkErrorMacro(<< message);
+        this->SetErrorCode(vtkErrorCode::FileFormatError);
+        failed = true;
+        break;
+      }
+      ++this->NumberOfRecords;
+
+      const std::int32_t n = record.NumPoints;
+      const shp::CellKind kind = shp::CellKindOf(record.ShapeType);
+      const vtkIdType newCells = kind == shp::CellKind::Vertex ? (n > 0 ? 1 : 0)
+        : kind == shp::CellKind::None                          ? 0
+                                                               : record.NumParts;
+      if (newCells == 0)
+      {
+        // Null shapes (and empty ones) make no cell; the record numbers of the
+        // cells keep the rows aligned with the table.
+        ++this->NumberOfSkippedRecords;
+        if (withRecordNumbers)
         {
-          m[i] = record.M ? record.MValue(i) : none;
+          skippedRecords.push_back(static_cast<int>(record.Index));
         }
       }
-    }
-
-    switch (shp::CellKindOf(record.ShapeType))
-    {
-      case shp::CellKind::Vertex:
-        if (n > 0)
+      if (!xyz.Reserve(3 * (numPoints + n)) || (withM && !mValues.Reserve(numPoints + n)) ||
+        !connectivityValues.Reserve(numConnectivity + n) ||
+        !offsetValues.Reserve(numCells + newCells + 1) ||
+        (withRecordNumbers && !recordValues.Reserve(numCells + newCells)))
+      {
+        outOfMemory(record);
+        break;
+      }
+      if (n > 0)
+      {
+        // Points of the record, in file order; the codec has checked that the
+        // record holds all of them.
+        double* p = xyz.At(3 * numPoints);
+        for (std::int32_t i = 0; i < n; ++i, p += 3)
         {
-          vtkIdType* c = connectivityValues.At(numConnectivity);
+          p[0] = record.X(i);
+          p[1] = record.Y(i);
+          p[2] = record.Z ? record.ZValue(i) : defaultZ;
+        }
+        if (withM)
+        {
+          double* m = mValues.At(numPoints);
           for (std::int32_t i = 0; i < n; ++i)
           {
-            c[i] = numPoints + i;
+            m[i] = record.M ? record.MValue(i) : NoMeasure;
           }
-          numConnectivity += n;
-          endCell(record.Index);
         }
-        break;
-      case shp::CellKind::Line:
-      case shp::CellKind::Polygon:
-        for (std::int32_t k = 0; k < record.NumParts; ++k)
-        {
-          const std::int32_t start = record.PartStart(k);
-          const std::int32_t end = k + 1 < record.NumParts ? record.PartStart(k + 1) : n;
-          vtkIdType* c = connectivityValues.At(numConnectivity);
-          for (std::int32_t i = start; i < end; ++i)
-          {
-            *c++ = numPoints + i;
-          }
-          numConnectivity += end - start;
-          endCell(record.Index);
-        }
-        break;
-      case shp::CellKind::None:
-        break;
-    }
-    numPoints += n;
+      }
 
-    const std::int64_t remaining = recordBytes - reader.GetBytesConsumed();
-    if (remaining < nextMark)
-    {
-      nextMark -= step;
-      this->UpdateProgress(
-        static_cast<double>(reader.GetBytesConsumed()) / static_cast<double>(recordBytes));
-      if (this->GetAbortExecute())
+      switch (kind)
       {
-        break;
+        case shp::CellKind::Vertex:
+          if (n > 0)
+          {
+            vtkIdType* c = connectivityValues.At(numConnectivity);
+            for (std::int32_t i = 0; i < n; ++i)
+            {
+              c[i] = numPoints + i;
+            }
+            numConnectivity += n;
+            endCell(record.Index);
+          }
+          break;
+        case shp::CellKind::Line:
+        case shp::CellKind::Polygon:
+          for (std::int32_t k = 0; k < record.NumParts; ++k)
+          {
+            const std::int32_t start = record.PartStart(k);
+            const std::int32_t end = k + 1 < record.NumParts ? record.PartStart(k + 1) : n;
+            vtkIdType* c = connectivityValues.At(numConnectivity);
+            for (std::int32_t i = start; i < end; ++i)
+            {
+              *c++ = numPoints + i;
+            }
+            numConnectivity += end - start;
+            endCell(record.Index);
+          }
+          break;
+        case shp::CellKind::None:
+          break;
+      }
+      numPoints += n;
+
+      const std::int64_t remaining = recordBytes - reader.GetBytesConsumed();
+      if (remaining < nextMark)
+      {
+        nextMark -= step;
+        this->UpdateProgress(
+          static_cast<double>(reader.GetBytesConsumed()) / static_cast<double>(recordBytes));
+        if (this->GetAbortExecute())
+        {
+          break;
+        }
       }
     }
   }
+  catch (const std::bad_alloc&)
+  {
+    outOfMemory(record);
+  }
 
-  xyz.Finish(numPoints);
+  vtkNew<vtkDoubleArray> coords;
+  xyz.HandTo(coords.Get(), 3 * numPoints, 3);
   points->SetData(coords);
-  offsetValues.Finish(numCells + 1);
-  connectivityValues.Finish(numConnectivity);
+  vtkNew<vtkIdTypeArray> offsets;
+  offsetValues.HandTo(offsets.Get(), numCells + 1, 1);
+  vtkNew<vtkIdTypeArray> connectivity;
+  connectivityValues.HandTo(connectivity.Get(), numConnectivity, 1);
   cells->SetData(offsets, connectivity);
-  mValues.Finish(withM ? numPoints : 0);
+  if (withM)
+  {
+    mValues.HandTo(mArray.Get(), numPoints, 1);
+  }
+  if (withRecordNumbers)
+  {
+    vtkNew<vtkIntArray> recordNumbers;
+    recordValues.HandTo(recordNumbers.Get(), numCells, 1);
+    recordNumbers->SetName(recordName.c_str());
+    if (!skippedRecords.empty())
+    {
+      recordNumbers->GetInformation()->Set(
+        SKIPPED_RECORDS(), skippedRecords.data(), static_cast<int>(skippedRecords.size()));
+    }
+    cellData->AddArray(recordNumbers);
+  }
   output->Modified();
 
   if (failed)
   {
     return 0;
   }
-  if (cellData->GetNumberOfArrays() > 0)
+  if (tableArrays > 0)
   {
     const vtkIdType rows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
     if (rows != numCells)
@@ -371,6 +488,9 @@ void vtkShapefileReader::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "M Array Name : " << (this->MArrayName ? this->MArrayName : "") << "\n";
   os << indent << "Shape Type : " << this->ShapeType << "\n";
   os << indent << "Number Of Records : " << this->NumberOfRecords << "\n";
+  os << indent << "Number Of Skipped Records : " << this->NumberOfSkippedRecords << "\n";
+  os << indent << "Record Number Array Name : "
+     << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }
 
 void vtkShapefileReader::CollectRevisions(ostream& os)

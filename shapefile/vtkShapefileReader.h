@@ -6,7 +6,13 @@
  * multipoints, polylines and polygons become vertex, line and polygon cells,
  * one cell per point record, multipoint record, polyline part or polygon ring.
  * The attribute table beside it (base name + ".dbf") gives one cell-data
- * tuple per cell; M values of the Z and M types go to a point-data array named
+ * tuple per cell, and a cell-data vtkIntArray named RecordNumberArrayName
+ * holds each cell's record index (from 0, null records counted), so that the
+ * cells of one multi-part record can be told apart from separate records;
+ * records of the null shape make no cell and are counted as skipped. The M
+ * types (21, 23, 25, 28) are read like their Z counterparts with Z =
+ * DefaultZValue; points of records without measures get M = -1e39 (the
+ * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named
  * MArrayName; the projection file (base name + ".prj") fills the reader's
  * coordinate system. The base name is FileName up to its last ".".
  *
@@ -20,6 +26,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 class vtkCoordinateSystem;
+class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
 
@@ -92,6 +99,31 @@ public:
   vtkGetMacro(NumberOfRecords, vtkIdType);
 
   /**
+   * Records of the last read that made no cell: null shapes, and
+   * multipoints or polylines and polygons without points or parts.
+   */
+  vtkGetMacro(NumberOfSkippedRecords, vtkIdType);
+
+  ///@{
+  /**
+   * Name of the cell-data vtkIntArray holding each cell's record index, from
+   * 0 (default "vtkRecordNumber", longer than any dBASE column name); an
+   * empty name adds no such array. vtkShapefileWriter writes the cells of one
+   * record number back as the parts of one record.
+   */
+  vtkSetStringMacro(RecordNumberArrayName);
+  vtkGetStringMacro(RecordNumberArrayName);
+  ///@}
+
+  /**
+   * Information key on the record number array: the indices of the records
+   * that made no cell (null shapes), in file order, so that
+   * vtkShapefileWriter writes them back as null records at their places.
+   * Absent when every record made a cell.
+   */
+  static vtkInformationIntegerVectorKey* SKIPPED_RECORDS();
+
+  /**
    * Fill fieldNames with the column names of the .dbf beside FileName.
    * Returns 1, or 0 when the file cannot be read.
    */
@@ -115,6 +147,8 @@ protected:
   char* MArrayName;
   int ShapeType;
   vtkIdType NumberOfRecords;
+  vtkIdType NumberOfSkippedRecords;
+  char* RecordNumberArrayName;
 
 private:
   vtkShapefileReader(const vtkShapefileReader&) = delete;

@@ -4,12 +4,17 @@
 #include "ShapefileFileSet.h"
 #include "ShapefileProjectionFile.h"
 
+#include "vtkCallbackCommand.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
+#include "vtkCommand.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFieldData.h"
 #include "vtkIdList.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerVectorKey.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkIntArray.h"
@@ -26,8 +31,12 @@
 #include "vtkDBaseWriter.h"
 #include "vtkESRICoordinateSystem.h"
 #include "ProjDatabase.h"
+#include "vtkShapefileReader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,10 +48,50 @@ namespace
 {
 namespace shp = kartovex::shp;
 
-// No-data measures written where the input has no M array.
-constexpr double PointZNoM = 1e-13;
-constexpr double LineNoM = 1e-19;
+// No-data measures written where the input has no M values: any value below
+// -1e38 means "no measure" to the format's readers.
+constexpr double NoMeasure = -1e39;
 constexpr double MultiPointNoM = -1e299;
+
+// Passes the dBASE writer's messages on as the Shapefile writer's, with the
+// temporary file's name replaced by the target's.
+struct TableMessages
+{
+  vtkShapefileWriter* Writer;
+  std::string Temporary;
+  std::string Target;
+
+  static void Forward(vtkObject*, unsigned long event, void* clientData, void* callData)
+  {
+    const auto* self = static_cast<TableMessages*>(clientData);
+    std::string text = callData ? static_cast<const char*>(callData) : "";
+    for (std::size_t at = text.find(self->Temporary); at != std::string::npos;
+         at = text.find(self->Temporary, at + self->Target.size()))
+    {
+      text.replace(at, self->Temporary.size(), self->Target);
+    }
+    // Only the message: without the table writer's "Warning: In file, line
+    // n" and "vtkDBaseWriter (0x...): " lines and the trailing line ends.
+    const std::size_t source = text.find("vtkDBaseWriter (");
+    const std::size_t prefix = source == std::string::npos ? source : text.find("): ", source);
+    if (prefix != std::string::npos)
+    {
+      text.erase(0, prefix + 3);
+    }
+    while (!text.empty() && text.back() == '\n')
+    {
+      text.pop_back();
+    }
+    if (event == vtkCommand::ErrorEvent)
+    {
+      vtkErrorWithObjectMacro(self->Writer, << text);
+    }
+    else
+    {
+      vtkWarningWithObjectMacro(self->Writer, << text);
+    }
+  }
+};
 
 bool IsDiskFull(int error)
 {
@@ -111,8 +160,12 @@ vtkShapefileWriter::vtkShapefileWriter()
   , FloatFieldWidth(24)
   , DoubleFieldWidth(24)
   , DecimalPlaces(15)
+  , RecordNumberArrayName(nullptr)
+  , NumberOfRecords(0)
+  , EmptyShapeType(0)
   , Written(0)
 {
+  this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetFileName("");
   this->SetMArrayName("");
   this->CoordinateSystem = vtkCoordinateSystem::New();
@@ -122,6 +175,7 @@ vtkShapefileWriter::~vtkShapefileWriter()
 {
   this->SetFileName(nullptr);
   this->SetMArrayName(nullptr);
+  this->SetRecordNumberArrayName(nullptr);
   if (this->CoordinateSystem)
   {
     this->CoordinateSystem->UnRegister(this);
@@ -163,6 +217,7 @@ int vtkShapefileWriter::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->Written = 0;
+  this->NumberOfRecords = 0;
   // Each write tells its own outcome, not the one of a write before.
   this->SetErrorCode(vtkErrorCode::NoError);
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
@@ -199,10 +254,40 @@ int vtkShapefileWriter::RequestData(
     return 0;
   }
 
-  // Attribute table: the cell data, or a "vtkid" column numbering the cells.
+  // Record numbers: cells sharing one are the parts of one record. That
+  // array is no column of the table.
   vtkFieldData* table = input->GetCellData();
+  vtkDataArray* recordNumbers = nullptr;
+  vtkNew<vtkFieldData> columns;
+  if (this->RecordNumberArrayName && *this->RecordNumberArrayName)
+  {
+    recordNumbers = vtkDataArray::SafeDownCast(table->GetAbstractArray(this->RecordNumberArrayName));
+    if (recordNumbers &&
+      (recordNumbers->GetNumberOfComponents() != 1 || recordNumbers->GetNumberOfTuples() != numCells))
+    {
+      vtkWarningMacro("The record number array " << this->RecordNumberArrayName
+                                                 << " does not hold one value per cell; ignored");
+      recordNumbers = nullptr;
+    }
+    if (recordNumbers)
+    {
+      for (int a = 0; a < table->GetNumberOfArrays(); ++a)
+      {
+        if (table->GetAbstractArray(a) != recordNumbers)
+        {
+          columns->AddArray(table->GetAbstractArray(a));
+        }
+      }
+      table = columns;
+    }
+  }
+  // Attribute table: the cell data, or a "vtkid" column numbering the cells.
   vtkNew<vtkFieldData> dummy;
-  if (table->GetNumberOfArrays() == 0)
+  if (table->GetNumberOfArrays() == 0 && recordNumbers)
+  {
+    // Records read from a Shapefile whose table had no columns: none again.
+  }
+  else if (table->GetNumberOfArrays() == 0)
   {
     vtkDebugMacro("Generating dummy array");
     vtkNew<vtkIntArray> ids;
@@ -233,7 +318,17 @@ int vtkShapefileWriter::RequestData(
     }
   }
 
-  if (numPoints == 0)
+  // Shape type of a header-only file set, 0 when empty input is refused.
+  std::int32_t emptyType = this->EmptyShapeType;
+  if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
+  {
+    emptyType -= 10; // the M types are written as their Z counterparts
+  }
+  const bool writeEmpty = numPoints == 0 && numCells == 0 &&
+    (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
+      emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
+      emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
+  if (numPoints == 0 && !writeEmpty)
   {
     vtkErrorMacro("No points in dataset.");
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
@@ -242,7 +337,11 @@ int vtkShapefileWriter::RequestData(
 
   std::int32_t type = shp::NullShape;
   vtkCellArray* cells = nullptr;
-  if (numPolys > 0)
+  if (writeEmpty)
+  {
+    type = emptyType;
+  }
+  else if (numPolys > 0)
   {
     type = withZ ? shp::PolygonZ : shp::Polygon;
     cells = input->GetPolys();
@@ -275,7 +374,7 @@ int vtkShapefileWriter::RequestData(
                                    << "no M values are written.");
     mArray = nullptr;
   }
-  double mRange[2] = { LineNoM, LineNoM };
+  double mRange[2] = { NoMeasure, NoMeasure };
   if (mArray)
   {
     mArray->GetRange(mRange, 0);
@@ -312,7 +411,8 @@ int vtkShapefileWriter::RequestData(
   // Coordinates as doubles, x y z per point id.
   std::vector<double> copied;
   const double* xyz = nullptr;
-  vtkDoubleArray* pointArray = vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData());
+  vtkDoubleArray* pointArray =
+    input->GetPoints() ? vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData()) : nullptr;
   if (pointArray && pointArray->GetNumberOfComponents() == 3)
   {
     xyz = pointArray->GetPointer(0);
@@ -327,25 +427,40 @@ int vtkShapefileWriter::RequestData(
     xyz = copied.data();
   }
 
-  // Records: for polygons with RemoveHoles on, the grouped rings; otherwise
-  // one record per cell.
-  struct RecordPlan
+  // Records: the consecutive cells of one record number as the parts of one
+  // record; for polygons with RemoveHoles on, the rings of the cells without
+  // a record number grouped by nesting; otherwise one record per cell. Each
+  // record carries the attribute row of its first cell (for nested rings,
+  // its outer ring's) and records follow the order of those cells. Only the
+  // nested records are planned ahead; the others are found while writing.
+  struct NestedRecord
   {
-    vtkIdType Cell;
+    vtkIdType Cell; // the outer ring, whose row the record carries
     std::vector<RingPart> Parts;
   };
-  std::vector<RecordPlan> grouped;
+  std::vector<NestedRecord> nested;
   const bool grouping = polygons && this->RemoveHoles;
+  const bool multiPart = polygons || type == shp::PolyLine || type == shp::PolyLineZ;
+  auto numberOf = [recordNumbers](vtkIdType c) {
+    return recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
+  };
   if (grouping)
   {
+    std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      if (numberOf(c) < 0)
+      {
+        nestCells.push_back(c);
+      }
+    }
     // All rings' x, y in one buffer, viewed ring by ring.
     std::vector<double> flatXY;
-    flatXY.reserve(2 * static_cast<std::size_t>(cells->GetNumberOfConnectivityIds()));
     std::vector<std::size_t> starts;
-    starts.reserve(static_cast<std::size_t>(numCells) + 1);
+    starts.reserve(nestCells.size() + 1);
     vtkIdType npts;
     const vtkIdType* ids;
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (const vtkIdType c : nestCells)
     {
       starts.push_back(flatXY.size());
       cells->GetCellAtId(c, npts, ids);
@@ -356,50 +471,31 @@ int vtkShapefileWriter::RequestData(
       }
     }
     starts.push_back(flatXY.size());
-    std::vector<kartovex::RingView> rings(static_cast<std::size_t>(numCells));
+    std::vector<kartovex::RingView> rings(nestCells.size());
     for (std::size_t c = 0; c < rings.size(); ++c)
     {
       rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
     }
     const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
     this->UpdateProgress(0.25);
-    grouped.reserve(records.size());
+    nested.reserve(records.size());
     for (const kartovex::GroupedRecord& record : records)
     {
-      RecordPlan plan;
-      plan.Cell = static_cast<vtkIdType>(record.OwnerRing);
+      NestedRecord plan;
+      plan.Cell = nestCells[record.OwnerRing];
       plan.Parts.reserve(record.Parts.size());
       for (const kartovex::RingPlacement& placement : record.Parts)
       {
-        plan.Parts.push_back({ static_cast<vtkIdType>(placement.Ring), placement.Reverse });
+        plan.Parts.push_back({ nestCells[placement.Ring], placement.Reverse });
       }
-      grouped.push_back(std::move(plan));
+      nested.push_back(std::move(plan));
     }
+    std::sort(nested.begin(), nested.end(),
+      [](const NestedRecord& x, const NestedRecord& y) { return x.Cell < y.Cell; });
   }
-
-  // The attribute rows of grouped records: the tuples of the owner cells.
-  vtkNew<vtkFieldData> groupedTable;
-  if (grouping)
-  {
-    vtkNew<vtkIdList> owners;
-    owners->SetNumberOfIds(static_cast<vtkIdType>(grouped.size()));
-    for (std::size_t r = 0; r < grouped.size(); ++r)
-    {
-      owners->SetId(static_cast<vtkIdType>(r), grouped[r].Cell);
-    }
-    for (int a = 0; a < table->GetNumberOfArrays(); ++a)
-    {
-      vtkAbstractArray* source = table->GetAbstractArray(a);
-      vtkSmartPointer<vtkAbstractArray> subset =
-        vtkSmartPointer<vtkAbstractArray>::Take(source->NewInstance());
-      subset->SetNumberOfComponents(source->GetNumberOfComponents());
-      subset->SetName(source->GetName());
-      subset->SetNumberOfTuples(owners->GetNumberOfIds());
-      source->GetTuples(owners, subset);
-      groupedTable->AddArray(subset);
-    }
-    table = groupedTable;
-  }
+  // Without record numbers the records keep the numbering of the cells they
+  // come from; with them they are numbered in file order.
+  const bool sequentialNumbers = recordNumbers != nullptr;
 
   // Write every file under a temporary name beside its target.
   shp::FileSetReplacement files;
@@ -407,6 +503,7 @@ int vtkShapefileWriter::RequestData(
   const std::string shxTemp = files.Add(base + ".shx");
   const std::string dbfTemp = files.Add(base + ".dbf");
   const std::string prjTemp = files.Add(base + ".prj");
+  const std::string cpgTemp = files.Add(base + ".cpg");
 
   shp::ShpFileWriter geometry;
   if (!geometry.Open(shpTemp, shxTemp))
@@ -418,6 +515,15 @@ int vtkShapefileWriter::RequestData(
 
   vtkNew<vtkDBaseWriter> attributes;
   attributes->SetFileName(dbfTemp.c_str());
+  attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
+  // The table writer's messages name the file the caller asked for, not the
+  // temporary one it writes.
+  vtkNew<vtkCallbackCommand> forward;
+  TableMessages relay{ this, dbfTemp, base + ".dbf" };
+  forward->SetClientData(&relay);
+  forward->SetCallback(&TableMessages::Forward);
+  attributes->AddObserver(vtkCommand::ErrorEvent, forward);
+  attributes->AddObserver(vtkCommand::WarningEvent, forward);
   attributes->SetStringFieldWidth(this->StringFieldWidth);
   attributes->SetIntFieldWidth(this->IntFieldWidth);
   attributes->SetLongFieldWidth(this->LongFieldWidth);
@@ -429,6 +535,20 @@ int vtkShapefileWriter::RequestData(
     vtkErrorMacro("could not create the attribute table " << base << ".dbf");
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
+  }
+  {
+    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
+    std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
+    const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
+    const int error = errno;
+    if (!cpg || std::fclose(cpg) != 0 || !put)
+    {
+      vtkErrorMacro("could not write " << fileName << ": the code page file " << base
+                                       << ".cpg: " << std::strerror(error));
+      this->SetErrorCode(
+        IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
   }
 
   shp::Header header;
@@ -443,12 +563,8 @@ int vtkShapefileWriter::RequestData(
 
   const bool zType =
     type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ || type == shp::PolygonZ;
-  double noM = LineNoM;
-  if (type == shp::PointZ)
-  {
-    noM = PointZNoM;
-  }
-  else if (type == shp::MultiPointZ)
+  double noM = NoMeasure;
+  if (type == shp::MultiPointZ)
   {
     noM = MultiPointNoM;
   }
@@ -484,7 +600,7 @@ int vtkShapefileWriter::RequestData(
     }
   };
 
-  auto writeRecord = [&](std::int32_t number) {
+  auto writeRecord = [&](std::int32_t number, vtkIdType row) {
     std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
     if (type == shp::MultiPointZ)
     {
@@ -496,72 +612,125 @@ int vtkShapefileWriter::RequestData(
       shape.MMax = mRange[1];
     }
     geometry.WriteRecord(number, recordType, shape);
-    tableWritten = attributes->WriteNextTuple() && tableWritten;
+    tableWritten = attributes->WriteTuple(row) && tableWritten;
   };
 
   vtkIdType npts;
   const vtkIdType* ids;
-  if (grouping)
+  std::int32_t written = 0;
+  // The records the reader skipped (null shapes), which become null
+  // records again at their places among the numbered ones; records a filter
+  // removed since leave no trace.
+  const int* skipped = nullptr;
+  vtkIdType skippedCount = 0;
+  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
   {
-    for (const RecordPlan& plan : grouped)
+    skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
+    skippedCount = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
+  }
+  vtkIdType nextSkipped = 0;
+  // Null records for the skipped records numbered below `number`.
+  auto fillTo = [&](vtkIdType number) {
+    for (; nextSkipped < skippedCount && skipped[nextSkipped] < number && geometry.Good();
+         ++nextSkipped)
     {
       shape.Clear();
-      for (const RingPart& part : plan.Parts)
-      {
-        cells->GetCellAtId(part.Cell, npts, ids);
-        addRing(npts, ids, part.Reverse);
-      }
-      writeRecord(static_cast<std::int32_t>(plan.Cell + 1));
-      if (plan.Cell % progressStep == 0)
-      {
-        this->UpdateProgress(0.25 + 0.5 * static_cast<double>(plan.Cell) / numCells);
-      }
-      if (!geometry.Good())
-      {
-        break;
-      }
+      geometry.WriteRecord(++written, shp::NullShape, shape);
+      tableWritten = attributes->WriteEmptyRecord() && tableWritten;
     }
-  }
-  else
-  {
-    for (vtkIdType c = 0; c < numCells; ++c)
+  };
+  auto addCell = [&](vtkIdType c, bool reverse) {
+    cells->GetCellAtId(c, npts, ids);
+    if (polygons)
     {
-      shape.Clear();
-      cells->GetCellAtId(c, npts, ids);
-      if (npts > 0)
+      addRing(npts, ids, reverse);
+    }
+    else if (npts > 0)
+    {
+      shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
+      for (vtkIdType i = 0; i < npts; ++i)
       {
-        if (type == shp::Point || type == shp::PointZ)
-        {
-          addPoint(ids[0]);
-        }
-        else if (polygons)
-        {
-          // Outer boundaries run clockwise in a Shapefile.
-          addRing(npts, ids, SignedAreaSum(xyz, npts, ids) > 0);
-        }
-        else
-        {
-          for (vtkIdType i = 0; i < npts; ++i)
-          {
-            addPoint(ids[i]);
-          }
-          if (type == shp::PolyLine || type == shp::PolyLineZ)
-          {
-            shape.Parts.push_back(0);
-          }
-        }
-      }
-      writeRecord(static_cast<std::int32_t>(c + 1));
-      if (c % progressStep == 0)
-      {
-        this->UpdateProgress(0.75 * static_cast<double>(c) / numCells);
-      }
-      if (!geometry.Good())
-      {
-        break;
+        addPoint(ids[i]);
       }
     }
+  };
+  std::size_t nextNested = 0;
+  for (vtkIdType c = 0; c < numCells && geometry.Good();)
+  {
+    const vtkIdType number = numberOf(c);
+    const vtkIdType first = c;
+    shape.Clear();
+    if (number < 0 && grouping)
+    {
+      // A nested ring: the record of the rings it holds when it is their
+      // outer ring, else written inside another record (or nowhere).
+      ++c;
+      if (nextNested >= nested.size() || nested[nextNested].Cell != first)
+      {
+        continue;
+      }
+      for (const RingPart& part : nested[nextNested].Parts)
+      {
+        addCell(part.Cell, part.Reverse);
+      }
+      ++nextNested;
+    }
+    else
+    {
+      fillTo(number);
+      ++c;
+      if (number >= 0 && multiPart)
+      {
+        while (c < numCells && numberOf(c) == number)
+        {
+          ++c;
+        }
+      }
+      if (c - first > 1)
+      {
+        for (vtkIdType part = first; part < c; ++part)
+        {
+          addCell(part, false);
+        }
+      }
+      else
+      {
+        cells->GetCellAtId(first, npts, ids);
+        if (npts > 0)
+        {
+          if (type == shp::Point || type == shp::PointZ)
+          {
+            addPoint(ids[0]);
+          }
+          else if (polygons)
+          {
+            // Outer boundaries run clockwise in a Shapefile; the ring of a
+            // numbered record keeps the orientation it has.
+            addRing(npts, ids, number < 0 && SignedAreaSum(xyz, npts, ids) > 0);
+          }
+          else
+          {
+            for (vtkIdType i = 0; i < npts; ++i)
+            {
+              addPoint(ids[i]);
+            }
+            if (type == shp::PolyLine || type == shp::PolyLineZ)
+            {
+              shape.Parts.push_back(0);
+            }
+          }
+        }
+      }
+    }
+    ++written;
+    writeRecord(sequentialNumbers ? written : static_cast<std::int32_t>(first + 1), first);
+    if (first % progressStep == 0 || (c - 1) / progressStep != first / progressStep)
+    {
+      this->UpdateProgress((grouping ? 0.25 : 0.0) +
+        (grouping ? 0.5 : 0.75) * static_cast<double>(first) / static_cast<double>(numCells));
+    }
   }
+  fillTo(std::numeric_limits<vtkIdType>::max()); // the skipped records after the last cell
 
   auto failWrite = [&](int error, const std::string& what) {
     vtkErrorMacro("could not write " << fileName << ": " << what);
@@ -622,6 +791,7 @@ int vtkShapefileWriter::RequestData(
       error, "cannot replace " + failedTarget + ": " + std::strerror(error) +
         " (the earlier files are kept)");
   }
+  this->NumberOfRecords = geometry.GetRecordCount();
   this->Written = 1;
   return 1;
 }
@@ -640,6 +810,9 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "FloatFieldWidth: " << this->FloatFieldWidth << "\n";
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
+  os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
+  os << indent << "RecordNumberArrayName: "
+     << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }
 
 void vtkShapefileWriter::CollectRevisions(ostream& os)

@@ -11,8 +11,15 @@
  * places only when all are complete, so a failed Write() leaves an earlier
  * file set as it was.
  *
- * With RemoveHoles on, polygon rings are grouped into multi-ring records:
- * holes join the record of the boundary that holds them.
+ * When the cell data holds an array named RecordNumberArrayName (as
+ * vtkShapefileReader makes it), consecutive cells of one record number are
+ * written as the parts of one record, in their order and orientation, with
+ * the attribute row of the first of them, and the array is not written as a
+ * column; the records the reader skipped (its SKIPPED_RECORDS key on that
+ * array) become null records with blank attributes at their places. With RemoveHoles on, the polygon rings of cells without a
+ * record number (or a negative one) are grouped into multi-ring records:
+ * holes join the record of the boundary that holds them. Points without
+ * measures get the format's no-data measure (-1e39; -1e299 in multipoints).
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
@@ -95,6 +102,34 @@ public:
   vtkGetMacro(DecimalPlaces, int);
   ///@}
 
+  ///@{
+  /**
+   * Name of the cell-data array giving each cell's record number (default
+   * "vtkRecordNumber", as vtkShapefileReader names it); an empty name writes
+   * one record per cell.
+   */
+  vtkSetStringMacro(RecordNumberArrayName);
+  vtkGetStringMacro(RecordNumberArrayName);
+  ///@}
+
+  ///@{
+  /**
+   * Shape type of the file set written for input without points and cells:
+   * a .shp and .shx of the header only and a .dbf of the columns without
+   * rows, as ogr2ogr writes an empty layer (the M types give their Z
+   * counterparts). 0, the default, refuses such input ("No points in
+   * dataset."), as does any code the writer cannot write.
+   */
+  vtkSetMacro(EmptyShapeType, int);
+  vtkGetMacro(EmptyShapeType, int);
+  ///@}
+
+  /**
+   * The records the last successful Write() put into the main file, null
+   * records included (0 after a failed one).
+   */
+  vtkGetMacro(NumberOfRecords, vtkIdType);
+
   /**
    * Write the input now. Returns 1 when all four files were written, else 0
    * (GetErrorCode() tells why).
@@ -123,6 +158,9 @@ protected:
   int FloatFieldWidth;
   int DoubleFieldWidth;
   int DecimalPlaces;
+  char* RecordNumberArrayName;
+  vtkIdType NumberOfRecords;
+  int EmptyShapeType;
 
 private:
   vtkShapefileWriter(const vtkShapefileWriter&) = delete;

@@ -56,3 +56,17 @@ def test_python_and_cxx_examples_write_the_same_reprojected_file(tmp_path):
         # Byte for byte, but for the date of last update in the .dbf header.
         with open(python_out.with_suffix(ext), "rb") as a, open(cxx_out.with_suffix(ext), "rb") as b:
             assert a.read()[start:] == b.read()[start:], ext
+
+
+def test_python_example_refuses_to_label_coordinates_it_could_not_reproject(tmp_path):
+    # Without its .prj the source's system cannot be built: the transform
+    # would copy the points unchanged, so nothing may be written.
+    for ext in (".shp", ".shx", ".dbf"):
+        with open(os.path.join(SAMPLE_DIR, "parcels" + ext), "rb") as src:
+            (tmp_path / ("parcels" + ext)).write_bytes(src.read())
+    out = tmp_path / "out.shp"
+    result = run(["/usr/bin/python3", os.path.join(EXAMPLES, "reproject.py"),
+                  str(tmp_path / "parcels.shp"), str(out)])
+    assert result.returncode != 0
+    assert "cannot reproject" in result.stderr
+    assert not out.exists() and not out.with_suffix(".prj").exists()

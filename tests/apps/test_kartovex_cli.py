@@ -184,8 +184,8 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
 
 
 def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
-    # Logical columns get no array from the table reader; a repeated name
-    # gets an unnamed one. Both must still line up with the file's columns.
+    # A repeated name gets an unnamed array; the columns must still line up
+    # with the file's.
     base = str(tmp_path / "t")
     with shapefile.Writer(base, shapeType=shapefile.POINT) as w:
         w.field("NAME", "C", size=5)
@@ -200,7 +200,7 @@ def test_info_lists_skipped_and_repeated_columns_in_file_order(tmp_path):
         assert result.returncode == 0, result.stderr
         columns = [(c["name"], c["type"], c["field_type"], c["width"], c["decimals"])
                    for c in json.loads(result.stdout)["columns"]]
-        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "skipped", "L", 1, 0),
+        assert columns == [("NAME", "text", "C", 5, 0), ("OK", "logical", "L", 1, 0),
                            ("COUNT", "integer", "N", 3, 0), ("NAME", "text", "C", 7, 0),
                            ("WHEN", "date", "D", 8, 0)]
 
@@ -374,7 +374,7 @@ def test_convert_reprojects_geometry_and_keeps_attributes(name, options, out_dir
     result = kartovex("convert", sample_path(name), out, "--to", UTM15N, *options)
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
-    assert files_in(out_dir) == sorted(name + ext for ext in (".dbf", ".prj", ".shp", ".shx"))
+    assert files_in(out_dir) == sorted(name + ext for ext in (".cpg", ".dbf", ".prj", ".shp", ".shx"))
 
     ds, layer = ogr_layer(out)
     assert_crs_is(layer, UTM15N)
@@ -414,20 +414,25 @@ def test_convert_without_reprojection_keeps_coordinates_and_prj(out_dir):
         assert "GCS_WGS_1984" in prj.read()
 
 
-def test_polygons_of_several_rings_without_holes_get_a_hint(out_dir, sample):
+def test_polygons_of_several_rings_stay_one_record_each(out_dir, sample):
     result = kartovex("convert", sample_path("parcels"), out_dir / "p.shp")
     assert result.returncode == 0, result.stderr
-    assert result.stderr.startswith("kartovex: warning: ") and "--holes" in result.stderr
-    with shapefile.Reader(str(out_dir / "p.shp")) as written:
-        assert len(written) == expected_info("parcels")["cells"]  # one record per ring
-    # Rings are counted against the records of the .shp, so a file without
-    # its .dbf gets the hint too, and a file of one ring per record none.
+    assert result.stderr == ""
+    want = expected_info("parcels")
+    assert f"{want['records']} records, {want['cells']} parts" in result.stdout
+    with shapefile.Reader(sample_path("parcels")) as src, \
+            shapefile.Reader(str(out_dir / "p.shp")) as dst:
+        assert len(dst) == len(src)
+        for a, b in zip(src.shapeRecords(), dst.shapeRecords()):
+            assert list(b.shape.parts) == list(a.shape.parts)
+            assert b.shape.points == a.shape.points
+            assert list(b.record) == list(a.record)
+    # Without its .dbf too: the record numbers come from the .shp.
     os.remove(sample / "parcels.dbf")
     result = kartovex("convert", sample / "parcels.shp", out_dir / "bare.shp")
-    assert result.returncode == 0, result.stderr
-    assert "--holes" in result.stderr
-    result = kartovex("convert", out_dir / "p.shp", out_dir / "again.shp")
     assert result.returncode == 0 and result.stderr == ""
+    with shapefile.Reader(str(out_dir / "bare.shp")) as bare:
+        assert len(bare) == want["records"]
 
 
 def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):
@@ -446,7 +451,12 @@ def test_convert_to_vtp_reads_back_in_vtk_with_attributes(out_dir):
 
     cells = data.GetCellData()
     names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
-    assert names == ["NAME", "OWNER_ID", "AREA_HA", "SURVEYED"]
+    # The record each ring came from rides along.
+    assert names == ["NAME", "OWNER_ID", "AREA_HA", "SURVEYED", "vtkRecordNumber"]
+    with shapefile.Reader(sample_path("parcels")) as src:
+        want_numbers = [i for i, s in enumerate(src.shapes()) for _ in s.parts]
+    numbers = cells.GetArray("vtkRecordNumber")
+    assert [int(numbers.GetValue(i)) for i in range(numbers.GetNumberOfTuples())] == want_numbers
     name = cells.GetAbstractArray("NAME")
     assert name.IsA("vtkStringArray")
     assert name.GetValue(0) == "Lakeside"

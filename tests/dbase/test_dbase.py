@@ -70,3 +70,26 @@ def test_failures_return_zero(tmp_path):
     writer.GlobalWarningDisplayOff()
     assert writer.Initialize(make_table()) == 0
     assert writer.WriteNextTuple() == 0
+
+
+def test_reader_and_writer_hold_the_table_they_are_given(tmp_path):
+    # A temporary table is freed right after the call unless the object
+    # holds it; the next call would then use freed memory.
+    path = str(tmp_path / "t.dbf")
+    writer = k.vtkDBaseWriter()
+    writer.SetFileName(path)
+    assert writer.Initialize(make_table()) == 1
+    assert [writer.WriteNextTuple() for _ in range(3)] == [1, 1, 0]
+    writer.Finalize()
+    reader = k.vtkDBaseReader()
+    reader.SetFileName(path)
+    assert reader.Initialize(vtk.vtkFieldData()) == 1
+    assert reader.GetNumberOfTuples() == 2
+    assert reader.GetFieldType(1) == "N" and reader.GetFieldLength(1) == 16
+    # The column definitions ride on the arrays under public keys.
+    table = vtk.vtkFieldData()
+    assert k.vtkDBaseReader.LoadTable(table, path) == 1
+    info = table.GetAbstractArray("ID").GetInformation()
+    assert chr(info.Get(k.vtkDBaseReader.FIELD_TYPE())) == "N"
+    assert info.Get(k.vtkDBaseReader.FIELD_LENGTH()) == 16
+    assert open(str(tmp_path / "t.cpg")).read() == "UTF-8"

@@ -69,13 +69,17 @@ TEST(DBaseDamaged, EachDamageEndsInAClearErrorOrACleanPartialRead)
     { "field length changed", [](std::string& b) { b[32 + 32 + 16] = static_cast<char>(200); },
       0, 0, "record length 10 does not match the field lengths (1 + 205 = 206)", 1 },
     { "more records claimed than present", [](std::string& b) { PutUInt32(b, 4, 10); }, 1, 3,
-      "the header claims 10 records but the file holds only 3", 1 },
+      "the file ends before record 4 of the 10 records its header claims; reading the 3", 1 },
     { "record count 2^32 - 1", [](std::string& b) { PutUInt32(b, 4, 0xFFFFFFFFu); }, 1, 3,
-      "the header claims 4294967295 records but the file holds only 3", 1 },
+      "the file ends before record 4 of the 4294967295 records its header claims", 1 },
     { "last record cut short", [](std::string& b) { b.resize(b.size() - 2); }, 1, 2,
-      "the header claims 3 records but the file holds only 2", 1 },
+      "the file ends inside record 3 of the 3 records its header claims; reading the 2", 1 },
     { "records missing entirely", [](std::string& b) { b.resize(97); }, 1, 0,
-      "the header claims 3 records but the file holds only 0", 1 },
+      "the file ends before record 1 of the 3 records its header claims", 1 },
+    // Zero bytes where records should be (a file extended by truncate -s):
+    // the records end at the first of them.
+    { "zero bytes after the records", [](std::string& b) { b.resize(b.size() + 3 * 10, '\0'); PutUInt32(b, 4, 6); },
+      1, 3, "the records end at record 4 of 6 (from there on the file holds zero bytes)", 1 },
   };
   for (const DamageCase& c : cases)
   {

@@ -94,32 +94,35 @@ TEST(DBaseFieldText, RealsFitTheirField)
     { 2.5, 16, 0, "2" },
     { 12345.678, 9, 3, "12345.678" },     // fixed, exactly the field
     { 12345.678, 8, 3, "1.23e+04" },      // scientific as soon as fixed does not fit
-    { 1e20, 16, 3, "1.0000000000e+20" },  // as many digits as fit
-    { -1e20, 16, 3, "-1.000000000e+20" },
+    { 1e20, 16, 3, "1e+20" },             // the shortest digits that read back exactly
+    { -1e20, 16, 3, "-1e+20" },
+    { 1.5e-7, 16, 3, "1.5e-07" },
     { 1e300, 5, 3, "1.e+300" },           // no digit fits: the shortest text, longer than the field
-    { 9.99e99, 8, 3, "1.0e+100" },        // rounding lengthens the exponent
+    { 9.99e99, 8, 3, "9.99e+99" },
+    { 9.999e99, 8, 3, "1.0e+100" },       // fewer digits: rounding lengthens the exponent
     { 1.0 / 3.0, 40, 3, "0.333" },
     { 123456789012345.0, 16, 3, "1.2345678901e+14" },
     { 0.1, 30, 3, "0.100" },
     // Small values with 15 decimals or more: scientific when fixed notation
     // keeps fewer than 15 significant digits and does not read back exactly.
     // With fewer decimals: scientific only when fixed shows no digit at all.
-    { 1e-20, 16, 3, "1.0000000000e-20" },        // fixed keeps nothing of it
-    { 1e-20, 24, 15, "9.9999999999999995e-21" },    // 17 digits: the double exactly
-    { -0.000123456789012345, 24, 15, "-1.2345678901234499e-04" }, // fixed keeps 12 digits
+    { 1e-20, 16, 3, "1e-20" },                   // fixed keeps nothing of it
+    { 1e-20, 24, 15, "1e-20" },                  // the shortest text of the double
+    { -0.000123456789012345, 24, 15, "-1.23456789012345e-04" }, // fixed keeps 12 digits
     { 0.05, 24, 15, "0.050000000000000" },        // reads back exactly
     { 0.0625, 24, 15, "0.062500000000000" },
     { 3.25, 24, 15, "3.250000000000000" },
     { 0.123456789012345678, 24, 15, "0.123456789012346" }, // 15 digits kept
     { -0.0123, 16, 3, "-0.012" },                 // the decimals asked for, though 2 digits
     { 0.000123456789, 16, 8, "0.00012346" },      // 5 of 8 digits: still fixed
-    { 0.0001234, 16, 3, "1.2340000000e-04" },     // "0.000" would lose the magnitude
-    { -0.0004, 16, 3, "-4.000000000e-04" },
+    { 0.0001234, 16, 3, "1.234e-04" },            // "0.000" would lose the magnitude
+    { -0.0004, 16, 3, "-4e-04" },
     { 0.0006, 16, 3, "0.001" },                   // rounds to a shown digit
     { 0.0123, 6, 3, "0.012" },                    // scientific fits fewer digits
     { 1.0 / 3.0, 40, 3, "0.333" },                // the 3 digits the decimals ask for
-    { 1e-20, 5, 3, "0.000" },                     // scientific does not fit: fixed stays
-    { 2e-30, 24, 20, "2.0000000000000002e-30" },  // past 15 decimals: 15 digits wanted
+    { 1e-20, 5, 3, "1e-20" },                     // the shortest scientific text fits
+    { 1.5e-20, 5, 3, "0.000" },                   // scientific does not fit: fixed stays
+    { 2e-30, 24, 20, "2e-30" },                   // past 15 decimals: 15 digits wanted
     { 1.25e-6, 24, 20, "0.00000125000000000000" },
   };
   for (const Case& c : cases)
@@ -134,7 +137,10 @@ TEST(DBaseFieldText, RealsFitTheirField)
   }
   char out[MaximumNumberText];
   EXPECT_EQ(std::string(out, FormatReal(1e20, 30, 3, 16, out)), "100000000000000000000.000");
-  EXPECT_EQ(std::string(out, FormatReal(1e20, 20, 3, 4, out)), "1.0000e+20"); // at most 4 digits
+  // Fewer digits than read back exactly: at most maximumDecimals of them.
+  EXPECT_EQ(std::string(out, FormatReal(1.2345678901234e20, 14, 3, 4, out)), "1.2346e+20");
+  // A float's shortest text.
+  EXPECT_EQ(std::string(out, FormatReal(3e15f, 16, 3, 8, out, true)), "3e+15");
 }
 
 TEST(DBaseFieldText, DateAndIntegerTexts)

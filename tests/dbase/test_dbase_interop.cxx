@@ -107,9 +107,9 @@ TEST(DBaseInterop, OgrinfoReadsOurTable)
   const std::string out = RunCommand("ogrinfo -al '" + path + "' 2>&1", &status);
   ASSERT_EQ(status, 0) << out;
 
-  // Schema lines "NAME: String (16.0)" and feature lines "  NAME (String) = ...".
-  for (const char* schema : { "NAME: String (16.0)", "COUNT: Integer64 (16.0)",
-         "BIG: Integer64 (16.0)", "ELEV: Real (16.3)", "WHEN: Date (", "Feature Count: 5" })
+  // Schema lines "NAME: String (15.0)" and feature lines "  NAME (String) = ...".
+  for (const char* schema : { "NAME: String (15.0)", "COUNT: Integer64 (16.0)",
+         "BIG: Integer64 (16.0)", "ELEV: Real (21.3)", "WHEN: Date (", "Feature Count: 5" })
   {
     EXPECT_NE(out.find(schema), std::string::npos) << schema << "\n" << out;
   }
@@ -173,10 +173,10 @@ TEST(DBaseInterop, DbfdumpReadsOurTable)
   int status = -1;
   const std::string out = RunCommand("dbfdump -h -m -r '" + path + "' 2>&1", &status);
   ASSERT_EQ(status, 0) << out;
-  for (const char* field : { "Type=C/String, Title=`NAME', Width=16, Decimals=0",
+  for (const char* field : { "Type=C/String, Title=`NAME', Width=15, Decimals=0",
          "Type=N/Double, Title=`COUNT', Width=16, Decimals=0",
          "Type=N/Double, Title=`BIG', Width=16, Decimals=0",
-         "Type=N/Double, Title=`ELEV', Width=16, Decimals=3", "Title=`WHEN', Width=8, Decimals=0" })
+         "Type=N/Double, Title=`ELEV', Width=21, Decimals=3", "Title=`WHEN', Width=8, Decimals=0" })
   {
     EXPECT_NE(out.find(field), std::string::npos) << field << "\n" << out;
   }

@@ -9,7 +9,10 @@
 #include "vtkFieldData.h"
 #include "vtkIntArray.h"
 #include "vtkLongLongArray.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkNew.h"
+#include "vtkSignedCharArray.h"
 #include "vtkStrArray.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +52,20 @@ TEST(DBaseReader, MakesOneArrayPerReadableColumn)
     { { { "first", "T", "12" } }, { { "second", "F", "-7" } }, { { "third", "?", "31000" } } });
   vtkNew<vtkFieldData> table;
   ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
-  ASSERT_EQ(table->GetNumberOfArrays(), 2);
+  ASSERT_EQ(table->GetNumberOfArrays(), 3);
   auto* names = vtkStrArray::SafeDownCast(table->GetAbstractArray(0));
-  auto* counts = vtkIntArray::SafeDownCast(table->GetAbstractArray(1));
-  ASSERT_TRUE(names && counts);
+  auto* flags = vtkSignedCharArray::SafeDownCast(table->GetAbstractArray(1));
+  auto* counts = vtkIntArray::SafeDownCast(table->GetAbstractArray(2));
+  ASSERT_TRUE(names && flags && counts);
+  // Logical fields: true, false, unknown.
+  EXPECT_EQ(flags->GetValue(0), 1);
+  EXPECT_EQ(flags->GetValue(1), 0);
+  EXPECT_EQ(flags->GetValue(2), -1);
+  // Each array carries its field's definition.
+  EXPECT_EQ(flags->GetInformation()->Get(vtkDBaseReader::FIELD_TYPE()), 'L');
+  EXPECT_EQ(counts->GetInformation()->Get(vtkDBaseReader::FIELD_TYPE()), 'N');
+  EXPECT_EQ(counts->GetInformation()->Get(vtkDBaseReader::FIELD_LENGTH()), 5);
+  EXPECT_EQ(names->GetInformation()->Get(vtkDBaseReader::FIELD_LENGTH()), 10);
   EXPECT_STREQ(names->GetName(), "NAME");
   EXPECT_STREQ(counts->GetName(), "COUNT");
   EXPECT_EQ(names->GetNumberOfComponents(), 11);
@@ -101,7 +114,10 @@ TEST(DBaseReader, NumericColumnsWidenOnlyAsFarAsTheirValuesNeed)
   const std::vector<Case> cases = {
     { { "12", "7" }, "vtkIntArray", { 12, 7 } },
     { { "12", "7", "3.5" }, "vtkDoubleArray", { 12, 7, 3.5 } },
-    { { "" }, "vtkIntArray", { 0 } },
+    // Blank and '*'-filled fields are missing: NaN, in a real column.
+    { { "" }, "vtkDoubleArray", { NAN } },
+    { { "3", "*****", "-2" }, "vtkDoubleArray", { 3, NAN, -2 } },
+    { { "3e5" }, "vtkDoubleArray", { 3e5 } },
     { { "2147483647", "-2147483648" }, "vtkIntArray", { 2147483647.0, -2147483648.0 } },
     { { "5", "2147483648" }, "vtkLongLongArray", { 5, 2147483648.0 } },
     { { "12345678901", " -98765432109" }, "vtkLongLongArray", { 12345678901.0, -98765432109.0 } },
@@ -133,8 +149,15 @@ TEST(DBaseReader, NumericColumnsWidenOnlyAsFarAsTheirValuesNeed)
     ASSERT_EQ(values->GetNumberOfTuples(), static_cast<vtkIdType>(c.Expected.size()));
     for (size_t i = 0; i < c.Expected.size(); ++i)
     {
-      EXPECT_EQ(values->GetComponent(static_cast<vtkIdType>(i), 0), c.Expected[i])
-        << "case " << k << " value " << i;
+      const double got = values->GetComponent(static_cast<vtkIdType>(i), 0);
+      if (std::isnan(c.Expected[i]))
+      {
+        EXPECT_TRUE(std::isnan(got)) << "case " << k << " value " << i;
+      }
+      else
+      {
+        EXPECT_EQ(got, c.Expected[i]) << "case " << k << " value " << i;
+      }
     }
   }
 }
@@ -168,7 +191,7 @@ TEST(DBaseReader, FloatingAndDateFields)
     { "20091304", { 0, 0, 0 } },
   };
   const std::vector<std::pair<std::string, double>> reals = { { "1.5e3", 1500 }, { " -2.25", -2.25 },
-    { "", 0 }, { "7", 7 }, { ".5", 0.5 }, { "0x10", 16 }, { "-inf", -HUGE_VAL } };
+    { "", NAN }, { "7", 7 }, { ".5", 0.5 }, { "0x10", 16 }, { "-inf", -HUGE_VAL } };
   std::vector<Record> records;
   for (size_t i = 0; i < dates.size(); ++i)
   {
@@ -184,7 +207,9 @@ TEST(DBaseReader, FloatingAndDateFields)
   {
     EXPECT_EQ(DateAt(table->GetAbstractArray(0), static_cast<vtkIdType>(i)), dates[i].second)
       << dates[i].first;
-    EXPECT_EQ(sizes->GetValue(static_cast<vtkIdType>(i)), reals[i].second) << reals[i].first;
+    const double got = sizes->GetValue(static_cast<vtkIdType>(i));
+    EXPECT_TRUE(got == reals[i].second || (std::isnan(got) && std::isnan(reals[i].second)))
+      << reals[i].first;
   }
 }
 
@@ -520,5 +545,54 @@ TEST(DBaseReader, RepeatedAndBackwardRequestsAcrossBlocks)
   for (std::size_t i = 0; i < wanted.size(); ++i)
   {
     ASSERT_EQ(n->GetValue(static_cast<vtkIdType>(i)), wanted[i]) << "request " << i;
+  }
+}
+
+TEST(DBaseReader, TextIsDecodedToUtf8FromTheTablesEncoding)
+{
+  // "Nação" and a field name "AÇÃO" in Latin-1; 0x80 is the euro sign in
+  // Windows-1252 and a control character in ISO-8859-1.
+  struct Case
+  {
+    const char* Name;
+    const char* CodePage; // .cpg contents, null for none
+    unsigned char LanguageDriver;
+    std::string Value;    // as stored
+    std::string Expected; // in UTF-8
+    bool Warned;
+  };
+  const std::vector<Case> cases = {
+    { ".cpg ISO-8859-1", "ISO-8859-1", 0, "Na\xE7\xE3o", "Na\xC3\xA7\xC3\xA3o", false },
+    { "language driver 87 only", nullptr, 87, "Na\xE7\xE3o", "Na\xC3\xA7\xC3\xA3o", false },
+    { "neither: ISO-8859-1", nullptr, 0, "Na\xE7\xE3o", "Na\xC3\xA7\xC3\xA3o", false },
+    { ".cpg 1252 before the driver byte", "1252\r\n", 87, "\x80", "\xE2\x82\xAC", false },
+    { "language driver 3 (Windows-1252)", nullptr, 3, "\x80", "\xE2\x82\xAC", false },
+    { ".cpg UTF-8", "UTF-8", 0, "Na\xC3\xA7\xC3\xA3o", "Na\xC3\xA7\xC3\xA3o", false },
+    { "not UTF-8 after all: bytes kept", "UTF-8", 0, "Na\xE7\xE3o", "Na\xE7\xE3o", true },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    std::string bytes = MakeTable({ { "A\xC7\xC3O", 'C', 12 } }, { { { c.Value } }, { { c.Value } } });
+    bytes[29] = static_cast<char>(c.LanguageDriver);
+    const std::string path = dir.File("t.dbf");
+    WriteFile(path, bytes);
+    if (c.CodePage)
+    {
+      WriteFile(dir.File("t.cpg"), c.CodePage);
+    }
+    dbase_test::MessageCapture messages;
+    vtkNew<vtkFieldData> table;
+    ASSERT_EQ(vtkDBaseReader::LoadTable(table, path.c_str()), 1);
+    auto* text = vtkStrArray::SafeDownCast(table->GetAbstractArray(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->GetString(0)), c.Expected);
+    EXPECT_EQ(std::string(text->GetString(1)), c.Expected);
+    EXPECT_EQ(messages.Count("is kept as its bytes"), c.Warned ? 1u : 0u) << messages.Text();
+    if (!c.Warned && std::string(c.Name) != ".cpg UTF-8")
+    {
+      EXPECT_STREQ(text->GetName(), "A\xC3\x87\xC3\x83O"); // names too
+    }
   }
 }

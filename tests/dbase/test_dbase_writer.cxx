@@ -13,6 +13,8 @@
 #include "vtkFieldData.h"
 #include "vtkFloatArray.h"
 #include "vtkIdTypeArray.h"
+#include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkIntArray.h"
 #include "vtkLongArray.h"
 #include "vtkLongLongArray.h"
@@ -162,8 +164,9 @@ TEST(DBaseWriter, HeaderAndDescriptorsOfANumericTable)
   EXPECT_EQ(FieldText(bytes, 0, 0), Padded("42", 16));
   EXPECT_EQ(FieldText(bytes, 0, 1), Padded("-7", 16));
   EXPECT_EQ(FieldText(bytes, 1, 0), Padded("2.500", 16));
-  // 1e20 has no 16-character fixed form: scientific, as many digits as fit.
-  EXPECT_EQ(FieldText(bytes, 1, 1), "1.0000000000e+20");
+  // 1e20 has no 16-character fixed form: scientific, the shortest digits
+  // that read back exactly.
+  EXPECT_EQ(FieldText(bytes, 1, 1), Padded("1e+20", 16));
 }
 
 TEST(DBaseWriter, FieldTextOfEachKindOfColumn)
@@ -200,18 +203,21 @@ TEST(DBaseWriter, FieldTextOfEachKindOfColumn)
       [](vtkDBaseWriter* w) { w->SetDecimalPlaces(2); }, 'N', 16, { "2.50", "-0.12" } },
     { "double, no decimals", Column<vtkDoubleArray, double>("D", { 2.5, 3.5 }),
       [](vtkDBaseWriter* w) { w->SetDecimalPlaces(0); }, 'N', 16, { "2", "4" } },
+    // Too narrow for the value: widened, not cut.
     { "float in a narrow field", Column<vtkFloatArray, float>("F", { 123456.789f, 0.5f }),
-      [](vtkDBaseWriter* w) { w->SetFloatFieldWidth(8); }, 'N', 8, { "1.23e+05", "0.500" } },
-    { "double too large for fixed", Column<vtkDoubleArray, double>("D", { -1e300, 1e15 }),
+      [](vtkDBaseWriter* w) { w->SetFloatFieldWidth(8); }, 'N', 10, { "123456.789", "0.500" } },
+    { "float in scientific notation", Column<vtkFloatArray, float>("F", { 3e15f, 1.5e-7f }),
+      none, 'N', 16, { "3e+15", "1.5e-07" } },
+    { "double too large for fixed", Column<vtkDoubleArray, double>("D", { -1e300, 1e15, 1.5e-7 }),
       [](vtkDBaseWriter* w) { w->SetDoubleFieldWidth(10); }, 'N', 10,
-      { "-1.00e+300", "1.0000e+15" } },
+      { "-1e+300", "1e+15", "1.5e-07" } },
     { "dates", Dates("W", { { 2009, 7, 4 }, { 0, 0, 0 }, { 812, 1, 2 } }), none, 'D', 8,
-      { "20090704", "   00000", " 8120102" } },
+      { "20090704", "00000000", " 8120102" } }, // the blank date: null to GDAL
     { "string array of width 12, StringFieldWidth 8", width12, none, 'C', 12, { "twelve chars" } },
     { "string array, StringFieldWidth 20", Strings("S", { "abc" }),
       [](vtkDBaseWriter* w) { w->SetStringFieldWidth(20); }, 'C', 20, { "abc" } },
-    { "char array of 300 components", wide300, none, 'C', 255,
-      { std::string(wide300->GetPointer(0), 255) } },
+    { "char array of 300 components", wide300, none, 'C', 254,
+      { std::string(wide300->GetPointer(0), 254) } },
     { "unsigned char array ends at zero", bytes, none, 'C', 8, { "ab" } },
     { "vtkStringArray", stdStrings, none, 'C', 14, { "short", "a longer value" } },
   };
@@ -301,7 +307,7 @@ TEST(DBaseWriter, EveryIntegerTypeIsANumericField)
   EXPECT_STREQ(back->GetAbstractArray("U32")->GetClassName(), "vtkLongLongArray");
 }
 
-TEST(DBaseWriter, OverlongValueIsCutToItsOwnField)
+TEST(DBaseWriter, OverlongValueWidensItsField)
 {
   ScratchDir dir;
   vtkNew<vtkFieldData> table;
@@ -314,20 +320,16 @@ TEST(DBaseWriter, OverlongValueIsCutToItsOwnField)
   MessageCapture messages;
   ASSERT_EQ(writer->Initialize(table), 1);
   ASSERT_EQ(writer->WriteNextTuple(), 1);
-  EXPECT_NE(messages.Text().find(path +
-              "\nRecord overflow: You may need to make the fields bigger\nrecord size :13 buffer "
-              "length :15"),
-    std::string::npos)
-    << messages.Text();
-  messages.Clear();
   ASSERT_EQ(writer->WriteNextTuple(), 1);
-  EXPECT_EQ(messages.Text(), ""); // only the affected record is reported
   writer->Finalize();
+  EXPECT_EQ(messages.Text(), "");
 
+  // The number field is as wide as its widest value; no digit is lost.
   const std::string file = ReadFile(path);
-  EXPECT_EQ(file.size(), 97u + 2 * 13u);
-  EXPECT_EQ(FieldText(file, 0, 0), "1234");
-  EXPECT_EQ(FieldText(file, 1, 0), Padded("abc", 8)); // still where its descriptor says
+  EXPECT_EQ(DescriptorAt(file, 0).Length, 6);
+  EXPECT_EQ(file.size(), 97u + 2 * 15u);
+  EXPECT_EQ(FieldText(file, 0, 0), "123456");
+  EXPECT_EQ(FieldText(file, 1, 0), Padded("abc", 8));
   vtkNew<vtkFieldData> back;
   ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
   EXPECT_STREQ(vtkStrArray::SafeDownCast(back->GetAbstractArray(1))->GetString(0), "abc");
@@ -543,11 +545,11 @@ TEST(DBaseWriter, WideTablesUseTheFullSixteenBits)
   {
     const char* Name;
     int Columns;
-    bool Text; // 255-character text columns, else 2-digit numbers
+    bool Text; // 254-character text columns, else 2-digit numbers
     int Written;
   };
   const Case cases[] = {
-    { "record length 33151", 130, true, 1 },
+    { "record length 33021", 130, true, 1 },
     { "header length 35233", 1100, false, 1 },
     { "header length 67233 is refused", 2100, false, 0 },
   };
@@ -560,7 +562,7 @@ TEST(DBaseWriter, WideTablesUseTheFullSixteenBits)
     {
       if (c.Text)
       {
-        auto text = Strings(nullptr, { std::string(255, static_cast<char>('a' + i % 26)).c_str() });
+        auto text = Strings(nullptr, { std::string(254, static_cast<char>('a' + i % 26)).c_str() });
         table->AddArray(text);
       }
       else
@@ -590,11 +592,116 @@ TEST(DBaseWriter, WideTablesUseTheFullSixteenBits)
     if (c.Text)
     {
       EXPECT_EQ(std::string(vtkStrArray::SafeDownCast(back->GetAbstractArray(last))->GetString(0)),
-        std::string(255, static_cast<char>('a' + last % 26)));
+        std::string(254, static_cast<char>('a' + last % 26)));
     }
     else
     {
       EXPECT_EQ(vtkIntArray::SafeDownCast(back->GetAbstractArray(last))->GetValue(0), last % 100);
     }
   }
+}
+
+TEST(DBaseWriter, ColumnsKeepTheDefinitionsTheirArraysCarry)
+{
+  // A table read back and written again keeps type letters, widths and
+  // decimals: text 80 stays 80, N 18.0 stays 18 wide, N 10.4 keeps its
+  // decimals, F stays F, L is written back as L.
+  ScratchDir dir;
+  const std::string source = dir.File("in.dbf");
+  kartovex_test::WriteFile(source,
+    dbase_test::MakeTable({ { "NAME", 'C', 80 }, { "CODE", 'C', 3 }, { "POP", 'N', 18 },
+                            { "RATE", 'N', 10, 4 }, { "FRAC", 'F', 12, 5 }, { "OK", 'L', 1 } },
+      { { { "Lakeside", "ab", "123456789012345678", "1.2345", "0.50000", "T" } },
+        { { "", "", "7", "", "", "?" } } }));
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, source.c_str()), 1);
+  const std::string copy = dir.File("copy.dbf");
+  const std::string again = dir.File("again.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, copy.c_str()), 1);
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, copy.c_str()), 1);
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(back, again.c_str()), 1);
+  const std::string in = ReadFile(source);
+  for (const std::string& path : { copy, again })
+  {
+    SCOPED_TRACE(path);
+    const std::string out = ReadFile(path);
+    for (int c = 0; c < 6; ++c)
+    {
+      const Descriptor want = DescriptorAt(in, c);
+      const Descriptor got = DescriptorAt(out, c);
+      EXPECT_EQ(got.Name, want.Name);
+      EXPECT_EQ(got.Type, want.Type);
+      EXPECT_EQ(got.Length, want.Length);
+      EXPECT_EQ(got.Decimals, want.Decimals);
+    }
+    EXPECT_EQ(FieldText(out, 2, 0), "123456789012345678"); // not a digit lost
+    EXPECT_EQ(FieldText(out, 3, 0), "1.2345    ");
+    EXPECT_EQ(FieldText(out, 5, 0), "T");
+    // Missing numbers stay blank; the unknown logical is blank, as GDAL writes it.
+    EXPECT_EQ(FieldText(out, 3, 1), std::string(10, ' '));
+    EXPECT_EQ(FieldText(out, 4, 1), std::string(12, ' '));
+    EXPECT_EQ(FieldText(out, 5, 1), " ");
+    EXPECT_EQ(ReadFile(path.substr(0, path.size() - 4) + ".cpg"), "UTF-8");
+  }
+
+  // Marks set by a caller choose the field too.
+  vtkNew<vtkFieldData> own;
+  auto ratio = Column<vtkDoubleArray, double>("RATIO", { 0.25 });
+  ratio->GetInformation()->Set(vtkDBaseReader::FIELD_TYPE(), 'F');
+  ratio->GetInformation()->Set(vtkDBaseReader::FIELD_LENGTH(), 6);
+  ratio->GetInformation()->Set(vtkDBaseReader::FIELD_DECIMALS(), 2);
+  own->AddArray(ratio);
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(own, dir.File("own.dbf").c_str()), 1);
+  const std::string ownBytes = ReadFile(dir.File("own.dbf"));
+  EXPECT_EQ(DescriptorAt(ownBytes, 0).Type, 'F');
+  EXPECT_EQ(DescriptorAt(ownBytes, 0).Length, 6);
+  EXPECT_EQ(FieldText(ownBytes, 0, 0), "0.25  ");
+}
+
+TEST(DBaseWriter, FieldNamesStayUniqueInTenBytes)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  for (const char* name : { "population_2010", "population_2020", "POPULATION", "short",
+         "abcdefghi\xC3\xA1" /* abcdefghiá: 11 bytes, cut before the á */ })
+  {
+    table->AddArray(Column<vtkIntArray, int>(name, { 1 }));
+  }
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, dir.File("n.dbf").c_str()), 1);
+  const std::string bytes = ReadFile(dir.File("n.dbf"));
+  EXPECT_EQ(DescriptorAt(bytes, 0).Name, "population");
+  EXPECT_EQ(DescriptorAt(bytes, 1).Name, "populati_1");
+  EXPECT_EQ(DescriptorAt(bytes, 2).Name, "POPULATI_2"); // names are not told apart by case
+  EXPECT_EQ(DescriptorAt(bytes, 3).Name, "short");
+  EXPECT_EQ(DescriptorAt(bytes, 4).Name, "abcdefghi");
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, dir.File("n.dbf").c_str()), 1);
+  EXPECT_EQ(back->GetNumberOfArrays(), 5);
+  EXPECT_NE(back->GetAbstractArray("populati_1"), nullptr);
+}
+
+TEST(DBaseWriter, WritesChosenTuplesAndEmptyRecords)
+{
+  ScratchDir dir;
+  vtkNew<vtkDBaseWriter> writer;
+  writer->SetFileName(dir.File("t.dbf").c_str());
+  {
+    // The writer holds the table: one the caller lets go of stays usable.
+    vtkNew<vtkFieldData> table;
+    table->AddArray(Column<vtkIntArray, int>("N", { 10, 20, 30 }));
+    ASSERT_EQ(writer->Initialize(table), 1);
+  }
+  EXPECT_EQ(writer->WriteTuple(2), 1);
+  EXPECT_EQ(writer->WriteEmptyRecord(), 1);
+  EXPECT_EQ(writer->WriteTuple(0), 1);
+  MessageCapture messages;
+  EXPECT_EQ(writer->WriteTuple(3), 0); // past the table, with an error
+  EXPECT_EQ(writer->WriteNextTuple(), 0); // 3 records written: the sequence is done
+  writer->Finalize();
+  const std::string bytes = ReadFile(dir.File("t.dbf"));
+  ASSERT_EQ(GetUInt32(bytes, 4), 3u);
+  EXPECT_EQ(FieldText(bytes, 0, 0), Padded("30", 16));
+  EXPECT_EQ(FieldText(bytes, 0, 1), std::string(16, ' '));
+  EXPECT_EQ(FieldText(bytes, 0, 2), Padded("10", 16));
 }

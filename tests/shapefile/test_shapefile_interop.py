@@ -313,7 +313,7 @@ def test_map_round_trip_through_ring_grouping(tmp_path):
     before = summary(source)
     after = summary(tmp_path / "grouped.shp")
     assert after[0] == before[0]             # every ring written exactly once
-    # The same records, holes inside their own; every boundary ring makes a
-    # record, so the two-part county comes back as two records of its row.
-    assert after[2] == before[2] + [101]
+    # The same records, holes inside their own, the two-part county one
+    # record again (the reader's record numbers keep its parts together).
+    assert after[2] == before[2]
     assert math.isclose(after[1], before[1], rel_tol=1e-12)

@@ -107,7 +107,14 @@ TEST(ShapefileReader, PointRecordsAndNullRecordsKeepTheirOwnRows)
   ErrorLog log(reader);
   reader->GenerateAttributedDataOff();
   reader->Update();
-  EXPECT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 0);
+  // Only the record numbers: 0, 1, 3 (the null record 2 made no cell).
+  ASSERT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 1);
+  vtkDataArray* numbers = reader->GetOutput()->GetCellData()->GetArray("vtkRecordNumber");
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(numbers->GetComponent(0, 0), 0);
+  EXPECT_EQ(numbers->GetComponent(1, 0), 1);
+  EXPECT_EQ(numbers->GetComponent(2, 0), 3);
+  EXPECT_EQ(reader->GetNumberOfSkippedRecords(), 1);
   EXPECT_EQ(reader->GetOutput()->GetNumberOfVerts(), 3);
   EXPECT_EQ(log.All(), "");
 }
@@ -146,7 +153,8 @@ TEST(ShapefileReader, PartsBecomeCellsSharingTheRecordRow)
   reader->SetFileName(dir.File("multi.shp").c_str());
   reader->Update();
   EXPECT_EQ(CellSizes(reader->GetOutput()->GetVerts()), (std::vector<vtkIdType>{ 4 }));
-  EXPECT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 0); // no .dbf
+  // No .dbf: only the record numbers.
+  EXPECT_EQ(reader->GetOutput()->GetCellData()->GetNumberOfArrays(), 1);
 }
 
 TEST(ShapefileReader, MeasuresAndTheirNoDataValues)
@@ -171,7 +179,7 @@ TEST(ShapefileReader, MeasuresAndTheirNoDataValues)
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->GetNumberOfTuples(), 2);
   EXPECT_EQ(m->GetValue(0), 4);
-  EXPECT_EQ(m->GetValue(1), 1e-36);
+  EXPECT_EQ(m->GetValue(1), -1e39); // the format's no-data measure
   double p[3];
   reader->GetOutput()->GetPoint(1, p);
   EXPECT_EQ(p[2], 7);
@@ -183,7 +191,7 @@ TEST(ShapefileReader, MeasuresAndTheirNoDataValues)
   ASSERT_EQ(m->GetNumberOfTuples(), 4);
   for (vtkIdType i = 0; i < 4; ++i)
   {
-    EXPECT_EQ(m->GetValue(i), -1e-40);
+    EXPECT_EQ(m->GetValue(i), -1e39);
   }
   reader->GetOutput()->GetPoint(3, p);
   EXPECT_EQ(p[2], 4);
@@ -233,7 +241,7 @@ TEST(ShapefileReader, ShapeTypeAndRecordsOfTheLastRead)
     { "multi.shp", 8, "multipoint", 2 },
     { "empty.shp", 5, "polygon", 0 },
     { "emptyz.shp", 13, "polyline_z", 0 },
-    { "linem.shp", 23, "polyline_m", 0 }, // not read: its record is not counted
+    { "linem.shp", 23, "polyline_m", 1 },
     { "patch.shp", 31, "multipatch", 0 },
     { "odd.shp", 7, nullptr, 0 },
     { "cut.shp", 3, "polyline", 2 },
@@ -274,6 +282,9 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
   Bytes lineM = PartsContent(23, { 0 }, { 0, 0, 1, 1 });
   lineM.Doubles({ 0, 1, 0, 1 });
   WriteFile(dir.File("linem.shp"), ShpFile(23, { Record(1, lineM) }));
+  Bytes patch;
+  patch.Int(31);
+  WriteFile(dir.File("patch1.shp"), ShpFile(31, { Record(1, patch) }));
   std::string badCode = ShpFile(1, {});
   badCode[3] = 0;
   WriteFile(dir.File("badcode.shp"), badCode);
@@ -299,8 +310,8 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
     std::vector<std::string> Messages;
   };
   const std::vector<Case> cases = {
-    { "linem.shp", 0, vtkErrorCode::FileFormatError,
-      { "Cell shape type not implemented yet.", "Input shape type not supported : 23 polyline_m" } },
+    { "patch1.shp", 0, vtkErrorCode::FileFormatError,
+      { "Cell shape type not implemented yet.", "Input shape type not supported : 31 multipatch" } },
     { "roads", 0, vtkErrorCode::CannotOpenFileError, { "File must have .shp suffix. :" } },
     { "missing.shp", 0, vtkErrorCode::CannotOpenFileError, { "error opening file :" } },
     { "badcode.shp", 0, vtkErrorCode::UnrecognizedFileTypeError,
@@ -341,13 +352,18 @@ TEST(ShapefileReader, FailuresAndTheirCodes)
     EXPECT_EQ(again->GetErrorCode(), vtkErrorCode::NoError);
   }
 
-  // The PolyLineM output already holds its empty M array.
+  // PolyLineM is read like PolyLineZ: z is DefaultZValue, M from the record.
   vtkNew<vtkShapefileReader> reader;
   ErrorLog log(reader);
   reader->SetFileName(dir.File("linem.shp").c_str());
-  reader->Update();
+  reader->SetDefaultZValue(7);
+  EXPECT_EQ(reader->GetExecutive()->Update(), 1);
+  EXPECT_EQ(log.All(), "");
   ASSERT_NE(reader->GetOutput()->GetPointData()->GetArray("M"), nullptr);
-  EXPECT_EQ(reader->GetOutput()->GetPointData()->GetArray("M")->GetNumberOfTuples(), 0);
+  ASSERT_EQ(reader->GetOutput()->GetPointData()->GetArray("M")->GetNumberOfTuples(), 2);
+  EXPECT_EQ(reader->GetOutput()->GetPointData()->GetArray("M")->GetComponent(1, 0), 1);
+  EXPECT_EQ(reader->GetOutput()->GetPoint(1)[2], 7);
+  EXPECT_EQ(reader->GetOutput()->GetNumberOfLines(), 1);
 
   {
     // A .dbf of no records beside a file with cells fails the row check.

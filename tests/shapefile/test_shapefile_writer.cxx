@@ -296,10 +296,10 @@ TEST(ShapefileWriter, ShapeTypeFollowsZMAndVertexSizes)
     EXPECT_EQ(IntAt(shp, 108), c.Type);
     if (c.MArray == 2)
     {
-      // A float M array is no M array: the no-data measure of PolygonZ.
+      // A float M array is no M array: the format's no-data measure.
       const std::size_t mRange = 108 + 44 + 4 + 16 * 4 + 16 + 8 * 4;
-      EXPECT_EQ(DoubleAt(shp, mRange), 1e-19);
-      EXPECT_EQ(DoubleAt(shp, mRange + 16), 1e-19);
+      EXPECT_EQ(DoubleAt(shp, mRange), -1e39);
+      EXPECT_EQ(DoubleAt(shp, mRange + 16), -1e39);
     }
     if (c.Type == 3 && c.TwoD)
     {
@@ -652,10 +652,54 @@ TEST(ShapefileWriter, HolesAndAttributesSurviveARoundTrip)
     back->GetPoint(p, b);
     EXPECT_EQ(std::memcmp(a, b, 16), 0);
   }
+  // Without the record numbers the rings are grouped anew, as the first time.
   vtkNew<vtkShapefileWriter> again;
   again->SetInputData(back);
   again->RemoveHolesOn();
+  again->SetRecordNumberArrayName("");
   again->SetFileName(dir.File("i.shp").c_str());
   ASSERT_EQ(again->Write(), 1);
   EXPECT_EQ(ReadFile(dir.File("i.shp")), shp);
+  // With them (and no ring grouping) the records come back as they were,
+  // numbered in file order.
+  vtkNew<vtkShapefileWriter> numbered;
+  numbered->SetInputData(back);
+  numbered->SetFileName(dir.File("j.shp").c_str());
+  ASSERT_EQ(numbered->Write(), 1);
+  std::string expected = shp;
+  const std::size_t second = 108 + 2 * BigAt(shp, 104);
+  expected[second + 3] = 2;
+  EXPECT_EQ(ReadFile(dir.File("j.shp")), expected);
+  EXPECT_EQ(numbered->GetNumberOfRecords(), 2);
+}
+
+TEST(ShapefileWriter, TableMessagesNameTheTargetFile)
+{
+  // A text longer than a field can hold is cut with a warning; it names the
+  // .dbf the caller asked for, not the temporary file written first.
+  ScratchDir dir;
+  auto data = MakeData({ 0, 0, 0, 1, 1, 0 }, { { 0 }, { 1 } }, 1);
+  vtkNew<vtkStrArray> text;
+  text->SetName("TEXT");
+  text->InsertNextStringValue(std::string(300, 'x').c_str());
+  text->InsertNextStringValue("short");
+  data->GetCellData()->AddArray(text);
+  vtkNew<vtkShapefileWriter> writer;
+  writer->SetInputData(data);
+  writer->SetFileName(dir.File("t.shp").c_str());
+  std::string warnings;
+  vtkNew<vtkCallbackCommand> callback;
+  callback->SetClientData(&warnings);
+  callback->SetCallback([](vtkObject*, unsigned long, void* client, void* message) {
+    *static_cast<std::string*>(client) += static_cast<const char*>(message);
+  });
+  writer->AddObserver(vtkCommand::WarningEvent, callback);
+  ASSERT_EQ(writer->Write(), 1);
+  EXPECT_NE(warnings.find("dBASE file " + dir.File("t.dbf") + ": values of column TEXT"),
+    std::string::npos)
+    << warnings;
+  EXPECT_EQ(warnings.find("vtkDBaseWriter"), std::string::npos) << warnings;
+  EXPECT_EQ(Listing(dir.GetPath()),
+    (std::vector<std::string>{ "t.cpg", "t.dbf", "t.prj", "t.shp", "t.shx" }));
+  EXPECT_EQ(ReadFile(dir.File("t.cpg")), "UTF-8");
 }

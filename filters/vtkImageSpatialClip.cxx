@@ -1,0 +1,154 @@
+#include "vtkImageSpatialClip.h"
+
+#include "vtkCellData.h"
+#include "vtkImageData.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkMatrix3x3.h"
+#include "vtkObjectFactory.h"
+#include "vtkPointData.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+vtkStandardNewMacro(vtkImageSpatialClip);
+
+namespace
+{
+// Index positions within this much of a whole index count as on it, so that
+// a bound meant to lie on a pixel centre keeps that pixel despite rounding.
+constexpr double IndexTolerance = 1e-9;
+}
+
+vtkImageSpatialClip::vtkImageSpatialClip()
+  : ClipData(0)
+{
+  std::fill(this->OutputBounds, this->OutputBounds + 6, 0.0);
+}
+
+int vtkImageSpatialClip::RequestInformation(
+  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  vtkDebugMacro(<< "Clipping image");
+  // Origin, spacing and whole extent come from the input's information: on
+  // the first update its data object is still empty.
+  this->Superclass::RequestInformation(request, inputVector, outputVector);
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  int whole[6] = { 0, -1, 0, -1, 0, -1 };
+  double origin[3] = { 0, 0, 0 };
+  double spacing[3] = { 1, 1, 1 };
+  double direction[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  if (inInfo->Has(vtkDataObject::ORIGIN()))
+  {
+    inInfo->Get(vtkDataObject::ORIGIN(), origin);
+  }
+  if (inInfo->Has(vtkDataObject::SPACING()))
+  {
+    inInfo->Get(vtkDataObject::SPACING(), spacing);
+  }
+  if (inInfo->Has(vtkDataObject::DIRECTION()))
+  {
+    inInfo->Get(vtkDataObject::DIRECTION(), direction);
+  }
+
+  // World to continuous index: the inverse of origin + direction * (index x spacing).
+  double inverse[9];
+  vtkMatrix3x3::Invert(direction, inverse);
+  double low[3] = { VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, VTK_DOUBLE_MAX };
+  double high[3] = { -VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX };
+  const double* b = this->OutputBounds;
+  for (int corner = 0; corner < 8; ++corner)
+  {
+    const double p[3] = { b[corner & 1] - origin[0], b[2 + ((corner >> 1) & 1)] - origin[1],
+      b[4 + ((corner >> 2) & 1)] - origin[2] };
+    for (int axis = 0; axis < 3; ++axis)
+    {
+      const double* row = inverse + 3 * axis;
+      const double along = row[0] * p[0] + row[1] * p[1] + row[2] * p[2];
+      const double index = spacing[axis] != 0 ? along / spacing[axis] : 0.0;
+      low[axis] = std::min(low[axis], index);
+      high[axis] = std::max(high[axis], index);
+    }
+  }
+  int extent[6];
+  bool empty = whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5];
+  for (int axis = 0; axis < 3 && !empty; ++axis)
+  {
+    const int first = whole[2 * axis], last = whole[2 * axis + 1];
+    if (axis == 2 && first == last)
+    {
+      // A single slice: the z bounds do not apply.
+      extent[4] = extent[5] = first;
+      continue;
+    }
+    const double from = std::max<double>(std::ceil(low[axis] - IndexTolerance), first);
+    const double to = std::min<double>(std::floor(high[axis] + IndexTolerance), last);
+    if (!(from <= to))
+    {
+      empty = true;
+      break;
+    }
+    extent[2 * axis] = static_cast<int>(from);
+    extent[2 * axis + 1] = static_cast<int>(to);
+  }
+  if (empty)
+  {
+    vtkWarningMacro(<< "The clip box (" << b[0] << ", " << b[1] << ", " << b[2] << ", " << b[3]
+                    << ", " << b[4] << ", " << b[5]
+                    << ") holds no pixel centre of the image; the output is empty");
+    extent[0] = extent[2] = extent[4] = 0;
+    extent[1] = extent[3] = extent[5] = -1;
+  }
+  outInfo->Set(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent, 6);
+  return 1;
+}
+
+int vtkImageSpatialClip::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  vtkDebugMacro(<< "Executing image clip");
+  vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+  vtkImageData* output = vtkImageData::GetData(outputVector);
+  if (!input || !output)
+  {
+    return 0;
+  }
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  int whole[6];
+  outInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  output->SetOrigin(input->GetOrigin());
+  output->SetSpacing(input->GetSpacing());
+  output->SetDirectionMatrix(input->GetDirectionMatrix());
+  if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
+  {
+    output->SetExtent(whole);
+    return 1;
+  }
+  output->SetExtent(input->GetExtent());
+  output->GetPointData()->PassData(input->GetPointData());
+  output->GetCellData()->PassData(input->GetCellData());
+  if (this->ClipData)
+  {
+    int update[6];
+    outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), update);
+    output->Crop(update);
+  }
+  return 1;
+}
+
+void vtkImageSpatialClip::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  const double* b = this->OutputBounds;
+  os << indent << "OutputBounds: (" << b[0] << ", " << b[1] << ", " << b[2] << ", " << b[3]
+     << ", " << b[4] << ", " << b[5] << ")\n";
+  os << indent << "ClipData: " << this->ClipData << "\n";
+}
+
+void vtkImageSpatialClip::CollectRevisions(ostream& os)
+{
+  os << "vtkImageSpatialClip $Revision: 2325 $\n";
+}

@@ -1,0 +1,340 @@
+#include "GeoTiffPlacement.h"
+
+#include "GdalGeoTiffSrs.h"
+
+#include <geotiff/geo_normalize.h>
+#include <geotiff/geotiff.h>
+#include <geotiff/geovalues.h>
+#include <geotiff/xtiffio.h>
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <proj.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace kartovex
+{
+namespace tiff
+{
+namespace
+{
+void OnGeoTiffMessage(GTIF* gtif, int level, const char* fmt, ...)
+{
+  char text[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  TiffFileHandle* file = static_cast<TiffFileHandle*>(GTIFGetUserData(gtif));
+  if (!file)
+  {
+    return;
+  }
+  if (level == LIBGEOTIFF_ERROR)
+  {
+    file->AddError(std::string("GeoTIFF: ") + text);
+  }
+  else
+  {
+    file->AddWarning(std::string("GeoTIFF: ") + text);
+  }
+}
+
+void OnProjMessage(void* user, int, const char* text)
+{
+  if (user && text)
+  {
+    static_cast<TiffFileHandle*>(user)->AddWarning(std::string("PROJ: ") + text);
+  }
+}
+
+bool Finite(const double* v, int n)
+{
+  for (int i = 0; i < n; ++i)
+  {
+    if (!std::isfinite(v[i]))
+    {
+      return false;
+    }
+  }
+  return true;
+}
+}
+
+void RegisterGeoTiffTags()
+{
+  XTIFFInitialize();
+}
+
+RasterPlacement PlacementFromWorldFile(const double values[6])
+{
+  RasterPlacement p;
+  p.A = values[0];
+  p.D = values[1];
+  p.B = values[2];
+  p.E = values[3];
+  p.C = values[4];
+  p.F = values[5];
+  return p;
+}
+
+void PlacementToWorldFile(const RasterPlacement& p, double values[6])
+{
+  values[0] = p.A;
+  values[1] = p.D;
+  values[2] = p.B;
+  values[3] = p.E;
+  values[4] = p.C;
+  values[5] = p.F;
+}
+
+ImageGeometry GeometryFromPlacement(const RasterPlacement& p, std::uint32_t rows)
+{
+  // VTK row jv is file row rows - 1 - jv, so one VTK row step is (-B, -E).
+  ImageGeometry g;
+  const double last = rows > 0 ? rows - 1.0 : 0.0;
+  g.Origin[0] = p.C + p.B * last;
+  g.Origin[1] = p.F + p.E * last;
+  const double sx = std::hypot(p.A, p.D);
+  const double sy = std::hypot(p.B, p.E);
+  g.Spacing[0] = sx > 0 ? sx : 1;
+  g.Spacing[1] = sy > 0 ? sy : 1;
+  if (sx > 0 && sy > 0)
+  {
+    g.Direction[0] = p.A / sx;
+    g.Direction[2] = p.D / sx;
+    g.Direction[1] = -p.B / sy;
+    g.Direction[3] = -p.E / sy;
+  }
+  return g;
+}
+
+RasterPlacement PlacementFromGeometry(const ImageGeometry& g, std::uint32_t rows)
+{
+  RasterPlacement p;
+  const double last = rows > 0 ? rows - 1.0 : 0.0;
+  p.A = g.Direction[0] * g.Spacing[0];
+  p.D = g.Direction[2] * g.Spacing[0];
+  p.B = -g.Direction[1] * g.Spacing[1];
+  p.E = -g.Direction[3] * g.Spacing[1];
+  p.C = g.Origin[0] - p.B * last;
+  p.F = g.Origin[1] - p.E * last;
+  // Exact zeros for the axis-aligned case (no -0 in the world file).
+  p.B = p.B == 0 ? 0 : p.B;
+  p.D = p.D == 0 ? 0 : p.D;
+  return p;
+}
+
+GeoKeys::GeoKeys(TiffFileHandle& file)
+  : File(file)
+{
+  if (file.Get())
+  {
+    this->Handle = GTIFNewEx(file.Get(), &OnGeoTiffMessage, &file);
+  }
+  this->Context = proj_context_create();
+  if (this->Context)
+  {
+    proj_log_func(this->Context, &file, &OnProjMessage);
+    if (this->Handle)
+    {
+      GTIFAttachPROJContext(this->Handle, this->Context);
+    }
+  }
+}
+
+GeoKeys::~GeoKeys()
+{
+  if (this->Handle)
+  {
+    GTIFFree(this->Handle);
+  }
+  if (this->Context)
+  {
+    proj_context_destroy(this->Context);
+  }
+}
+
+std::string ProjTextOf(pj_ctx* context, const char* definition)
+{
+  std::string text;
+  PJ* crs = proj_create(context, definition);
+  if (!crs)
+  {
+    return text;
+  }
+  if (const char* proj = proj_as_proj_string(context, crs, PJ_PROJ_4, nullptr))
+  {
+    text = proj;
+  }
+  proj_destroy(crs);
+  for (const char* drop : { " +type=crs", " +no_defs" })
+  {
+    const std::size_t at = text.find(drop);
+    if (at != std::string::npos)
+    {
+      text.erase(at, std::strlen(drop));
+    }
+  }
+  return text;
+}
+
+bool GeoKeys::ReadPlacement(RasterPlacement& placement) const
+{
+  TIFF* tif = this->File.Get();
+  if (!tif)
+  {
+    return false;
+  }
+  unsigned short rasterType = RasterPixelIsArea;
+  if (this->Handle)
+  {
+    GTIFKeyGetSHORT(this->Handle, GTRasterTypeGeoKey, &rasterType, 0, 1);
+  }
+  // Raster coordinate of a pixel's centre: (i + 0.5, j + 0.5) for areas; a
+  // PixelIsPoint file names the centre itself.
+  const double centre = rasterType == RasterPixelIsPoint ? 0.0 : 0.5;
+
+  double a, b, c, d, e, f;
+  std::uint16_t count = 0;
+  double* values = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_GEOTRANSMATRIX, &count, &values) && count >= 16 && values &&
+    Finite(values, 16))
+  {
+    a = values[0];
+    b = values[1];
+    c = values[3];
+    d = values[4];
+    e = values[5];
+    f = values[7];
+  }
+  else
+  {
+    std::uint16_t scaleCount = 0, tieCount = 0;
+    double *scale = nullptr, *tie = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_GEOPIXELSCALE, &scaleCount, &scale) || scaleCount < 2 ||
+      !scale || !TIFFGetField(tif, TIFFTAG_GEOTIEPOINTS, &tieCount, &tie) || tieCount < 6 ||
+      !tie || !Finite(scale, 2) || !Finite(tie, 6))
+    {
+      return false;
+    }
+    a = scale[0];
+    b = 0;
+    c = tie[3] - tie[0] * scale[0];
+    d = 0;
+    e = -scale[1];
+    f = tie[4] + tie[1] * scale[1];
+  }
+  if (a * e - b * d == 0)
+  {
+    return false;
+  }
+  placement.A = a;
+  placement.B = b;
+  placement.D = d;
+  placement.E = e;
+  placement.C = c + (a + b) * centre;
+  placement.F = f + (d + e) * centre;
+  return true;
+}
+
+std::string GeoKeys::ReadProjText() const
+{
+  if (!this->Handle)
+  {
+    return std::string();
+  }
+  GTIFDefn* defn = GTIFAllocDefn();
+  std::string text;
+  if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
+  {
+    // GDAL's reading of the keys (datum, exact parameters, the codes of
+    // catalogue systems) as WKT, then PROJ's parameters of that WKT.
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    char* wkt = GTIFGetOGISDefn(this->Handle, defn);
+    CPLPopErrorHandler();
+    if (wkt)
+    {
+      if (*wkt)
+      {
+        text = ProjTextOf(this->Context, wkt);
+      }
+      CPLFree(wkt);
+    }
+  }
+  if (text.empty() && defn && defn->DefnSet)
+  {
+    if (char* proj = GTIFGetProj4Defn(defn))
+    {
+      text = proj;
+      GTIFFreeMemory(proj);
+    }
+    // libgeotiff names the oblique stereographic "stere", which PROJ takes
+    // for the polar/equatorial one; PROJ's name for it is "sterea".
+    const std::string stere = "+proj=stere ";
+    if (defn->CTProjection == CT_ObliqueStereographic && text.compare(0, stere.size(), stere) == 0)
+    {
+      text.replace(0, stere.size(), "+proj=sterea ");
+    }
+  }
+  if (defn)
+  {
+    GTIFFreeDefn(defn);
+  }
+  return text;
+}
+
+bool GeoKeys::WritePlacement(const RasterPlacement& p)
+{
+  TIFF* tif = this->File.Get();
+  if (!tif || !this->Handle)
+  {
+    return false;
+  }
+  // Tags name pixel corners: the upper-left corner lies half a pixel step
+  // before the first centre.
+  const double c = p.C - 0.5 * (p.A + p.B);
+  const double f = p.F - 0.5 * (p.D + p.E);
+  bool ok;
+  if (p.IsNorthUp())
+  {
+    double scale[3] = { p.A, -p.E, 0.0 };
+    double tie[6] = { 0.0, 0.0, 0.0, c, f, 0.0 };
+    ok = TIFFSetField(tif, TIFFTAG_GEOPIXELSCALE, 3, scale) &&
+      TIFFSetField(tif, TIFFTAG_GEOTIEPOINTS, 6, tie);
+  }
+  else
+  {
+    double matrix[16] = { p.A, p.B, 0, c, p.D, p.E, 0, f, 0, 0, 0, 0, 0, 0, 0, 1 };
+    ok = TIFFSetField(tif, TIFFTAG_GEOTRANSMATRIX, 16, matrix) != 0;
+  }
+  return GTIFKeySet(this->Handle, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea) && ok;
+}
+
+bool GeoKeys::WriteWkt(const std::string& wkt)
+{
+  if (!this->Handle || wkt.empty())
+  {
+    return false;
+  }
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  const int ok = GTIFSetFromOGISDefn(this->Handle, wkt.c_str());
+  CPLPopErrorHandler();
+  return ok != 0;
+}
+
+bool GeoKeys::WriteProjText(const std::string& projText)
+{
+  return this->Handle && !projText.empty() && GTIFSetFromProj4(this->Handle, projText.c_str());
+}
+
+bool GeoKeys::Flush()
+{
+  return this->Handle && GTIFWriteKeys(this->Handle);
+}
+}
+}

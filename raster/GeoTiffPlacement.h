@@ -1,0 +1,106 @@
+// Map placement of a raster: the affine map from pixel centres to map
+// coordinates, as a world file states it, and its forms in GeoTIFF tags
+// (ModelPixelScale + ModelTiepoint, or ModelTransformation) and in a VTK
+// image (origin at the centre of the bottom-left pixel, spacing, direction).
+// Plain C++, free of VTK types.
+#ifndef GeoTiffPlacement_h
+#define GeoTiffPlacement_h
+
+#include "TiffFileHandle.h"
+
+#include <cstdint>
+#include <string>
+
+typedef struct gtiff GTIF;
+struct pj_ctx;
+
+namespace kartovex
+{
+namespace tiff
+{
+/**
+ * Pixel (column i, row j from the top) has its centre at
+ * x = C + A i + B j, y = F + D i + E j (the world-file terms).
+ */
+struct RasterPlacement
+{
+  double A = 1, D = 0, B = 0, E = -1, C = 0, F = 0;
+  /** True when B and D are 0, A > 0 and E < 0: north up, no rotation or flip. */
+  bool IsNorthUp() const { return this->B == 0 && this->D == 0 && this->A > 0 && this->E < 0; }
+};
+
+/** Placement from the six world-file values A, D, B, E, C, F. */
+RasterPlacement PlacementFromWorldFile(const double values[6]);
+void PlacementToWorldFile(const RasterPlacement& placement, double values[6]);
+
+/** A VTK image's geometry in the plane (x and y axes only). */
+struct ImageGeometry
+{
+  double Origin[2] = { 0, 0 };
+  double Spacing[2] = { 1, 1 };
+  double Direction[4] = { 1, 0, 0, 1 }; // row-major 2 x 2
+};
+
+/**
+ * The VTK geometry of an image of the given number of rows, whose first
+ * VTK row is the file's last row. Spacing is the length of each pixel
+ * step; rotation and flips go to the direction.
+ */
+ImageGeometry GeometryFromPlacement(const RasterPlacement& placement, std::uint32_t rows);
+RasterPlacement PlacementFromGeometry(const ImageGeometry& geometry, std::uint32_t rows);
+
+/** A GeoTIFF key reader or writer for an open file; messages go to the file's handle. */
+class GeoKeys
+{
+public:
+  explicit GeoKeys(TiffFileHandle& file);
+  ~GeoKeys();
+  GeoKeys(const GeoKeys&) = delete;
+  GeoKeys& operator=(const GeoKeys&) = delete;
+
+  GTIF* Get() const { return this->Handle; }
+
+  /**
+   * The placement from ModelTiepoint + ModelPixelScale or from
+   * ModelTransformation, honouring PixelIsPoint as GDAL does (the tiepoint
+   * then names a pixel centre). False when the file holds neither.
+   */
+  bool ReadPlacement(RasterPlacement& placement) const;
+
+  /**
+   * The coordinate system keys as PROJ parameter text; empty when there are
+   * none. A system the keys name by EPSG code takes PROJ's text of that code.
+   */
+  std::string ReadProjText() const;
+
+  /**
+   * Writes the placement tags (ModelPixelScale and ModelTiepoint for a
+   * north-up image, else ModelTransformation) and the PixelIsArea key.
+   */
+  bool WritePlacement(const RasterPlacement& placement);
+
+  /**
+   * The coordinate system keys from WKT (a system with an EPSG authority
+   * is written by its code), or, failing that, from PROJ parameter text.
+   */
+  bool WriteWkt(const std::string& wkt);
+  bool WriteProjText(const std::string& projText);
+
+  /** Writes the key directory into the file; before the image data. */
+  bool Flush();
+
+private:
+  TiffFileHandle& File;
+  GTIF* Handle = nullptr;
+  pj_ctx* Context = nullptr; // libgeotiff's PROJ look-ups, silent
+};
+
+/** PROJ's parameter text of a CRS (without +type=crs), empty when it has none. */
+std::string ProjTextOf(pj_ctx* context, const char* definition);
+
+/** Makes libtiff know the GeoTIFF tags; once per process, before a file opens. */
+void RegisterGeoTiffTags();
+}
+}
+
+#endif

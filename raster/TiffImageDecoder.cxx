@@ -1,0 +1,601 @@
+#include "TiffImageDecoder.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+namespace kartovex
+{
+namespace tiff
+{
+namespace
+{
+// The most output bytes one stored byte may give: far above what Deflate,
+// LZW or ZSTD reach on real images, but it keeps a tiny damaged file from
+// announcing gigabytes.
+constexpr std::uint64_t MaxExpansion = 1u << 16;
+
+bool TypeOf(std::uint16_t format, std::uint16_t bits, SampleType& type)
+{
+  switch (format)
+  {
+    case SAMPLEFORMAT_UINT:
+    case SAMPLEFORMAT_VOID:
+      switch (bits)
+      {
+        case 8: type = SampleType::UInt8; return true;
+        case 16: type = SampleType::UInt16; return true;
+        case 32: type = SampleType::UInt32; return true;
+        case 64: type = SampleType::UInt64; return true;
+        default: return false;
+      }
+    case SAMPLEFORMAT_INT:
+      switch (bits)
+      {
+        case 8: type = SampleType::Int8; return true;
+        case 16: type = SampleType::Int16; return true;
+        case 32: type = SampleType::Int32; return true;
+        case 64: type = SampleType::Int64; return true;
+        default: return false;
+      }
+    case SAMPLEFORMAT_IEEEFP:
+      switch (bits)
+      {
+        case 32: type = SampleType::Float32; return true;
+        case 64: type = SampleType::Float64; return true;
+        default: return false;
+      }
+    default:
+      return false;
+  }
+}
+
+// a * b, false when it does not fit 64 bits (signed).
+bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& result)
+{
+  if (a != 0 && b > static_cast<std::uint64_t>(INT64_MAX) / a)
+  {
+    return false;
+  }
+  result = a * b;
+  return true;
+}
+
+bool UseRGBA(TIFF* tif, TiffImageLayout& layout, std::string& error)
+{
+  char why[1024] = "";
+  if (!TIFFRGBAImageOK(tif, why))
+  {
+    error = std::string("unsupported image layout: ") + why;
+    return false;
+  }
+  layout.Mode = DecodeMode::RGBA;
+  layout.Type = SampleType::UInt8;
+  layout.Components = 4;
+  return true;
+}
+
+// The block of stored rows y0.. (from the top), columns x0.. of one strip or
+// tile, already decoded, written into the window.
+struct Block
+{
+  const std::uint8_t* Data;
+  std::int64_t RowBytes; // stride of the decoded block
+  std::int64_t X0, Y0, Columns, Rows;
+  int Plane; // sample index of a planar-separate block, -1 for all samples
+};
+
+class BlockWriter
+{
+public:
+  BlockWriter(const TiffImageLayout& layout, const OutputWindow& window)
+    : Layout(layout)
+    , Window(window)
+    , SampleSize(SampleBytes(layout.Type))
+    , PixelSize(layout.PixelBytes())
+  {
+  }
+
+  void Write(const Block& block) const
+  {
+    const std::int64_t height = this->Layout.Height;
+    const std::int64_t first = std::max(block.X0, this->Window.X0);
+    const std::int64_t last = std::min(block.X0 + block.Columns - 1, this->Window.X1);
+    if (first > last)
+    {
+      return;
+    }
+    for (std::int64_t r = 0; r < block.Rows; ++r)
+    {
+      const std::int64_t stored = block.Y0 + r;
+      const std::int64_t outRow = this->Layout.RowsBottomUp ? stored : height - 1 - stored;
+      if (outRow < this->Window.Y0 || outRow > this->Window.Y1)
+      {
+        continue;
+      }
+      std::uint8_t* out = this->Window.Data + (outRow - this->Window.Y0) * this->Window.RowStride +
+        (first - this->Window.X0) * this->PixelSize;
+      const std::uint8_t* in = block.Data + r * block.RowBytes;
+      this->WriteRow(in, block.X0, first, last, block.Plane, out);
+    }
+  }
+
+private:
+  void WriteRow(const std::uint8_t* in, std::int64_t x0, std::int64_t first, std::int64_t last,
+    int plane, std::uint8_t* out) const
+  {
+    const std::int64_t count = last - first + 1;
+    const std::int64_t skip = first - x0;
+    const int bits = this->Layout.BitsPerSample;
+    if (this->Layout.Mode == DecodeMode::Palette || bits < 8)
+    {
+      // One sample per pixel, possibly packed below a byte.
+      const std::uint8_t* colors = this->Layout.Colors.data();
+      const int outBytes = this->PixelSize;
+      for (std::int64_t i = 0; i < count; ++i)
+      {
+        const std::int64_t x = skip + i;
+        unsigned value = 0;
+        if (bits == 16)
+        {
+          std::uint16_t v;
+          std::memcpy(&v, in + 2 * x, 2);
+          value = v;
+        }
+        else if (bits == 8)
+        {
+          value = in[x];
+        }
+        else
+        {
+          const std::int64_t bit = x * bits;
+          value = (in[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+        }
+        if (this->Layout.Mode == DecodeMode::Palette)
+        {
+          std::memcpy(out + i * outBytes, colors + std::size_t(value) * outBytes, outBytes);
+        }
+        else
+        {
+          out[i] = static_cast<std::uint8_t>(
+            this->Layout.InvertGray ? ((1u << bits) - 1) - value : value);
+        }
+      }
+      return;
+    }
+    if (plane < 0)
+    {
+      std::memcpy(out, in + skip * this->PixelSize, static_cast<std::size_t>(count * this->PixelSize));
+      if (this->Layout.InvertGray)
+      {
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+          out[i] = static_cast<std::uint8_t>(255 - out[i]);
+        }
+      }
+      return;
+    }
+    // One sample of a planar-separate file into its place in each pixel.
+    const int size = this->SampleSize;
+    const std::uint8_t* src = in + skip * size;
+    std::uint8_t* dst = out + plane * size;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+      std::memcpy(dst + i * this->PixelSize, src + i * size, size);
+    }
+  }
+
+  const TiffImageLayout& Layout;
+  const OutputWindow& Window;
+  int SampleSize;
+  int PixelSize;
+};
+
+std::string DecodeError(TiffFileHandle& file, const char* what, std::uint32_t index)
+{
+  std::string text = std::string("cannot decode ") + what + " " + std::to_string(index);
+  const std::string last = file.LastError();
+  return last.empty() ? text : text + ": " + last;
+}
+
+bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const BlockWriter& writer,
+  const OutputWindow& window, std::string& error)
+{
+  TIFF* tif = file.Get();
+  const std::int64_t height = layout.Height;
+  const std::int64_t rowsPerStrip = std::max<std::int64_t>(1, std::min<std::int64_t>(layout.RowsPerStrip, height));
+  const std::int64_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+  const bool separate = layout.Planar == PLANARCONFIG_SEPARATE && layout.SamplesPerPixel > 1;
+  const int planes = separate ? layout.SamplesPerPixel : 1;
+  const std::int64_t rowBytes = static_cast<std::int64_t>(TIFFScanlineSize64(tif));
+  // The stored rows the window needs.
+  const std::int64_t topRow = layout.RowsBottomUp ? window.Y0 : height - 1 - window.Y1;
+  const std::int64_t bottomRow = layout.RowsBottomUp ? window.Y1 : height - 1 - window.Y0;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(rowsPerStrip * rowBytes));
+  const bool direct = !separate && layout.Mode == DecodeMode::Direct && !layout.InvertGray &&
+    layout.BitsPerSample >= 8 && window.X0 == 0 && window.X1 == std::int64_t(layout.Width) - 1 &&
+    rowBytes == window.RowStride;
+  for (int plane = 0; plane < planes; ++plane)
+  {
+    for (std::int64_t s = topRow / rowsPerStrip; s <= bottomRow / rowsPerStrip && s < stripsPerPlane; ++s)
+    {
+      const std::int64_t y0 = s * rowsPerStrip;
+      const std::int64_t rows = std::min(rowsPerStrip, height - y0);
+      const std::uint32_t strip = static_cast<std::uint32_t>(plane * stripsPerPlane + s);
+      const tmsize_t wanted = static_cast<tmsize_t>(rows * rowBytes);
+      // A one-row strip of whole rows as stored goes straight to its place.
+      std::uint8_t* target = direct && rows == 1
+        ? window.Data + ((layout.RowsBottomUp ? y0 : height - 1 - y0) - window.Y0) * window.RowStride
+        : buffer.data();
+      if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
+      {
+        error = DecodeError(file, "strip", strip);
+        return false;
+      }
+      if (target == buffer.data())
+      {
+        writer.Write({ buffer.data(), rowBytes, 0, y0, layout.Width, rows, separate ? plane : -1 });
+      }
+    }
+  }
+  return true;
+}
+
+bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const BlockWriter& writer,
+  const OutputWindow& window, std::string& error)
+{
+  TIFF* tif = file.Get();
+  const std::int64_t width = layout.Width, height = layout.Height;
+  const std::int64_t tw = layout.TileWidth, tl = layout.TileLength;
+  const bool separate = layout.Planar == PLANARCONFIG_SEPARATE && layout.SamplesPerPixel > 1;
+  const int planes = separate ? layout.SamplesPerPixel : 1;
+  const std::int64_t tileRowBytes = static_cast<std::int64_t>(TIFFTileRowSize64(tif));
+  const tmsize_t tileBytes = static_cast<tmsize_t>(TIFFTileSize64(tif));
+  // The stored rows the window needs.
+  const std::int64_t topRow = layout.RowsBottomUp ? window.Y0 : height - 1 - window.Y1;
+  const std::int64_t bottomRow = layout.RowsBottomUp ? window.Y1 : height - 1 - window.Y0;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(tileBytes));
+  for (int plane = 0; plane < planes; ++plane)
+  {
+    for (std::int64_t y = (topRow / tl) * tl; y <= bottomRow && y < height; y += tl)
+    {
+      for (std::int64_t x = (window.X0 / tw) * tw; x <= window.X1 && x < width; x += tw)
+      {
+        const std::uint32_t tile = TIFFComputeTile(tif, static_cast<std::uint32_t>(x),
+          static_cast<std::uint32_t>(y), 0, static_cast<std::uint16_t>(plane));
+        if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tileBytes)
+        {
+          error = DecodeError(file, "tile", tile);
+          return false;
+        }
+        writer.Write({ buffer.data(), tileRowBytes, x, y, std::min(tw, width - x),
+          std::min(tl, height - y), separate ? plane : -1 });
+      }
+    }
+  }
+  return true;
+}
+
+bool DecodeRGBA(TiffFileHandle& file, const TiffImageLayout& layout, const OutputWindow& window,
+  std::string& error)
+{
+  const std::size_t pixels = std::size_t(layout.Width) * layout.Height;
+  std::vector<std::uint32_t> raster(pixels);
+  if (!TIFFReadRGBAImageOriented(
+        file.Get(), layout.Width, layout.Height, raster.data(), ORIENTATION_BOTLEFT, 0))
+  {
+    const std::string last = file.LastError();
+    error = last.empty() ? "Problem reading RGB image" : "Problem reading RGB image: " + last;
+    return false;
+  }
+  for (std::int64_t y = window.Y0; y <= window.Y1; ++y)
+  {
+    std::uint8_t* out = window.Data + (y - window.Y0) * window.RowStride;
+    const std::uint32_t* in = raster.data() + y * layout.Width;
+    for (std::int64_t x = window.X0; x <= window.X1; ++x, out += 4)
+    {
+      const std::uint32_t p = in[x];
+      out[0] = static_cast<std::uint8_t>(TIFFGetR(p));
+      out[1] = static_cast<std::uint8_t>(TIFFGetG(p));
+      out[2] = static_cast<std::uint8_t>(TIFFGetB(p));
+      out[3] = static_cast<std::uint8_t>(TIFFGetA(p));
+    }
+  }
+  return true;
+}
+}
+
+int SampleBytes(SampleType type)
+{
+  switch (type)
+  {
+    case SampleType::UInt8:
+    case SampleType::Int8:
+      return 1;
+    case SampleType::UInt16:
+    case SampleType::Int16:
+      return 2;
+    case SampleType::UInt32:
+    case SampleType::Int32:
+    case SampleType::Float32:
+      return 4;
+    default:
+      return 8;
+  }
+}
+
+bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
+{
+  layout = TiffImageLayout();
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.Width) ||
+    !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &layout.Height))
+  {
+    error = "the image has no width or length";
+    return false;
+  }
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &layout.SamplesPerPixel);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &layout.BitsPerSample);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &layout.SampleFormat);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &layout.Planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
+  {
+    layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  }
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  layout.RowsBottomUp = orientation == ORIENTATION_BOTLEFT;
+  layout.Tiled = TIFFIsTiled(tif) != 0;
+  if (layout.Tiled)
+  {
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &layout.TileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &layout.TileLength);
+    if (layout.TileWidth == 0 || layout.TileLength == 0)
+    {
+      error = "the tiles have no size";
+      return false;
+    }
+  }
+  else
+  {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &layout.RowsPerStrip);
+    if (layout.RowsPerStrip == 0)
+    {
+      error = "RowsPerStrip is 0";
+      return false;
+    }
+  }
+  if (layout.Width == 0 || layout.Height == 0 || layout.SamplesPerPixel == 0)
+  {
+    error = "the image is empty (width, length or samples per pixel 0)";
+    return false;
+  }
+  if (layout.Compression == COMPRESSION_OJPEG)
+  {
+    error = "This reader cannot read old JPEG compression";
+    return false;
+  }
+  if (!TIFFIsCODECConfigured(layout.Compression))
+  {
+    error = "compression " + std::to_string(layout.Compression) + " is not available";
+    return false;
+  }
+  if (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_BOTLEFT)
+  {
+    // Mirrored or transposed rows: libtiff's RGBA decoder puts them right.
+    return UseRGBA(tif, layout, error);
+  }
+
+  const std::uint16_t bits = layout.BitsPerSample;
+  const std::uint16_t photometric = layout.Photometric;
+  if (photometric == PHOTOMETRIC_PALETTE && layout.SamplesPerPixel == 1 &&
+    (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16))
+  {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+    {
+      error = "Missing required \"Colormap\" tag";
+      return false;
+    }
+    // libtiff holds 2^bits entries; every one of them decides gray or colour.
+    const std::size_t entries = std::size_t(1) << bits;
+    bool color = false;
+    for (std::size_t i = 0; i < entries && !color; ++i)
+    {
+      color = red[i] != green[i] || red[i] != blue[i];
+    }
+    layout.Mode = DecodeMode::Palette;
+    layout.Type = SampleType::UInt8;
+    layout.Components = color ? 3 : 1;
+    layout.Colors.resize(entries * layout.Components);
+    for (std::size_t i = 0; i < entries; ++i)
+    {
+      if (color)
+      {
+        layout.Colors[3 * i] = static_cast<std::uint8_t>(red[i] >> 8);
+        layout.Colors[3 * i + 1] = static_cast<std::uint8_t>(green[i] >> 8);
+        layout.Colors[3 * i + 2] = static_cast<std::uint8_t>(blue[i] >> 8);
+      }
+      else
+      {
+        layout.Colors[i] = static_cast<std::uint8_t>(red[i] >> 8);
+      }
+    }
+    return true;
+  }
+  if (photometric == PHOTOMETRIC_YCBCR && layout.Compression == COMPRESSION_JPEG && bits == 8 &&
+    layout.SamplesPerPixel == 3)
+  {
+    // libjpeg converts to RGB while decoding.
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    layout.Photometric = PHOTOMETRIC_RGB;
+    layout.Mode = DecodeMode::Direct;
+    layout.Type = SampleType::UInt8;
+    layout.Components = 3;
+    return true;
+  }
+  const bool plainModel = photometric == PHOTOMETRIC_MINISBLACK ||
+    photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_RGB ||
+    photometric == PHOTOMETRIC_SEPARATED;
+  if (plainModel && bits < 8 && (bits == 1 || bits == 2 || bits == 4) &&
+    layout.SamplesPerPixel == 1 && layout.SampleFormat != SAMPLEFORMAT_IEEEFP)
+  {
+    layout.Mode = DecodeMode::Direct;
+    layout.Type = SampleType::UInt8;
+    layout.Components = 1;
+    layout.InvertGray = photometric == PHOTOMETRIC_MINISWHITE;
+    return true;
+  }
+  SampleType type;
+  if (plainModel && TypeOf(layout.SampleFormat, bits, type))
+  {
+    layout.Mode = DecodeMode::Direct;
+    layout.Type = type;
+    layout.Components = layout.SamplesPerPixel;
+    layout.InvertGray = photometric == PHOTOMETRIC_MINISWHITE && type == SampleType::UInt8 &&
+      layout.SamplesPerPixel == 1;
+    return true;
+  }
+  if (layout.SampleFormat == SAMPLEFORMAT_COMPLEXINT ||
+    layout.SampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP)
+  {
+    error = "complex samples are not supported";
+    return false;
+  }
+  return UseRGBA(tif, layout, error);
+}
+
+bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, std::string& error)
+{
+  if (layout.Width > static_cast<std::uint32_t>(INT_MAX) ||
+    layout.Height > static_cast<std::uint32_t>(INT_MAX))
+  {
+    error = "the image is too large (" + std::to_string(layout.Width) + " x " +
+      std::to_string(layout.Height) + " pixels)";
+    return false;
+  }
+  std::uint64_t pixels = 0, bytes = 0;
+  if (!Multiply(layout.Width, layout.Height, pixels) ||
+    !Multiply(pixels, static_cast<std::uint64_t>(layout.PixelBytes()), bytes))
+  {
+    error = "the image is too large (" + std::to_string(layout.Width) + " x " +
+      std::to_string(layout.Height) + " pixels of " + std::to_string(layout.PixelBytes()) +
+      " bytes)";
+    return false;
+  }
+  TIFF* tif = file.Get();
+  const std::uint32_t count = layout.Tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (count == 0)
+  {
+    error = "the image has no strips or tiles";
+    return false;
+  }
+  if (layout.Tiled ? (layout.TileWidth == 0 || layout.TileLength == 0) : layout.RowsPerStrip == 0)
+  {
+    error = "the strips or tiles have no size";
+    return false;
+  }
+  // The strips or tiles the layout needs must all be listed.
+  std::uint64_t needed = 0;
+  const std::uint64_t planes = layout.Planar == PLANARCONFIG_SEPARATE ? layout.SamplesPerPixel : 1;
+  if (layout.Tiled)
+  {
+    needed = planes * ((std::uint64_t(layout.Width) + layout.TileWidth - 1) / layout.TileWidth) *
+      ((std::uint64_t(layout.Height) + layout.TileLength - 1) / layout.TileLength);
+  }
+  else
+  {
+    const std::uint64_t rows = std::min<std::uint64_t>(layout.RowsPerStrip, layout.Height);
+    needed = planes * ((std::uint64_t(layout.Height) + rows - 1) / rows);
+  }
+  if (count < needed)
+  {
+    error = "the image lists " + std::to_string(count) + " strips or tiles where it needs " +
+      std::to_string(needed);
+    return false;
+  }
+  const std::uint64_t size = static_cast<std::uint64_t>(file.GetFileSize());
+  const bool raw = layout.Compression == COMPRESSION_NONE;
+  const std::uint64_t rowBytes = layout.Tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
+  const std::uint64_t blockRows = layout.Tiled ? layout.TileLength
+                                               : std::min<std::uint64_t>(layout.RowsPerStrip, layout.Height);
+  const std::uint64_t stripsPerPlane = needed / planes;
+  std::uint64_t stored = 0;
+  for (std::uint32_t i = 0; i < needed; ++i)
+  {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+    const std::uint64_t length = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    if (failed || offset > size || length > size - offset)
+    {
+      error = "strip or tile " + std::to_string(i) + " lies outside the file (offset " +
+        std::to_string(offset) + ", " + std::to_string(length) + " bytes, file of " +
+        std::to_string(size) + " bytes)";
+      return false;
+    }
+    if (raw)
+    {
+      // An uncompressed strip or tile holds all its rows; the last strip of
+      // a plane may hold fewer rows than the others.
+      std::uint64_t rows = blockRows;
+      if (!layout.Tiled && (i % stripsPerPlane) + 1 == stripsPerPlane)
+      {
+        rows = layout.Height - (stripsPerPlane - 1) * blockRows;
+      }
+      if (length < rows * rowBytes)
+      {
+        error = "strip or tile " + std::to_string(i) + " is truncated (" + std::to_string(length) +
+          " of " + std::to_string(rows * rowBytes) + " bytes)";
+        return false;
+      }
+    }
+    stored += length;
+  }
+  std::uint64_t reachable = 0;
+  if (!Multiply(stored, raw ? 1 : MaxExpansion, reachable))
+  {
+    reachable = static_cast<std::uint64_t>(INT64_MAX);
+  }
+  // One strip or tile is decoded whole into a buffer of its own size.
+  const std::uint64_t blockBytes = layout.Tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  if (blockBytes == 0 || blockBytes > static_cast<std::uint64_t>(MaxLibtiffAllocation) ||
+    (!raw && blockBytes > reachable))
+  {
+    error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
+      std::to_string(stored) + " bytes stored in the file";
+    return false;
+  }
+  if (!raw && bytes > reachable)
+  {
+    error = "the image's " + std::to_string(bytes) + " bytes cannot come from the " +
+      std::to_string(stored) + " bytes stored in the file";
+    return false;
+  }
+  return true;
+}
+
+bool DecodeBottomUp(
+  TiffFileHandle& file, const TiffImageLayout& layout, const OutputWindow& window, std::string& error)
+{
+  if (window.X0 > window.X1 || window.Y0 > window.Y1)
+  {
+    return true;
+  }
+  if (window.X0 < 0 || window.Y0 < 0 || window.X1 >= layout.Width || window.Y1 >= layout.Height)
+  {
+    error = "the requested extent lies outside the image";
+    return false;
+  }
+  if (layout.Mode == DecodeMode::RGBA)
+  {
+    return DecodeRGBA(file, layout, window, error);
+  }
+  const BlockWriter writer(layout, window);
+  return layout.Tiled ? DecodeTiles(file, layout, writer, window, error)
+                      : DecodeStrips(file, layout, writer, window, error);
+}
+}
+}

@@ -1,0 +1,73 @@
+#include "WorldFileText.h"
+
+#include "RegularFileOpen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace kartovex
+{
+namespace tiff
+{
+namespace
+{
+// A world file is six short lines; anything far longer is not one.
+constexpr std::size_t MaxWorldFileBytes = 4096;
+}
+
+std::string WorldFileName(const std::string& imageName)
+{
+  const std::size_t slash = imageName.find_last_of('/');
+  const std::size_t dot = imageName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+  {
+    return imageName + ".tfw";
+  }
+  return imageName.substr(0, dot) + ".tfw";
+}
+
+std::string FormatWorldFile(const double values[6])
+{
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(10);
+  for (int i = 0; i < 6; ++i)
+  {
+    out << values[i] << "\n";
+  }
+  return out.str();
+}
+
+bool ParseWorldFile(const std::string& text, double values[6])
+{
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  for (int i = 0; i < 6; ++i)
+  {
+    double value = 0;
+    if (!(in >> value) || !std::isfinite(value))
+    {
+      return false;
+    }
+    values[i] = value;
+  }
+  return true;
+}
+
+bool ReadWorldFile(const std::string& path, double values[6])
+{
+  std::FILE* file = OpenRegularFileForReading(path);
+  if (!file)
+  {
+    return false;
+  }
+  std::string text(MaxWorldFileBytes, '\0');
+  const std::size_t got = std::fread(&text[0], 1, text.size(), file);
+  std::fclose(file);
+  text.resize(got);
+  return ParseWorldFile(text, values);
+}
+}
+}

@@ -1,0 +1,147 @@
+#include "vtkGeoTIFFReader.h"
+
+#include "GeoTiffPlacement.h"
+#include "TiffFileHandle.h"
+#include "WorldFileText.h"
+
+#include "vtkCoordinateSystem.h"
+#include "vtkErrorCode.h"
+#include "vtkObjectFactory.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <string>
+
+vtkStandardNewMacro(vtkGeoTIFFReader);
+
+namespace
+{
+namespace kt = kartovex::tiff;
+}
+
+vtkGeoTIFFReader::vtkGeoTIFFReader()
+  : CoordinateSystem(vtkCoordinateSystem::New())
+{
+  std::fill(this->Bounds, this->Bounds + 6, 0.0);
+}
+
+vtkGeoTIFFReader::~vtkGeoTIFFReader()
+{
+  this->CoordinateSystem->Delete();
+}
+
+vtkCoordinateSystem* vtkGeoTIFFReader::GetCoordinateSystem()
+{
+  return this->CoordinateSystem;
+}
+
+int vtkGeoTIFFReader::RequestInformation(
+  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  if (!this->FileName && !this->FilePrefix && !this->FileNames)
+  {
+    vtkErrorMacro("No filename given");
+    this->SetErrorCode(vtkErrorCode::NoFileNameError);
+    return 0;
+  }
+  // Nothing of an earlier file stays: no placement, no coordinate system.
+  this->CoordinateSystem->ClearProperties();
+  this->CoordinateSystem->Modified();
+  std::fill(this->Bounds, this->Bounds + 6, 0.0);
+  this->SetDataOrigin(0, 0, 0);
+  this->SetDataSpacing(1, 1, 1);
+  const double identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+  this->SetDataDirection(identity);
+  const int result = this->Superclass::RequestInformation(request, inputVector, outputVector);
+  if (this->CoordinateSystem->Build())
+  {
+    vtkDebugMacro(<< "Found Coordinate System:" << this->CoordinateSystem->GetESRIString());
+  }
+  else
+  {
+    vtkDebugMacro(<< "No coordinate system information for :"
+                  << (this->InternalFileName ? this->InternalFileName : ""));
+  }
+  return result;
+}
+
+void vtkGeoTIFFReader::ReadFileInformation(void* handle)
+{
+  kt::TiffFileHandle& file = *static_cast<kt::TiffFileHandle*>(handle);
+  const std::string name = this->InternalFileName ? this->InternalFileName : "";
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(file.Get(), TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(file.Get(), TIFFTAG_IMAGELENGTH, &height);
+
+  kt::RasterPlacement placement;
+  bool placed = false;
+  {
+    kt::GeoKeys keys(file);
+    placed = keys.ReadPlacement(placement);
+    const std::string projText = keys.ReadProjText();
+    if (!projText.empty())
+    {
+      this->CoordinateSystem->SetPropertyString(projText.c_str());
+    }
+  }
+  if (!placed)
+  {
+    double values[6];
+    if (kt::ReadWorldFile(kt::WorldFileName(name), values))
+    {
+      placement = kt::PlacementFromWorldFile(values);
+      placed = placement.A * placement.E - placement.B * placement.D != 0;
+    }
+  }
+  if (!placed)
+  {
+    return;
+  }
+  const kt::ImageGeometry geometry = kt::GeometryFromPlacement(placement, height);
+  this->SetDataOrigin(geometry.Origin[0], geometry.Origin[1], 0.0);
+  this->SetDataSpacing(geometry.Spacing[0], geometry.Spacing[1], 1.0);
+  if (!placement.IsNorthUp())
+  {
+    const double direction[9] = { geometry.Direction[0], geometry.Direction[1], 0,
+      geometry.Direction[2], geometry.Direction[3], 0, 0, 0, 1 };
+    this->SetDataDirection(direction);
+    vtkWarningMacro(<< name
+                    << " is rotated or flipped on the map: the rotation is in the image's "
+                       "direction matrix; consumers that ignore it see the image unrotated");
+  }
+  // Bounds of the pixel centres at the four corners.
+  const double columns[2] = { 0.0, width > 0 ? width - 1.0 : 0.0 };
+  const double rows[2] = { 0.0, height > 0 ? height - 1.0 : 0.0 };
+  bool first = true;
+  for (double i : columns)
+  {
+    for (double j : rows)
+    {
+      const double x = placement.C + placement.A * i + placement.B * j;
+      const double y = placement.F + placement.D * i + placement.E * j;
+      if (first)
+      {
+        this->Bounds[0] = this->Bounds[1] = x;
+        this->Bounds[2] = this->Bounds[3] = y;
+        first = false;
+      }
+      this->Bounds[0] = std::min(this->Bounds[0], x);
+      this->Bounds[1] = std::max(this->Bounds[1], x);
+      this->Bounds[2] = std::min(this->Bounds[2], y);
+      this->Bounds[3] = std::max(this->Bounds[3], y);
+    }
+  }
+}
+
+void vtkGeoTIFFReader::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  this->CoordinateSystem->PrintSelf(os, indent);
+}
+
+void vtkGeoTIFFReader::CollectRevisions(ostream& os)
+{
+  this->Superclass::CollectRevisions(os);
+  os << "vtkGeoTIFFReader $Revision: 2325 $\n";
+}

@@ -1,0 +1,225 @@
+#include "vtkGeoTIFFWriter.h"
+
+#include "GeoTiffPlacement.h"
+#include "TiffFileHandle.h"
+#include "WorldFileText.h"
+
+#include "vtkCoordinateSystem.h"
+#include "vtkErrorCode.h"
+#include "vtkImageData.h"
+#include "vtkMatrix3x3.h"
+#include "vtkObjectFactory.h"
+
+#include <proj.h>
+
+#include <memory>
+#include <string>
+
+vtkStandardNewMacro(vtkGeoTIFFWriter);
+
+namespace
+{
+namespace kt = kartovex::tiff;
+
+struct ContextDeleter
+{
+  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
+};
+struct ObjectDeleter
+{
+  void operator()(PJ* object) const { proj_destroy(object); }
+};
+using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
+using Object = std::unique_ptr<PJ, ObjectDeleter>;
+
+// What the keys are made of: the WKT of an EPSG system PROJ finds
+// equivalent to the system (so the keys carry its code), else the system's
+// own WKT; its PROJ parameters as the last resort.
+struct SystemForKeys
+{
+  std::string Wkt;
+  std::string ProjText;
+};
+
+SystemForKeys DescribeSystem(PJ* system)
+{
+  SystemForKeys result;
+  Context context(proj_context_create());
+  if (!context)
+  {
+    return result;
+  }
+  // PROJ's complaints would go to standard error; failures show in the result.
+  proj_log_level(context.get(), PJ_LOG_NONE);
+  const char* text = proj_as_proj_string(context.get(), system, PJ_PROJ_4, nullptr);
+  if (!text)
+  {
+    return result;
+  }
+  result.ProjText = text;
+  const std::string suffix = " +type=crs";
+  const std::size_t at = result.ProjText.rfind(suffix);
+  if (at != std::string::npos && at + suffix.size() == result.ProjText.size())
+  {
+    result.ProjText.erase(at);
+  }
+  Object own(proj_create(context.get(), text));
+  if (!own)
+  {
+    return result;
+  }
+  int* confidence = nullptr;
+  PJ_OBJ_LIST* candidates = proj_identify(context.get(), own.get(), "EPSG", nullptr, &confidence);
+  if (candidates)
+  {
+    const int count = proj_list_get_count(candidates);
+    for (int i = 0; i < count && result.Wkt.empty(); ++i)
+    {
+      Object candidate(proj_list_get(context.get(), candidates, i));
+      if (!candidate || confidence[i] < 50 ||
+        !proj_is_equivalent_to_with_ctx(context.get(), candidate.get(), own.get(),
+          PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS))
+      {
+        continue;
+      }
+      const PJ_TYPE type = proj_get_type(candidate.get());
+      if (type == PJ_TYPE_PROJECTED_CRS || type == PJ_TYPE_GEOGRAPHIC_2D_CRS)
+      {
+        if (const char* wkt = proj_as_wkt(context.get(), candidate.get(), PJ_WKT1_GDAL, nullptr))
+        {
+          result.Wkt = wkt;
+        }
+      }
+    }
+    proj_list_destroy(candidates);
+    proj_int_list_destroy(confidence);
+  }
+  if (result.Wkt.empty())
+  {
+    if (const char* wkt = proj_as_wkt(context.get(), own.get(), PJ_WKT1_GDAL, nullptr))
+    {
+      result.Wkt = wkt;
+    }
+  }
+  return result;
+}
+}
+
+vtkGeoTIFFWriter::vtkGeoTIFFWriter()
+  : WriteWorldFile(1)
+  , CoordinateSystem(vtkCoordinateSystem::New())
+{
+  this->SetNumberOfOutputPorts(1);
+}
+
+vtkGeoTIFFWriter::~vtkGeoTIFFWriter()
+{
+  if (this->CoordinateSystem)
+  {
+    this->CoordinateSystem->UnRegister(this);
+  }
+}
+
+void vtkGeoTIFFWriter::SetCoordinateSystem(vtkCoordinateSystem* system)
+{
+  if (system == this->CoordinateSystem)
+  {
+    return;
+  }
+  vtkCoordinateSystem* old = this->CoordinateSystem;
+  this->CoordinateSystem = system;
+  if (system)
+  {
+    system->Register(this);
+  }
+  if (old)
+  {
+    old->UnRegister(this);
+  }
+  this->Modified();
+}
+
+int vtkGeoTIFFWriter::RequestData(
+  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  if (!this->FileName && !this->FilePrefix)
+  {
+    vtkErrorMacro("No filename given");
+    this->SetErrorCode(vtkErrorCode::NoFileNameError);
+    return 0;
+  }
+  return this->Superclass::RequestData(request, inputVector, outputVector);
+}
+
+int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const char* fileName)
+{
+  kt::TiffFileHandle& file = *static_cast<kt::TiffFileHandle*>(handle);
+  int extent[6];
+  data->GetExtent(extent);
+  const std::uint32_t rows = static_cast<std::uint32_t>(extent[3] - extent[2] + 1);
+  kt::ImageGeometry geometry;
+  double corner[3];
+  data->TransformIndexToPhysicalPoint(extent[0], extent[2], extent[4], corner);
+  geometry.Origin[0] = corner[0];
+  geometry.Origin[1] = corner[1];
+  geometry.Spacing[0] = data->GetSpacing()[0];
+  geometry.Spacing[1] = data->GetSpacing()[1];
+  vtkMatrix3x3* direction = data->GetDirectionMatrix();
+  geometry.Direction[0] = direction->GetElement(0, 0);
+  geometry.Direction[1] = direction->GetElement(0, 1);
+  geometry.Direction[2] = direction->GetElement(1, 0);
+  geometry.Direction[3] = direction->GetElement(1, 1);
+  const kt::RasterPlacement placement = kt::PlacementFromGeometry(geometry, rows);
+
+  kt::GeoKeys keys(file);
+  if (!keys.WritePlacement(placement))
+  {
+    vtkErrorMacro("Cannot write the placement of " << fileName << ": " << file.LastError());
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
+  vtkCoordinateSystem* system = this->CoordinateSystem;
+  PJ* crs = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
+  if (crs)
+  {
+    const SystemForKeys described = DescribeSystem(crs);
+    const bool stored = keys.WriteWkt(described.Wkt) || keys.WriteProjText(described.ProjText);
+    if (!stored)
+    {
+      vtkWarningMacro(<< fileName << ": the coordinate system \"" << described.ProjText
+                      << "\" has no GeoTIFF form; the file carries none");
+    }
+  }
+  else if (system && system->GetErrorCode() != -1)
+  {
+    // -1: a system without properties, which stands for none.
+    vtkWarningMacro(<< fileName << ": the coordinate system does not build ("
+                    << (system->GetErrorStatus() ? system->GetErrorStatus() : "") << "); the file carries none");
+  }
+  if (!keys.Flush())
+  {
+    vtkErrorMacro("Cannot write the GeoTIFF keys of " << fileName << ": " << file.LastError());
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
+  if (this->WriteWorldFile)
+  {
+    double values[6];
+    kt::PlacementToWorldFile(placement, values);
+    this->AddSideFile(kt::WorldFileName(fileName).c_str(), kt::FormatWorldFile(values).c_str());
+  }
+  return this->GetErrorCode() == vtkErrorCode::NoError ? 1 : 0;
+}
+
+void vtkGeoTIFFWriter::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "WriteWorldFile: " << this->WriteWorldFile << "\n";
+  os << indent << "CoordinateSystem: " << this->CoordinateSystem << "\n";
+}
+
+void vtkGeoTIFFWriter::CollectRevisions(ostream& os)
+{
+  this->Superclass::CollectRevisions(os);
+  os << "vtkGeoTIFFWriter $Revision: 2325 $\n";
+}

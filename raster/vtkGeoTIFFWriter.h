@@ -1,0 +1,69 @@
+/**
+ * @class   vtkGeoTIFFWriter
+ * @brief   writes image data as GeoTIFF with its map placement and coordinate system
+ *
+ * A vtkTIFFWriterX that stores the input's placement in GeoTIFF tags
+ * (ModelPixelScale and ModelTiepoint, or ModelTransformation for a rotated
+ * image, with PixelIsArea) and its CoordinateSystem as GeoTIFF keys: the
+ * EPSG code when PROJ knows the system as one, else keys made from its PROJ
+ * parameters. Image points are pixel centres: the origin is the centre of
+ * the bottom-left pixel. With WriteWorldFile on (the default) a .tfw world
+ * file is written beside the image as well; it takes its name together
+ * with the image.
+ */
+#ifndef vtkGeoTIFFWriter_h
+#define vtkGeoTIFFWriter_h
+
+#include "vtkKartovexModule.h"
+#include "vtkTIFFWriterX.h"
+
+class vtkCoordinateSystem;
+
+class VTKKARTOVEX_EXPORT vtkGeoTIFFWriter : public vtkTIFFWriterX
+{
+public:
+  static vtkGeoTIFFWriter* New();
+  vtkTypeMacro(vtkGeoTIFFWriter, vtkTIFFWriterX);
+  void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * When on (the default), also write the .tfw world file (the image's name
+   * up to its last "." followed by ".tfw").
+   */
+  vtkSetMacro(WriteWorldFile, int);
+  vtkGetMacro(WriteWorldFile, int);
+  vtkBooleanMacro(WriteWorldFile, int);
+  ///@}
+
+  ///@{
+  /**
+   * The coordinate system written into the file's keys (default: an empty
+   * vtkCoordinateSystem, which writes none). The writer keeps a reference.
+   */
+  virtual void SetCoordinateSystem(vtkCoordinateSystem* system);
+  vtkGetObjectMacro(CoordinateSystem, vtkCoordinateSystem);
+  ///@}
+
+  /**
+   * Write this class's source revision lines.
+   */
+  void CollectRevisions(ostream& os) override;
+
+protected:
+  vtkGeoTIFFWriter();
+  ~vtkGeoTIFFWriter() override;
+
+  int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
+  int WriteExtraTags(void* file, vtkImageData* data, const char* fileName) override;
+
+  int WriteWorldFile;
+  vtkCoordinateSystem* CoordinateSystem;
+
+private:
+  vtkGeoTIFFWriter(const vtkGeoTIFFWriter&) = delete;
+  void operator=(const vtkGeoTIFFWriter&) = delete;
+};
+
+#endif

@@ -1,0 +1,305 @@
+#include "vtkTIFFWriterX.h"
+
+#include "GeoTiffPlacement.h"
+#include "ShapefileFileSet.h"
+#include "TiffImageEncoder.h"
+
+#include "vtkDataArray.h"
+#include "vtkErrorCode.h"
+#include "vtkImageData.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkObjectFactory.h"
+#include "vtkPointData.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+vtkStandardNewMacro(vtkTIFFWriterX);
+
+namespace kt = kartovex::tiff;
+
+// The file being written: its encoder, and its temporary names until it is
+// complete.
+class vtkTIFFWriterXInternals
+{
+public:
+  std::unique_ptr<kt::TiffImageEncoder> Encoder;
+  std::unique_ptr<kartovex::shp::FileSetReplacement> Files;
+  std::string Name;
+  bool Failed = false;
+
+  void Reset()
+  {
+    this->Encoder.reset();
+    this->Files.reset();
+    this->Failed = false;
+  }
+};
+
+namespace
+{
+bool SampleTypeOf(int vtkType, kt::SampleType& type)
+{
+  switch (vtkType)
+  {
+    case VTK_UNSIGNED_CHAR: type = kt::SampleType::UInt8; return true;
+    case VTK_CHAR:
+    case VTK_SIGNED_CHAR: type = kt::SampleType::Int8; return true;
+    case VTK_SHORT: type = kt::SampleType::Int16; return true;
+    case VTK_UNSIGNED_SHORT: type = kt::SampleType::UInt16; return true;
+    case VTK_FLOAT: type = kt::SampleType::Float32; return true;
+    default: return false;
+  }
+}
+
+std::string FileNameFromPattern(const char* prefix, const char* pattern, int number)
+{
+  const char* format = pattern && *pattern ? pattern : "%s.%d";
+  std::vector<char> name(std::strlen(prefix ? prefix : "") + std::strlen(format) + 64);
+  std::snprintf(name.data(), name.size(), format, prefix ? prefix : "", number);
+  return name.data();
+}
+}
+
+vtkTIFFWriterX::vtkTIFFWriterX()
+  : Compression(PackBits)
+  , Internals(new vtkTIFFWriterXInternals)
+{
+  kt::RegisterGeoTiffTags();
+}
+
+vtkTIFFWriterX::~vtkTIFFWriterX()
+{
+  delete this->Internals;
+}
+
+void vtkTIFFWriterX::Write()
+{
+  if (this->GetNumberOfInputConnections(0) < 1)
+  {
+    vtkErrorMacro(<< "Write:Please specify an input!");
+    return;
+  }
+  if (!this->FileName && !this->FilePrefix)
+  {
+    vtkErrorMacro(<< "Write:Please specify either a FileName or a file prefix and pattern");
+    this->SetErrorCode(vtkErrorCode::NoFileNameError);
+    return;
+  }
+  // Always write, even when nothing changed. A failed file has already been
+  // discarded, so nothing of an earlier file is deleted here.
+  this->Modified();
+  this->UpdateWholeExtent();
+}
+
+int vtkTIFFWriterX::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  this->SetErrorCode(vtkErrorCode::NoError);
+  vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+  if (!input || !input->GetPointData()->GetScalars())
+  {
+    vtkErrorMacro("Could not get data from input.");
+    return 0;
+  }
+  if (!this->FileName && !this->FilePrefix)
+  {
+    vtkErrorMacro("Either a FileName or FilePrefix must be specified.");
+    this->SetErrorCode(vtkErrorCode::NoFileNameError);
+    return 0;
+  }
+  int whole[6];
+  input->GetExtent(whole);
+  if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
+  {
+    vtkErrorMacro("Could not get data from input.");
+    return 0;
+  }
+  const bool perSlice = !this->FileName && this->FileDimensionality == 2;
+  if (this->FileName && whole[5] > whole[4])
+  {
+    vtkWarningMacro("The image has " << whole[5] - whole[4] + 1 << " slices; " << this->FileName
+                                     << " gets the first; use FilePrefix for one file per slice");
+  }
+  const int lastSlice = perSlice ? whole[5] : whole[4];
+  for (int z = whole[4]; z <= lastSlice; ++z)
+  {
+    this->Internals->Name = this->FileName
+      ? std::string(this->FileName)
+      : FileNameFromPattern(this->FilePrefix, this->FilePattern, z);
+    int extent[6] = { whole[0], whole[1], whole[2], whole[3], z, z };
+    this->WriteFileHeader(nullptr, input, extent);
+    this->WriteFile(nullptr, input, extent, whole);
+    this->WriteFileTrailer(nullptr, input);
+    if (this->GetErrorCode() != vtkErrorCode::NoError)
+    {
+      return 0;
+    }
+    this->UpdateProgress(static_cast<double>(z - whole[4] + 1) / (lastSlice - whole[4] + 1));
+  }
+  return 1;
+}
+
+void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])
+{
+  vtkTIFFWriterXInternals& in = *this->Internals;
+  in.Reset();
+  const std::string& name = in.Name;
+  kt::SampleType type;
+  const int scalarType = data->GetScalarType();
+  if (!SampleTypeOf(scalarType, type))
+  {
+    vtkErrorMacro("Unsupported data type: " << vtkImageScalarTypeNameMacro(scalarType));
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    in.Failed = true;
+    return;
+  }
+  const int components = data->GetNumberOfScalarComponents();
+  if (components < 1 || components > 65535)
+  {
+    vtkErrorMacro("Cannot write " << name << ": " << components << " components per pixel");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    in.Failed = true;
+    return;
+  }
+  std::string warning, error;
+  const kt::EncodeSettings settings = kt::ChooseEncoding(static_cast<std::uint32_t>(wExt[1] - wExt[0] + 1),
+    static_cast<std::uint32_t>(wExt[3] - wExt[2] + 1), static_cast<std::uint16_t>(components), type,
+    static_cast<kt::WishedCompression>(this->Compression), warning);
+  if (!warning.empty())
+  {
+    vtkWarningMacro(<< name << ": " << warning);
+  }
+  in.Files.reset(new kartovex::shp::FileSetReplacement);
+  const std::string temporary = in.Files->Add(name);
+  in.Encoder.reset(new kt::TiffImageEncoder);
+  if (!in.Encoder->Open(temporary, settings, error))
+  {
+    vtkErrorMacro("Cannot create " << name << ": " << error);
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    in.Failed = true;
+    return;
+  }
+  if (!this->WriteExtraTags(&in.Encoder->File(), data, name.c_str()))
+  {
+    in.Failed = true;
+  }
+}
+
+int vtkTIFFWriterX::WriteExtraTags(void*, vtkImageData*, const char*)
+{
+  return 1;
+}
+
+void vtkTIFFWriterX::AddSideFile(const char* fileName, const char* contents)
+{
+  vtkTIFFWriterXInternals& in = *this->Internals;
+  if (!in.Files || in.Failed)
+  {
+    return;
+  }
+  const std::string temporary = in.Files->Add(fileName);
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out << contents;
+  out.close();
+  if (!out)
+  {
+    vtkErrorMacro("Cannot write " << fileName << ": " << std::strerror(errno));
+    this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+    in.Failed = true;
+  }
+}
+
+void vtkTIFFWriterX::WriteFile(ostream*, vtkImageData* data, int extent[6], int*)
+{
+  vtkTIFFWriterXInternals& in = *this->Internals;
+  if (in.Failed)
+  {
+    return;
+  }
+  if (!in.Encoder)
+  {
+    vtkErrorMacro("Problem writting trailer.");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    in.Failed = true;
+    return;
+  }
+  if (!data->GetPointData()->GetScalars())
+  {
+    vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    in.Failed = true;
+    return;
+  }
+  std::string error;
+  // The top row first; each row is copied by the encoder before libtiff
+  // sees it, so the image stays as it is.
+  for (int y = extent[3]; y >= extent[2]; --y)
+  {
+    const void* row = data->GetScalarPointer(extent[0], y, extent[4]);
+    if (!row || !in.Encoder->WriteRow(row, error))
+    {
+      vtkErrorMacro("Cannot write " << in.Name << ": " << error);
+      this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+      in.Failed = true;
+      return;
+    }
+  }
+}
+
+void vtkTIFFWriterX::WriteFileTrailer(ostream*, vtkImageData*)
+{
+  vtkTIFFWriterXInternals& in = *this->Internals;
+  if (!in.Encoder && !in.Failed)
+  {
+    vtkErrorMacro("Problem writting trailer.");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return;
+  }
+  if (in.Failed)
+  {
+    // The temporary files go with the replacement; the earlier file stays.
+    in.Reset();
+    return;
+  }
+  std::string error;
+  if (!in.Encoder->Finish(error))
+  {
+    vtkErrorMacro("Cannot write " << in.Name << ": " << error);
+    this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+    in.Reset();
+    return;
+  }
+  std::string failed;
+  if (const int code = in.Files->Commit(failed))
+  {
+    vtkErrorMacro("Cannot replace " << failed << ": " << std::strerror(code));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+  }
+  in.Reset();
+}
+
+void vtkTIFFWriterX::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "Compression: ";
+  switch (this->Compression)
+  {
+    case PackBits: os << "Pack Bits\n"; break;
+    case JPEG: os << "JPEG\n"; break;
+    case Deflate: os << "Deflate\n"; break;
+    case LZW: os << "LZW\n"; break;
+    default: os << "No Compression\n"; break;
+  }
+}
+
+void vtkTIFFWriterX::CollectRevisions(ostream& os)
+{
+  os << "vtkTIFFWriterX $Revision$\n";
+}
