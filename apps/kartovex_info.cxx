@@ -1,6 +1,7 @@
 // kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds.
 #include "kartovex_command.h"
 #include "kartovex_design_file_info.h"
+#include "kartovex_raster_info.h"
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -338,6 +339,10 @@ int RunInfo(const InfoOptions& options)
   {
     return DescribeDesignFile(options.File, options.Json, options.Quiet);
   }
+  if (HasExtension(options.File, ".tif") || HasExtension(options.File, ".tiff"))
+  {
+    return DescribeRaster(options.File, options.Json, options.Quiet);
+  }
   Messages messages;
   if (HasExtension(options.File, ".dbf"))
   {
@@ -388,13 +393,15 @@ Command AddCommand_info(CLI::App& app)
 {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* info =
-    app.add_subcommand("info", "Describe a Shapefile, a dBASE table or a design file");
+    app.add_subcommand("info", "Describe a Shapefile, a dBASE table, a design file or a GeoTIFF");
   info->description(
     "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
     "system, attribute columns), a lone dBASE table (columns and records) or a\n"
-    "MicroStation design file (.dgn: elements by type, levels, colors, extent).");
+    "MicroStation design file (.dgn: elements by type, levels, colors, extent) or\n"
+    "a GeoTIFF (.tif, .tiff: size, bands, type, compression, placement, coordinate\n"
+    "system, in gdalinfo's terms).");
   info->footer("Example: kartovex info examples/data/parcels.shp --json");
-  info->add_option("FILE", options->File, "The .shp, .dbf or .dgn file")->required();
+  info->add_option("FILE", options->File, "The .shp, .dbf, .dgn, .tif or .tiff file")->required();
   info->add_flag("--json", options->Json, "Print the description as JSON");
   info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
   return Command{ info, [options]() { return RunInfo(*options); } };
