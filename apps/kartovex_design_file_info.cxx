@@ -32,7 +32,7 @@ struct ElementCounts
   long long Elements = 0; // every element, the TCB and deleted ones included
   long long Deleted = 0;
   std::map<std::string, long long> Types;
-  std::map<int, long long> Levels; // of the graphic elements that are not deleted
+  std::map<int, long long> Levels; // of the drawn elements that are not deleted
   std::map<int, long long> Colors;
 };
 
@@ -68,6 +68,25 @@ std::string TypeName(int type)
   }
 }
 
+// Whether elements of this type are drawn: the TCB, the digitizer setup,
+// level symbology, group data, cell libraries and application elements
+// are not, and their level and color mean nothing.
+bool IsGraphic(int type)
+{
+  switch (type)
+  {
+    case 1:
+    case 5:
+    case 8:
+    case dgnlib::TypeTCB:
+    case 10:
+    case 66:
+      return false;
+    default:
+      return true;
+  }
+}
+
 struct FileCloser
 {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -100,7 +119,7 @@ ElementCounts CountElements(const std::string& path)
       else
       {
         ++counts.Types[TypeName(element->type)];
-        if (element->type != dgnlib::TypeTCB)
+        if (IsGraphic(element->type))
         {
           ++counts.Levels[element->level];
           ++counts.Colors[element->color];
