@@ -110,7 +110,8 @@ void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::st
 }
 
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
-  vtkAlgorithm* filter, const std::string& label, Features features, FilterOutput printed)
+  vtkAlgorithm* filter, const std::string& label, Features features, FilterOutput printed,
+  const OutputCheck& check)
 {
   Messages messages;
   if (!CheckVectorName("OUT", options.Output, messages) ||
@@ -149,9 +150,18 @@ int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
     messages.Error(label + " gave no poly data");
     return ExitFailure;
   }
+  vtkSmartPointer<vtkPolyData> checked = result;
+  if (check)
+  {
+    checked = check(result, messages);
+    if (!checked)
+    {
+      return ExitFailure;
+    }
+  }
   vtkSmartPointer<vtkPolyData> output = features == Features::Created
-    ? WithoutRecordNumbers(result)
-    : WithPlainRecordNumbers(result);
+    ? WithoutRecordNumbers(checked)
+    : WithPlainRecordNumbers(checked);
   if (!WriteVector(output, input.System, options.Output, messages, progress))
   {
     return ExitFailure;

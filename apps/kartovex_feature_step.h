@@ -5,8 +5,12 @@
 #ifndef kartovex_feature_step_h
 #define kartovex_feature_step_h
 
+#include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
+
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <string>
 
 class vtkAlgorithm;
@@ -67,11 +71,15 @@ enum class FilterOutput
   Notes
 };
 
+// A last look at a filter's output before it is written: returns what to
+// write, or null (having said why) to stop.
+using OutputCheck = std::function<vtkSmartPointer<vtkPolyData>(vtkPolyData*, Messages&)>;
+
 // Reads IN, runs filter on it (labelled label), writes its poly data output
 // to OUT in IN's coordinate system and reports; returns the exit status.
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   vtkAlgorithm* filter, const std::string& label, Features features,
-  FilterOutput printed = FilterOutput::Pass);
+  FilterOutput printed = FilterOutput::Pass, const OutputCheck& check = nullptr);
 }
 
 #endif

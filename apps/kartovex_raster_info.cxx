@@ -128,6 +128,13 @@ TiffLayout ReadLayout(const std::string& path)
   return layout;
 }
 
+// GDAL's INTERLEAVE: PIXEL for samples stored together, BAND for bands
+// stored apart and for a single band.
+const char* Interleave(const TiffLayout& layout)
+{
+  return layout.Samples > 1 && layout.Planar != PLANARCONFIG_SEPARATE ? "PIXEL" : "BAND";
+}
+
 // gdalinfo's band colour interpretation for the photometric model.
 std::string ColorInterpretation(const TiffLayout& layout, int band)
 {
@@ -283,7 +290,7 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
     }
     document["bands"] = bands;
     document["compression"] = compression;
-    document["interleave"] = layout.Planar == PLANARCONFIG_SEPARATE ? "BAND" : "PIXEL";
+    document["interleave"] = Interleave(layout);
     document["tiled"] = layout.Tiled;
     if (placed && northUp)
     {
@@ -322,7 +329,7 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
             << "Size is " << width << ", " << height << "\n"
             << "Bands:             " << layout.Samples << " of " << type << " ("
             << (layout.Tiled ? "tiled" : "strips") << ", interleave "
-            << (layout.Planar == PLANARCONFIG_SEPARATE ? "BAND" : "PIXEL") << ")\n"
+            << Interleave(layout) << ")\n"
             << "Compression:       " << compression << "\n";
   if (placed && northUp)
   {

@@ -73,8 +73,10 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   reader->SetDimensionTo3D();
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
-  if (!Update(reader, path, messages))
+  // The reader's messages tell the element, not the file: the file follows.
+  if (reader->GetExecutive()->Update(0) == 0 || reader->GetErrorCode() != 0)
   {
+    messages.Error("could not read " + path);
     return false;
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
