@@ -111,7 +111,7 @@ void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::st
 
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   vtkAlgorithm* filter, const std::string& label, Features features, FilterOutput printed,
-  const OutputCheck& check)
+  const OutputCheck& check, int createdShapeType)
 {
   Messages messages;
   if (!CheckVectorName("OUT", options.Output, messages) ||
@@ -162,7 +162,8 @@ int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   vtkSmartPointer<vtkPolyData> output = features == Features::Created
     ? WithoutRecordNumbers(checked)
     : WithPlainRecordNumbers(checked);
-  if (!WriteVector(output, input.System, options.Output, messages, progress))
+  const int emptyType = features == Features::Kept ? ShapeTypeOf(input) : createdShapeType;
+  if (!WriteVector(output, input.System, options.Output, messages, progress, emptyType))
   {
     return ExitFailure;
   }
@@ -174,7 +175,7 @@ int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   report.RecordsIn = CountRecords(input.Data);
   report.CellsOut = output->GetNumberOfCells();
   report.RecordsOut = CountRecords(output);
-  report.PointsOut = output->GetNumberOfPoints();
+  report.PointsOut = CountCellPoints(output);
   PrintReport(report, options.Json, options.Quiet);
   return 0;
 }

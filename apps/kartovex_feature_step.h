@@ -77,9 +77,12 @@ using OutputCheck = std::function<vtkSmartPointer<vtkPolyData>(vtkPolyData*, Mes
 
 // Reads IN, runs filter on it (labelled label), writes its poly data output
 // to OUT in IN's coordinate system and reports; returns the exit status.
+// An empty result is written as an empty file of IN's shape type (Kept) or
+// of createdShapeType (Created).
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   vtkAlgorithm* filter, const std::string& label, Features features,
-  FilterOutput printed = FilterOutput::Pass, const OutputCheck& check = nullptr);
+  FilterOutput printed = FilterOutput::Pass, const OutputCheck& check = nullptr,
+  int createdShapeType = 0);
 }
 
 #endif

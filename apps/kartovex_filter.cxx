@@ -7,12 +7,17 @@
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
 
+#include "vtkCellData.h"
 #include "vtkCoordinateSystem.h"
+#include "vtkDataArray.h"
+#include "vtkIdList.h"
 #include "vtkNew.h"
+#include "vtkPointData.h"
 #include "vtkPolyData.h"
 #include "vtkSpatialFilter.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,6 +41,45 @@ std::string SystemText(vtkCoordinateSystem* system)
 {
   const char* text = system ? system->GetESRIString() : nullptr;
   return text ? text : "";
+}
+
+// The records the relation holds for, whole: a record of several cells
+// (parts, holes) meets the mask when one of its cells does and lies within
+// it when all of them do, so that no record loses a hole or a part; with
+// insideOut the other records. Returns input's cells of those records.
+vtkSmartPointer<vtkPolyData> KeepRecords(
+  vtkPolyData* input, vtkPolyData* kept, bool within, bool insideOut)
+{
+  vtkDataArray* all = input->GetCellData()->GetArray(RecordNumberArray);
+  vtkDataArray* passed = kept->GetCellData()->GetArray(RecordNumberArray);
+  std::map<double, std::pair<vtkIdType, vtkIdType>> cells; // record: cells kept, cells in all
+  for (vtkIdType i = 0; i < all->GetNumberOfTuples(); ++i)
+  {
+    ++cells[all->GetTuple1(i)].second;
+  }
+  for (vtkIdType i = 0; passed && i < passed->GetNumberOfTuples(); ++i)
+  {
+    ++cells[passed->GetTuple1(i)].first;
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->SetPoints(input->GetPoints());
+  result->GetPointData()->ShallowCopy(input->GetPointData());
+  result->AllocateEstimate(input->GetNumberOfCells(), 4);
+  vtkCellData* from = input->GetCellData();
+  vtkCellData* to = result->GetCellData();
+  to->CopyAllocate(from, input->GetNumberOfCells());
+  vtkNew<vtkIdList> ids;
+  for (vtkIdType i = 0; i < input->GetNumberOfCells(); ++i)
+  {
+    const auto& count = cells[all->GetTuple1(i)];
+    const bool holds = within ? count.first == count.second : count.first > 0;
+    if (holds != insideOut)
+    {
+      input->GetCellPoints(i, ids);
+      to->CopyData(from, i, result->InsertNextCell(input->GetCellType(i), ids));
+    }
+  }
+  return WithPlainRecordNumbers(result);
 }
 
 int RunFilter(const FilterOptions& options)
@@ -94,13 +138,18 @@ int RunFilter(const FilterOptions& options)
     filter->SetFilterTypeToWithin();
     filter->SetBuffer(options.Buffer);
   }
-  filter->SetInsideOut(options.InsideOut ? 1 : 0);
+  vtkDataArray* records = input.Data->GetCellData()->GetArray(RecordNumberArray);
+  // Cells of records are decided together, below; other inputs cell by cell.
+  filter->SetInsideOut(options.InsideOut && !records ? 1 : 0);
   if (!RunStep(filter, "Filtering by " + options.Mask, messages, progress))
   {
     return ExitFailure;
   }
-  vtkSmartPointer<vtkPolyData> output = WithPlainRecordNumbers(filter->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress))
+  vtkSmartPointer<vtkPolyData> output = records
+    ? KeepRecords(input.Data, filter->GetOutput(), options.Within, options.InsideOut)
+    : WithPlainRecordNumbers(filter->GetOutput());
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
   {
     return ExitFailure;
   }
@@ -112,7 +161,7 @@ int RunFilter(const FilterOptions& options)
   report.RecordsIn = CountRecords(input.Data);
   report.CellsOut = output->GetNumberOfCells();
   report.RecordsOut = CountRecords(output);
-  report.PointsOut = output->GetNumberOfPoints();
+  report.PointsOut = CountCellPoints(output);
   PrintReport(report, files.Json, files.Quiet);
   return 0;
 }
@@ -127,7 +176,9 @@ Command AddCommand_filter(CLI::App& app)
     "Write the features of IN that meet some feature of MASK (--intersects) or lie\n"
     "within some polygon of MASK (--within, or within --buffer D of one) to OUT;\n"
     "--inside-out keeps the others. Both files are compared in the x-y plane, in\n"
-    "their own coordinates.");
+    "their own coordinates; rings are filled areas. A record of several parts or\n"
+    "rings stays whole: it meets the mask when one of them does and lies within\n"
+    "it when all of them do.");
   command->footer("Example: kartovex filter examples/data/wells.shp examples/data/parcels.shp "
                   "wells_on_parcels.shp --within");
   command->add_option("IN", options->Files.Input, "The vector file to filter (.shp, .dgn or .vtp)")

@@ -19,7 +19,8 @@ Command AddCommand_hull(CLI::App& app)
   AddFeatureOptions(command, *options, "The vector file to read");
   return Command{ command, [options]() {
     vtkNew<vtkHull2D> filter;
-    return RunFeatureCommand("hull", *options, filter, "Convex hull", Features::Created);
+    return RunFeatureCommand("hull", *options, filter, "Convex hull", Features::Created,
+      FilterOutput::Pass, nullptr, 5);
   } };
 }
 }

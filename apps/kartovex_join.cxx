@@ -259,7 +259,8 @@ int RunJoin(const JoinOptions& options)
     return ExitFailure;
   }
   vtkSmartPointer<vtkPolyData> output = GroupRecords(join->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress))
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
   {
     return ExitFailure;
   }
@@ -271,7 +272,7 @@ int RunJoin(const JoinOptions& options)
   report.RecordsIn = CountRecords(input.Data);
   report.CellsOut = output->GetNumberOfCells();
   report.RecordsOut = CountRecords(output);
-  report.PointsOut = output->GetNumberOfPoints();
+  report.PointsOut = CountCellPoints(output);
   PrintReport(report, files.Json, files.Quiet);
   return 0;
 }

@@ -59,7 +59,7 @@ Command AddCommand_polygonize(CLI::App& app)
   return Command{ command, [options]() {
     vtkNew<vtkTopologyReconstruction> filter;
     return RunFeatureCommand("polygonize", *options, filter, "Rebuilding polygons", Features::Created,
-      FilterOutput::Notes, KeepRings);
+      FilterOutput::Notes, KeepRings, 5);
   } };
 }
 }

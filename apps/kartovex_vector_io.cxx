@@ -7,6 +7,7 @@
 #include "kartovex_vtp_output.h"
 
 #include "vtkAbstractArray.h"
+#include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDGNReader.h"
 #include "vtkDGNWriter.h"
@@ -15,6 +16,8 @@
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
 #include "vtkNew.h"
+#include "vtkPointData.h"
+#include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
 #include "vtkShapefileWriter.h"
@@ -123,10 +126,21 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
 }
 
 bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress)
+  Messages& messages, Progress& progress, int emptyShapeType)
 {
   vtkNew<vtkShapefileWriter> writer;
+  writer->SetEmptyShapeType(emptyShapeType);
   writer->SetFileName(path.c_str());
+  // No cells left: an empty file, whatever points the cells came from.
+  vtkNew<vtkPolyData> empty;
+  if (data->GetNumberOfCells() == 0 && data->GetNumberOfPoints() > 0)
+  {
+    empty->ShallowCopy(data);
+    vtkNew<vtkPoints> none;
+    empty->SetPoints(none);
+    empty->GetPointData()->Initialize();
+    data = empty;
+  }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
   messages.Watch(writer);
@@ -258,8 +272,22 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   return input;
 }
 
+int ShapeTypeOf(const VectorInput& input)
+{
+  if (input.Shapefile)
+  {
+    return input.Shapefile->GetShapeType();
+  }
+  vtkPolyData* data = input.Data;
+  return !data ? 0
+    : data->GetNumberOfPolys() > 0 ? 5
+    : data->GetNumberOfLines() > 0 ? 3
+    : data->GetNumberOfVerts() > 0 ? 1
+                                   : 0;
+}
+
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress)
+  Messages& messages, Progress& progress, int emptyShapeType)
 {
   if (!CheckVectorName("OUT", path, messages))
   {
@@ -273,7 +301,7 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   {
     return WriteDgn(data, path, messages, progress);
   }
-  return WriteShapefile(data, system, path, messages, progress);
+  return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }
 
 long long CountRecords(vtkPolyData* data)
@@ -293,6 +321,17 @@ long long CountRecords(vtkPolyData* data)
     }
   }
   return records;
+}
+
+long long CountCellPoints(vtkPolyData* data)
+{
+  long long points = 0;
+  for (vtkCellArray* cells : { data->GetVerts(), data->GetLines(), data->GetPolys(),
+         data->GetStrips() })
+  {
+    points += cells ? cells->GetNumberOfConnectivityIds() : 0;
+  }
+  return points;
 }
 
 vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data)

@@ -45,12 +45,21 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
 // Shapefile and the field data of a .vtp (a design file holds none). A
 // design file is made from GDAL's 2D seed file. Nothing is left at path
 // when the write fails. Returns success.
+// emptyShapeType is the shape type of a Shapefile written for data without
+// cells (0: such data is refused).
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress);
+  Messages& messages, Progress& progress, int emptyShapeType = 0);
+
+// The Shapefile shape type of what input holds: the file's own for a
+// Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
+int ShapeTypeOf(const VectorInput& input);
 
 // The records of data: runs of cells of one record number count once when
 // the cells carry record numbers, else every cell is a record.
 long long CountRecords(vtkPolyData* data);
+
+// The points of data's cells, counted cell by cell (what a file holds).
+long long CountCellPoints(vtkPolyData* data);
 
 // A shallow copy of data without the record numbers, for outputs whose
 // cells are new features (hull, vertices, rings).

@@ -21,7 +21,8 @@ Command AddCommand_vertices(CLI::App& app)
   return Command{ command, [options]() {
     vtkNew<vtkExtractVertices> filter;
     filter->PassCellDataOn();
-    return RunFeatureCommand("vertices", *options, filter, "Extracting vertices", Features::Created);
+    return RunFeatureCommand("vertices", *options, filter, "Extracting vertices", Features::Created,
+      FilterOutput::Pass, nullptr, 1);
   } };
 }
 }

@@ -228,7 +228,8 @@ int RunWhere(const WhereOptions& options)
     return ExitFailure;
   }
   vtkSmartPointer<vtkPolyData> output = WithPlainRecordNumbers(filter->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress))
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
   {
     return ExitFailure;
   }
@@ -240,7 +241,7 @@ int RunWhere(const WhereOptions& options)
   report.RecordsIn = CountRecords(input.Data);
   report.CellsOut = output->GetNumberOfCells();
   report.RecordsOut = CountRecords(output);
-  report.PointsOut = output->GetNumberOfPoints();
+  report.PointsOut = CountCellPoints(output);
   PrintReport(report, files.Json, files.Quiet);
   return 0;
 }

@@ -117,6 +117,20 @@ def test_filter_keeps_what_shapely_finds(layer, options, relation, out_dir):
     assert srs_code(out) == "4326"
 
 
+def test_filter_keeps_records_whole_and_writes_an_empty_file_when_none_pass(out_dir):
+    # Every parcel holds a well in one of its rings or parts: each record
+    # comes out with all its rings (the pond stays a hole) and parts.
+    out = out_dir / "parcels.shp"
+    counts = report("filter", sample("parcels"), sample("wells"), out, "--intersects")
+    assert counts["records_in"] == counts["records_out"] == 4
+    for (a, g), (b, h) in zip(features(out), features(sample("parcels"))):
+        assert a["NAME"] == b["NAME"] and g.equals(h) and g.wkt == h.wkt
+    empty = out_dir / "none.shp"
+    counts = report("filter", sample("parcels"), sample("wells"), empty, "--intersects", "--inside-out")
+    assert counts["records_out"] == 0
+    assert features(empty) == [] and geometry_type(empty) == ogr.wkbPolygon
+
+
 # ---------------------------------------------------------------- where
 
 WELLS = features(sample("wells"))
@@ -148,6 +162,12 @@ def test_where_select_keeps_multi_part_records_whole(out_dir):
     assert [sorted(a) for a, _ in got] == [["AREA_HA", "NAME"]] * 4
     for (a, g), (b, h) in zip(got, features(sample("parcels"))):
         assert a["NAME"] == b["NAME"] and g.equals(h)
+
+
+def test_where_without_a_match_writes_an_empty_layer(out_dir):
+    out = out_dir / "none.shp"
+    assert report("where", sample("roads"), out, "LANES > 100")["records_out"] == 0
+    assert features(out) == [] and geometry_type(out) == ogr.wkbLineString
 
 
 @pytest.mark.parametrize("args, message", [
