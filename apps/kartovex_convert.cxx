@@ -1,6 +1,7 @@
 // kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--holes] [--2d]:
 // a Shapefile, optionally reprojected, written as a Shapefile or as VTK XML
-// poly data (.vtp).
+// poly data (.vtp). Design files, .vtp input and images go to
+// kartovex_vector_convert and kartovex_image_convert.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
 #include "kartovex_image_convert.h"
@@ -292,7 +293,7 @@ Command AddCommand_convert(CLI::App& app)
 {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert =
-    app.add_subcommand("convert", "Convert vector data, optionally reprojected");
+    app.add_subcommand("convert", "Convert vector data (optionally reprojected) or an image");
   convert->description(
     "Read the Shapefile IN, optionally reproject it, and write it to OUT: a\n"
     "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
@@ -304,8 +305,10 @@ Command AddCommand_convert(CLI::App& app)
   convert->footer("Examples:\n"
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
                   "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'");
-  convert->add_option("IN", options->Input, "The file to read (.shp, .dgn, .vtp, .tif, .tiff or .vti)")->required();
-  convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn, .vtp, .tif, .tiff or .vti)")->required();
+  convert->add_option("IN", options->Input, "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+    ->required();
+  convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+    ->required();
   options->To = convert->add_option("--to", options->ToCode,
     "Reproject to the coordinate system of this catalogue code (ESRI/EPSG number, e.g. 26915)");
   options->ToProjOption = convert->add_option("--to-proj", options->ToProj,

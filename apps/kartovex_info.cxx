@@ -1,4 +1,5 @@
-// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds.
+// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds
+// (design files and GeoTIFFs: kartovex_design_file_info, kartovex_raster_info).
 #include "kartovex_command.h"
 #include "kartovex_design_file_info.h"
 #include "kartovex_raster_info.h"
@@ -396,7 +397,7 @@ Command AddCommand_info(CLI::App& app)
     app.add_subcommand("info", "Describe a Shapefile, a dBASE table, a design file or a GeoTIFF");
   info->description(
     "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
-    "system, attribute columns), a lone dBASE table (columns and records) or a\n"
+    "system, attribute columns), a lone dBASE table (columns and records), a\n"
     "MicroStation design file (.dgn: elements by type, levels, colors, extent) or\n"
     "a GeoTIFF (.tif, .tiff: size, bands, type, compression, placement, coordinate\n"
     "system, in gdalinfo's terms).");
