@@ -60,17 +60,30 @@ int vtkTopologyReconstruction::RequestData(
     static_cast<std::size_t>(input->GetNumberOfCells()));
   std::cout.flush();
 
+  // A polygon needs three points: an open chain of two (a lone two-point
+  // line) bounds nothing and would make poly data that VTK rejects.
   vtkNew<vtkIdTypeArray> offsets;
-  offsets->SetNumberOfValues(static_cast<vtkIdType>(ringStarts.size()));
-  for (std::size_t r = 0; r < ringStarts.size(); ++r)
-  {
-    offsets->SetValue(static_cast<vtkIdType>(r), static_cast<vtkIdType>(ringStarts[r]));
-  }
   vtkNew<vtkIdTypeArray> connectivity;
-  connectivity->SetNumberOfValues(static_cast<vtkIdType>(ringPoints.size()));
-  for (std::size_t i = 0; i < ringPoints.size(); ++i)
+  offsets->Allocate(static_cast<vtkIdType>(ringStarts.size()));
+  connectivity->Allocate(static_cast<vtkIdType>(ringPoints.size()));
+  offsets->InsertNextValue(0);
+  vtkIdType dropped = 0;
+  for (std::size_t r = 0; r + 1 < ringStarts.size(); ++r)
   {
-    connectivity->SetValue(static_cast<vtkIdType>(i), static_cast<vtkIdType>(ringPoints[i]));
+    if (ringStarts[r + 1] - ringStarts[r] < 3)
+    {
+      ++dropped;
+      continue;
+    }
+    for (std::size_t i = ringStarts[r]; i < ringStarts[r + 1]; ++i)
+    {
+      connectivity->InsertNextValue(static_cast<vtkIdType>(ringPoints[i]));
+    }
+    offsets->InsertNextValue(connectivity->GetNumberOfValues());
+  }
+  if (dropped > 0)
+  {
+    vtkWarningMacro(<< dropped << " chain(s) of fewer than 3 points bound no polygon and were left out");
   }
   vtkNew<vtkCellArray> polys;
   polys->SetData(offsets, connectivity);

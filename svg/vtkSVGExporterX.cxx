@@ -38,10 +38,12 @@
 #include "vtkVariant.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 vtkStandardNewMacro(vtkSVGExporterX);
 
@@ -530,9 +532,15 @@ void vtkSVGExporterX::ExportCell(vtkPolyData* data, vtkIdType cell)
   double p[3];
   if (type == VTK_VERTEX)
   {
+    bool wrote = false;
     for (vtkIdType i = 0; i < count; ++i)
     {
       points->GetPoint(ids[i], p);
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+      {
+        continue; // a point with no place in the picture (NaN, infinite)
+      }
+      wrote = true;
       doc += "<circle fill=\"";
       doc += in.Color;
       doc += "\" opacity=\"";
@@ -546,10 +554,26 @@ void vtkSVGExporterX::ExportCell(vtkPolyData* data, vtkIdType cell)
       doc += "\">\n";
       this->InvokeEvent(vtkCommand::UserEvent);
     }
-    if (count > 0)
+    if (wrote)
     {
       doc += "</circle>\n";
     }
+    return;
+  }
+  // Points with no place in the picture (NaN, infinite) are left out of the
+  // outline; an outline with none left is not written.
+  std::vector<std::array<double, 2>> outline;
+  outline.reserve(static_cast<std::size_t>(count));
+  for (vtkIdType i = 0; i < count; ++i)
+  {
+    points->GetPoint(ids[i], p);
+    if (std::isfinite(p[0]) && std::isfinite(p[1]))
+    {
+      outline.push_back({ p[0], p[1] });
+    }
+  }
+  if (outline.empty())
+  {
     return;
   }
   const bool line = type == VTK_LINE || type == VTK_POLY_LINE;
@@ -558,12 +582,11 @@ void vtkSVGExporterX::ExportCell(vtkPolyData* data, vtkIdType cell)
   doc += line ? "\" opacity=\"" : "\" stroke=\"rgb(0,0,0)\" opacity=\"";
   doc += in.Opacity;
   doc += "\" points=\"";
-  for (vtkIdType i = 0; i < count; ++i)
+  for (const auto& xy : outline)
   {
-    points->GetPoint(ids[i], p);
-    AppendNumber(doc, p[0]);
+    AppendNumber(doc, xy[0]);
     doc.push_back(',');
-    AppendNumber(doc, p[1]);
+    AppendNumber(doc, xy[1]);
     doc.push_back(' ');
   }
   doc += "\" id=\"";

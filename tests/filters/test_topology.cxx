@@ -255,3 +255,33 @@ TEST(TopologyReconstruction, LeavesOutLinesWithoutTwoFinitePlaces)
   EXPECT_EQ(points, (std::vector<std::int64_t>{ 0, 1, 2 }));
   EXPECT_EQ(starts, (std::vector<std::size_t>{ 0, 3 }));
 }
+
+TEST(TopologyReconstruction, TwoPointChainsBoundNoPolygon)
+{
+  // A lone two-point line beside a closed triangle: the triangle is a
+  // polygon, the line bounds nothing and is left out (with a warning), so
+  // the output stays valid poly data.
+  std::vector<std::pair<double, double>> xy = Square;
+  xy.emplace_back(5, 5);
+  xy.emplace_back(6, 5);
+  vtkNew<vtkPolyData> input = Lines(xy, { { 0, 1 }, { 1, 2 }, { 2, 0 }, { 4, 5 } });
+  vtkNew<vtkTopologyReconstruction> filter;
+  filter->SetInputData(input);
+  filter->GlobalWarningDisplayOff();
+  {
+    StdoutCapture capture;
+    filter->Update();
+  }
+  filter->GlobalWarningDisplayOn();
+  vtkPolyData* out = filter->GetOutput();
+  ASSERT_EQ(out->GetNumberOfPolys(), 1);
+  vtkIdType n;
+  const vtkIdType* ids;
+  out->GetPolys()->GetCellAtId(0, n, ids);
+  EXPECT_EQ(n, 3);
+  for (vtkIdType c = 0; c < out->GetNumberOfPolys(); ++c)
+  {
+    out->GetPolys()->GetCellAtId(c, n, ids);
+    EXPECT_GE(n, 3);
+  }
+}

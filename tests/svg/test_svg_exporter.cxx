@@ -99,6 +99,11 @@ TEST(SvgExporter, ZeroExtentsGiveFiniteCoordinates)
       { { 'l', { 0, 1, 2 } } },
       { 0, 150, 200, 150, 400, 150 } },
     { "one point", { { 5, 5 } }, { { 'v', { 0 } } }, { 200, 150 } },
+    // A point with no place (NaN) is left out of its outline, never written.
+    { "vertical line through a NaN point",
+      { { 0, 0 }, { 0, 5 }, { std::nan(""), std::nan("") }, { 0, 10 } },
+      { { 'l', { 0, 1, 2, 3 } } },
+      { 200, 300, 200, 150, 200, 0 } },
   };
   for (const Case& c : cases)
   {
