@@ -83,7 +83,8 @@ int vtkTopologyReconstruction::RequestData(
   }
   if (dropped > 0)
   {
-    vtkWarningMacro(<< dropped << " chain(s) of fewer than 3 points bound no polygon and were left out");
+    vtkWarningMacro(<< dropped << (dropped == 1 ? " open chain" : " open chains")
+                    << " of fewer than three points left out: they bound no polygon");
   }
   vtkNew<vtkCellArray> polys;
   polys->SetData(offsets, connectivity);

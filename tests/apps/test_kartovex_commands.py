@@ -317,8 +317,10 @@ def test_polygonize_notes_go_to_stderr_and_json_stays_json(out_dir):
     assert result.returncode == 0, result.stderr
     counts = json.loads(result.stdout)
     lines = result.stderr.strip().splitlines()
-    assert lines[0].startswith("kartovex: warning: 9 points are not shared by exactly two line ends")
-    assert "open chains of fewer than three points left out" in lines[1] and len(lines) == 2
+    assert len(lines) == 2
+    assert any(line.startswith("kartovex: warning: 9 points are not shared by exactly two line ends")
+               for line in lines)
+    assert any("open chains of fewer than three points left out" in line for line in lines)
     reader = vtk.vtkXMLPolyDataReader()
     reader.SetFileName(str(out))
     reader.Update()
