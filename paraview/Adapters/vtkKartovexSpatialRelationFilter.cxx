@@ -3,6 +3,7 @@
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
+#include "vtkPolyData.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
 vtkStandardNewMacro(vtkKartovexSpatialRelationFilter);
@@ -10,6 +11,19 @@ vtkStandardNewMacro(vtkKartovexSpatialRelationFilter);
 vtkKartovexSpatialRelationFilter::vtkKartovexSpatialRelationFilter()
 {
   this->SetOperator(2);
+}
+
+int vtkKartovexSpatialRelationFilter::RequestData(
+  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  if (!input || input->GetNumberOfCells() == 0)
+  {
+    // Nothing to filter in this piece.
+    vtkPolyData::GetData(outputVector, 0)->Initialize();
+    return 1;
+  }
+  return this->Superclass::RequestData(request, inputVector, outputVector);
 }
 
 int vtkKartovexSpatialRelationFilter::RequestUpdateExtent(

@@ -6,7 +6,8 @@
  * Relation (2 intersects, the default here; 5 within; 4 crosses) beside the
  * SetFilterTypeTo... methods. Input port 1 (the mask) is always read whole,
  * also when the pipeline runs in pieces, so that every piece of the input is
- * tested against the entire mask.
+ * tested against the entire mask. An empty input (a rank whose piece holds
+ * no cells) gives an empty output instead of an error.
  */
 #ifndef vtkKartovexSpatialRelationFilter_h
 #define vtkKartovexSpatialRelationFilter_h
@@ -33,6 +34,8 @@ protected:
   vtkKartovexSpatialRelationFilter();
   ~vtkKartovexSpatialRelationFilter() override = default;
 
+  int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
   int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
