@@ -203,4 +203,7 @@ if expected_path:
         expected = json.load(stream)
     check(expected == summary, f"{ranks} rank(s) differ from the serial run: {summary} vs {expected}")
 print(f"check_plugin: {ranks} rank(s), {len(failures)} failure(s)", flush=True)
-sys.exit(1 if failures else 0)
+# A passing run ends normally: pvbatch then releases its other ranks, which an
+# explicit exit on rank 0 would leave waiting (and mpirun would kill them).
+if failures:
+    sys.exit(1)
