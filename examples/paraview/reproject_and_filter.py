@@ -39,7 +39,7 @@ wide = AttributeFilterKartovex(Input=touching, FieldName="LANES",
                                Operator="Field greater than or equal to value", Value="2")
 
 out = os.path.join(args.out, "roads_utm_on_parcels.shp")
-writer = ShapefileWriterKartovex(Input=wide, FileName=out)
+writer = ShapefileWriterKartovex(Input=wide, FileName=out, CoordinateSystem=utm)
 writer.UpdatePipeline()
 
 info = wide.GetDataInformation()

@@ -181,7 +181,7 @@ out = os.path.join(scratch, "kept_roads.shp")
 for suffix in (".shp", ".shx", ".dbf", ".prj"):
     if os.path.exists(out[:-4] + suffix):
         os.remove(out[:-4] + suffix)
-writer = ShapefileWriterKartovex(Input=spatial, FileName=out)
+writer = ShapefileWriterKartovex(Input=spatial, FileName=out, CoordinateSystem="EPSG:4326")
 writer.UpdatePipeline()
 check(os.path.exists(out), "the Shapefile writer wrote no file")
 back = ShapefileReaderKartovex(FileName=out)
@@ -193,6 +193,7 @@ info = subprocess.run(["ogrinfo", "-ro", "-al", "-so", out], capture_output=True
 check(info.returncode == 0 and f"Feature Count: {kept}" in info.stdout,
       f"ogrinfo on the saved file: {info.returncode} {info.stdout[-400:]} {info.stderr[-400:]}")
 check("Line String" in info.stdout, "ogrinfo does not see line strings")
+check("WGS 84" in info.stdout or "WGS_1984" in info.stdout, "ogrinfo finds no WGS 84 in the .prj")
 summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
 
 if summary_path:
