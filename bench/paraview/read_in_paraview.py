@@ -99,7 +99,9 @@ def report(name, ours, peers, notes=""):
 
 for name, path in (("points_1M", points), ("polygons_100k", polygons)):
     ours, our_cells = best_of_three(lambda: ShapefileReaderKartovex(FileName=path))
-    theirs, their_cells = best_of_three(lambda: GDALVectorReader(FileName=path))
+    # AppendFeatures: one poly data per layer. Left off (ParaView's default) the
+    # reader makes one block per feature, which for 1M points outgrew 16 GB.
+    theirs, their_cells = best_of_three(lambda: GDALVectorReader(FileName=path, AppendFeatures=1))
     report(f"paraview_read_shapefile_{name}", ours, [("gdal_vector_reader", theirs)],
            f"cells {our_cells} vs {their_cells}; target ratio <= 0.5")
 ours, our_cells = best_of_three(lambda: GeoTIFFReaderKartovex(FileName=tif))
