@@ -2,8 +2,13 @@
 
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
+#include "vtkNew.h"
 #include "vtkObjectFactory.h"
-#include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
+
+#include "InnerFilterRun.h"
+#include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexAttributeJoinFilter);
 
@@ -32,19 +37,40 @@ void vtkKartovexAttributeJoinFilter::SetJoinType(int joinType)
   this->Modified();
 }
 
-int vtkKartovexAttributeJoinFilter::RequestUpdateExtent(
-  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+int vtkKartovexAttributeJoinFilter::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
-  if (!this->Superclass::RequestUpdateExtent(request, inputVector, outputVector))
+  vtkPolyData* primary = vtkPolyData::GetData(inputVector[0], 0);
+  vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  // Collective: every rank gathers, also one with no primary cells.
+  vtkSmartPointer<vtkPolyData> secondary =
+    kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
+  if (!primary || primary->GetNumberOfCells() == 0)
   {
+    output->Initialize();
+    return 1;
+  }
+  vtkNew<vtkAttributeJoin> join;
+  join->SetJoinField(this->JoinField);
+  if (this->JoinType == vtkAttributeJoin::OuterJoin)
+  {
+    join->SetJoinTypeToOuter();
+  }
+  else
+  {
+    join->SetJoinTypeToInner();
+  }
+  vtkNew<vtkPolyData> copy;
+  copy->ShallowCopy(primary);
+  join->SetInputData(0, copy);
+  join->SetInputData(1, secondary);
+  if (!kartovex::UpdateReportingFailure(join))
+  {
+    vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
+                  << "\" failed.");
     return 0;
   }
-  if (vtkInformation* secondary = inputVector[1]->GetInformationObject(0))
-  {
-    secondary->Set(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER(), 0);
-    secondary->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES(), 1);
-    secondary->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
-  }
+  output->ShallowCopy(join->GetOutput());
   return 1;
 }
 

@@ -3,8 +3,9 @@
  * @brief   vtkAttributeJoin with its join type as one enumerated setting
  *
  * Adds JoinType (1 inner, the default; 2 left outer) for ParaView, which sets
- * properties through one method each. The secondary input (port 1) is always
- * read whole, so that every piece of the primary input finds all its records.
+ * properties through one method each. In a parallel run the secondary
+ * input's pieces are gathered on every rank, so that every piece of the
+ * primary input finds all its records.
  */
 #ifndef vtkKartovexAttributeJoinFilter_h
 #define vtkKartovexAttributeJoinFilter_h
@@ -31,7 +32,7 @@ protected:
   vtkKartovexAttributeJoinFilter();
   ~vtkKartovexAttributeJoinFilter() override = default;
 
-  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
+  int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
   int JoinType;

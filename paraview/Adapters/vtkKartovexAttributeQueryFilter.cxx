@@ -1,13 +1,13 @@
 #include "vtkKartovexAttributeQueryFilter.h"
 
 #include "vtkAttributeFilter.h"
-#include "vtkCallbackCommand.h"
-#include "vtkCommand.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPolyData.h"
+
+#include "InnerFilterRun.h"
 
 #include <sstream>
 #include <string>
@@ -57,15 +57,7 @@ int vtkKartovexAttributeQueryFilter::RequestData(
   vtkNew<vtkPolyData> copy;
   copy->ShallowCopy(input);
   filter->SetInputData(copy);
-  // The inner filter reports its own messages; its failure fails this request.
-  bool failed = false;
-  vtkNew<vtkCallbackCommand> onError;
-  onError->SetClientData(&failed);
-  onError->SetCallback(
-    [](vtkObject*, unsigned long, void* flag, void*) { *static_cast<bool*>(flag) = true; });
-  filter->AddObserver(vtkCommand::ErrorEvent, onError);
-  filter->Update();
-  if (failed)
+  if (!kartovex::UpdateReportingFailure(filter))
   {
     vtkErrorMacro(<< "The attribute query on \"" << this->FieldName << "\" failed.");
     return 0;

@@ -2,9 +2,13 @@
 
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
+#include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPolyData.h"
-#include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkSmartPointer.h"
+
+#include "InnerFilterRun.h"
+#include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexSpatialRelationFilter);
 
@@ -14,32 +18,43 @@ vtkKartovexSpatialRelationFilter::vtkKartovexSpatialRelationFilter()
 }
 
 int vtkKartovexSpatialRelationFilter::RequestData(
-  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  // Collective: every rank gathers, also one with nothing to filter.
+  vtkSmartPointer<vtkPolyData> mask =
+    kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
   if (!input || input->GetNumberOfCells() == 0)
   {
-    // Nothing to filter in this piece.
-    vtkPolyData::GetData(outputVector, 0)->Initialize();
+    output->Initialize();
     return 1;
   }
-  return this->Superclass::RequestData(request, inputVector, outputVector);
-}
-
-int vtkKartovexSpatialRelationFilter::RequestUpdateExtent(
-  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
-{
-  if (!this->Superclass::RequestUpdateExtent(request, inputVector, outputVector))
+  vtkNew<vtkSpatialFilter> filter;
+  switch (this->GetRelation())
   {
+    case 5:
+      filter->SetFilterTypeToWithin();
+      break;
+    case 4:
+      filter->SetFilterTypeToCrosses();
+      break;
+    default:
+      filter->SetFilterTypeToIntersects();
+  }
+  filter->SetInsideOut(this->InsideOut);
+  filter->SetBuffer(this->Buffer);
+  filter->SetMaskIndex(this->MaskIndex);
+  vtkNew<vtkPolyData> copy;
+  copy->ShallowCopy(input);
+  filter->SetInputData(0, copy);
+  filter->SetInputData(1, mask);
+  if (!kartovex::UpdateReportingFailure(filter))
+  {
+    vtkErrorMacro(<< "The spatial filter failed.");
     return 0;
   }
-  // The mask whole, whatever piece of the input is asked for.
-  if (vtkInformation* mask = inputVector[1]->GetInformationObject(0))
-  {
-    mask->Set(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER(), 0);
-    mask->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES(), 1);
-    mask->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
-  }
+  output->ShallowCopy(filter->GetOutput());
   return 1;
 }
 

@@ -4,10 +4,10 @@
  *
  * ParaView sets properties through one method each; this subclass adds
  * Relation (2 intersects, the default here; 5 within; 4 crosses) beside the
- * SetFilterTypeTo... methods. Input port 1 (the mask) is always read whole,
- * also when the pipeline runs in pieces, so that every piece of the input is
- * tested against the entire mask. An empty input (a rank whose piece holds
- * no cells) gives an empty output instead of an error.
+ * SetFilterTypeTo... methods. In a parallel run the mask's pieces are
+ * gathered on every rank, so that every piece of the input is tested against
+ * the entire mask. An empty input (a rank whose piece holds no cells) gives
+ * an empty output instead of an error.
  */
 #ifndef vtkKartovexSpatialRelationFilter_h
 #define vtkKartovexSpatialRelationFilter_h
@@ -35,8 +35,6 @@ protected:
   ~vtkKartovexSpatialRelationFilter() override = default;
 
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
-    vtkInformationVector* outputVector) override;
-  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
 private:

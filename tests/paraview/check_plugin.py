@@ -196,6 +196,68 @@ check("Line String" in info.stdout, "ogrinfo does not see line strings")
 check("WGS 84" in info.stdout or "WGS_1984" in info.stdout, "ogrinfo finds no WGS 84 in the .prj")
 summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
 
+# The other filter proxies, each on an input whose answer is known.
+square = FeatureEdges(Input=Plane(), BoundaryEdges=1, FeatureEdges=0, NonManifoldEdges=0,
+                      ManifoldEdges=0)
+parcel_points = sum(p.GetPointCount() for f in parcel_features for p in parts(f.GetGeometryRef())
+                    if p.GetGeometryName() == "POLYGON" for p in [p.GetGeometryRef(0)])
+road_parts = summary["roads"]["cells"]
+cases = [
+    # (what, proxy, expected cells)
+    ("hull of the parcels", Hull2DKartovex(Input=readers["parcels"]), 1),
+    ("vertices of the wells", ExtractVerticesKartovex(Input=readers["wells"]),
+     summary["wells"]["points"]),
+    ("duplicates of roads twice", RemoveDuplicateCellsKartovex(
+        Input=AppendGeometry(Input=[readers["roads"], readers["roads"]])), road_parts),
+    ("rings from a square's edges", TopologyReconstructionKartovex(Input=square), 1),
+    # Every cell meets every cell of its name: a two-part road's parts match twice each.
+    ("roads joined to roads by NAME", AttributeJoinKartovex(
+        Input=readers["roads"], Secondary=readers["roads"], JoinField="NAME"),
+     sum(ogr_parts(f.GetGeometryRef()) ** 2 for f in road_features)),
+]
+# Not yet right when the image comes in pieces (see paraview/README.md): serial only.
+serial_cases = [
+    ("image clipped to its left half", lambda: ImageSpatialClipKartovex(
+        Input=image_reader, OutputBounds=[500000, 500320, 4099600, 4100100, -1, 1], ClipData=1),
+     31 * 31),
+]
+for what, make, expected in serial_cases if ranks == 1 else []:
+    proxy = make()
+    proxy.UpdatePipeline()
+    got = proxy.GetDataInformation().GetNumberOfCells()
+    check(got == expected, f"{what}: {got} cells, expected {expected}")
+for what, proxy, expected in cases:
+    proxy.UpdatePipeline()
+    got = proxy.GetDataInformation().GetNumberOfCells()
+    check(got == expected, f"{what}: {got} cells, expected {expected}")
+    summary[what] = got
+
+# The GeoTIFF writer is serial: in a parallel run each rank would write its
+# own piece to the file. The DGN writer gathers the pieces. GDAL reads both.
+if ranks == 1:
+    tif_out = os.path.join(scratch, "written.tif")
+    GeoTIFFWriterKartovex(Input=image_reader, FileName=tif_out).UpdatePipeline()
+    written = gdal.Open(tif_out)
+    check((written.RasterXSize, written.RasterYSize) == (64, 32), "written GeoTIFF size")
+    check(all(abs(a - b) < 1e-6 for a, b in zip(written.GetGeoTransform(),
+                                                   (500000.0, 10.0, 0.0, 4100000.0, 0.0, -10.0))),
+          f"written GeoTIFF placement {written.GetGeoTransform()}")
+    check(os.path.exists(tif_out[:-4] + ".tfw"), "no world file beside the written GeoTIFF")
+    written = None
+
+dgn_out = os.path.join(scratch, "roads.dgn")
+if os.path.exists(dgn_out):
+    os.remove(dgn_out)
+DGNWriterKartovex(Input=readers["roads"], FileName=dgn_out).UpdatePipeline()
+dgn_source = ogr.Open(dgn_out)
+check(dgn_source is not None and dgn_source.GetLayer(0).GetFeatureCount() == road_parts,
+      "OGR does not find one DGN element per road part")
+dgn_source = None
+dgn_back = DGNReaderKartovex(FileName=dgn_out, Dimension="3D")
+dgn_back.UpdatePipeline()
+check(dgn_back.GetDataInformation().GetNumberOfCells() == road_parts, "DGN read back")
+summary["dgn_cells"] = dgn_back.GetDataInformation().GetNumberOfCells()
+
 if summary_path:
     with open(summary_path, "w") as stream:
         json.dump(summary, stream, indent=1, sort_keys=True)
