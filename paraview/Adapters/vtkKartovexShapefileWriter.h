@@ -4,7 +4,9 @@
  *
  * ParaView properties carry text, not objects: CoordinateSystemText names the
  * system the .prj describes, as a code ("EPSG:32615"), PROJ parameters or
- * well-known text (see vtkKartovexReprojectionFilter). Empty (the default)
+ * well-known text (see vtkKartovexReprojectionFilter); a code the library's
+ * ESRI catalogue holds writes the catalogue's named text, anything else
+ * PROJ's ESRI form of its PROJ parameters. Empty (the default)
  * keeps the writer's own plain system, whose .prj names no coordinate system.
  * A text PROJ cannot read fails the write with an error.
  */

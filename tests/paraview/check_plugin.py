@@ -194,6 +194,9 @@ check(info.returncode == 0 and f"Feature Count: {kept}" in info.stdout,
       f"ogrinfo on the saved file: {info.returncode} {info.stdout[-400:]} {info.stderr[-400:]}")
 check("Line String" in info.stdout, "ogrinfo does not see line strings")
 check("WGS 84" in info.stdout or "WGS_1984" in info.stdout, "ogrinfo finds no WGS 84 in the .prj")
+with open(out[:-4] + ".prj") as stream:
+    prj = stream.read()
+check(prj.startswith('GEOGCS["GCS_WGS_1984"'), f"the .prj is not the catalogue's WGS 84 text: {prj[:60]}")
 summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
 
 # The other filter proxies, each on an input whose answer is known.
