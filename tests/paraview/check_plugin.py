@@ -235,18 +235,17 @@ for what, proxy, expected in cases:
     check(got == expected, f"{what}: {got} cells, expected {expected}")
     summary[what] = got
 
-# The GeoTIFF writer is serial: in a parallel run each rank would write its
-# own piece to the file. The DGN writer gathers the pieces. GDAL reads both.
-if ranks == 1:
-    tif_out = os.path.join(scratch, "written.tif")
-    GeoTIFFWriterKartovex(Input=image_reader, FileName=tif_out).UpdatePipeline()
-    written = gdal.Open(tif_out)
-    check((written.RasterXSize, written.RasterYSize) == (64, 32), "written GeoTIFF size")
-    check(all(abs(a - b) < 1e-6 for a, b in zip(written.GetGeoTransform(),
-                                                   (500000.0, 10.0, 0.0, 4100000.0, 0.0, -10.0))),
-          f"written GeoTIFF placement {written.GetGeoTransform()}")
-    check(os.path.exists(tif_out[:-4] + ".tfw"), "no world file beside the written GeoTIFF")
-    written = None
+# The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
+# gathered pieces. GDAL reads both.
+tif_out = os.path.join(scratch, "written.tif")
+GeoTIFFWriterKartovex(Input=image_reader, FileName=tif_out).UpdatePipeline()
+written = gdal.Open(tif_out)
+check((written.RasterXSize, written.RasterYSize) == (64, 32), "written GeoTIFF size")
+check(all(abs(a - b) < 1e-6 for a, b in zip(written.GetGeoTransform(),
+                                               (500000.0, 10.0, 0.0, 4100000.0, 0.0, -10.0))),
+      f"written GeoTIFF placement {written.GetGeoTransform()}")
+check(os.path.exists(tif_out[:-4] + ".tfw"), "no world file beside the written GeoTIFF")
+written = None
 
 dgn_out = os.path.join(scratch, "roads.dgn")
 if os.path.exists(dgn_out):
