@@ -1,0 +1,81 @@
+#include "vtkKartovexAttributeJoinFilter.h"
+
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
+#include "vtkNew.h"
+#include "vtkObjectFactory.h"
+#include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
+
+#include "InnerFilterRun.h"
+#include "PolyDataPieceGather.h"
+
+vtkStandardNewMacro(vtkKartovexAttributeJoinFilter);
+
+vtkKartovexAttributeJoinFilter::vtkKartovexAttributeJoinFilter()
+  : JoinType(vtkAttributeJoin::InnerJoin)
+{
+  this->SetJoinTypeToInner();
+}
+
+void vtkKartovexAttributeJoinFilter::SetJoinType(int joinType)
+{
+  if (joinType == this->JoinType ||
+    (joinType != vtkAttributeJoin::InnerJoin && joinType != vtkAttributeJoin::OuterJoin))
+  {
+    return;
+  }
+  this->JoinType = joinType;
+  if (joinType == vtkAttributeJoin::InnerJoin)
+  {
+    this->SetJoinTypeToInner();
+  }
+  else
+  {
+    this->SetJoinTypeToOuter();
+  }
+  this->Modified();
+}
+
+int vtkKartovexAttributeJoinFilter::RequestData(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  vtkPolyData* primary = vtkPolyData::GetData(inputVector[0], 0);
+  vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  // Collective: every rank gathers, also one with no primary cells.
+  vtkSmartPointer<vtkPolyData> secondary =
+    kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
+  if (!primary || primary->GetNumberOfCells() == 0)
+  {
+    output->Initialize();
+    return 1;
+  }
+  vtkNew<vtkAttributeJoin> join;
+  join->SetJoinField(this->JoinField);
+  if (this->JoinType == vtkAttributeJoin::OuterJoin)
+  {
+    join->SetJoinTypeToOuter();
+  }
+  else
+  {
+    join->SetJoinTypeToInner();
+  }
+  vtkNew<vtkPolyData> copy;
+  copy->ShallowCopy(primary);
+  join->SetInputData(0, copy);
+  join->SetInputData(1, secondary);
+  if (!kartovex::UpdateReportingFailure(join))
+  {
+    vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
+                  << "\" failed.");
+    return 0;
+  }
+  output->ShallowCopy(join->GetOutput());
+  return 1;
+}
+
+void vtkKartovexAttributeJoinFilter::PrintSelf(ostream& os, vtkIndent indent)
+{
+  this->Superclass::PrintSelf(os, indent);
+  os << indent << "JoinType: " << this->JoinType << "\n";
+}

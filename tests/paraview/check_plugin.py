@@ -1,0 +1,274 @@
+"""The Kartovex ParaView plugin in pvpython or pvbatch (also under mpirun).
+
+Run as:  pvpython check_plugin.py PLUGIN DATA_DIR SCRATCH_DIR [SUMMARY_JSON [EXPECTED_JSON]]
+
+Opens examples/data's Shapefiles and a GDAL-made GeoTIFF through the plugin's
+readers, checks cells and arrays against GDAL/OGR reading the same files,
+runs the reprojection, spatial and attribute filter proxies, saves a
+Shapefile and reads it back with the plugin's reader and with ogrinfo. Writes
+what it saw to SUMMARY_JSON; with EXPECTED_JSON (the summary of another run,
+e.g. serial against mpirun -n 2) the two must agree. Exits non-zero on the
+first mismatch.
+"""
+import json
+import os
+import subprocess
+import sys
+
+from paraview import servermanager
+from paraview.simple import *  # noqa: F401,F403 (pvpython's own style)
+
+from osgeo import gdal, ogr, osr
+
+gdal.UseExceptions()
+
+plugin, data_dir, scratch = sys.argv[1:4]
+summary_path = sys.argv[4] if len(sys.argv) > 4 else None
+expected_path = sys.argv[5] if len(sys.argv) > 5 else None
+os.makedirs(scratch, exist_ok=True)
+LoadPlugin(plugin, remote=False, ns=globals())
+ranks = servermanager.vtkProcessModule.GetProcessModule().GetNumberOfLocalPartitions()
+summary = {}
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def ogr_parts(geometry):
+    """Cells our reader makes for one OGR geometry: a cell per part or ring."""
+    if geometry is None:
+        return 0
+    name = geometry.GetGeometryName()
+    if name in ("POINT", "MULTIPOINT", "LINESTRING"):
+        return 1
+    if name == "POLYGON":
+        return geometry.GetGeometryCount()
+    return sum(ogr_parts(geometry.GetGeometryRef(i)) for i in range(geometry.GetGeometryCount()))
+
+
+def ogr_layer(path):
+    source = ogr.Open(path)
+    layer = source.GetLayer(0)
+    definition = layer.GetLayerDefn()
+    fields = [definition.GetFieldDefn(i).GetName() for i in range(definition.GetFieldCount())]
+    features = list(layer)
+    return source, features, fields
+
+
+def fetched(proxy):
+    """The whole output of a proxy, gathered from every rank."""
+    return servermanager.Fetch(proxy)
+
+
+# Shapefiles: one cell per part (ring), the .dbf columns as cell arrays.
+readers = {}
+for name in ("roads", "parcels", "wells"):
+    path = os.path.join(data_dir, name + ".shp")
+    reader = ShapefileReaderKartovex(FileName=path)
+    reader.UpdatePipeline()
+    readers[name] = reader
+    source, features, fields = ogr_layer(path)
+    cells = reader.GetDataInformation().GetNumberOfCells()
+    expected_cells = sum(ogr_parts(f.GetGeometryRef()) for f in features)
+    arrays = sorted(reader.CellData.keys())
+    check(cells == expected_cells, f"{name}: {cells} cells, OGR's parts {expected_cells}")
+    check(set(fields) <= set(arrays), f"{name}: arrays {arrays} lack some of {fields}")
+    check("vtkRecordNumber" in arrays, f"{name}: no vtkRecordNumber array")
+    data = fetched(reader)
+    records = data.GetCellData().GetArray("vtkRecordNumber")
+    check(records is not None and records.GetNumberOfTuples() == cells,
+          f"{name}: record numbers do not cover the cells")
+    summary[name] = {"cells": cells, "points": reader.GetDataInformation().GetNumberOfPoints(),
+                     "arrays": arrays}
+
+# A GeoTIFF made by GDAL: size, placement (pixel centres) and values.
+tif = os.path.join(scratch, "grid.tif")
+driver = gdal.GetDriverByName("GTiff")
+raster = driver.Create(tif, 64, 32, 1, gdal.GDT_Int16)
+raster.SetGeoTransform((500000.0, 10.0, 0.0, 4100000.0, 0.0, -10.0))
+srs = osr.SpatialReference()
+srs.ImportFromEPSG(32633)
+raster.SetProjection(srs.ExportToWkt())
+band = raster.GetRasterBand(1)
+band.WriteRaster(0, 0, 64, 32, bytes(range(256)) * 16, buf_type=gdal.GDT_Byte)
+band.FlushCache()
+raster = None
+image_reader = GeoTIFFReaderKartovex(FileName=tif)
+image_reader.UpdatePipeline()
+# Data information covers every rank's piece (image data is divided by extent).
+image_info = image_reader.GetDataInformation()
+# Cells, not points: pieces share their boundary points.
+check(image_info.GetNumberOfCells() == 63 * 31, f"GeoTIFF cells {image_info.GetNumberOfCells()}")
+check(tuple(image_info.GetExtent()) == (0, 63, 0, 31, 0, 0), f"GeoTIFF extent {image_info.GetExtent()}")
+# Points sit at pixel centres: x from 500005, y from the bottom row's centre.
+bounds = tuple(image_info.GetBounds())
+expected_bounds = (500005.0, 500635.0, 4099685.0, 4099995.0, 0.0, 0.0)
+check(all(abs(a - b) < 1e-6 for a, b in zip(bounds, expected_bounds)), f"GeoTIFF bounds {bounds}")
+values = image_reader.PointData.keys()
+check(len(values) == 1 and image_reader.PointData[values[0]].GetRange() == (0.0, 255.0),
+      f"GeoTIFF arrays {values}")
+summary["geotiff"] = {"extent": list(image_info.GetExtent()), "bounds": list(bounds)}
+
+# Reprojection: every point as PROJ (through OSR) puts it.
+reproject = ReprojectKartovex(Input=readers["roads"], SourceSystem="EPSG:4326",
+                              TargetSystem="EPSG:32615")
+reproject.UpdatePipeline()
+projected = fetched(reproject)
+source_points = fetched(readers["roads"]).GetPoints()
+wgs84 = osr.SpatialReference()
+wgs84.ImportFromEPSG(4326)
+wgs84.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+utm = osr.SpatialReference()
+utm.ImportFromEPSG(32615)
+to_utm = osr.CoordinateTransformation(wgs84, utm)
+worst = 0.0
+for i in range(source_points.GetNumberOfPoints()):
+    x, y, _ = source_points.GetPoint(i)
+    ex, ey, _ = to_utm.TransformPoint(x, y)
+    px, py, _ = projected.GetPoints().GetPoint(i)
+    worst = max(worst, abs(px - ex), abs(py - ey))
+check(projected.GetNumberOfPoints() == source_points.GetNumberOfPoints() and worst < 1e-3,
+      f"reprojection differs from OSR by {worst} m")
+check(projected.GetNumberOfCells() == summary["roads"]["cells"], "reprojection lost cells")
+bad = ReprojectKartovex(Input=readers["roads"], TargetSystem="EPSG:999999")
+bad.UpdatePipeline()
+check(bad.GetDataInformation().GetNumberOfCells() == 0, "an unknown target system gave data")
+summary["reprojected_x_min"] = round(reproject.GetDataInformation().GetBounds()[0], 3)
+
+# Spatial filter: the road parts that intersect some parcel ring.
+spatial = SpatialFilterKartovex(Input=readers["roads"], Mask=readers["parcels"])
+spatial.Relation = "Intersects"
+spatial.UpdatePipeline()
+_, road_features, _ = ogr_layer(os.path.join(data_dir, "roads.shp"))
+_, parcel_features, _ = ogr_layer(os.path.join(data_dir, "parcels.shp"))
+
+
+def parts(geometry):
+    name = geometry.GetGeometryName()
+    if name in ("LINESTRING", "POINT"):
+        return [geometry]
+    if name == "POLYGON":
+        return [ogr.ForceToPolygon(geometry.GetGeometryRef(i)) for i in range(geometry.GetGeometryCount())]
+    return [p for i in range(geometry.GetGeometryCount()) for p in parts(geometry.GetGeometryRef(i))]
+
+
+rings = [r for f in parcel_features for r in parts(f.GetGeometryRef())]
+expected_kept = sum(1 for f in road_features for p in parts(f.GetGeometryRef())
+                    if any(p.Intersects(r) for r in rings))
+kept = spatial.GetDataInformation().GetNumberOfCells()
+check(kept == expected_kept, f"spatial filter kept {kept}, OGR's Intersects {expected_kept}")
+check(0 < kept, "the spatial filter kept nothing; the check says nothing")
+summary["spatial_kept"] = kept
+
+# Attribute filter: as OGR's attribute filter selects.
+attribute = AttributeFilterKartovex(Input=readers["roads"], FieldName="LANES",
+                                    Operator="Field greater than or equal to value", Value="2")
+attribute.UpdatePipeline()
+roads_source = ogr.Open(os.path.join(data_dir, "roads.shp"))
+roads_layer = roads_source.GetLayer(0)
+roads_layer.SetAttributeFilter("LANES >= 2")
+expected_selected = sum(ogr_parts(f.GetGeometryRef()) for f in roads_layer)
+selected = attribute.GetDataInformation().GetNumberOfCells()
+check(selected == expected_selected, f"attribute filter kept {selected}, OGR {expected_selected}")
+summary["attribute_kept"] = selected
+
+# Save the spatial filter's output; our reader and ogrinfo read it back.
+out = os.path.join(scratch, "kept_roads.shp")
+for suffix in (".shp", ".shx", ".dbf", ".prj"):
+    if os.path.exists(out[:-4] + suffix):
+        os.remove(out[:-4] + suffix)
+writer = ShapefileWriterKartovex(Input=spatial, FileName=out, CoordinateSystem="EPSG:4326")
+writer.UpdatePipeline()
+check(os.path.exists(out), "the Shapefile writer wrote no file")
+back = ShapefileReaderKartovex(FileName=out)
+back.UpdatePipeline()
+check(back.GetDataInformation().GetNumberOfCells() == kept,
+      f"read back {back.GetDataInformation().GetNumberOfCells()} cells, wrote {kept}")
+check({"LANES", "NAME"} <= set(back.CellData.keys()), f"read back arrays {back.CellData.keys()}")
+info = subprocess.run(["ogrinfo", "-ro", "-al", "-so", out], capture_output=True, text=True)
+check(info.returncode == 0 and f"Feature Count: {kept}" in info.stdout,
+      f"ogrinfo on the saved file: {info.returncode} {info.stdout[-400:]} {info.stderr[-400:]}")
+check("Line String" in info.stdout, "ogrinfo does not see line strings")
+check("WGS 84" in info.stdout or "WGS_1984" in info.stdout, "ogrinfo finds no WGS 84 in the .prj")
+with open(out[:-4] + ".prj") as stream:
+    prj = stream.read()
+check(prj.startswith('GEOGCS["GCS_WGS_1984"'), f"the .prj is not the catalogue's WGS 84 text: {prj[:60]}")
+summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
+
+# The other filter proxies, each on an input whose answer is known.
+square = FeatureEdges(Input=Plane(), BoundaryEdges=1, FeatureEdges=0, NonManifoldEdges=0,
+                      ManifoldEdges=0)
+parcel_points = sum(p.GetPointCount() for f in parcel_features for p in parts(f.GetGeometryRef())
+                    if p.GetGeometryName() == "POLYGON" for p in [p.GetGeometryRef(0)])
+road_parts = summary["roads"]["cells"]
+cases = [
+    # (what, proxy, expected cells)
+    ("hull of the parcels", Hull2DKartovex(Input=readers["parcels"]), 1),
+    ("vertices of the wells", ExtractVerticesKartovex(Input=readers["wells"]),
+     summary["wells"]["points"]),
+    ("duplicates of roads twice", RemoveDuplicateCellsKartovex(
+        Input=AppendGeometry(Input=[readers["roads"], readers["roads"]])), road_parts),
+    ("rings from a square's edges", TopologyReconstructionKartovex(Input=square), 1),
+    # Every cell meets every cell of its name: a two-part road's parts match twice each.
+    ("roads joined to roads by NAME", AttributeJoinKartovex(
+        Input=readers["roads"], Secondary=readers["roads"], JoinField="NAME"),
+     sum(ogr_parts(f.GetGeometryRef()) ** 2 for f in road_features)),
+]
+# Not yet right when the image comes in pieces (see paraview/README.md): serial only.
+serial_cases = [
+    ("image clipped to its left half", lambda: ImageSpatialClipKartovex(
+        Input=image_reader, OutputBounds=[500000, 500320, 4099600, 4100100, -1, 1], ClipData=1),
+     31 * 31),
+]
+for what, make, expected in serial_cases if ranks == 1 else []:
+    proxy = make()
+    proxy.UpdatePipeline()
+    got = proxy.GetDataInformation().GetNumberOfCells()
+    check(got == expected, f"{what}: {got} cells, expected {expected}")
+for what, proxy, expected in cases:
+    proxy.UpdatePipeline()
+    got = proxy.GetDataInformation().GetNumberOfCells()
+    check(got == expected, f"{what}: {got} cells, expected {expected}")
+    summary[what] = got
+
+# The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
+# gathered pieces. GDAL reads both.
+tif_out = os.path.join(scratch, "written.tif")
+GeoTIFFWriterKartovex(Input=image_reader, FileName=tif_out).UpdatePipeline()
+written = gdal.Open(tif_out)
+check((written.RasterXSize, written.RasterYSize) == (64, 32), "written GeoTIFF size")
+check(all(abs(a - b) < 1e-6 for a, b in zip(written.GetGeoTransform(),
+                                               (500000.0, 10.0, 0.0, 4100000.0, 0.0, -10.0))),
+      f"written GeoTIFF placement {written.GetGeoTransform()}")
+check(os.path.exists(tif_out[:-4] + ".tfw"), "no world file beside the written GeoTIFF")
+written = None
+
+dgn_out = os.path.join(scratch, "roads.dgn")
+if os.path.exists(dgn_out):
+    os.remove(dgn_out)
+DGNWriterKartovex(Input=readers["roads"], FileName=dgn_out).UpdatePipeline()
+dgn_source = ogr.Open(dgn_out)
+check(dgn_source is not None and dgn_source.GetLayer(0).GetFeatureCount() == road_parts,
+      "OGR does not find one DGN element per road part")
+dgn_source = None
+dgn_back = DGNReaderKartovex(FileName=dgn_out, Dimension="3D")
+dgn_back.UpdatePipeline()
+check(dgn_back.GetDataInformation().GetNumberOfCells() == road_parts, "DGN read back")
+summary["dgn_cells"] = dgn_back.GetDataInformation().GetNumberOfCells()
+
+if summary_path:
+    with open(summary_path, "w") as stream:
+        json.dump(summary, stream, indent=1, sort_keys=True)
+if expected_path:
+    with open(expected_path) as stream:
+        expected = json.load(stream)
+    check(expected == summary, f"{ranks} rank(s) differ from the serial run: {summary} vs {expected}")
+print(f"check_plugin: {ranks} rank(s), {len(failures)} failure(s)", flush=True)
+# A passing run ends normally: pvbatch then releases its other ranks, which an
+# explicit exit on rank 0 would leave waiting (and mpirun would kill them).
+if failures:
+    sys.exit(1)
