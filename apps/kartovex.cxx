@@ -22,7 +22,16 @@ int main(int argc, char** argv)
 #include "kartovex_command_list.h"
 #undef KARTOVEX_COMMAND
 
-  CLI11_PARSE(app, argc, argv);
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::ParseError& e)
+  {
+    // --help and --version end here with success; a bad command line gets
+    // CLI11's message and the usage status.
+    return app.exit(e) == 0 ? 0 : kartovex::ExitUsage;
+  }
 
   for (auto& command : commands)
   {

@@ -19,8 +19,11 @@ struct Command
 };
 
 // Exit status of a command that failed at run time (bad input, failed read
-// or write). Argument errors get CLI11's own non-zero codes.
+// or write).
 constexpr int ExitFailure = 1;
+// Exit status of a command line that does not parse (unknown option, missing
+// argument).
+constexpr int ExitUsage = 2;
 
 #define KARTOVEX_COMMAND(name) Command AddCommand_##name(CLI::App& app);
 #include "kartovex_command_list.h"

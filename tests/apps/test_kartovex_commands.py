@@ -565,7 +565,7 @@ def test_bad_input_fails_with_a_message_and_writes_nothing(args, message, out_di
 ])
 def test_argument_errors_are_told_by_the_parser(args):
     result = kartovex(*args)
-    assert result.returncode not in (0, 1)
+    assert result.returncode == 2
     assert result.stderr.strip()
 
 
