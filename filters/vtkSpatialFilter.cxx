@@ -19,6 +19,7 @@
 #include "vtkPolyData.h"
 #include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -130,6 +131,22 @@ vtkPolyData* vtkSpatialFilter::GetMask()
     return nullptr;
   }
   return vtkPolyData::SafeDownCast(this->GetExecutive()->GetInputData(1, 0));
+}
+
+int vtkSpatialFilter::RequestUpdateExtent(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  // The input has the downstream request already (the executive copies it);
+  // every piece is tested against the whole mask.
+  using SDDP = vtkStreamingDemandDrivenPipeline;
+  for (int i = 0; i < inputVector[1]->GetNumberOfInformationObjects(); ++i)
+  {
+    vtkInformation* maskInfo = inputVector[1]->GetInformationObject(i);
+    maskInfo->Set(SDDP::UPDATE_PIECE_NUMBER(), 0);
+    maskInfo->Set(SDDP::UPDATE_NUMBER_OF_PIECES(), 1);
+    maskInfo->Set(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
+  }
+  return 1;
 }
 
 int vtkSpatialFilter::RequestData(
