@@ -155,6 +155,15 @@ int vtkSpatialFilter::RequestData(
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   vtkPolyData* mask = vtkPolyData::GetData(inputVector[1], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  // One piece of several may hold no cells (fewer records than pieces, say):
+  // its output is empty too, and that is no error.
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  if (input && output && input->GetNumberOfCells() == 0 &&
+    outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()) > 1)
+  {
+    output->Initialize();
+    return 1;
+  }
   if (!input || input->GetNumberOfCells() == 0)
   {
     vtkErrorMacro("Input dataset is empty");

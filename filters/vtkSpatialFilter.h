@@ -20,7 +20,8 @@
  *
  * Under piece requests (streaming, one piece per MPI rank) the input gives
  * the requested piece and the mask is always asked for whole, so that each
- * piece is tested against every mask cell.
+ * piece is tested against every mask cell. An empty input piece of several
+ * gives an empty output without error; an empty whole input is an error.
  */
 #ifndef vtkSpatialFilter_h
 #define vtkSpatialFilter_h

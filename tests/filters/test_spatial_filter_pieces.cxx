@@ -1,6 +1,6 @@
 // The spatial filter under piece requests: the input gives the requested
 // piece, the mask is asked for whole, so the pieces together keep what the
-// whole run keeps.
+// whole run keeps; an empty piece gives an empty output, no error.
 #include <gtest/gtest.h>
 
 #include "vtkCellArray.h"
@@ -101,4 +101,12 @@ TEST(SpatialFilterPieces, EveryPieceMeetsTheWholeMask)
     }
     EXPECT_EQ(kept, 12);
   }
+  // More pieces than cells: the empty pieces are no failure.
+  vtkIdType kept = 0;
+  for (int piece = 0; piece < 20; ++piece)
+  {
+    EXPECT_EQ(filter->UpdatePiece(piece, 20, 0), 1) << "piece " << piece;
+    kept += filter->GetOutput()->GetNumberOfCells();
+  }
+  EXPECT_EQ(kept, 12);
 }
