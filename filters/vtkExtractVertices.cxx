@@ -1,5 +1,7 @@
 #include "vtkExtractVertices.h"
 
+#include "PolyDataOutputPort.h"
+
 #include "vtkCellArray.h"
 #include "vtkCellArrayIterator.h"
 #include "vtkCellData.h"
@@ -94,21 +96,14 @@ vtkExtractVertices::~vtkExtractVertices() = default;
 
 int vtkExtractVertices::FillOutputPortInformation(int, vtkInformation* info)
 {
-  info->Set(vtkDataObject::DATA_TYPE_NAME(), "vtkPolyData");
-  return 1;
+  return kartovex::DeclarePolyDataOutput(info);
 }
 
 int vtkExtractVertices::RequestDataObject(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
   // Vertices are poly data, whatever kind of point set comes in.
-  vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  if (!vtkPolyData::SafeDownCast(outInfo->Get(vtkDataObject::DATA_OBJECT())))
-  {
-    vtkNew<vtkPolyData> output;
-    outInfo->Set(vtkDataObject::DATA_OBJECT(), output);
-  }
-  return 1;
+  return kartovex::MakePolyDataOutput(outputVector);
 }
 
 int vtkExtractVertices::RequestData(

@@ -1,5 +1,7 @@
 #include "vtkHull2D.h"
 
+#include "PolyDataOutputPort.h"
+
 #include "PlanarConvexHull.h"
 
 #include "vtkCellArray.h"
@@ -50,21 +52,14 @@ vtkPolyData* vtkHull2D::GetOutput(int port)
 
 int vtkHull2D::FillOutputPortInformation(int, vtkInformation* info)
 {
-  info->Set(vtkDataObject::DATA_TYPE_NAME(), "vtkPolyData");
-  return 1;
+  return kartovex::DeclarePolyDataOutput(info);
 }
 
 int vtkHull2D::RequestDataObject(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
   // The hull is poly data whatever kind of point set comes in.
-  vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  if (!vtkPolyData::SafeDownCast(outInfo->Get(vtkDataObject::DATA_OBJECT())))
-  {
-    vtkNew<vtkPolyData> output;
-    outInfo->Set(vtkDataObject::DATA_OBJECT(), output);
-  }
-  return 1;
+  return kartovex::MakePolyDataOutput(outputVector);
 }
 
 int vtkHull2D::RequestData(
