@@ -28,10 +28,13 @@ import sys
 
 from mpi4py import MPI  # starts MPI; VTK's controller then joins it
 
+import numpy
+
+from vtkmodules.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray, vtk_to_numpy
 from vtkmodules.util.vtkAlgorithm import VTKPythonAlgorithmBase
-from vtkmodules.vtkCommonDataModel import vtkPolyData
+from vtkmodules.vtkCommonCore import vtkDataArray, vtkIdList, vtkPoints
+from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
 from vtkmodules.vtkCommonExecutionModel import vtkAlgorithm, vtkStreamingDemandDrivenPipeline
-from vtkmodules.vtkCommonCore import vtkIdList, vtkPoints
 from vtkmodules.vtkFiltersGeneral import vtkTransformFilter
 from vtkmodules.vtkIOParallelXML import vtkXMLPPolyDataWriter
 from vtkmodules.vtkParallelCore import vtkMultiProcessController
@@ -84,28 +87,66 @@ class RecordPiece(VTKPythonAlgorithmBase):
         records = self.reader.GetNumberOfRecords()
         first, last = piece * records // pieces, (piece + 1) * records // pieces
         numbers = data.GetCellData().GetArray(self.reader.GetRecordNumberArrayName())
-        keep = [cell for cell in range(data.GetNumberOfCells())
-                if first <= numbers.GetValue(cell) < last]
-        # The kept cells with points of their own, in order, with their point
-        # and cell data.
-        points = vtkPoints()
-        points.SetDataType(data.GetPoints().GetDataType())
-        out.SetPoints(points)
-        out.AllocateEstimate(len(keep), 1)
-        out.GetPointData().CopyAllocate(data.GetPointData())
-        out.GetCellData().CopyAllocate(data.GetCellData())
-        ids, fresh = vtkIdList(), vtkIdList()
-        for cell in keep:
-            data.GetCellPoints(cell, ids)
-            fresh.Reset()
-            for i in range(ids.GetNumberOfIds()):
-                old = ids.GetId(i)
-                new = points.InsertNextPoint(data.GetPoint(old))
-                out.GetPointData().CopyData(data.GetPointData(), old, new)
-                fresh.InsertNextId(new)
-            made = out.InsertNextCell(data.GetCellType(cell), fresh)
-            out.GetCellData().CopyData(data.GetCellData(), cell, made)
+        # Cells come in record order: the piece's cells are one run of them.
+        begin, end = (int(c) for c in numpy.searchsorted(vtk_to_numpy(numbers), [first, last]))
+        copy_cells(data, begin, end, out)
         return 1
+
+
+def copy_cells(data, begin, end, out):
+    """Cells begin..end-1 of data into out, in order, each with points of its
+    own, with their point and cell data (and the arrays' information, such as
+    the dBASE field layout)."""
+    out.Initialize()
+    point_ids = []
+    first = 0  # id of the first cell of the current cell array
+    for kind in ("Verts", "Lines", "Polys", "Strips"):
+        cells = getattr(data, "Get" + kind)()
+        count = cells.GetNumberOfCells()
+        lo, hi = max(begin, first) - first, min(end, first + count) - first
+        first += count
+        if lo >= hi:
+            continue
+        offsets = vtk_to_numpy(cells.GetOffsetsArray()).astype(numpy.int64)
+        connectivity = vtk_to_numpy(cells.GetConnectivityArray())
+        start = sum(len(ids) for ids in point_ids)
+        point_ids.append(connectivity[offsets[lo]:offsets[hi]].astype(numpy.int64))
+        made = vtkCellArray()
+        made.SetData(numpy_to_vtkIdTypeArray(offsets[lo:hi + 1] - offsets[lo], deep=1),
+                     numpy_to_vtkIdTypeArray(numpy.arange(start, start + len(point_ids[-1]),
+                                                          dtype=numpy.int64), deep=1))
+        getattr(out, "Set" + kind)(made)
+    ids = numpy.concatenate(point_ids) if point_ids else numpy.zeros(0, numpy.int64)
+    points = vtkPoints()
+    points.SetData(numpy_to_vtk(vtk_to_numpy(data.GetPoints().GetData())[ids], deep=1))
+    out.SetPoints(points)
+    id_list = None
+    for i in range(data.GetPointData().GetNumberOfArrays()):
+        given = data.GetPointData().GetAbstractArray(i)
+        if isinstance(given, vtkDataArray):
+            made = numpy_to_vtk(vtk_to_numpy(given)[ids], deep=1, array_type=given.GetDataType())
+        else:
+            if id_list is None:
+                id_list = vtkIdList()
+                for pid in ids.tolist():
+                    id_list.InsertNextId(pid)
+            made = given.NewInstance()
+            made.SetNumberOfComponents(given.GetNumberOfComponents())
+            made.SetNumberOfTuples(len(ids))
+            given.GetTuples(id_list, made)
+        made.SetName(given.GetName())
+        made.CopyInformation(given.GetInformation())
+        out.GetPointData().AddArray(made)
+    for i in range(data.GetCellData().GetNumberOfArrays()):
+        given = data.GetCellData().GetAbstractArray(i)
+        made = given.NewInstance()
+        made.SetNumberOfComponents(given.GetNumberOfComponents())
+        made.SetName(given.GetName())
+        made.CopyInformation(given.GetInformation())
+        made.SetNumberOfTuples(end - begin)
+        if end > begin:
+            given.GetTuples(begin, end - 1, made)
+        out.GetCellData().AddArray(made)
 
 
 def reprojected(port, source, target):
