@@ -1,5 +1,8 @@
-// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds.
+// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds
+// (design files and GeoTIFFs: kartovex_design_file_info, kartovex_raster_info).
 #include "kartovex_command.h"
+#include "kartovex_design_file_info.h"
+#include "kartovex_raster_info.h"
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -333,6 +336,14 @@ void PrintTable(const InfoOptions& options, const TableInfo& table)
 
 int RunInfo(const InfoOptions& options)
 {
+  if (HasExtension(options.File, ".dgn"))
+  {
+    return DescribeDesignFile(options.File, options.Json, options.Quiet);
+  }
+  if (HasExtension(options.File, ".tif") || HasExtension(options.File, ".tiff"))
+  {
+    return DescribeRaster(options.File, options.Json, options.Quiet);
+  }
   Messages messages;
   if (HasExtension(options.File, ".dbf"))
   {
@@ -382,12 +393,16 @@ int RunInfo(const InfoOptions& options)
 Command AddCommand_info(CLI::App& app)
 {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* info = app.add_subcommand("info", "Describe a Shapefile or a dBASE table");
+  CLI::App* info =
+    app.add_subcommand("info", "Describe a Shapefile, a dBASE table, a design file or a GeoTIFF");
   info->description(
     "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
-    "system, attribute columns) or a lone dBASE table (columns and records).");
+    "system, attribute columns), a lone dBASE table (columns and records), a\n"
+    "MicroStation design file (.dgn: elements by type, levels, colors, extent) or\n"
+    "a GeoTIFF (.tif, .tiff: size, bands, type, compression, placement, coordinate\n"
+    "system, in gdalinfo's terms).");
   info->footer("Example: kartovex info examples/data/parcels.shp --json");
-  info->add_option("FILE", options->File, "The .shp or .dbf file")->required();
+  info->add_option("FILE", options->File, "The .shp, .dbf, .dgn, .tif or .tiff file")->required();
   info->add_flag("--json", options->Json, "Print the description as JSON");
   info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
   return Command{ info, [options]() { return RunInfo(*options); } };

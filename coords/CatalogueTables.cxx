@@ -44,6 +44,13 @@ struct NameIndex
     {
       this->FirstRow.emplace(NameOfText(Texts[i].Text), i);
     }
+    // A State Plane zone's name may stand on several rows (deprecated codes
+    // with wrong parameters among them); the zone index names the row whose
+    // parameters are the zone's, so a name found there means that row.
+    for (const StatePlaneIndexRow& row : StatePlaneIndex)
+    {
+      this->FirstRow[NameOfText(Texts[row.TextRow].Text)] = row.TextRow;
+    }
   }
 };
 }

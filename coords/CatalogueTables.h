@@ -42,9 +42,10 @@ const char* FindText(int code);
 // when there is no "PROJCS"; empty when there is neither or no quoted name.
 std::string NameOfText(const char* text);
 
-// The code of a name: the first text row whose own name equals the name; when
-// none does, the first row whose text contains the name anywhere; NoCode for
-// an empty or unknown name.
+// The code of a name: the text row the State Plane index names for it, else
+// the first text row whose own name equals the name; when none does, the
+// first row whose text contains the name anywhere; NoCode for an empty or
+// unknown name.
 int FindCodeByName(const std::string& name);
 
 // The text of the first State Plane index row with that zone, datum (27 or 83)

@@ -5,9 +5,13 @@
 #
 # Shows each sample Shapefile with `kartovex info`, reprojects the three of
 # them from WGS 84 longitude/latitude to UTM zone 15N (metres) as Shapefiles,
-# and writes the parcels as VTK XML poly data (.vtp) for ParaView, into
-# OUT_DIR (default BUILD_DIR/main-job). BUILD_DIR is a configured and built
-# tree of this project.
+# and writes the parcels as VTK XML poly data (.vtp) for ParaView. Then, with
+# the library's Python module (the examples raster.py, filters.py, svg.py):
+# clips the elevation GeoTIFF to the parcels, keeps the wells within the
+# parcels, joins the owners table to the parcels, and draws an SVG map of the
+# parcels and roads. Everything goes into OUT_DIR (default
+# BUILD_DIR/main-job). BUILD_DIR is a configured and built tree of this
+# project.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -23,6 +27,11 @@ utm=32615 # WGS 84 / UTM zone 15N: the zone of the sample area (93.3 degrees wes
 
 if [ ! -x "$kartovex" ]; then
   echo "main_job: $kartovex not found: build the project in $build first" >&2
+  exit 1
+fi
+pydir=$(echo "$build"/lib/python3*/dist-packages)
+if [ ! -f "$pydir/vtkKartovexPython.py" ]; then
+  echo "main_job: the Python module is not in $pydir: build the project with Python in $build" >&2
   exit 1
 fi
 mkdir -p "$out"
@@ -48,5 +57,20 @@ run "$kartovex" info "$out/parcels_utm15n.shp"
 step "The parcels as VTK XML poly data for ParaView, also in UTM zone 15N"
 run "$kartovex" convert "$data/parcels.shp" "$out/parcels_utm15n.vtp" --to "$utm"
 
+py() {
+  printf '$ PYTHONPATH=%s python3 %s\n' "$pydir" "$*"
+  PYTHONPATH="$pydir${PYTHONPATH:+:$PYTHONPATH}" /usr/bin/python3 "$@"
+}
+
+step "The elevation GeoTIFF, clipped to the parcels (both WGS 84)"
+py "$here/raster.py" "$data/elevation.tif" "$data/parcels.shp" "$out/elevation_parcels.tif"
+
+step "The wells within the parcels, the deep ones among them, the parcels with their owners"
+py "$here/filters.py" "$out/wells_utm15n.shp" "$out/parcels_utm15n.shp" "$data/owners.dbf" "$out"
+
+step "An SVG map of the parcels and roads"
+py "$here/svg.py" "$out/parcels_utm15n.shp" "$out/roads_utm15n.shp" "$out/map.svg"
+
 step "Done. Files written to $out:"
-(cd "$out" && ls -l -- *_utm15n.*)
+(cd "$out" && ls -l -- *_utm15n.* elevation_parcels.* wells_in_parcels.* deep_wells.* \
+  parcels_owners.* map.svg)

@@ -286,6 +286,12 @@ std::vector<std::int64_t> ConvexHullIds(std::vector<HullPoint>& points)
         break;
       }
     }
+    // Coincident points (a ring's closing point, repeated vertices) make one
+    // hull vertex, not a zero-length edge.
+    if (!stack.empty() && points[stack.back()].X == c.X && points[stack.back()].Y == c.Y)
+    {
+      continue;
+    }
     stack.push_back(k);
   }
   while (stack.size() > 1 && points[stack.back()].X == pivot.X &&

@@ -18,10 +18,16 @@
 // that needs another flag parameter gets no row. Its text is PROJ's
 // PJ_WKT1_ESRI text with ESRI's unit names. Every row is checked with PROJ
 // before anything is written.
+//
+// The State Plane index names, for each zone, the text row of the zone's
+// name whose parameters are the zone's definition in the nad27/nad83 init
+// file, preferring systems the database has not deprecated: EPSG keeps
+// deprecated zones with wrong parameters under the same ESRI names.
 
 #include <proj.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -408,6 +414,76 @@ bool ParsedText(PJ_CONTEXT* ctx, const std::string& text)
   return crs && proj_is_crs(crs.get());
 }
 
+// What the State Plane index needs to know of a text row's system: whether
+// the database deprecates it, and the middle of its area of use.
+struct TextFacts
+{
+  bool Deprecated = false;
+  bool HasArea = false;
+  double West = 0;
+  double South = 0;
+  double East = 0;
+  double North = 0;
+};
+
+TextFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs)
+{
+  TextFacts facts;
+  facts.Deprecated = proj_is_deprecated(crs) != 0;
+  facts.HasArea = proj_get_area_of_use(
+                    ctx, crs, &facts.West, &facts.South, &facts.East, &facts.North, nullptr) &&
+    facts.West > -1000;
+  return facts;
+}
+
+// How far apart, in the unit of the two systems, an ESRI text and the zone's
+// published definition (a PROJ text with the same unit) place two points of
+// the row's area of use, given as longitude and latitude on the
+// definition's own datum. HUGE_VAL when either cannot place them.
+double ZoneOffset(PJ_CONTEXT* ctx, const std::string& text, const std::string& definition,
+  const TextFacts& facts)
+{
+  const double failed = HUGE_VAL;
+  if (!facts.HasArea)
+  {
+    return failed;
+  }
+  PjPtr row(proj_create(ctx, text.c_str()));
+  PjPtr zone(proj_create(ctx, (definition + " +type=crs").c_str()));
+  if (!row || !zone)
+  {
+    return failed;
+  }
+  PjPtr geographic(proj_crs_get_geodetic_crs(ctx, zone.get()));
+  if (!geographic)
+  {
+    return failed;
+  }
+  auto normalised = [&](PJ* target) {
+    PjPtr raw(proj_create_crs_to_crs_from_pj(ctx, geographic.get(), target, nullptr, nullptr));
+    return PjPtr(raw ? proj_normalize_for_visualization(ctx, raw.get()) : nullptr);
+  };
+  PjPtr toRow = normalised(row.get());
+  PjPtr toZone = normalised(zone.get());
+  if (!toRow || !toZone)
+  {
+    return failed;
+  }
+  double offset = 0;
+  double east = facts.East < facts.West ? facts.East + 360 : facts.East;
+  for (double f : { 0.5, 0.2 })
+  {
+    double lon = facts.West + f * (east - facts.West);
+    lon = lon > 180 ? lon - 360 : lon;
+    const PJ_COORD at = proj_coord(lon, facts.South + f * (facts.North - facts.South), 0, 0);
+    const PJ_COORD a = proj_trans(toRow.get(), PJ_FWD, at);
+    const PJ_COORD b = proj_trans(toZone.get(), PJ_FWD, at);
+    const double d = std::hypot(a.xy.x - b.xy.x, a.xy.y - b.xy.y);
+    offset = std::isfinite(d) ? std::max(offset, d) : failed;
+  }
+  return offset;
+}
+
 // ---------------------------------------------------------------- zone tables
 
 // The entries of a PROJ init file: code -> the entry's text joined into one
@@ -603,6 +679,7 @@ int main(int argc, char** argv)
   }
 
   std::vector<Row> definitions;
+  std::map<int, TextFacts> textFacts;
   std::vector<Row> geographicTexts;
   std::vector<Row> projectedTexts;
   std::map<std::string, std::vector<int>> leftOut;
@@ -737,6 +814,7 @@ int main(int argc, char** argv)
         }
       }
       (geographic ? geographicTexts : projectedTexts).push_back({ code, text });
+      textFacts[code] = FactsOf(ctx, crs);
     }
     else if (wantText)
     {
@@ -766,46 +844,6 @@ int main(int argc, char** argv)
   if (definitions.empty() || definitions.front().Code != 2000)
   {
     Fail("the definition table does not start with 2000");
-  }
-
-  // -------------------------------------------------- State Plane index
-  // One row per (datum, unit, zone), the first text row with that name form.
-  struct IndexRow
-  {
-    size_t TextRow;
-    int Zone;
-    int Datum;
-    int Feet;
-  };
-  std::vector<IndexRow> index;
-  std::set<std::tuple<int, int, int>> seen;
-  static const std::regex nad27("^NAD_1927_StatePlane_.+_FIPS_([0-9]{4})$");
-  static const std::regex nad83("^NAD_1983_StatePlane_.+_FIPS_([0-9]{4})(_Feet)?$");
-  for (size_t i = 0; i < texts.size(); ++i)
-  {
-    std::string name = NameOfText(texts[i].Text);
-    std::smatch m;
-    int datum = 0;
-    int feet = 0;
-    if (std::regex_match(name, m, nad27))
-    {
-      datum = 27;
-      feet = 1;
-    }
-    else if (std::regex_match(name, m, nad83))
-    {
-      datum = 83;
-      feet = m[2].matched ? 1 : 0;
-    }
-    else
-    {
-      continue;
-    }
-    int zone = std::stoi(m[1].str());
-    if (seen.insert({ datum, feet, zone }).second)
-    {
-      index.push_back({ i, zone, datum, feet });
-    }
   }
 
   // -------------------------------------------------- zone tables
@@ -856,6 +894,115 @@ int main(int argc, char** argv)
       table.Rows.push_back({ zone, text });
     }
   }
+
+  // -------------------------------------------------- State Plane index
+  // One row per (datum, unit, zone). Several text rows can carry a zone's
+  // name: EPSG has deprecated systems whose parameters were wrong (and ESRI's
+  // own numbers for zones EPSG now holds), so the row chosen is the first one
+  // whose parameters are the zone's published definition, preferring systems
+  // the database has not deprecated; without a zone text, the first
+  // system that is not deprecated; else the first row of that name.
+  struct IndexRow
+  {
+    size_t TextRow;
+    int Zone;
+    int Datum;
+    int Feet;
+  };
+  std::map<std::tuple<int, int, int>, std::vector<size_t>> candidates;
+  static const std::regex nad27("^NAD_1927_StatePlane_.+_FIPS_([0-9]{4})$");
+  static const std::regex nad83("^NAD_1983_StatePlane_.+_FIPS_([0-9]{4})(_Feet)?$");
+  for (size_t i = 0; i < texts.size(); ++i)
+  {
+    std::string name = NameOfText(texts[i].Text);
+    std::smatch m;
+    int datum = 0;
+    int feet = 0;
+    if (std::regex_match(name, m, nad27))
+    {
+      datum = 27;
+      feet = 1;
+    }
+    else if (std::regex_match(name, m, nad83))
+    {
+      datum = 83;
+      feet = m[2].matched ? 1 : 0;
+    }
+    else
+    {
+      continue;
+    }
+    candidates[{ datum, feet, std::stoi(m[1].str()) }].push_back(i);
+  }
+  std::map<std::string, const std::vector<Row>*> zoneRows;
+  for (const ZoneTable& table : zoneTables)
+  {
+    zoneRows[table.Datum] = &table.Rows;
+  }
+  std::vector<IndexRow> index;
+  for (const auto& [key, rows] : candidates)
+  {
+    const auto [datum, feet, zone] = key;
+    const std::vector<Row>& zones = *zoneRows[datum == 27 ? "nad27" : "nad83"];
+    auto zoneRow = std::find_if(
+      zones.begin(), zones.end(), [zone = zone](const Row& r) { return r.Code == zone; });
+    std::string zoneDefinition;
+    if (zoneRow != zones.end())
+    {
+      for (const std::string& w : SplitWords(zoneRow->Text))
+      {
+        zoneDefinition += "+" + w + " ";
+      }
+      zoneDefinition += feet ? "+units=us-ft" : "+units=m";
+    }
+    // A row "has the zone's parameters" when it places points within 5 mm of
+    // the definition: published values differ by rounding (North Carolina's
+    // false easting is 609601.22 m, EPSG's 2000000 US feet), wrong ones by
+    // hundreds of meters.
+    const double unit = feet ? 1200.0 / 3937.0 : 1.0;
+    size_t chosen = rows.front();
+    int best = -1;
+    double chosenOffset = HUGE_VAL;
+    for (size_t row : rows)
+    {
+      const TextFacts& facts = textFacts[texts[row].Code];
+      const double offset = zoneDefinition.empty()
+        ? HUGE_VAL
+        : ZoneOffset(ctx, texts[row].Text, zoneDefinition, facts) * unit;
+      const int rank = (offset < 0.005 ? 2 : 0) + (facts.Deprecated ? 0 : 1);
+      if (rank > best)
+      {
+        best = rank;
+        chosen = row;
+        chosenOffset = offset;
+      }
+    }
+    if (!zoneDefinition.empty() && best < 2)
+    {
+      char meters[32];
+      std::snprintf(meters, sizeof meters, "%.3f", chosenOffset);
+      Note("State Plane " + std::string(datum == 27 ? "NAD 1927" : "NAD 1983") + " zone " +
+        std::to_string(zone) + (feet ? " feet" : " meters") + ": no text row of its name has " +
+        "the zone's parameters; the index names " + std::to_string(texts[chosen].Code) + ", " +
+        meters + " m from the zone's definition");
+    }
+    if (verbose && rows.size() > 1)
+    {
+      std::string others;
+      for (size_t row : rows)
+      {
+        if (row != chosen)
+        {
+          others += " " + std::to_string(texts[row].Code);
+        }
+      }
+      Note("State Plane " + NameOfText(texts[chosen].Text) + ": " +
+        std::to_string(texts[chosen].Code) + " rather than" + others);
+    }
+    index.push_back({ chosen, zone, datum, feet });
+  }
+  std::sort(index.begin(), index.end(),
+    [](const IndexRow& x, const IndexRow& y) { return x.TextRow < y.TextRow; });
 
   if (Failures)
   {

@@ -439,7 +439,7 @@ TEST(ESRICoordinateSystem, EveryDefinitionRowBuildsWithExactlyItsParameters)
   }
 }
 
-TEST(ESRICoordinateSystem, EveryTextRowResolvesToAnEntryOfItsName)
+TEST(ESRICoordinateSystem, EveryTextRowResolvesToTheEntryItsNameMeans)
 {
   const auto rows = catalogue_test::TableRows("CatalogueTexts.inc");
   ASSERT_GT(rows.size(), 5000u);
@@ -448,6 +448,25 @@ TEST(ESRICoordinateSystem, EveryTextRowResolvesToAnEntryOfItsName)
   {
     firstOfName.emplace(NameOf(text), code);
   }
+  // A State Plane zone's name means the row the zone index names for it
+  // (deprecated codes of the same name come earlier in the table).
+  const std::string index =
+    kartovex_test::ReadFile(std::string(KARTOVEX_SOURCE_DIR) + "/coords/data/StatePlaneIndex.inc");
+  static const std::regex indexRow("^\\{ ([0-9]+), ");
+  std::istringstream lines(index);
+  std::string line;
+  size_t indexed = 0;
+  while (std::getline(lines, line))
+  {
+    std::smatch m;
+    if (std::regex_search(line, m, indexRow))
+    {
+      const auto& [code, text] = rows.at(std::stoul(m[1]));
+      firstOfName[NameOf(text)] = code;
+      ++indexed;
+    }
+  }
+  ASSERT_GT(indexed, 300u);
   vtkNew<vtkESRICoordinateSystem> esri;
   for (const auto& [code, text] : rows)
   {

@@ -223,6 +223,11 @@ TEST(Hull2D, OrdersAndKeepsCollinearPointsAsTheScanDoes)
     { "duplicates of the pivot", { { 1, 0 }, { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 0 } },
       { { 1, 0 }, { 0, 1 }, { 0, 0 } } },
     { "one place only", { { 7, 7 }, { 7, 7 }, { 7, 7 } }, { { 7, 7 } } },
+    // A ring's closing point and a repeated corner give one vertex each.
+    { "closed ring", { { 0, 0 }, { 2, 0 }, { 2, 2 }, { 0, 2 }, { 0, 0 } },
+      { { 2, 0 }, { 2, 2 }, { 0, 2 }, { 0, 0 } } },
+    { "repeated corner and edge point", { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, { 0, 1 }, { 1, 0.5 }, { 1, 0.5 } },
+      { { 1, 0 }, { 1, 0.5 }, { 1, 1 }, { 0, 1 }, { 0, 0 } } },
   };
   for (const Case& c : cases)
   {

@@ -1,0 +1,201 @@
+// kartovex filter IN MASK OUT --intersects|--within [--buffer D]
+// [--inside-out]: the features of IN by their place against the features of
+// MASK.
+#include "kartovex_command.h"
+#include "kartovex_feature_step.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+#include "kartovex_vector_io.h"
+
+#include "vtkCellData.h"
+#include "vtkCoordinateSystem.h"
+#include "vtkDataArray.h"
+#include "vtkIdList.h"
+#include "vtkNew.h"
+#include "vtkPointData.h"
+#include "vtkPolyData.h"
+#include "vtkSpatialFilter.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kartovex
+{
+namespace
+{
+struct FilterOptions
+{
+  FeatureOptions Files;
+  std::string Mask;
+  bool Intersects = false;
+  bool Within = false;
+  double Buffer = 0.0;
+  bool InsideOut = false;
+  CLI::Option* BufferOption = nullptr;
+};
+
+// The ESRI text of a system, "" for none.
+std::string SystemText(vtkCoordinateSystem* system)
+{
+  const char* text = system ? system->GetESRIString() : nullptr;
+  return text ? text : "";
+}
+
+// The records the relation holds for, whole: a record of several cells
+// (parts, holes) meets the mask when one of its cells does and lies within
+// it when all of them do, so that no record loses a hole or a part; with
+// insideOut the other records. Returns input's cells of those records.
+vtkSmartPointer<vtkPolyData> KeepRecords(
+  vtkPolyData* input, vtkPolyData* kept, bool within, bool insideOut)
+{
+  vtkDataArray* all = input->GetCellData()->GetArray(RecordNumberArray);
+  vtkDataArray* passed = kept->GetCellData()->GetArray(RecordNumberArray);
+  std::map<double, std::pair<vtkIdType, vtkIdType>> cells; // record: cells kept, cells in all
+  for (vtkIdType i = 0; i < all->GetNumberOfTuples(); ++i)
+  {
+    ++cells[all->GetTuple1(i)].second;
+  }
+  for (vtkIdType i = 0; passed && i < passed->GetNumberOfTuples(); ++i)
+  {
+    ++cells[passed->GetTuple1(i)].first;
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->SetPoints(input->GetPoints());
+  result->GetPointData()->ShallowCopy(input->GetPointData());
+  result->AllocateEstimate(input->GetNumberOfCells(), 4);
+  vtkCellData* from = input->GetCellData();
+  vtkCellData* to = result->GetCellData();
+  to->CopyAllocate(from, input->GetNumberOfCells());
+  vtkNew<vtkIdList> ids;
+  for (vtkIdType i = 0; i < input->GetNumberOfCells(); ++i)
+  {
+    const auto& count = cells[all->GetTuple1(i)];
+    const bool holds = within ? count.first == count.second : count.first > 0;
+    if (holds != insideOut)
+    {
+      input->GetCellPoints(i, ids);
+      to->CopyData(from, i, result->InsertNextCell(input->GetCellType(i), ids));
+    }
+  }
+  return WithPlainRecordNumbers(result);
+}
+
+int RunFilter(const FilterOptions& options)
+{
+  Messages messages;
+  const FeatureOptions& files = options.Files;
+  if (options.Intersects == options.Within)
+  {
+    messages.Error("give one of --intersects and --within");
+    return ExitFailure;
+  }
+  if (*options.BufferOption && !options.Within)
+  {
+    messages.Error("--buffer applies to --within only");
+    return ExitFailure;
+  }
+  if (!std::isfinite(options.Buffer) || options.Buffer < 0)
+  {
+    messages.Error("--buffer must be a distance of 0 or more");
+    return ExitFailure;
+  }
+  if (!CheckVectorName("OUT", files.Output, messages) ||
+    IsSameFile(files.Input, files.Output, messages) ||
+    IsSameFile(options.Mask, files.Output, messages))
+  {
+    return ExitFailure;
+  }
+  Progress progress(files.Quiet || files.Json, messages);
+  VectorInput input = ReadVector(files.Input, messages, progress);
+  if (!input.Data)
+  {
+    return ExitFailure;
+  }
+  VectorInput mask = ReadVector(options.Mask, messages, progress);
+  if (!mask.Data)
+  {
+    return ExitFailure;
+  }
+  const std::string inSystem = SystemText(input.System);
+  const std::string maskSystem = SystemText(mask.System);
+  if (!inSystem.empty() && !maskSystem.empty() && inSystem != maskSystem)
+  {
+    messages.Warning(files.Input + " and " + options.Mask +
+      " are in different coordinate systems; their coordinates are compared as they are");
+  }
+
+  vtkNew<vtkSpatialFilter> filter;
+  filter->SetInputData(input.Data);
+  filter->SetMask(mask.Data);
+  if (options.Intersects)
+  {
+    filter->SetFilterTypeToIntersects();
+  }
+  else
+  {
+    filter->SetFilterTypeToWithin();
+    filter->SetBuffer(options.Buffer);
+  }
+  vtkDataArray* records = input.Data->GetCellData()->GetArray(RecordNumberArray);
+  // Cells of records are decided together, below; other inputs cell by cell.
+  filter->SetInsideOut(options.InsideOut && !records ? 1 : 0);
+  if (!RunStep(filter, "Filtering by " + options.Mask, messages, progress))
+  {
+    return ExitFailure;
+  }
+  vtkSmartPointer<vtkPolyData> output = records
+    ? KeepRecords(input.Data, filter->GetOutput(), options.Within, options.InsideOut)
+    : WithPlainRecordNumbers(filter->GetOutput());
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
+  {
+    return ExitFailure;
+  }
+  FeatureReport report;
+  report.Command = "filter";
+  report.Input = files.Input;
+  report.Output = files.Output;
+  report.CellsIn = input.Data->GetNumberOfCells();
+  report.RecordsIn = CountRecords(input.Data);
+  report.CellsOut = output->GetNumberOfCells();
+  report.RecordsOut = CountRecords(output);
+  report.PointsOut = CountCellPoints(output);
+  PrintReport(report, files.Json, files.Quiet);
+  return 0;
+}
+}
+
+Command AddCommand_filter(CLI::App& app)
+{
+  auto options = std::make_shared<FilterOptions>();
+  CLI::App* command =
+    app.add_subcommand("filter", "Keep the features that meet or lie within a mask");
+  command->description(
+    "Write the features of IN that meet some feature of MASK (--intersects) or lie\n"
+    "within some polygon of MASK (--within, or within --buffer D of one) to OUT;\n"
+    "--inside-out keeps the others. Both files are compared in the x-y plane, in\n"
+    "their own coordinates; rings are filled areas. A record of several parts or\n"
+    "rings stays whole: it meets the mask when one of them does and lies within\n"
+    "it when all of them do.");
+  command->footer("Example: kartovex filter examples/data/wells.shp examples/data/parcels.shp "
+                  "wells_on_parcels.shp --within");
+  command->add_option("IN", options->Files.Input, "The vector file to filter (.shp, .dgn or .vtp)")
+    ->required();
+  command->add_option("MASK", options->Mask, "The mask (.shp, .dgn or .vtp)")->required();
+  command->add_option("OUT", options->Files.Output, "The file to write (.shp, .dgn or .vtp)")
+    ->required();
+  CLI::Option* intersects =
+    command->add_flag("--intersects", options->Intersects, "Keep features that meet the mask");
+  CLI::Option* within = command->add_flag(
+    "--within", options->Within, "Keep features that lie within a mask polygon");
+  intersects->excludes(within);
+  options->BufferOption = command->add_option("--buffer", options->Buffer,
+    "With --within: also keep points up to this distance outside a mask polygon");
+  command->add_flag("--inside-out", options->InsideOut, "Keep the features the relation misses");
+  command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
+  command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
+  return Command{ command, [options]() { return RunFilter(*options); } };
+}
+}

@@ -1,0 +1,40 @@
+// Images for the commands that read and write rasters: GeoTIFF (.tif,
+// .tiff) through the library's GeoTIFF reader and writer, and VTK XML image
+// data (.vti), whose field data carries the coordinate system as PROJ text
+// ("CoordinateSystem"). Reads and writes are watched for messages and
+// progress; a failed one has said why by the time it returns.
+#ifndef kartovex_image_io_h
+#define kartovex_image_io_h
+
+#include "vtkCoordinateSystem.h"
+#include "vtkImageData.h"
+#include "vtkSmartPointer.h"
+
+#include <string>
+
+namespace kartovex
+{
+class Messages;
+class Progress;
+
+struct ImageInput
+{
+  vtkSmartPointer<vtkImageData> Image;         // null when the read failed
+  vtkSmartPointer<vtkCoordinateSystem> System; // null when the file names none
+};
+
+// Whether path ends in .tif, .tiff or .vti.
+bool IsImageFile(const std::string& path);
+
+// The PROJ text of a built system ("" when it has none).
+std::string ProjText(vtkCoordinateSystem* system);
+
+ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress);
+
+// Writes image to path by its extension (a GeoTIFF gets its .tfw too);
+// nothing is left at path when the write fails. Returns success.
+bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress);
+}
+
+#endif

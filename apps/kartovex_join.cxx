@@ -1,0 +1,303 @@
+// kartovex join IN TABLE OUT --on FIELD[=FIELD2] [--outer]: the features of
+// IN with the columns of the table rows whose key equals theirs.
+#include "kartovex_command.h"
+#include "kartovex_feature_step.h"
+#include "kartovex_file_names.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+#include "kartovex_table_input.h"
+#include "kartovex_vector_io.h"
+
+#include "vtkAbstractArray.h"
+#include "vtkAttributeJoin.h"
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkDBaseReader.h"
+#include "vtkDataArray.h"
+#include "vtkFieldData.h"
+#include "vtkIdList.h"
+#include "vtkIntArray.h"
+#include "vtkNew.h"
+#include "vtkPointData.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace kartovex
+{
+namespace
+{
+// Numbers each table row from 1 in the joined output (0: no row, outer join),
+// so that the parts of a record joined to several rows can be told apart.
+constexpr const char* JoinRowArray = "vtkJoinRow";
+
+struct JoinOptions
+{
+  FeatureOptions Files;
+  std::string Table;
+  std::string On;
+  bool Outer = false;
+};
+
+// The .dbf of TABLE: itself, or the one beside a Shapefile.
+std::string TableFile(const std::string& table)
+{
+  if (HasExtension(table, ".shp"))
+  {
+    return table.substr(0, table.size() - 4) + ".dbf";
+  }
+  return table;
+}
+
+std::string ColumnList(vtkFieldData* columns)
+{
+  std::string list;
+  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
+  {
+    const char* name = columns->GetArrayName(i);
+    if (name && std::string(name) != RecordNumberArray)
+    {
+      list += (list.empty() ? "" : ", ") + std::string(name);
+    }
+  }
+  return list.empty() ? "none" : list;
+}
+
+// The table as poly data of one empty-place vertex cell per row, its
+// columns as cell data: the join's second input.
+vtkSmartPointer<vtkPolyData> LoadRows(const std::string& path, Messages& messages, long long& rows)
+{
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+  {
+    messages.Error(path + ": no such dBASE table");
+    return nullptr;
+  }
+  vtkNew<vtkFieldData> layout;
+  vtkSmartPointer<vtkDBaseReader> reader = OpenTable(path, layout, messages);
+  if (!reader)
+  {
+    return nullptr;
+  }
+  vtkNew<vtkFieldData> table;
+  const int errorsBefore = messages.GetNumberOfErrors();
+  if (!vtkDBaseReader::LoadTable(table, path.c_str()))
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read the dBASE table " + path);
+    }
+    return nullptr;
+  }
+  rows = reader->GetNumberOfTuples();
+  auto data = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->InsertNextPoint(0, 0, 0);
+  data->SetPoints(points);
+  vtkNew<vtkCellArray> verts;
+  for (long long i = 0; i < rows; ++i)
+  {
+    const vtkIdType point = 0;
+    verts->InsertNextCell(1, &point);
+  }
+  data->SetVerts(verts);
+  for (int i = 0; i < table->GetNumberOfArrays(); ++i)
+  {
+    data->GetCellData()->AddArray(table->GetAbstractArray(i));
+  }
+  vtkNew<vtkIntArray> row;
+  row->SetName(JoinRowArray);
+  row->SetNumberOfTuples(rows);
+  for (long long i = 0; i < rows; ++i)
+  {
+    row->SetValue(i, static_cast<int>(i + 1));
+  }
+  data->GetCellData()->AddArray(row);
+  return data;
+}
+
+// The joined cells in record order: the cells of one (record, row) pair
+// next to each other, in the order the pairs first appear, each pair one
+// record. Cells without record numbers are records of their own.
+vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
+{
+  vtkCellData* cells = joined->GetCellData();
+  vtkDataArray* records = cells->GetArray(RecordNumberArray);
+  vtkDataArray* rows = cells->GetArray(JoinRowArray);
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  const vtkIdType count = joined->GetNumberOfCells();
+  if (!records || !rows)
+  {
+    result->ShallowCopy(joined);
+    result->GetCellData()->RemoveArray(JoinRowArray);
+    return result;
+  }
+  std::map<std::pair<double, double>, int> groupOf;
+  std::vector<std::vector<vtkIdType>> groups;
+  for (vtkIdType i = 0; i < count; ++i)
+  {
+    const auto key = std::make_pair(records->GetTuple1(i), rows->GetTuple1(i));
+    auto found = groupOf.emplace(key, static_cast<int>(groups.size()));
+    if (found.second)
+    {
+      groups.emplace_back();
+    }
+    groups[found.first->second].push_back(i);
+  }
+  result->SetPoints(joined->GetPoints());
+  result->GetPointData()->ShallowCopy(joined->GetPointData());
+  result->AllocateExact(count, joined->GetPolys()->GetNumberOfConnectivityIds() +
+      joined->GetLines()->GetNumberOfConnectivityIds() +
+      joined->GetVerts()->GetNumberOfConnectivityIds());
+  vtkCellData* out = result->GetCellData();
+  out->CopyAllocate(cells, count);
+  vtkNew<vtkIdList> ids;
+  vtkIdType next = 0;
+  for (const auto& group : groups)
+  {
+    for (vtkIdType cell : group)
+    {
+      joined->GetCellPoints(cell, ids);
+      result->InsertNextCell(joined->GetCellType(cell), ids);
+      out->CopyData(cells, cell, next++);
+    }
+  }
+  // Each pair is a record of its own now.
+  vtkNew<vtkIntArray> numbers;
+  numbers->SetName(RecordNumberArray);
+  numbers->SetNumberOfTuples(count);
+  next = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+  {
+    for (std::size_t k = 0; k < groups[g].size(); ++k)
+    {
+      numbers->SetValue(next++, static_cast<int>(g));
+    }
+  }
+  out->RemoveArray(RecordNumberArray);
+  out->RemoveArray(JoinRowArray);
+  out->AddArray(numbers);
+  return result;
+}
+
+int RunJoin(const JoinOptions& options)
+{
+  Messages messages;
+  const FeatureOptions& files = options.Files;
+  const std::string::size_type equals = options.On.find('=');
+  const std::string field = options.On.substr(0, equals);
+  const std::string tableField =
+    equals == std::string::npos ? field : options.On.substr(equals + 1);
+  if (field.empty() || tableField.empty())
+  {
+    messages.Error("--on needs FIELD or FIELD=TABLE_FIELD, not '" + options.On + "'");
+    return ExitFailure;
+  }
+  if (!HasExtension(options.Table, ".dbf") && !HasExtension(options.Table, ".shp"))
+  {
+    messages.Error("TABLE must be a dBASE table (.dbf) or a Shapefile (.shp): " + options.Table);
+    return ExitFailure;
+  }
+  if (!CheckVectorName("OUT", files.Output, messages) ||
+    IsSameFile(files.Input, files.Output, messages) ||
+    IsSameFile(options.Table, files.Output, messages))
+  {
+    return ExitFailure;
+  }
+  Progress progress(files.Quiet || files.Json, messages);
+  VectorInput input = ReadVector(files.Input, messages, progress);
+  if (!input.Data)
+  {
+    return ExitFailure;
+  }
+  long long rows = 0;
+  vtkSmartPointer<vtkPolyData> table = LoadRows(TableFile(options.Table), messages, rows);
+  if (!table)
+  {
+    return ExitFailure;
+  }
+  vtkCellData* primary = input.Data->GetCellData();
+  vtkCellData* secondary = table->GetCellData();
+  if (!primary->GetAbstractArray(field.c_str()) || field == RecordNumberArray)
+  {
+    messages.Error(files.Input + " has no column " + field + " (columns: " +
+      ColumnList(primary) + ")");
+    return ExitFailure;
+  }
+  vtkAbstractArray* key = secondary->GetAbstractArray(tableField.c_str());
+  if (!key || tableField == JoinRowArray)
+  {
+    messages.Error(options.Table + " has no column " + tableField + " (columns: " +
+      ColumnList(secondary) + ")");
+    return ExitFailure;
+  }
+  if (tableField != field)
+  {
+    if (secondary->GetAbstractArray(field.c_str()))
+    {
+      messages.Error(options.Table + " has a column " + field + " besides " + tableField +
+        "; join on " + field + " itself or on another column");
+      return ExitFailure;
+    }
+    key->SetName(field.c_str());
+  }
+
+  vtkNew<vtkAttributeJoin> join;
+  join->SetPrimaryInput(input.Data);
+  join->SetSecondaryInput(table);
+  join->SetJoinField(field.c_str());
+  options.Outer ? join->SetJoinTypeToOuter() : join->SetJoinTypeToInner();
+  if (!RunStep(join, "Joining " + options.Table, messages, progress))
+  {
+    return ExitFailure;
+  }
+  vtkSmartPointer<vtkPolyData> output = GroupRecords(join->GetOutput());
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
+  {
+    return ExitFailure;
+  }
+  FeatureReport report;
+  report.Command = "join";
+  report.Input = files.Input;
+  report.Output = files.Output;
+  report.CellsIn = input.Data->GetNumberOfCells();
+  report.RecordsIn = CountRecords(input.Data);
+  report.CellsOut = output->GetNumberOfCells();
+  report.RecordsOut = CountRecords(output);
+  report.PointsOut = CountCellPoints(output);
+  PrintReport(report, files.Json, files.Quiet);
+  return 0;
+}
+}
+
+Command AddCommand_join(CLI::App& app)
+{
+  auto options = std::make_shared<JoinOptions>();
+  CLI::App* command = app.add_subcommand("join", "Join table rows to features on a key column");
+  command->description(
+    "Write each feature of IN to OUT once per row of TABLE (a .dbf, or the table\n"
+    "of a Shapefile) whose key equals the feature's, with the row's columns added\n"
+    "(a name IN has already gets _2). --on FIELD=TABLE_FIELD joins on columns of\n"
+    "different names; --outer also keeps features without a row, with blank\n"
+    "values.");
+  command->footer("Example: kartovex join parcels.shp owners.dbf parcels_owners.shp --on OWNER_ID");
+  command->add_option("IN", options->Files.Input, "The vector file (.shp, .dgn or .vtp)")->required();
+  command->add_option("TABLE", options->Table, "The table to join (.dbf or .shp)")->required();
+  command->add_option("OUT", options->Files.Output, "The file to write (.shp, .dgn or .vtp)")
+    ->required();
+  command->add_option("--on", options->On, "The key column: FIELD, or FIELD=TABLE_FIELD")
+    ->required();
+  command->add_flag("--outer", options->Outer, "Keep features without a matching row");
+  command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
+  command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
+  return Command{ command, [options]() { return RunJoin(*options); } };
+}
+}

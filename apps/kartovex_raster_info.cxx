@@ -1,0 +1,371 @@
+#include "kartovex_raster_info.h"
+
+#include "kartovex_command.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+
+#include "vtkCoordinateSystem.h"
+#include "vtkExecutive.h"
+#include "vtkGeoTIFFReader.h"
+#include "vtkImageData.h"
+#include "vtkMatrix3x3.h"
+#include "vtkNew.h"
+
+#include <nlohmann/json.hpp>
+#include <proj.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace kartovex
+{
+namespace
+{
+// The layout tags of the file's first image, as libtiff reads them.
+struct TiffLayout
+{
+  bool Read = false;
+  int Samples = 1;
+  int Bits = 8;
+  int SampleFormat = SAMPLEFORMAT_UINT;
+  int Compression = COMPRESSION_NONE;
+  int Photometric = -1;
+  int Planar = PLANARCONFIG_CONTIG;
+  bool Tiled = false;
+};
+
+// GDAL's names of the TIFF compressions (gdalinfo's COMPRESSION item).
+std::string CompressionName(int code)
+{
+  switch (code)
+  {
+    case COMPRESSION_NONE: return "NONE";
+    case COMPRESSION_CCITTRLE: return "CCITTRLE";
+    case COMPRESSION_CCITTFAX3: return "CCITTFAX3";
+    case COMPRESSION_CCITTFAX4: return "CCITTFAX4";
+    case COMPRESSION_LZW: return "LZW";
+    case COMPRESSION_OJPEG: return "OJPEG";
+    case COMPRESSION_JPEG: return "JPEG";
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return "DEFLATE";
+    case COMPRESSION_PACKBITS: return "PACKBITS";
+    case COMPRESSION_LZMA: return "LZMA";
+    case COMPRESSION_ZSTD: return "ZSTD";
+    case COMPRESSION_WEBP: return "WEBP";
+    case COMPRESSION_LERC: return "LERC";
+    default: return "code " + std::to_string(code);
+  }
+}
+
+// GDAL's name of the band type.
+std::string TypeName(const TiffLayout& layout)
+{
+  const int bits = layout.Bits;
+  switch (layout.SampleFormat)
+  {
+    case SAMPLEFORMAT_IEEEFP:
+      return bits == 32 ? "Float32" : bits == 64 ? "Float64" : "Float" + std::to_string(bits);
+    case SAMPLEFORMAT_INT:
+      return bits == 8 ? "Int8" : "Int" + std::to_string(bits);
+    case SAMPLEFORMAT_COMPLEXINT: return "CInt" + std::to_string(bits);
+    case SAMPLEFORMAT_COMPLEXIEEEFP: return "CFloat" + std::to_string(bits);
+    default:
+      return bits <= 8 ? "Byte" : "UInt" + std::to_string(bits);
+  }
+}
+
+struct TiffCloser
+{
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+// libtiff's messages stay quiet: the library's reader has reported the file.
+TiffLayout ReadLayout(const std::string& path)
+{
+  TiffLayout layout;
+  std::error_code error;
+  std::FILE* file =
+    std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (!file)
+  {
+    return layout;
+  }
+  const std::string descriptor = "/dev/fd/" + std::to_string(fileno(file));
+  TIFFErrorHandler errors = TIFFSetErrorHandler(nullptr);
+  TIFFErrorHandler warnings = TIFFSetWarningHandler(nullptr);
+  {
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(descriptor.c_str(), "r"));
+    if (tiff)
+    {
+      uint16_t value = 0;
+      layout.Read = true;
+      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &value))
+        layout.Samples = value;
+      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &value))
+        layout.Bits = value;
+      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &value))
+        layout.SampleFormat = value;
+      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &value))
+        layout.Compression = value;
+      if (TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &value))
+        layout.Photometric = value;
+      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &value))
+        layout.Planar = value;
+      layout.Tiled = TIFFIsTiled(tiff.get()) != 0;
+    }
+  }
+  TIFFSetErrorHandler(errors);
+  TIFFSetWarningHandler(warnings);
+  std::fclose(file);
+  return layout;
+}
+
+// GDAL's INTERLEAVE: PIXEL for samples stored together, BAND for bands
+// stored apart and for a single band.
+const char* Interleave(const TiffLayout& layout)
+{
+  return layout.Samples > 1 && layout.Planar != PLANARCONFIG_SEPARATE ? "PIXEL" : "BAND";
+}
+
+// gdalinfo's band colour interpretation for the photometric model.
+std::string ColorInterpretation(const TiffLayout& layout, int band)
+{
+  switch (layout.Photometric)
+  {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+      return band == 0 ? "Gray" : "Undefined";
+    case PHOTOMETRIC_PALETTE:
+      return band == 0 ? "Palette" : "Undefined";
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+    {
+      static const char* const names[] = { "Red", "Green", "Blue", "Alpha" };
+      return band < 4 ? names[band] : "Undefined";
+    }
+    default:
+      return "Undefined";
+  }
+}
+
+// The name and EPSG code PROJ gives the system (code 0 when none matches).
+struct SystemName
+{
+  std::string Name;
+  int Epsg = 0;
+  std::string Proj;
+};
+
+SystemName NameSystem(vtkCoordinateSystem* system)
+{
+  SystemName result;
+  PJ* projection = static_cast<PJ*>(system->GetInternalCS());
+  if (!projection)
+  {
+    return result;
+  }
+  PJ_CONTEXT* context = proj_context_create();
+  if (!context)
+  {
+    return result;
+  }
+  proj_log_level(context, PJ_LOG_NONE);
+  if (const char* text = proj_as_proj_string(context, projection, PJ_PROJ_4, nullptr))
+  {
+    result.Proj = text;
+    if (PJ* own = proj_create(context, text))
+    {
+      if (const char* name = proj_get_name(own))
+      {
+        result.Name = name;
+      }
+      int* confidence = nullptr;
+      PJ_OBJ_LIST* candidates = proj_identify(context, own, "EPSG", nullptr, &confidence);
+      if (candidates)
+      {
+        for (int i = 0; i < proj_list_get_count(candidates) && !result.Epsg; ++i)
+        {
+          PJ* candidate = proj_list_get(context, candidates, i);
+          if (candidate && confidence[i] >= 70 &&
+            proj_is_equivalent_to_with_ctx(
+              context, candidate, own, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS))
+          {
+            const char* code = proj_get_id_code(candidate, 0);
+            const char* name = proj_get_name(candidate);
+            result.Epsg = code ? std::atoi(code) : 0;
+            result.Name = name ? name : result.Name;
+          }
+          proj_destroy(candidate);
+        }
+        proj_list_destroy(candidates);
+        proj_int_list_destroy(confidence);
+      }
+      proj_destroy(own);
+    }
+  }
+  proj_context_destroy(context);
+  const std::string suffix = " +type=crs";
+  if (result.Proj.size() > suffix.size() &&
+    result.Proj.compare(result.Proj.size() - suffix.size(), suffix.size(), suffix) == 0)
+  {
+    result.Proj.erase(result.Proj.size() - suffix.size());
+  }
+  return result;
+}
+
+std::string FormatNumber(double value)
+{
+  std::ostringstream text;
+  text << std::setprecision(15) << value;
+  return text.str();
+}
+}
+
+int DescribeRaster(const std::string& path, bool json, bool quiet)
+{
+  Messages messages;
+  Progress progress(quiet || json, messages);
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(path.c_str());
+  messages.Watch(reader);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  // The layout is enough: the pixels are not decoded.
+  reader->UpdateInformation();
+  if (reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read " + path);
+    }
+    return ExitFailure;
+  }
+  const TiffLayout layout = ReadLayout(path);
+  if (!layout.Read)
+  {
+    messages.Error("could not read the TIFF tags of " + path);
+    return ExitFailure;
+  }
+  int extent[6];
+  reader->GetDataExtent(extent);
+  const int width = extent[1] - extent[0] + 1;
+  const int height = extent[3] - extent[2] + 1;
+  double origin[3];
+  double spacing[3];
+  reader->GetDataOrigin(origin);
+  reader->GetDataSpacing(spacing);
+  const double* direction = reader->GetDataDirection();
+  const bool northUp = direction[0] == 1 && direction[1] == 0 && direction[3] == 0 &&
+    direction[4] == 1;
+  const double* bounds = reader->GetBounds();
+  const bool placed = !(origin[0] == 0 && origin[1] == 0 && spacing[0] == 1 && spacing[1] == 1 &&
+    northUp && bounds[0] == 0 && bounds[1] == 0 && bounds[2] == 0 && bounds[3] == 0);
+  // gdalinfo's geotransform: the top-left corner of the top-left pixel.
+  const double geo[6] = { origin[0] - spacing[0] / 2, spacing[0], 0.0,
+    origin[1] + (height - 1) * spacing[1] + spacing[1] / 2, 0.0, -spacing[1] };
+  vtkCoordinateSystem* system = reader->GetCoordinateSystem();
+  const bool hasSystem = system && system->Build() && system->GetInternalCS();
+  const SystemName name = hasSystem ? NameSystem(system) : SystemName();
+  const std::string type = TypeName(layout);
+  const std::string compression = CompressionName(layout.Compression);
+
+  if (json)
+  {
+    nlohmann::ordered_json document;
+    document["file"] = path;
+    document["format"] = "geotiff";
+    document["size"] = { width, height };
+    nlohmann::ordered_json bands = nlohmann::ordered_json::array();
+    for (int b = 0; b < layout.Samples; ++b)
+    {
+      bands.push_back({ { "band", b + 1 }, { "type", type },
+        { "color_interpretation", ColorInterpretation(layout, b) } });
+    }
+    document["bands"] = bands;
+    document["compression"] = compression;
+    document["interleave"] = Interleave(layout);
+    document["tiled"] = layout.Tiled;
+    if (placed && northUp)
+    {
+      document["geo_transform"] = { geo[0], geo[1], geo[2], geo[3], geo[4], geo[5] };
+    }
+    else
+    {
+      document["geo_transform"] = nullptr;
+    }
+    document["rotated"] = !northUp;
+    if (placed)
+    {
+      document["bounds"] = { { "xmin", bounds[0] }, { "xmax", bounds[1] },
+        { "ymin", bounds[2] }, { "ymax", bounds[3] } };
+    }
+    else
+    {
+      document["bounds"] = nullptr;
+    }
+    if (hasSystem)
+    {
+      document["coordinate_system"] = { { "name", name.Name },
+        { "epsg", name.Epsg ? nlohmann::ordered_json(name.Epsg) : nlohmann::ordered_json(nullptr) },
+        { "proj", name.Proj } };
+    }
+    else
+    {
+      document["coordinate_system"] = nullptr;
+    }
+    std::cout << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << "\n";
+    return 0;
+  }
+  std::cout << "File:              " << path << "\n"
+            << "Format:            GeoTIFF\n"
+            << "Size is " << width << ", " << height << "\n"
+            << "Bands:             " << layout.Samples << " of " << type << " ("
+            << (layout.Tiled ? "tiled" : "strips") << ", interleave "
+            << Interleave(layout) << ")\n"
+            << "Compression:       " << compression << "\n";
+  if (placed && northUp)
+  {
+    std::cout << "Origin = (" << FormatNumber(geo[0]) << "," << FormatNumber(geo[3]) << ")\n"
+              << "Pixel Size = (" << FormatNumber(geo[1]) << "," << FormatNumber(geo[5])
+              << ")\n";
+  }
+  else if (placed)
+  {
+    std::cout << "Placement:         rotated or flipped (pixel centres x " << FormatNumber(bounds[0])
+              << " .. " << FormatNumber(bounds[1]) << ", y " << FormatNumber(bounds[2]) << " .. "
+              << FormatNumber(bounds[3]) << ")\n";
+  }
+  else
+  {
+    std::cout << "Placement:         none\n";
+  }
+  std::cout << "Coordinate system: ";
+  if (hasSystem)
+  {
+    std::cout << (name.Name.empty() ? std::string("unnamed") : name.Name);
+    if (name.Epsg)
+    {
+      std::cout << " (EPSG:" << name.Epsg << ")";
+    }
+    std::cout << "\n  " << name.Proj << "\n";
+  }
+  else
+  {
+    std::cout << "none\n";
+  }
+  for (int b = 0; b < layout.Samples; ++b)
+  {
+    std::cout << "Band " << b + 1 << " Type=" << type
+              << ", ColorInterp=" << ColorInterpretation(layout, b) << "\n";
+  }
+  return 0;
+}
+}

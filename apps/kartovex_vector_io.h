@@ -1,0 +1,77 @@
+// Vector files for the commands that read and write features: Shapefiles
+// (.shp, through the Shapefile input helper), MicroStation design files
+// (.dgn) and VTK XML poly data (.vtp), chosen by extension. Every read and
+// write is watched for messages and progress; a failed one has said why on
+// standard error by the time it returns.
+#ifndef kartovex_vector_io_h
+#define kartovex_vector_io_h
+
+#include "vtkCoordinateSystem.h"
+#include "vtkPolyData.h"
+#include "vtkShapefileReader.h"
+#include "vtkSmartPointer.h"
+
+#include <string>
+
+namespace kartovex
+{
+class Messages;
+class Progress;
+
+// The cell-data array in which Shapefile input numbers each cell's record;
+// the Shapefile writer writes the cells of one number as one record.
+constexpr const char* RecordNumberArray = "vtkRecordNumber";
+
+struct VectorInput
+{
+  vtkSmartPointer<vtkPolyData> Data;            // null when the read failed
+  vtkSmartPointer<vtkCoordinateSystem> System;  // null when the file names none
+  vtkSmartPointer<vtkShapefileReader> Shapefile; // the reader of a .shp
+  std::string Format;                           // "shapefile", "dgn" or "vtp"
+};
+
+// Whether path ends in .shp, .dgn or .vtp.
+bool IsVectorFile(const std::string& path);
+
+// "ROLE must end in .shp (Shapefile), .dgn (MicroStation design file) or
+// .vtp (VTK XML poly data): PATH" as an error when path is none of these.
+bool CheckVectorName(const std::string& role, const std::string& path, Messages& messages);
+
+// Reads a .shp, .dgn or .vtp file (a .vtp's "CoordinateSystem" field-data
+// text, as the tool writes it, becomes its coordinate system).
+VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress);
+
+// Writes data to path by its extension; system goes into the .prj of a
+// Shapefile and the field data of a .vtp (a design file holds none). A
+// design file is made from GDAL's 2D seed file. Nothing is left at path
+// when the write fails. Returns success.
+// emptyShapeType is the shape type of a Shapefile written for data without
+// cells (0: such data is refused).
+bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress, int emptyShapeType = 0);
+
+// The Shapefile shape type of what input holds: the file's own for a
+// Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
+int ShapeTypeOf(const VectorInput& input);
+
+// The records of data: runs of cells of one record number count once when
+// the cells carry record numbers, else every cell is a record.
+long long CountRecords(vtkPolyData* data);
+
+// The points of data's cells, counted cell by cell (what a file holds).
+long long CountCellPoints(vtkPolyData* data);
+
+// A shallow copy of data without the record numbers, for outputs whose
+// cells are new features (hull, vertices, rings).
+vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
+
+// A shallow copy of data whose record numbers are a plain copy of the
+// input's values, without what the reader noted on them about the records
+// it skipped: a subset of the records is written back as just those records.
+vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
+
+// Whether IN and OUT name one existing file; says so as an error.
+bool IsSameFile(const std::string& input, const std::string& output, Messages& messages);
+}
+
+#endif

@@ -1,0 +1,28 @@
+// kartovex vertices IN OUT: every point of a file as a point feature of its own.
+#include "kartovex_command.h"
+#include "kartovex_feature_step.h"
+
+#include "vtkExtractVertices.h"
+#include "vtkNew.h"
+
+#include <memory>
+
+namespace kartovex
+{
+Command AddCommand_vertices(CLI::App& app)
+{
+  auto options = std::make_shared<FeatureOptions>();
+  CLI::App* command = app.add_subcommand("vertices", "Turn every point into a point feature");
+  command->description(
+    "Write every point of IN to OUT as a point feature of its own, with the\n"
+    "attributes of the first feature that uses it.");
+  command->footer("Example: kartovex vertices examples/data/roads.shp road_points.shp");
+  AddFeatureOptions(command, *options, "The vector file to read");
+  return Command{ command, [options]() {
+    vtkNew<vtkExtractVertices> filter;
+    filter->PassCellDataOn();
+    return RunFeatureCommand("vertices", *options, filter, "Extracting vertices", Features::Created,
+      FilterOutput::Pass, nullptr, 1);
+  } };
+}
+}

@@ -1,0 +1,269 @@
+// kartovex where IN OUT "FIELD OP VALUE"... [--select FIELD,...]: the
+// features whose attributes meet every condition, optionally with fewer
+// columns.
+#include "kartovex_command.h"
+#include "kartovex_feature_step.h"
+#include "kartovex_messages.h"
+#include "kartovex_progress.h"
+#include "kartovex_vector_io.h"
+
+#include "vtkAbstractArray.h"
+#include "vtkAttributeFilter.h"
+#include "vtkCellData.h"
+#include "vtkDataArray.h"
+#include "vtkDateArray.h"
+#include "vtkNew.h"
+#include "vtkPolyData.h"
+
+#include <cctype>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kartovex
+{
+namespace
+{
+struct WhereOptions
+{
+  FeatureOptions Files;
+  std::vector<std::string> Conditions;
+  std::vector<std::string> Select;
+};
+
+struct Condition
+{
+  std::string Field;
+  int Operator = 0;
+  std::string Value;
+};
+
+std::string Trim(const std::string& text)
+{
+  const std::string::size_type first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+  {
+    return "";
+  }
+  const std::string::size_type last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// "FIELD OP VALUE" with OP one of = == != <> < <= > >=; a value in single or
+// double quotes loses them. False, with a message, when text is not such a
+// condition.
+bool ParseCondition(const std::string& text, Condition& condition, Messages& messages)
+{
+  const std::string::size_type at = text.find_first_of("=!<>");
+  if (at == std::string::npos)
+  {
+    messages.Error("condition '" + text +
+      "' has no comparison; write FIELD OP VALUE with OP one of = != < <= > >=");
+    return false;
+  }
+  std::string::size_type end = at + 1;
+  while (end < text.size() && end < at + 2 && std::strchr("=<>", text[end]) && text[end] != '\0')
+  {
+    ++end;
+  }
+  const std::string op = text.substr(at, end - at);
+  static const struct
+  {
+    const char* Text;
+    int Code;
+  } operators[] = { { "=", vtkAttributeFilter::FieldEqual },
+    { "==", vtkAttributeFilter::FieldEqual }, { "!=", vtkAttributeFilter::FieldNotEqual },
+    { "<>", vtkAttributeFilter::FieldNotEqual }, { ">", vtkAttributeFilter::FieldGreater },
+    { ">=", vtkAttributeFilter::FieldGreaterOrEqual }, { "<", vtkAttributeFilter::FieldLess },
+    { "<=", vtkAttributeFilter::FieldLessOrEqual } };
+  condition.Operator = 0;
+  for (const auto& known : operators)
+  {
+    if (op == known.Text)
+    {
+      condition.Operator = known.Code;
+    }
+  }
+  condition.Field = Trim(text.substr(0, at));
+  condition.Value = Trim(text.substr(end));
+  if (!condition.Operator)
+  {
+    messages.Error("condition '" + text + "': unknown comparison '" + op +
+      "' (use = != < <= > >=)");
+    return false;
+  }
+  if (condition.Field.empty())
+  {
+    messages.Error("condition '" + text + "' names no field");
+    return false;
+  }
+  if (condition.Value.empty())
+  {
+    messages.Error("condition '" + text + "' has no value (write '' for an empty text)");
+    return false;
+  }
+  const char quote = condition.Value.front();
+  if ((quote == '\'' || quote == '"') && condition.Value.size() >= 2 &&
+    condition.Value.back() == quote)
+  {
+    condition.Value = condition.Value.substr(1, condition.Value.size() - 2);
+  }
+  return true;
+}
+
+// The columns of data, for messages.
+std::string ColumnList(vtkCellData* columns)
+{
+  std::string list;
+  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
+  {
+    const char* name = columns->GetArrayName(i);
+    if (name && std::string(name) != RecordNumberArray)
+    {
+      list += (list.empty() ? "" : ", ") + std::string(name);
+    }
+  }
+  return list.empty() ? "none" : list;
+}
+
+bool IsNumber(const std::string& text)
+{
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+// Checks the condition against the column it names; a date given as
+// YYYY-MM-DD becomes the number YYYYMMDD that date columns compare with.
+bool CheckCondition(
+  const std::string& text, Condition& condition, vtkCellData* columns, Messages& messages)
+{
+  vtkAbstractArray* column = columns->GetAbstractArray(condition.Field.c_str());
+  if (!column || condition.Field == RecordNumberArray)
+  {
+    messages.Error("condition '" + text + "': no column " + condition.Field + " (columns: " +
+      ColumnList(columns) + ")");
+    return false;
+  }
+  if (vtkDateArray::SafeDownCast(column))
+  {
+    const std::string& v = condition.Value;
+    if (v.size() == 10 && v[4] == '-' && v[7] == '-')
+    {
+      condition.Value = v.substr(0, 4) + v.substr(5, 2) + v.substr(8, 2);
+    }
+    if (condition.Value.size() != 8 || !IsNumber(condition.Value))
+    {
+      messages.Error("condition '" + text + "': " + condition.Field +
+        " holds dates; give the value as YYYY-MM-DD or YYYYMMDD");
+      return false;
+    }
+    return true;
+  }
+  if (vtkDataArray::SafeDownCast(column) && !column->IsA("vtkCharArray") &&
+    !IsNumber(condition.Value))
+  {
+    messages.Error("condition '" + text + "': " + condition.Field + " holds numbers, and '" +
+      condition.Value + "' is no number");
+    return false;
+  }
+  return true;
+}
+
+int RunWhere(const WhereOptions& options)
+{
+  Messages messages;
+  const FeatureOptions& files = options.Files;
+  std::vector<Condition> conditions;
+  for (const std::string& text : options.Conditions)
+  {
+    Condition condition;
+    if (!ParseCondition(text, condition, messages))
+    {
+      return ExitFailure;
+    }
+    conditions.push_back(condition);
+  }
+  if (!CheckVectorName("OUT", files.Output, messages) ||
+    IsSameFile(files.Input, files.Output, messages))
+  {
+    return ExitFailure;
+  }
+  Progress progress(files.Quiet || files.Json, messages);
+  VectorInput input = ReadVector(files.Input, messages, progress);
+  if (!input.Data)
+  {
+    return ExitFailure;
+  }
+  vtkCellData* columns = input.Data->GetCellData();
+  vtkNew<vtkAttributeFilter> filter;
+  for (std::size_t i = 0; i < conditions.size(); ++i)
+  {
+    if (!CheckCondition(options.Conditions[i], conditions[i], columns, messages))
+    {
+      return ExitFailure;
+    }
+    filter->AddQuery(conditions[i].Field.c_str(), conditions[i].Operator,
+      conditions[i].Value.c_str());
+  }
+  for (const std::string& field : options.Select)
+  {
+    if (!columns->GetAbstractArray(field.c_str()) || field == RecordNumberArray)
+    {
+      messages.Error("--select: no column " + field + " (columns: " + ColumnList(columns) + ")");
+      return ExitFailure;
+    }
+    filter->AddColumn(field.c_str());
+  }
+  if (!options.Select.empty() && columns->GetAbstractArray(RecordNumberArray))
+  {
+    // The records stay records: their numbers are no column of their own.
+    filter->AddColumn(RecordNumberArray);
+  }
+  filter->SetInputData(input.Data);
+  if (!RunStep(filter, "Selecting features", messages, progress))
+  {
+    return ExitFailure;
+  }
+  vtkSmartPointer<vtkPolyData> output = WithPlainRecordNumbers(filter->GetOutput());
+  if (!WriteVector(output, input.System, files.Output, messages, progress,
+        ShapeTypeOf(input)))
+  {
+    return ExitFailure;
+  }
+  FeatureReport report;
+  report.Command = "where";
+  report.Input = files.Input;
+  report.Output = files.Output;
+  report.CellsIn = input.Data->GetNumberOfCells();
+  report.RecordsIn = CountRecords(input.Data);
+  report.CellsOut = output->GetNumberOfCells();
+  report.RecordsOut = CountRecords(output);
+  report.PointsOut = CountCellPoints(output);
+  PrintReport(report, files.Json, files.Quiet);
+  return 0;
+}
+}
+
+Command AddCommand_where(CLI::App& app)
+{
+  auto options = std::make_shared<WhereOptions>();
+  CLI::App* command = app.add_subcommand("where", "Keep the features whose attributes meet conditions");
+  command->description(
+    "Write the features of IN whose attributes meet every CONDITION to OUT.\n"
+    "A condition is \"FIELD OP VALUE\" with OP one of = != < <= > >= (== and <>\n"
+    "too): text columns compare byte by byte, number columns as numbers, date\n"
+    "columns with a value YYYY-MM-DD or YYYYMMDD; quotes around a value are\n"
+    "dropped. --select keeps only the listed columns.");
+  command->footer("Examples:\n"
+                  "  kartovex where wells.shp deep.shp \"DEPTH_M >= 40\" \"NAME != 'Old Well'\"\n"
+                  "  kartovex where parcels.shp big.vtp \"AREA_HA > 10\" --select NAME,AREA_HA");
+  AddFeatureOptions(command, options->Files, "The vector file to read");
+  command->add_option("CONDITION", options->Conditions, "FIELD OP VALUE (all must hold)");
+  command->add_option("--select", options->Select, "Columns to keep, comma-separated")
+    ->delimiter(',');
+  return Command{ command, [options]() { return RunWhere(*options); } };
+}
+}
