@@ -7,11 +7,13 @@
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPoints.h"
+#include "vtkSMPTools.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,9 +22,41 @@
 
 vtkStandardNewMacro(vtkCoordinateSystemTransform);
 
+namespace
+{
+// Points below this count (or a single SMP thread) are reprojected on the
+// calling thread with the transform's own transformation; above it, in
+// chunks of at least this many points on vtkSMPTools' threads.
+constexpr vtkIdType ThreadedGrain = 16384;
+
+// What one thread reprojects with: a PROJ context of its own and a clone of
+// the transformation made in it (PROJ objects are not shareable between
+// threads).
+struct ProjWorker
+{
+  PJ_CONTEXT* Context = nullptr;
+  PJ* Operation = nullptr;
+  ProjWorker() = default;
+  ProjWorker(const ProjWorker&) = delete;
+  ProjWorker& operator=(const ProjWorker&) = delete;
+  ~ProjWorker()
+  {
+    if (this->Operation)
+    {
+      proj_destroy(this->Operation);
+    }
+    if (this->Context)
+    {
+      proj_context_destroy(this->Context);
+    }
+  }
+};
+}
+
 // The transformation between the two systems, with the PROJ texts it was
-// made from, in this transform's own PROJ context. One transform is used
-// from one thread at a time (PROJ objects are not shareable between threads).
+// made from, in this transform's own PROJ context, and the per-thread clones
+// of it that threaded reprojection uses. One reprojection runs at a time
+// (callers hold Mutex); its threads borrow clones from Workers.
 class vtkCoordinateSystemTransform::vtkInternals
 {
 public:
@@ -43,6 +77,7 @@ public:
 
   void Release()
   {
+    this->Workers.clear();
     if (this->Operation)
     {
       proj_destroy(this->Operation);
@@ -92,6 +127,38 @@ public:
 
   const char* ErrorText(int code) { return proj_context_errno_string(this->Context, code); }
 
+  // A worker for the calling thread: an idle one, else a new context with a
+  // clone of Operation; null when PROJ cannot clone it. Threads hold at most
+  // one worker each, so as many are made as threads ever ran at once, and
+  // they are kept for later calls until the transformation changes.
+  std::unique_ptr<ProjWorker> Borrow()
+  {
+    {
+      std::lock_guard<std::mutex> lock(this->WorkersMutex);
+      if (!this->Workers.empty())
+      {
+        std::unique_ptr<ProjWorker> worker = std::move(this->Workers.back());
+        this->Workers.pop_back();
+        return worker;
+      }
+    }
+    auto worker = std::make_unique<ProjWorker>();
+    worker->Context = proj_context_create();
+    if (!worker->Context)
+    {
+      return nullptr;
+    }
+    proj_log_level(worker->Context, PJ_LOG_NONE);
+    worker->Operation = proj_clone(worker->Context, this->Operation);
+    return worker->Operation ? std::move(worker) : nullptr;
+  }
+
+  void GiveBack(std::unique_ptr<ProjWorker> worker)
+  {
+    std::lock_guard<std::mutex> lock(this->WorkersMutex);
+    this->Workers.push_back(std::move(worker));
+  }
+
   PJ_CONTEXT* Context = nullptr;
   PJ* Operation = nullptr;
   bool Made = false;
@@ -99,6 +166,8 @@ public:
   std::string ReferenceText;
   std::string TargetText;
   std::mutex Mutex;
+  std::vector<std::unique_ptr<ProjWorker>> Workers;
+  std::mutex WorkersMutex;
 
   // The double-precision point lists of single-point calls, kept between
   // calls so that a call allocates nothing.
@@ -125,30 +194,65 @@ vtkCxxSetObjectMacro(vtkCoordinateSystemTransform, TargetCoordinateSystem, vtkCo
 
 namespace
 {
-// Copies the points of pts into xyz (3 doubles a point).
-void ReadPoints(vtkPoints* pts, double* xyz)
+// True when the points are held as 3-component doubles or floats, which
+// ReadPoints copies from any thread.
+bool PlainPoints(vtkPoints* pts)
 {
-  const vtkIdType n = pts->GetNumberOfPoints();
   vtkDataArray* data = pts->GetData();
-  if (auto* d = vtkDoubleArray::FastDownCast(data))
+  return data->GetNumberOfComponents() == 3 &&
+    (vtkDoubleArray::FastDownCast(data) || vtkFloatArray::FastDownCast(data));
+}
+
+// Copies points begin..end-1 of pts into xyz (3 doubles a point, xyz holding
+// point begin first).
+void ReadPoints(vtkPoints* pts, vtkIdType begin, vtkIdType end, double* xyz)
+{
+  vtkDataArray* data = pts->GetData();
+  if (data->GetNumberOfComponents() != 3)
   {
-    std::memcpy(xyz, d->GetPointer(0), sizeof(double) * 3 * static_cast<size_t>(n));
+    for (vtkIdType i = begin; i < end; ++i)
+    {
+      pts->GetPoint(i, xyz + 3 * (i - begin));
+    }
+  }
+  else if (auto* d = vtkDoubleArray::FastDownCast(data))
+  {
+    std::memcpy(xyz, d->GetPointer(3 * begin), sizeof(double) * 3 * static_cast<size_t>(end - begin));
   }
   else if (auto* f = vtkFloatArray::FastDownCast(data))
   {
-    const float* in = f->GetPointer(0);
-    for (vtkIdType i = 0; i < 3 * n; ++i)
+    const float* in = f->GetPointer(3 * begin);
+    for (vtkIdType i = 0; i < 3 * (end - begin); ++i)
     {
       xyz[i] = in[i];
     }
   }
   else
   {
-    for (vtkIdType i = 0; i < n; ++i)
+    for (vtkIdType i = begin; i < end; ++i)
     {
-      pts->GetPoint(i, xyz + 3 * i);
+      pts->GetPoint(i, xyz + 3 * (i - begin));
     }
   }
+}
+
+// Reprojects count points of xyz in place; 0 when all came out finite, else
+// PROJ's error code (PROJ_ERR_COORD_TRANSFM when it names none).
+int ReprojectRange(PJ* op, double* xyz, size_t count)
+{
+  const size_t stride = 3 * sizeof(double);
+  proj_errno_reset(op);
+  proj_trans_generic(op, PJ_FWD, xyz, stride, count, xyz + 1, stride, count, nullptr, 0, 0,
+    nullptr, 0, 0);
+  for (size_t i = 0; i < count; ++i)
+  {
+    if (!std::isfinite(xyz[3 * i]) || !std::isfinite(xyz[3 * i + 1]))
+    {
+      const int code = proj_errno(op);
+      return code != 0 ? code : PROJ_ERR_COORD_TRANSFM;
+    }
+  }
+  return 0;
 }
 }
 
@@ -210,26 +314,55 @@ vtkCoordinateSystemTransform::Outcome vtkCoordinateSystemTransform::Reproject(
     scratch.resize(3 * static_cast<size_t>(n));
     xyz = scratch.data();
   }
-  ReadPoints(inPts, xyz);
 
-  const size_t stride = 3 * sizeof(double);
-  const size_t count = static_cast<size_t>(n);
-  proj_errno_reset(op);
-  proj_trans_generic(op, PJ_FWD, xyz, stride, count, xyz + 1, stride, count, nullptr, 0, 0,
-    nullptr, 0, 0);
-
-  bool finite = true;
-  for (size_t i = 0; i < count && finite; ++i)
+  // Each point is reprojected on its own, so chunks of points on several
+  // threads give the same bits as one pass on one thread.
+  int code = 0;
+  const bool threaded = n >= 2 * ThreadedGrain && vtkSMPTools::GetEstimatedNumberOfThreads() > 1;
+  std::unique_ptr<ProjWorker> probe = threaded ? this->Internals->Borrow() : nullptr;
+  if (probe)
   {
-    finite = std::isfinite(xyz[3 * i]) && std::isfinite(xyz[3 * i + 1]);
-  }
-  if (!finite)
-  {
-    int code = proj_errno(op);
-    if (code == 0)
+    this->Internals->GiveBack(std::move(probe));
+    const bool plain = PlainPoints(inPts);
+    if (!plain)
     {
-      code = PROJ_ERR_COORD_TRANSFM;
+      ReadPoints(inPts, 0, n, xyz);
     }
+    // The failure reported is the one of the first failing chunk, as one
+    // thread would meet it.
+    vtkIdType firstFailure = n;
+    std::mutex failureMutex;
+    vtkSMPTools::For(0, n, ThreadedGrain, [&](vtkIdType begin, vtkIdType end) {
+      std::unique_ptr<ProjWorker> worker = this->Internals->Borrow();
+      int failed = PROJ_ERR_OTHER;
+      if (worker)
+      {
+        if (plain)
+        {
+          ReadPoints(inPts, begin, end, xyz + 3 * begin);
+        }
+        failed = ReprojectRange(worker->Operation, xyz + 3 * begin, static_cast<size_t>(end - begin));
+        this->Internals->GiveBack(std::move(worker));
+      }
+      if (failed != 0)
+      {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (begin < firstFailure)
+        {
+          firstFailure = begin;
+          code = failed;
+        }
+      }
+    });
+  }
+  else
+  {
+    ReadPoints(inPts, 0, n, xyz);
+    code = ReprojectRange(op, xyz, static_cast<size_t>(n));
+  }
+
+  if (code != 0)
+  {
     if (outDoubles)
     {
       outPts->SetNumberOfPoints(m);
@@ -242,9 +375,23 @@ vtkCoordinateSystemTransform::Outcome vtkCoordinateSystemTransform::Reproject(
   {
     outPts->Modified();
   }
+  else if (auto* outFloats = vtkFloatArray::FastDownCast(outPts->GetData());
+           outFloats && outFloats->GetNumberOfComponents() == 3)
+  {
+    outFloats->Resize(m + n);
+    outPts->SetNumberOfPoints(m + n);
+    float* target = outFloats->GetPointer(3 * m);
+    vtkSMPTools::For(0, 3 * n, 3 * ThreadedGrain, [&](vtkIdType begin, vtkIdType end) {
+      for (vtkIdType i = begin; i < end; ++i)
+      {
+        target[i] = static_cast<float>(xyz[i]);
+      }
+    });
+    outPts->Modified();
+  }
   else
   {
-    for (size_t i = 0; i < count; ++i)
+    for (vtkIdType i = 0; i < n; ++i)
     {
       outPts->InsertNextPoint(xyz + 3 * i);
     }

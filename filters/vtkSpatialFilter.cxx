@@ -19,6 +19,7 @@
 #include "vtkPolyData.h"
 #include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -132,12 +133,37 @@ vtkPolyData* vtkSpatialFilter::GetMask()
   return vtkPolyData::SafeDownCast(this->GetExecutive()->GetInputData(1, 0));
 }
 
+int vtkSpatialFilter::RequestUpdateExtent(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  // The input has the downstream request already (the executive copies it);
+  // every piece is tested against the whole mask.
+  using SDDP = vtkStreamingDemandDrivenPipeline;
+  for (int i = 0; i < inputVector[1]->GetNumberOfInformationObjects(); ++i)
+  {
+    vtkInformation* maskInfo = inputVector[1]->GetInformationObject(i);
+    maskInfo->Set(SDDP::UPDATE_PIECE_NUMBER(), 0);
+    maskInfo->Set(SDDP::UPDATE_NUMBER_OF_PIECES(), 1);
+    maskInfo->Set(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
+  }
+  return 1;
+}
+
 int vtkSpatialFilter::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   vtkPolyData* mask = vtkPolyData::GetData(inputVector[1], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  // One piece of several may hold no cells (fewer records than pieces, say):
+  // its output is empty too, and that is no error.
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  if (input && output && input->GetNumberOfCells() == 0 &&
+    outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()) > 1)
+  {
+    output->Initialize();
+    return 1;
+  }
   if (!input || input->GetNumberOfCells() == 0)
   {
     vtkErrorMacro("Input dataset is empty");

@@ -17,6 +17,11 @@
  * never shared between output cells), their point data and their cell data.
  * Candidate mask cells always come from a spatial index built for the run;
  * the output does not depend on MaskIndex.
+ *
+ * Under piece requests (streaming, one piece per MPI rank) the input gives
+ * the requested piece and the mask is always asked for whole, so that each
+ * piece is tested against every mask cell. An empty input piece of several
+ * gives an empty output without error; an empty whole input is an error.
  */
 #ifndef vtkSpatialFilter_h
 #define vtkSpatialFilter_h
@@ -105,6 +110,8 @@ protected:
   ~vtkSpatialFilter() override;
 
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
+  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
   void SetOperator(int op);

@@ -279,32 +279,78 @@ bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const Bloc
   return true;
 }
 
+// RGBA decoding goes through bands of full rows of about this many bytes.
+constexpr std::int64_t RGBABandBytes = std::int64_t(32) << 20;
+
+// libtiff's RGBA decoder on the stored rows the window needs, a band of whole
+// strips or tile rows at a time (as TIFFReadRGBAStrip and TIFFReadRGBATile
+// start them, which subsampled YCbCr needs): only the strips or tiles of
+// those rows are decoded.
 bool DecodeRGBA(TiffFileHandle& file, const TiffImageLayout& layout, const OutputWindow& window,
   std::string& error)
 {
-  const std::size_t pixels = std::size_t(layout.Width) * layout.Height;
-  std::vector<std::uint32_t> raster(pixels);
-  if (!TIFFReadRGBAImageOriented(
-        file.Get(), layout.Width, layout.Height, raster.data(), ORIENTATION_BOTLEFT, 0))
+  TIFF* tif = file.Get();
+  char why[1024] = "";
+  TIFFRGBAImage image;
+  if (!TIFFRGBAImageBegin(&image, tif, 1, why))
   {
-    const std::string last = file.LastError();
-    error = last.empty() ? "Problem reading RGB image" : "Problem reading RGB image: " + last;
+    error = std::string("Problem reading RGB image: ") + why;
     return false;
   }
-  for (std::int64_t y = window.Y0; y <= window.Y1; ++y)
+  // Asking for the bottom row first puts a band's last stored row first in
+  // the raster when the file stores the top row first, and its first stored
+  // row first when the file stores the bottom row first.
+  image.req_orientation = ORIENTATION_BOTLEFT;
+  const std::uint16_t o = image.orientation;
+  const bool bottomFirst = o == ORIENTATION_BOTLEFT || o == ORIENTATION_BOTRIGHT ||
+    o == ORIENTATION_LEFTBOT || o == ORIENTATION_RIGHTBOT;
+  const std::int64_t width = layout.Width, height = layout.Height;
+  const std::int64_t block = std::max<std::int64_t>(1,
+    std::min<std::int64_t>(layout.Tiled ? layout.TileLength : layout.RowsPerStrip, height));
+  // The stored rows the window needs, widened to whole blocks.
+  const std::int64_t first = bottomFirst ? window.Y0 : height - 1 - window.Y1;
+  const std::int64_t last = bottomFirst ? window.Y1 : height - 1 - window.Y0;
+  const std::int64_t start = first / block * block;
+  const std::int64_t end = std::min(height, (last / block + 1) * block);
+  const std::int64_t bandRows =
+    std::min(end - start, std::max<std::int64_t>(1, RGBABandBytes / (4 * width * block)) * block);
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(bandRows * width));
+  bool ok = true;
+  for (std::int64_t r0 = start; r0 < end; r0 += bandRows)
   {
-    std::uint8_t* out = window.Data + (y - window.Y0) * window.RowStride;
-    const std::uint32_t* in = raster.data() + y * layout.Width;
-    for (std::int64_t x = window.X0; x <= window.X1; ++x, out += 4)
+    const std::int64_t rows = std::min(bandRows, end - r0);
+    image.row_offset = static_cast<int>(r0);
+    image.col_offset = 0;
+    if (!TIFFRGBAImageGet(&image, raster.data(), layout.Width, static_cast<std::uint32_t>(rows)))
     {
-      const std::uint32_t p = in[x];
-      out[0] = static_cast<std::uint8_t>(TIFFGetR(p));
-      out[1] = static_cast<std::uint8_t>(TIFFGetG(p));
-      out[2] = static_cast<std::uint8_t>(TIFFGetB(p));
-      out[3] = static_cast<std::uint8_t>(TIFFGetA(p));
+      const std::string text = file.LastError();
+      error = text.empty() ? "Problem reading RGB image" : "Problem reading RGB image: " + text;
+      ok = false;
+      break;
+    }
+    // Raster row j is output row base + j.
+    const std::int64_t base = bottomFirst ? r0 : height - r0 - rows;
+    for (std::int64_t j = 0; j < rows; ++j)
+    {
+      const std::int64_t y = base + j;
+      if (y < window.Y0 || y > window.Y1)
+      {
+        continue;
+      }
+      std::uint8_t* out = window.Data + (y - window.Y0) * window.RowStride;
+      const std::uint32_t* in = raster.data() + j * width;
+      for (std::int64_t x = window.X0; x <= window.X1; ++x, out += 4)
+      {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<std::uint8_t>(TIFFGetR(p));
+        out[1] = static_cast<std::uint8_t>(TIFFGetG(p));
+        out[2] = static_cast<std::uint8_t>(TIFFGetB(p));
+        out[3] = static_cast<std::uint8_t>(TIFFGetA(p));
+      }
     }
   }
-  return true;
+  TIFFRGBAImageEnd(&image);
+  return ok;
 }
 }
 

@@ -1,6 +1,7 @@
 // Decoding a TIFF image into rows that run bottom-up (the first output row is
 // the file's last row), as VTK images store them. Whole strips or tiles are
-// decoded, so every compression libtiff knows works the same way; samples
+// decoded, only those that meet the requested window (so memory follows the
+// window), and every compression libtiff knows works the same way; samples
 // keep their stored type (SampleFormat and bit depth), planar-separate
 // files come out interleaved, alpha is kept as stored. Palette images come
 // out as the palette's colours, sub-byte gray images as one byte per pixel,
@@ -93,7 +94,9 @@ struct OutputWindow
 };
 
 /**
- * Decodes the image into the window. False on the first decoding failure,
+ * Decodes the strips or tiles that meet the window into it (the RGBA decoder
+ * reads whole strips or tile rows of the window's rows, in bands of bounded
+ * size). False on the first decoding failure,
  * with libtiff's message in error; rows decoded before it stay written.
  */
 bool DecodeBottomUp(TiffFileHandle& file, const TiffImageLayout& layout,

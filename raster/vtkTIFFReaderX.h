@@ -14,6 +14,11 @@
  * compression libtiff knows are decoded whole; the first output row is the
  * file's last row.
  *
+ * Only the strips or tiles that meet the requested update extent are read
+ * and decoded, and the output holds only that extent, so
+ * vtkImageDataStreamer streams a large image through memory bounded by the
+ * piece (plus one strip or tile).
+ *
  * A file that cannot be opened, that holds an image too large or damaged,
  * or that fails to decode makes the pipeline request fail with an error
  * and an error code (vtkErrorCode::CannotOpenFileError,
