@@ -592,9 +592,10 @@ ShpFileReader::Status ShpFileReader::NextBatch(
   {
     this->Fill(static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(bytes))));
   }
+  std::size_t taken = 0;
   for (;;)
   {
-    if (this->NextIndex == this->LastIndex)
+    if (this->NextIndex == this->LastIndex || (taken >= bytes && !batch.empty()))
     {
       break;
     }
@@ -644,6 +645,7 @@ ShpFileReader::Status ShpFileReader::NextBatch(
     raw.ContentWords = LoadBigInt32(head + 4);
     raw.Content = head + 8;
     batch.push_back(raw);
+    taken += static_cast<std::size_t>(8 + content);
     this->BufferBegin += static_cast<std::size_t>(8 + content);
     this->Consumed += 8 + content;
     ++this->NextIndex;
