@@ -883,17 +883,26 @@ bool ShpFileWriter::Close()
     {
       return;
     }
-    unsigned char raw[4];
-    StoreBigInt32(raw, static_cast<std::int32_t>(lengthWords));
+    unsigned char raw[HeaderBytes];
+    if (this->FinalSet)
+    {
+      Header h = this->Final;
+      h.FileLengthWords = static_cast<std::int32_t>(lengthWords);
+      EncodeHeader(h, raw);
+    }
+    else
+    {
+      StoreBigInt32(raw, static_cast<std::int32_t>(lengthWords));
+    }
     if (this->ErrorNumber == 0)
     {
       errno = 0;
-      if (std::fseek(file, 24, SEEK_SET) != 0)
+      if (std::fseek(file, this->FinalSet ? 0 : 24, SEEK_SET) != 0)
       {
         this->Fail(errno, "seek in " + path + " failed");
       }
     }
-    this->Put(file, raw, 4, path.c_str());
+    this->Put(file, raw, this->FinalSet ? HeaderBytes : 4, path.c_str());
     errno = 0;
     if (std::fflush(file) != 0)
     {

@@ -305,6 +305,16 @@ public:
    */
   void WriteRecord(std::int32_t number, std::int32_t type, const ShapeData& shape);
 
+  /**
+   * Makes Close() write this header (its length set then) over the one
+   * written first: for box and shape type known only at the end.
+   */
+  void SetFinalHeader(const Header& header)
+  {
+    this->Final = header;
+    this->FinalSet = true;
+  }
+
   /** Patches both file lengths, flushes and closes; false on any failure so far. */
   bool Close();
 
@@ -327,6 +337,8 @@ private:
   int ErrorNumber = 0;
   std::string ErrorMessage;
   std::vector<unsigned char> Content;
+  Header Final;
+  bool FinalSet = false;
 };
 }
 }
