@@ -250,6 +250,10 @@ public:
 
 int vtkShapefileWriter::Write()
 {
+  // A write the pipeline broke off (a piece that failed upstream) is over.
+  this->Stream.reset();
+  this->CurrentPiece = 0;
+  this->ReadWhole = false;
   this->Written = 0;
   this->Modified();
   this->Update();
