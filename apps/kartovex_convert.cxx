@@ -212,7 +212,9 @@ protected:
     {
       if (input->GetNumberOfPoints() != this->Reader->GetOutput()->GetNumberOfPoints())
       {
+        // The transform said why; nothing more is written.
         this->Lost = true;
+        return 0;
       }
       for (vtkIdType i = 0; i < input->GetNumberOfPoints(); ++i)
       {
