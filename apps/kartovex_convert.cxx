@@ -297,6 +297,10 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
   {
     tally->SetInputConnection(reader->GetOutputPort());
   }
+  // Each piece's data goes as soon as the next step has taken it (the
+  // reader's stays for the tally's check, until the next piece is read).
+  filter->ReleaseDataFlagOn();
+  tally->ReleaseDataFlagOn();
   // The tally's refusal is told below in the tool's words.
   messages.Ignore("Algorithm PieceTally");
 

@@ -1048,10 +1048,10 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
       array->Resize(in.ReserveTuples);
     }
   }
-  // Blocks of some megabytes: large enough to share among threads, small
+  // Blocks of about 2 MiB: large enough to share among threads, small
   // enough that the file's bytes never sit in memory all at once.
   const int recordLength = in.File.GetLayout().RecordLength;
-  const vtkIdType chunk = std::max<vtkIdType>(1, (8 << 20) / recordLength);
+  const vtkIdType chunk = std::max<vtkIdType>(1, (2 << 20) / recordLength);
   std::vector<char> block(static_cast<size_t>(std::min(chunk, count) * recordLength));
   vtkIdType done = 0;
   try

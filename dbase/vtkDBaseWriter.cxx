@@ -644,10 +644,20 @@ int vtkDBaseWriter::ContinueWith(vtkFieldData* table)
   return 1;
 }
 
+void vtkDBaseWriter::ReleaseTable()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  in.Table = nullptr;
+  for (WriterColumn& column : in.Columns)
+  {
+    column.Array = nullptr;
+  }
+}
+
 int vtkDBaseWriter::WriteNextTuple()
 {
   vtkDBaseWriterInternals& in = *this->Internals;
-  if (!in.Active || in.Failed || in.Written >= in.Table->GetNumberOfTuples())
+  if (!in.Active || in.Failed || !in.Table || in.Written >= in.Table->GetNumberOfTuples())
   {
     return 0;
   }
@@ -664,6 +674,12 @@ int vtkDBaseWriter::WriteTuple(vtkIdType tuple)
   if (in.Columns.empty())
   {
     return this->WriteRecord(-1); // a table of no columns has records of no fields
+  }
+  if (!in.Table)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": no table to write tuple " << tuple
+                  << " from");
+    return 0;
   }
   if (tuple < 0 || tuple >= in.Table->GetNumberOfTuples())
   {
@@ -700,7 +716,7 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
   size_t assembled = 1; // the length the record would have with every text whole
   bool overflow = false;
   char number[kartovex_dbase::MaximumNumberText];
-  const int arrays = in.Table->GetNumberOfArrays();
+  const int arrays = in.Table ? in.Table->GetNumberOfArrays() : 0;
 
   for (size_t c = 0; c < in.Columns.size(); ++c)
   {

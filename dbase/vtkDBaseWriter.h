@@ -151,6 +151,13 @@ public:
   int ContinueWith(vtkFieldData* table);
 
   /**
+   * Let go of the table given last (to Initialize or ContinueWith), so that
+   * its arrays can go: WriteTuple then writes nothing until ContinueWith
+   * gives the next piece; WriteEmptyRecord still writes.
+   */
+  void ReleaseTable();
+
+  /**
    * Write a record of blank fields (every value missing) as the next record.
    * Returns 1, or 0 when Initialize failed or the file cannot be written.
    */

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace kartovex
 {
@@ -108,27 +107,47 @@ bool FromIndex(std::FILE* shp, const std::string& shxPath, std::int64_t recordEn
   return true;
 }
 
-// Walks the record headers of the .shp, keeping the offset of each record.
+// Walks the record headers of the .shp: once to count the records, once
+// more up to the piece's first record (nothing kept per record).
 void FromScan(std::FILE* shp, std::int64_t recordEnd, int piece, int pieces, PieceRange& range)
 {
-  std::vector<std::int64_t> offsets;
-  std::int64_t offset = static_cast<std::int64_t>(HeaderBytes);
-  while (offset < recordEnd)
-  {
-    // A damaged or cut record counts as one more: reading it reports the damage.
-    offsets.push_back(offset);
-    const std::int64_t words = offset + 8 <= recordEnd ? ContentWordsAt(shp, offset) : -1;
-    if (words < 2 || offset + 8 + 2 * words > recordEnd)
+  // Calls visit(index, offset) for each record until it returns false; a
+  // damaged or cut record counts as one more (reading it reports the damage).
+  auto walk = [&](auto&& visit) {
+    std::int64_t offset = static_cast<std::int64_t>(HeaderBytes);
+    std::int64_t index = 0;
+    while (offset < recordEnd)
     {
-      break;
+      if (!visit(index, offset))
+      {
+        return;
+      }
+      ++index;
+      const std::int64_t words = offset + 8 <= recordEnd ? ContentWordsAt(shp, offset) : -1;
+      if (words < 2 || offset + 8 + 2 * words > recordEnd)
+      {
+        return;
+      }
+      offset += 8 + 2 * words;
     }
-    offset += 8 + 2 * words;
-  }
-  const std::int64_t records = static_cast<std::int64_t>(offsets.size());
+  };
+  std::int64_t records = 0;
+  walk([&](std::int64_t index, std::int64_t) {
+    records = index + 1;
+    return true;
+  });
   range.Records = records;
   range.First = PieceStart(records, piece, pieces);
   range.Count = PieceStart(records, piece + 1, pieces) - range.First;
-  range.Offset = range.First < records ? offsets[static_cast<std::size_t>(range.First)] : recordEnd;
+  range.Offset = recordEnd;
+  walk([&](std::int64_t index, std::int64_t offset) {
+    if (index == range.First)
+    {
+      range.Offset = offset;
+      return false;
+    }
+    return true;
+  });
   range.FromIndex = false;
 }
 }

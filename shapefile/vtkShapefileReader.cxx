@@ -333,9 +333,10 @@ int vtkShapefileReader::RequestData(
   // checked on several threads, its records' places in the output are
   // summed up in order, then the threads fill those places: the output is
   // the same, bit for bit, with any number of threads.
-  // About twenty batches per file (for progress and abort), of at most 4 MiB.
+  // About twenty batches per file (for progress and abort), of at most 1 MiB:
+  // large enough to share among threads, small enough to add little memory.
   const std::size_t batchBytes =
-    static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(recordBytes / 20, 1), 4 << 20));
+    static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(recordBytes / 20, 1), 1 << 20));
   while (!emptyPiece && !failed)
   {
     const shp::ShpFileReader::Status read = reader.NextBatch(batchBytes, batch, message);

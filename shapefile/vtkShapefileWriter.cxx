@@ -260,13 +260,49 @@ int vtkShapefileWriter::Write()
   return this->Written;
 }
 
+namespace
+{
+// Whether every source upstream of algorithm answers piece requests with its
+// share of the data. Other sources, and a data set set as input (whose
+// trivial producer hands it out whole for any piece), are read whole.
+bool SourcesAnswerPieces(vtkAlgorithm* algorithm, int depth)
+{
+  if (!algorithm || depth > 100 || algorithm->IsA("vtkTrivialProducer"))
+  {
+    return false;
+  }
+  bool connected = false;
+  for (int port = 0; port < algorithm->GetNumberOfInputPorts(); ++port)
+  {
+    for (int c = 0; c < algorithm->GetNumberOfInputConnections(port); ++c)
+    {
+      connected = true;
+      if (!SourcesAnswerPieces(algorithm->GetInputAlgorithm(port, c), depth + 1))
+      {
+        return false;
+      }
+    }
+  }
+  if (connected)
+  {
+    return true;
+  }
+  vtkInformation* info =
+    algorithm->GetNumberOfOutputPorts() > 0 ? algorithm->GetOutputInformation(0) : nullptr;
+  return info && info->Has(vtkAlgorithm::CAN_HANDLE_PIECE_REQUEST()) &&
+    info->Get(vtkAlgorithm::CAN_HANDLE_PIECE_REQUEST()) != 0;
+}
+}
+
 int vtkShapefileWriter::RequestInformation(
   vtkInformation*, vtkInformationVector**, vtkInformationVector*)
 {
   if (!this->Stream)
   {
     this->CurrentPiece = 0;
-    this->PiecesInUse = this->ReadWhole ? 1 : std::max(1, this->NumberOfPieces);
+    const bool pieces = this->NumberOfPieces > 1 && !this->ReadWhole &&
+      SourcesAnswerPieces(this->GetInputAlgorithm(0, 0), 0);
+    this->PiecesInUse = pieces ? this->NumberOfPieces : 1;
   }
   return 1;
 }
@@ -303,7 +339,6 @@ int vtkShapefileWriter::RequestData(
     this->Stream.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = false;
-    this->PiecesInUse = std::max(1, this->NumberOfPieces);
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
   };
   if (result == 2)
@@ -916,6 +951,11 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
   }
   st.CellOffset += numCells;
+  if (streamed)
+  {
+    // The piece's arrays may go before the next piece is read.
+    attributes->ReleaseTable();
+  }
   return 1;
 }
 

@@ -24,7 +24,10 @@
  * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
  * n - 1 one after another (through the streaming pipeline's piece request)
  * and appends their records, so that a pipeline whose source answers piece
- * requests (vtkShapefileReader) is written in memory bounded by a piece. The
+ * requests (vtkShapefileReader) is written in memory bounded by a piece; when
+ * a source upstream does not (a data set given with SetInputData), the input
+ * is read whole. With a source whose pieces together are its whole output,
+ * cell for cell (vtkShapefileReader's are), the
  * file set is the one a write of the whole input gives, byte for byte: the
  * shape type, M range and attribute fields are chosen from the first piece
  * with points and the box is completed at the end. When a later piece needs

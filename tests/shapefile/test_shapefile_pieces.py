@@ -248,3 +248,21 @@ def test_ring_grouping_of_unnumbered_rings_reads_the_input_whole(folder):
         written[pieces] = files(os.path.splitext(out)[0])
     for ext in (".shp", ".shx", ".dbf"):
         assert written[3][ext] == written[1][ext]
+
+
+def test_a_data_set_given_as_input_is_written_once(folder):
+    # A data set set as input comes whole for any piece: it is read whole.
+    path = copy_set(os.path.join(SF, "nc.shp"), folder, "nc")
+    data = read(path).GetOutput()
+    written = {}
+    for pieces in (1, 3):
+        writer = k.vtkShapefileWriter()
+        writer.SetInputData(data)
+        writer.SetNumberOfPieces(pieces)
+        out = os.path.join(folder, "data%d.shp" % pieces)
+        writer.SetFileName(out)
+        assert writer.Write() == 1
+        assert writer.GetNumberOfRecords() == 100
+        written[pieces] = files(os.path.splitext(out)[0])
+    for ext in (".shp", ".shx", ".dbf"):
+        assert written[3][ext] == written[1][ext]
