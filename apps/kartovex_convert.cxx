@@ -254,13 +254,14 @@ private:
 };
 vtkStandardNewMacro(PieceTally);
 
-// Pieces of about 4 MiB of input (.shp and .dbf) each: memory stays bounded
-// by a piece, and small inputs go in one.
+// Pieces of about 512 KiB of input (.shp and .dbf) each, so that memory
+// stays near what the tool needs to start; small inputs go in one piece. A
+// file without its .shx goes whole: each piece would walk its record headers.
 int ChoosePieces(const std::string& input)
 {
   std::error_code error;
   std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  if (error)
+  if (error || !std::filesystem::exists(SideFile(input, ".shx"), error))
   {
     return 1;
   }
@@ -269,8 +270,9 @@ int ChoosePieces(const std::string& input)
   {
     bytes += table;
   }
-  const std::uintmax_t pieceBytes = std::uintmax_t(4) << 20;
-  return static_cast<int>(std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096));
+  const std::uintmax_t pieceBytes = std::uintmax_t(512) << 10;
+  return static_cast<int>(
+    std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
 }
 
 // Read -> reproject -> write, piece by piece. False on failure (with a message).
@@ -481,7 +483,7 @@ Command AddCommand_convert(CLI::App& app)
   convert->add_flag("--2d", options->Flat, "Write 2D shape types, dropping Z and M (Shapefile output)");
   convert->add_option("--pieces", options->Pieces,
     "Read, reproject and write a Shapefile in this many pieces, one after another (the\n"
-    "output is the same with any number); by default one piece per 4 MiB of input")
+    "output is the same with any number); by default one piece per 512 KiB of input")
     ->check(CLI::Range(1, 1 << 20));
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ convert, [options]() { return RunConvert(*options); } };
