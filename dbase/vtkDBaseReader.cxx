@@ -642,19 +642,44 @@ void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vt
       case 'C':
       {
         auto* text = static_cast<vtkStrArray*>(array);
-        for (std::size_t r = 0; r < n; ++r)
+        const vtkIdType width = text->GetNumberOfComponents();
+        const std::size_t fits =
+          static_cast<std::size_t>(std::max<vtkIdType>(0, std::min(width, text->GetMaximumStringLength())));
+        bool allFit = true;
+        for (std::size_t r = 0; r < n && allFit; ++r)
         {
-          AppendText(text, p.Text[r]);
+          allFit = p.Text[r].size() <= fits;
         }
+        if (!allFit)
+        {
+          for (std::size_t r = 0; r < n; ++r)
+          {
+            AppendText(text, p.Text[r]);
+          }
+          break;
+        }
+        // Every value fills its tuple in place, as AppendText would one by one.
+        const vtkIdType start = text->GetNumberOfTuples();
+        char* out = text->WritePointer(start * width, count * width);
+        vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+          for (vtkIdType r = begin; r < end; ++r)
+          {
+            const std::string_view value = p.Text[static_cast<std::size_t>(r)];
+            char* tuple = out + r * width;
+            if (!value.empty())
+            {
+              std::memcpy(tuple, value.data(), value.size());
+            }
+            std::memset(tuple + value.size(), 0, static_cast<std::size_t>(width) - value.size());
+          }
+        });
         break;
       }
       case 'L':
       {
         auto* logical = static_cast<vtkSignedCharArray*>(array);
-        for (std::size_t r = 0; r < n; ++r)
-        {
-          logical->InsertNextValue(p.Logical[r]);
-        }
+        const vtkIdType start = logical->GetNumberOfTuples();
+        std::copy(p.Logical.begin(), p.Logical.end(), logical->WritePointer(start, count));
         break;
       }
       case 'D':
@@ -687,15 +712,54 @@ void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vt
       case 'F':
       {
         auto* reals = static_cast<vtkDoubleArray*>(array);
-        for (std::size_t r = 0; r < n; ++r)
-        {
-          reals->InsertNextValue(p.Real[r]);
-        }
+        const vtkIdType start = reals->GetNumberOfTuples();
+        std::copy(p.Real.begin(), p.Real.end(), reals->WritePointer(start, count));
         break;
       }
       case 'N':
       {
         ArrayKind kind = kinds[c];
+        // A block whose values all fit the array as it is: no record changes
+        // its type, and the values are stored on several threads.
+        bool uniform = true;
+        for (std::size_t r = 0; r < n && uniform; ++r)
+        {
+          const unsigned char range = p.Range[r];
+          uniform = kind == ArrayKind::Double ||
+            (kind == ArrayKind::Int && range == InInt32) ||
+            (kind == ArrayKind::LongLong && (range == InInt32 || range == InInt64));
+        }
+        if (uniform)
+        {
+          const vtkIdType start = array->GetNumberOfTuples();
+          if (kind == ArrayKind::Int)
+          {
+            int* out = static_cast<vtkIntArray*>(array)->WritePointer(start, count);
+            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+              for (vtkIdType r = begin; r < end; ++r)
+              {
+                out[r] = static_cast<int>(p.Integer[static_cast<std::size_t>(r)]);
+              }
+            });
+          }
+          else if (kind == ArrayKind::LongLong)
+          {
+            long long* out = static_cast<vtkLongLongArray*>(array)->WritePointer(start, count);
+            std::copy(p.Integer.begin(), p.Integer.end(), out);
+          }
+          else
+          {
+            double* out = static_cast<vtkDoubleArray*>(array)->WritePointer(start, count);
+            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+              for (vtkIdType r = begin; r < end; ++r)
+              {
+                const std::size_t i = static_cast<std::size_t>(r);
+                out[r] = p.Range[i] == Missing ? std::numeric_limits<double>::quiet_NaN() : p.Real[i];
+              }
+            });
+          }
+          break;
+        }
         for (std::size_t r = 0; r < n; ++r)
         {
           const unsigned char range = p.Range[r];
