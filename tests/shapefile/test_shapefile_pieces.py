@@ -185,9 +185,10 @@ def files(base):
     return out
 
 
-@pytest.mark.parametrize("source", SOURCES, ids=os.path.basename)
+@pytest.mark.parametrize("source", SOURCES + ["small"], ids=os.path.basename)
 def test_writer_pieces_write_the_one_piece_file_set(source, folder):
-    path = copy_set(source, folder, "in")
+    # The 5 records of the small file in 7 pieces: some pieces are empty.
+    path = small_set(folder, 5) if source == "small" else copy_set(source, folder, "in")
     results = {}
     for pieces in (1, 2, 3, 7):
         reader = k.vtkShapefileReader()
