@@ -1,7 +1,9 @@
-// kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--holes] [--2d]:
+// kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--holes] [--2d] [--pieces N]:
 // a Shapefile, optionally reprojected, written as a Shapefile or as VTK XML
-// poly data (.vtp). Design files, .vtp input and images go to
-// kartovex_vector_convert and kartovex_image_convert.
+// poly data (.vtp). Shapefile output streams: the input is read, reprojected
+// and written piece by piece, giving the files the whole read would give.
+// Design files, .vtp input and images go to kartovex_vector_convert and
+// kartovex_image_convert.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
 #include "kartovex_image_convert.h"
@@ -17,16 +19,23 @@
 #include "vtkCoordinateSystemTransform.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
+#include "vtkInformation.h"
+#include "vtkInformationVector.h"
 #include "vtkNew.h"
+#include "vtkObjectFactory.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkPolyDataAlgorithm.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 #include "vtkShapefileReader.h"
 #include "vtkShapefileWriter.h"
 #include "vtkSmartPointer.h"
 #include "vtkTransformFilter.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <iostream>
 #include <memory>
@@ -59,6 +68,7 @@ struct ConvertOptions
   bool Holes = false;
   bool Flat = false;
   bool Quiet = false;
+  int Pieces = 0; // 0: chosen from the input's size
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
 };
@@ -164,37 +174,180 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
   return result;
 }
 
-bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const ConvertOptions& options,
-  const char* mArrayName, int shapeType, Messages& messages, Progress& progress,
-  vtkIdType& records)
+// Passes each piece on to the writer, counting its cells and points and,
+// after a reprojection, the points it could not place (left out, or not
+// finite). The last piece fails when any piece had such points, so that the
+// writer puts no files in place.
+class PieceTally : public vtkPolyDataAlgorithm
 {
+public:
+  static PieceTally* New();
+  vtkTypeMacro(PieceTally, vtkPolyDataAlgorithm);
+
+  vtkShapefileReader* Reader = nullptr; // its output is the piece before reprojection
+  bool Reprojected = false;
+  bool Lost = false;      // a reprojection left points out
+  bool LastSeen = false;  // the last piece came through
+  vtkIdType Cells() const { return this->Sum(0); }
+  vtkIdType Points() const { return this->Sum(1); }
+  vtkIdType Outside() const { return this->Sum(2); }
+
+protected:
+  PieceTally() = default;
+
+  int RequestData(vtkInformation*, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override
+  {
+    vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+    vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+    vtkInformation* outInfo = outputVector->GetInformationObject(0);
+    const int piece = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER());
+    const int pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
+    if (pieces != this->Pieces || piece == 0)
+    {
+      // A new pass over the pieces (the writer may start again, whole).
+      this->Counts.clear();
+      this->Pieces = pieces;
+      this->Lost = false;
+      this->LastSeen = false;
+    }
+    output->ShallowCopy(input);
+    vtkIdType outside = 0;
+    if (this->Reprojected)
+    {
+      if (input->GetNumberOfPoints() != this->Reader->GetOutput()->GetNumberOfPoints())
+      {
+        // The transform said why; nothing more is written.
+        this->Lost = true;
+        return 0;
+      }
+      for (vtkIdType i = 0; i < input->GetNumberOfPoints(); ++i)
+      {
+        double p[3];
+        input->GetPoint(i, p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        {
+          ++outside;
+        }
+      }
+    }
+    this->Counts[piece] = { input->GetNumberOfCells(), input->GetNumberOfPoints(), outside };
+    if (piece == pieces - 1)
+    {
+      this->LastSeen = true;
+      if (this->Lost || this->Outside() > 0)
+      {
+        return 0;
+      }
+    }
+    return 1;
+  }
+
+private:
+  vtkIdType Sum(int k) const
+  {
+    vtkIdType sum = 0;
+    for (const auto& count : this->Counts)
+    {
+      sum += count.second[static_cast<std::size_t>(k)];
+    }
+    return sum;
+  }
+
+  int Pieces = 0;
+  std::map<int, std::array<vtkIdType, 3>> Counts;
+};
+vtkStandardNewMacro(PieceTally);
+
+// Pieces of about 512 KiB of input (.shp and .dbf) each, so that memory
+// stays near what the tool needs to start; small inputs go in one piece. A
+// file without its .shx goes whole: each piece would walk its record headers.
+int ChoosePieces(const std::string& input)
+{
+  std::error_code error;
+  std::uintmax_t bytes = std::filesystem::file_size(input, error);
+  if (error || !std::filesystem::exists(SideFile(input, ".shx"), error))
+  {
+    return 1;
+  }
+  const std::uintmax_t table = std::filesystem::file_size(SideFile(input, ".dbf"), error);
+  if (!error)
+  {
+    bytes += table;
+  }
+  const std::uintmax_t pieceBytes = std::uintmax_t(512) << 10;
+  return static_cast<int>(
+    std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
+}
+
+// Read -> reproject -> write, piece by piece. False on failure (with a message).
+bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const ConvertOptions& options,
+  int pieces, Messages& messages, Progress& progress, vtkIdType& records, vtkIdType& parts,
+  vtkIdType& points)
+{
+  vtkNew<PieceTally> tally;
+  tally->Reader = reader;
+  vtkNew<vtkCoordinateSystemTransform> transform;
+  vtkNew<vtkTransformFilter> filter;
+  if (target)
+  {
+    transform->SetReferenceCoordinateSystem(reader->GetCoordinateSystem());
+    transform->SetTargetCoordinateSystem(target->System);
+    filter->SetTransform(transform);
+    filter->SetInputConnection(reader->GetOutputPort());
+    messages.Watch(transform);
+    messages.Watch(filter);
+    tally->SetInputConnection(filter->GetOutputPort());
+    tally->Reprojected = true;
+  }
+  else
+  {
+    tally->SetInputConnection(reader->GetOutputPort());
+  }
+  // Each piece's data goes as soon as the next step has taken it (the
+  // reader's stays for the tally's check, until the next piece is read).
+  filter->ReleaseDataFlagOn();
+  tally->ReleaseDataFlagOn();
+  // The tally's refusal is told below in the tool's words.
+  messages.Ignore("Algorithm PieceTally");
+
   vtkNew<vtkShapefileWriter> writer;
   writer->SetFileName(options.Output.c_str());
-  writer->SetInputData(data);
-  writer->SetEmptyShapeType(shapeType); // a header-only input gives a header-only file set
-  writer->SetCoordinateSystem(system);
+  writer->SetInputConnection(tally->GetOutputPort());
+  writer->SetNumberOfPieces(pieces);
+  writer->SetEmptyShapeType(reader->GetShapeType()); // a header-only input gives a header-only file set
+  writer->SetCoordinateSystem(target ? target->System.Get() : reader->GetCoordinateSystem());
   writer->SetRemoveHoles(options.Holes ? 1 : 0);
   if (options.Flat)
   {
     // Without the M array too: an M array makes the writer choose the Z types.
     writer->SetDimensionTo2D();
   }
-  else if (mArrayName)
+  else if (reader->GetMArrayName())
   {
-    writer->SetMArrayName(mArrayName);
+    writer->SetMArrayName(reader->GetMArrayName());
   }
   messages.Watch(writer);
   progress.Watch(writer, "Writing " + options.Output);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
+    if (tally->LastSeen && tally->Outside() > 0)
     {
-      messages.Error("could not write " + options.Output);
+      messages.Error(std::to_string(tally->Outside()) + " of the " +
+        std::to_string(tally->Points()) + " points of " + options.Input + " lie outside what " +
+        target->Description + " can represent");
+    }
+    else if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error(target && tally->Lost ? "the reprojection of " + options.Input + " failed"
+                                           : "could not write " + options.Output);
     }
     return false;
   }
   records = writer->GetNumberOfRecords();
+  parts = tally->Cells();
+  points = tally->Points();
   return true;
 }
 
@@ -250,12 +403,50 @@ int RunConvert(const ConvertOptions& options)
   }
 
   Progress progress(options.Quiet, messages);
-  ShapefileInput input = ReadShapefile(options.Input, 0.0, messages, progress);
+  const int pieces = vtpOutput ? 1 : (options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
+  // The first piece is read here: a file that cannot be read fails before
+  // anything is written.
+  ShapefileInput input = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);
   if (!input.Reader)
   {
     return ExitFailure;
   }
   vtkShapefileReader* reader = input.Reader;
+  if (!vtpOutput)
+  {
+    std::string systemLabel = CoordinateSystemLabel(DescribeCoordinateSystem(reader));
+    if (reproject)
+    {
+      ShapefileCoordinateSystem from = DescribeCoordinateSystem(reader);
+      if (!from.Usable)
+      {
+        messages.Error(from.Text.empty()
+            ? options.Input + " has no .prj, so its coordinates cannot be reprojected"
+            : options.Input + ": its .prj names " +
+              (from.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
+                                 : from.Name +
+                    ", which is no coordinate system the catalogue or PROJ knows") +
+              ", so its coordinates cannot be reprojected");
+        return ExitFailure;
+      }
+      systemLabel = target.Description;
+    }
+    vtkIdType records = 0;
+    vtkIdType parts = 0;
+    vtkIdType points = 0;
+    if (!StreamShapefile(reader, reproject ? &target : nullptr, options, pieces, messages, progress,
+          records, parts, points))
+    {
+      return ExitFailure;
+    }
+    if (!options.Quiet)
+    {
+      std::cout << "Wrote " << options.Output << ": " << records << " records, " << parts
+                << " parts, " << points << " points, "
+                << (reproject ? "reprojected to " : "coordinate system ") << systemLabel << "\n";
+    }
+    return 0;
+  }
   vtkSmartPointer<vtkPolyData> data = reader->GetOutput();
   vtkCoordinateSystem* system = reader->GetCoordinateSystem();
   std::string systemText = CoordinateSystemLabel(DescribeCoordinateSystem(reader));
@@ -271,11 +462,7 @@ int RunConvert(const ConvertOptions& options)
   }
 
   vtkIdType records = reader->GetNumberOfRecords();
-  bool written = vtpOutput
-    ? WriteVtp(data, system, options.Output, messages, progress)
-    : WriteShapefile(data, system, options, reader->GetMArrayName(), reader->GetShapeType(),
-        messages, progress, records);
-  if (!written)
+  if (!WriteVtp(data, system, options.Output, messages, progress))
   {
     return ExitFailure;
   }
@@ -318,6 +505,10 @@ Command AddCommand_convert(CLI::App& app)
     "Group polygon rings: rings inside rings become holes of one record; without it every\n"
     "ring is a polygon of its own (Shapefile output)");
   convert->add_flag("--2d", options->Flat, "Write 2D shape types, dropping Z and M (Shapefile output)");
+  convert->add_option("--pieces", options->Pieces,
+    "Read, reproject and write a Shapefile in this many pieces, one after another (the\n"
+    "output is the same with any number); by default one piece per 512 KiB of input")
+    ->check(CLI::Range(1, 1 << 20));
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ convert, [options]() { return RunConvert(*options); } };
 }

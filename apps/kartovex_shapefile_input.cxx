@@ -21,6 +21,12 @@ namespace kartovex
 ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress)
 {
+  return ReadShapefilePiece(path, defaultZ, 0, 1, messages, progress);
+}
+
+ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int piece, int pieces,
+  Messages& messages, Progress& progress)
+{
   ShapefileInput input;
   std::error_code statusError;
   const std::filesystem::file_status status = std::filesystem::status(path, statusError);
@@ -60,7 +66,9 @@ ShapefileInput ReadShapefile(
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
-  const bool read = reader->GetExecutive()->Update(0) != 0 && reader->GetErrorCode() == 0;
+  const bool read = (pieces > 1 ? reader->UpdatePiece(piece, pieces, 0)
+                                 : reader->GetExecutive()->Update(0)) != 0 &&
+    reader->GetErrorCode() == 0;
   if (!read)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)

@@ -29,6 +29,11 @@ struct ShapefileInput
 ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress);
 
+// Reads piece `piece` of `pieces` of path only, with the checks of
+// ReadShapefile; the reader then answers for further pieces.
+ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int piece, int pieces,
+  Messages& messages, Progress& progress);
+
 // The coordinate system of the last read of reader, as its .prj names it.
 struct ShapefileCoordinateSystem
 {

@@ -14,12 +14,16 @@
 #include "vtkLongLongArray.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
+#include "vtkSMPThreadLocal.h"
+#include "vtkSMPTools.h"
 #include "vtkSignedCharArray.h"
 #include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -188,6 +192,11 @@ public:
   }
 
   void AppendRecord(const char* record, vtkFieldData* table);
+
+  // Appends `count` consecutive records (count x record length bytes at
+  // block): the fields are parsed on several threads, then appended column by
+  // column with the same values and array types as AppendRecord gives.
+  void AppendBlock(const char* block, vtkIdType count, vtkFieldData* table);
 
 private:
   void AppendDate(vtkDateArray* array, std::string_view text);
@@ -378,6 +387,422 @@ void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* tab
           array = this->Promote(table, column, ArrayKind::Double);
         }
         static_cast<vtkDoubleArray*>(array)->InsertNextValue(kartovex_dbase::ParseReal(text));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+namespace
+{
+// Number ranges of a numeric field, as parsed ahead of appending.
+enum NumberRange : unsigned char
+{
+  InInt32,
+  InInt64,
+  NotInteger, // a real text, or an integer beyond 64 bits
+  Missing
+};
+
+// The values of one column over a block of records, parsed apart from the
+// arrays so that the records can be parsed on several threads.
+struct ParsedColumn
+{
+  std::vector<std::string_view> Text;     // 'C': the values, in UTF-8
+  std::vector<std::string> Decoded;       // 'C' of tables in other encodings
+  std::vector<signed char> Logical;       // 'L'
+  std::vector<std::array<int, 3>> Dates;  // 'D': year, month, day
+  std::vector<double> Real;               // 'F'; 'N' where RealParsed
+  std::vector<std::int64_t> Integer;      // 'N'
+  std::vector<unsigned char> Range;       // 'N': a NumberRange
+  bool RealParsed = false;                // 'N': Real holds every value's real reading
+};
+
+// One text decoder per thread: a decoder keeps conversion state.
+using DecoderSlot = std::shared_ptr<kartovex_dbase::TextDecoder>;
+
+struct BlockParser
+{
+  const char* Block;
+  int RecordLength;
+  const std::vector<ReaderColumn>* Columns;
+  std::vector<ParsedColumn>* Parsed;
+  const std::vector<ArrayKind>* Kinds; // each column's array kind at the block's start
+  const std::string* Encoding;
+  bool PassesThrough;
+  vtkSMPThreadLocal<DecoderSlot> Decoders;
+  vtkSMPThreadLocal<unsigned char> Undecodable;
+
+  BlockParser(const char* block, int recordLength, const std::vector<ReaderColumn>* columns,
+    std::vector<ParsedColumn>* parsed, const std::vector<ArrayKind>* kinds,
+    const std::string* encoding, bool passesThrough)
+    : Block(block)
+    , RecordLength(recordLength)
+    , Columns(columns)
+    , Parsed(parsed)
+    , Kinds(kinds)
+    , Encoding(encoding)
+    , PassesThrough(passesThrough)
+    , Undecodable(0)
+  {
+  }
+
+  void operator()(vtkIdType begin, vtkIdType end)
+  {
+    DecoderSlot& decoder = this->Decoders.Local();
+    if (!this->PassesThrough && !decoder)
+    {
+      decoder = std::make_shared<kartovex_dbase::TextDecoder>();
+      decoder->Open(*this->Encoding);
+    }
+    unsigned char& undecodable = this->Undecodable.Local();
+    for (std::size_t c = 0; c < this->Columns->size(); ++c)
+    {
+      const ReaderColumn& column = (*this->Columns)[c];
+      ParsedColumn& parsed = (*this->Parsed)[c];
+      const ArrayKind kind = (*this->Kinds)[c];
+      if (kind == ArrayKind::Other)
+      {
+        continue;
+      }
+      for (vtkIdType r = begin; r < end; ++r)
+      {
+        const char* field = this->Block + r * this->RecordLength + 1 + column.Offset;
+        switch (column.Type)
+        {
+          case 'C':
+          {
+            const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
+            if (this->PassesThrough)
+            {
+              undecodable |= kartovex_dbase::IsValidUtf8(value) ? 0 : 1;
+              parsed.Text[r] = value;
+            }
+            else
+            {
+              std::string& out = parsed.Decoded[r];
+              undecodable |= decoder->Decode(value, out) ? 0 : 1;
+              parsed.Text[r] = out;
+            }
+            break;
+          }
+          case 'L':
+          {
+            const char ch = column.Length > 0 ? field[0] : ' ';
+            parsed.Logical[r] = (ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y') ? 1
+              : (ch == 'F' || ch == 'f' || ch == 'N' || ch == 'n')                 ? 0
+                                                                                 : -1;
+            break;
+          }
+          case 'D':
+          {
+            std::array<int, 3>& date = parsed.Dates[r];
+            kartovex_dbase::ParseDate(
+              kartovex_dbase::FieldText(field, column.Length), &date[0], &date[1], &date[2]);
+            break;
+          }
+          case 'F':
+          {
+            const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
+            parsed.Real[r] = IsMissingNumber(text) ? std::numeric_limits<double>::quiet_NaN()
+                                                   : kartovex_dbase::ParseReal(text);
+            break;
+          }
+          case 'N':
+          {
+            const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
+            if (IsMissingNumber(text))
+            {
+              parsed.Range[r] = Missing;
+              break;
+            }
+            std::int64_t value = 0;
+            const IntegerRange range = (kind == ArrayKind::Double || IsRealText(text))
+              ? IntegerRange::Beyond
+              : kartovex_dbase::ParseInteger(text, &value);
+            parsed.Range[r] = range == IntegerRange::Int32 ? InInt32
+              : range == IntegerRange::Int64               ? InInt64
+                                                           : NotInteger;
+            parsed.Integer[r] = value;
+            if (parsed.RealParsed || range == IntegerRange::Beyond)
+            {
+              parsed.Real[r] = kartovex_dbase::ParseReal(text);
+            }
+            break;
+          }
+          default:
+            break;
+        }
+      }
+    }
+  }
+};
+}
+
+void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vtkFieldData* table)
+{
+  if (count <= 0)
+  {
+    return;
+  }
+  const int arrays = table->GetNumberOfArrays();
+  const std::size_t columns = this->Columns.size();
+  std::vector<ArrayKind> kinds(columns, ArrayKind::Other);
+  std::vector<ParsedColumn> parsed(columns);
+  const std::size_t n = static_cast<std::size_t>(count);
+  const bool passes = this->Decoder.PassesThrough();
+  for (std::size_t c = 0; c < columns; ++c)
+  {
+    ReaderColumn& column = this->Columns[c];
+    if (column.ArrayIndex < 0 || column.ArrayIndex >= arrays)
+    {
+      continue;
+    }
+    vtkAbstractArray* array = table->GetAbstractArray(column.ArrayIndex);
+    if (array != column.Seen)
+    {
+      column.Seen = array;
+      column.SeenKind = KindOf(array);
+    }
+    // Only the columns whose arrays take their field's values are parsed.
+    const ArrayKind kind = column.SeenKind;
+    const bool used = (column.Type == 'C' && kind == ArrayKind::Text) ||
+      (column.Type == 'L' && kind == ArrayKind::Logical) ||
+      (column.Type == 'D' && kind == ArrayKind::Date) ||
+      (column.Type == 'F' && kind == ArrayKind::Double) ||
+      (column.Type == 'N' &&
+        (kind == ArrayKind::Int || kind == ArrayKind::LongLong || kind == ArrayKind::Double));
+    if (!used)
+    {
+      continue;
+    }
+    kinds[c] = kind;
+    ParsedColumn& p = parsed[c];
+    switch (column.Type)
+    {
+      case 'C':
+        p.Text.resize(n);
+        if (!passes)
+        {
+          p.Decoded.resize(n);
+        }
+        break;
+      case 'L':
+        p.Logical.resize(n);
+        break;
+      case 'D':
+        p.Dates.resize(n);
+        break;
+      case 'F':
+        p.Real.resize(n);
+        break;
+      case 'N':
+        p.Range.resize(n);
+        p.Integer.resize(n);
+        p.Real.resize(n);
+        p.RealParsed = kind == ArrayKind::Double;
+        break;
+      default:
+        break;
+    }
+  }
+
+  BlockParser parser(block, this->File.GetLayout().RecordLength, &this->Columns, &parsed, &kinds,
+    &this->Encoding, passes);
+  vtkSMPTools::For(0, count, std::max<vtkIdType>(256, count / 256), parser);
+  bool undecodable = false;
+  for (unsigned char flag : parser.Undecodable)
+  {
+    undecodable = undecodable || flag != 0;
+  }
+  if (undecodable && !this->ReportedUndecodable)
+  {
+    this->ReportedUndecodable = true;
+    vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
+      << ": text that is not valid " << this->Encoding
+      << " is kept as its bytes (further such values are not reported)");
+  }
+
+  // Appending, column by column, in record order: a column's array changes
+  // type exactly where it would with the records appended one by one.
+  const int recordLength = this->File.GetLayout().RecordLength;
+  for (std::size_t c = 0; c < columns; ++c)
+  {
+    ReaderColumn& column = this->Columns[c];
+    if (kinds[c] == ArrayKind::Other)
+    {
+      continue;
+    }
+    ParsedColumn& p = parsed[c];
+    vtkAbstractArray* array = column.Seen;
+    switch (column.Type)
+    {
+      case 'C':
+      {
+        auto* text = static_cast<vtkStrArray*>(array);
+        const vtkIdType width = text->GetNumberOfComponents();
+        const std::size_t fits =
+          static_cast<std::size_t>(std::max<vtkIdType>(0, std::min(width, text->GetMaximumStringLength())));
+        bool allFit = true;
+        for (std::size_t r = 0; r < n && allFit; ++r)
+        {
+          allFit = p.Text[r].size() <= fits;
+        }
+        if (!allFit)
+        {
+          for (std::size_t r = 0; r < n; ++r)
+          {
+            AppendText(text, p.Text[r]);
+          }
+          break;
+        }
+        // Every value fills its tuple in place, as AppendText would one by one.
+        const vtkIdType start = text->GetNumberOfTuples();
+        char* out = text->WritePointer(start * width, count * width);
+        vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+          for (vtkIdType r = begin; r < end; ++r)
+          {
+            const std::string_view value = p.Text[static_cast<std::size_t>(r)];
+            char* tuple = out + r * width;
+            if (!value.empty())
+            {
+              std::memcpy(tuple, value.data(), value.size());
+            }
+            std::memset(tuple + value.size(), 0, static_cast<std::size_t>(width) - value.size());
+          }
+        });
+        break;
+      }
+      case 'L':
+      {
+        auto* logical = static_cast<vtkSignedCharArray*>(array);
+        const vtkIdType start = logical->GetNumberOfTuples();
+        std::copy(p.Logical.begin(), p.Logical.end(), logical->WritePointer(start, count));
+        break;
+      }
+      case 'D':
+      {
+        auto* dates = static_cast<vtkDateArray*>(array);
+        for (std::size_t r = 0; r < n; ++r)
+        {
+          const std::array<int, 3>& d = p.Dates[r];
+          if (vtkDateArray::IsValidDate(d[0], d[1], d[2]))
+          {
+            const short tuple[3] = { static_cast<short>(d[0]), static_cast<short>(d[1]),
+              static_cast<short>(d[2]) };
+            dates->InsertNextTypedTuple(tuple);
+          }
+          else if (dates->GetDebug())
+          {
+            this->Date->SetMonth(static_cast<short>(d[1]));
+            this->Date->SetDay(static_cast<short>(d[2]));
+            this->Date->SetYear(static_cast<short>(d[0]));
+            dates->InsertNextDate(this->Date);
+          }
+          else
+          {
+            const short blank[3] = { 0, 0, 0 };
+            dates->InsertNextTypedTuple(blank);
+          }
+        }
+        break;
+      }
+      case 'F':
+      {
+        auto* reals = static_cast<vtkDoubleArray*>(array);
+        const vtkIdType start = reals->GetNumberOfTuples();
+        std::copy(p.Real.begin(), p.Real.end(), reals->WritePointer(start, count));
+        break;
+      }
+      case 'N':
+      {
+        ArrayKind kind = kinds[c];
+        // A block whose values all fit the array as it is: no record changes
+        // its type, and the values are stored on several threads.
+        bool uniform = true;
+        for (std::size_t r = 0; r < n && uniform; ++r)
+        {
+          const unsigned char range = p.Range[r];
+          uniform = kind == ArrayKind::Double ||
+            (kind == ArrayKind::Int && range == InInt32) ||
+            (kind == ArrayKind::LongLong && (range == InInt32 || range == InInt64));
+        }
+        if (uniform)
+        {
+          const vtkIdType start = array->GetNumberOfTuples();
+          if (kind == ArrayKind::Int)
+          {
+            int* out = static_cast<vtkIntArray*>(array)->WritePointer(start, count);
+            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+              for (vtkIdType r = begin; r < end; ++r)
+              {
+                out[r] = static_cast<int>(p.Integer[static_cast<std::size_t>(r)]);
+              }
+            });
+          }
+          else if (kind == ArrayKind::LongLong)
+          {
+            long long* out = static_cast<vtkLongLongArray*>(array)->WritePointer(start, count);
+            std::copy(p.Integer.begin(), p.Integer.end(), out);
+          }
+          else
+          {
+            double* out = static_cast<vtkDoubleArray*>(array)->WritePointer(start, count);
+            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+              for (vtkIdType r = begin; r < end; ++r)
+              {
+                const std::size_t i = static_cast<std::size_t>(r);
+                out[r] = p.Range[i] == Missing ? std::numeric_limits<double>::quiet_NaN() : p.Real[i];
+              }
+            });
+          }
+          break;
+        }
+        for (std::size_t r = 0; r < n; ++r)
+        {
+          const unsigned char range = p.Range[r];
+          if (range == Missing)
+          {
+            if (kind != ArrayKind::Double)
+            {
+              array = this->Promote(table, column, ArrayKind::Double);
+              kind = ArrayKind::Double;
+            }
+            static_cast<vtkDoubleArray*>(array)->InsertNextValue(
+              std::numeric_limits<double>::quiet_NaN());
+            continue;
+          }
+          if (kind != ArrayKind::Double)
+          {
+            if (range == InInt32 && kind == ArrayKind::Int)
+            {
+              static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(p.Integer[r]));
+              continue;
+            }
+            if (range != NotInteger)
+            {
+              if (kind == ArrayKind::Int)
+              {
+                array = this->Promote(table, column, ArrayKind::LongLong);
+                kind = ArrayKind::LongLong;
+              }
+              static_cast<vtkLongLongArray*>(array)->InsertNextValue(p.Integer[r]);
+              continue;
+            }
+            array = this->Promote(table, column, ArrayKind::Double);
+            kind = ArrayKind::Double;
+          }
+          // Read as a real: parsed already unless the column became reals
+          // within this block.
+          const double value = (p.RealParsed || range == NotInteger)
+            ? p.Real[r]
+            : kartovex_dbase::ParseReal(kartovex_dbase::FieldText(
+                block + static_cast<std::ptrdiff_t>(r) * recordLength + 1 + column.Offset,
+                column.Length));
+          static_cast<vtkDoubleArray*>(array)->InsertNextValue(value);
+        }
         break;
       }
       default:
@@ -650,41 +1075,81 @@ int vtkDBaseReader::ReadAllRecords(vtkFieldData* table)
   {
     return 1;
   }
-  const vtkIdType remaining = in.Records - in.Position;
+  const vtkIdType first = in.Position;
+  const vtkIdType wanted = in.Records - first;
+  const vtkIdType read = this->ReadRecords(first, wanted, table);
+  in.Position = first + read;
+  return read == wanted ? 1 : 0;
+}
+
+vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkFieldData* table)
+{
+  vtkDBaseReaderInternals& in = *this->Internals;
+  if (!table || !in.File.IsOpen() || count <= 0)
+  {
+    return 0;
+  }
+  if (first < 0 || first >= in.Records)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": record " << first
+                  << " lies outside its " << in.Records << " records");
+    return 0;
+  }
+  if (count > in.Records - first)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": records " << first << " to "
+                  << first + count - 1 << " asked for, it holds " << in.Records);
+    count = in.Records - first;
+  }
   // Room for the records ahead, but never more than some million at once:
   // a file may be sparse, and what its records hold decides what is kept.
-  in.ReserveTuples = table->GetNumberOfTuples() + std::min<vtkIdType>(remaining, 1 << 20);
+  in.ReserveTuples = table->GetNumberOfTuples() + std::min<vtkIdType>(count, 1 << 20);
   for (int i = 0; i < table->GetNumberOfArrays(); ++i)
   {
     vtkAbstractArray* array = table->GetAbstractArray(i);
-    if (array && array->GetSize() == 0)
+    if (array && array->GetSize() < in.ReserveTuples * array->GetNumberOfComponents())
     {
-      array->Allocate(in.ReserveTuples * array->GetNumberOfComponents());
+      array->Resize(in.ReserveTuples);
     }
   }
+  // Blocks of about 2 MiB: large enough to share among threads, small
+  // enough that the file's bytes never sit in memory all at once.
   const int recordLength = in.File.GetLayout().RecordLength;
-  const vtkIdType chunk = std::max<vtkIdType>(1, (1 << 20) / recordLength);
-  std::vector<char> block(static_cast<size_t>(std::min(chunk, remaining) * recordLength));
-  while (in.Position < in.Records)
+  const vtkIdType chunk = std::max<vtkIdType>(1, (2 << 20) / recordLength);
+  std::vector<char> block(static_cast<size_t>(std::min(chunk, count) * recordLength));
+  vtkIdType done = 0;
+  try
   {
-    const vtkIdType count = std::min(chunk, in.Records - in.Position);
-    if (!in.File.ReadRecords(in.Position, count, block.data()))
+    while (done < count)
     {
-      vtkErrorMacro(<< in.File.GetProblem());
-      return 0;
-    }
-    for (vtkIdType r = 0; r < count; ++r)
-    {
-      const char* record = block.data() + r * recordLength;
-      if (!this->CheckRecord(record, in.Position + r))
+      const vtkIdType start = first + done;
+      vtkIdType n = std::min(chunk, count - done);
+      if (!in.File.ReadRecords(start, n, block.data()))
       {
-        return 0;
+        vtkErrorMacro(<< in.File.GetProblem());
+        return done;
       }
-      in.AppendRecord(record, table);
+      // The records end at the first one that holds only zero bytes.
+      vtkIdType whole = 0;
+      while (whole < n && block[static_cast<size_t>(whole * recordLength)] != '\0')
+      {
+        ++whole;
+      }
+      in.AppendBlock(block.data(), whole, table);
+      done += whole;
+      if (whole < n)
+      {
+        this->CheckRecord(block.data() + whole * recordLength, start + whole);
+        return done;
+      }
     }
-    in.Position += count;
   }
-  return 1;
+  catch (const std::bad_alloc&)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": not enough memory to read records "
+                  << first + 1 << " to " << first + count);
+  }
+  return done;
 }
 
 int vtkDBaseReader::GetFieldNames(vtkStrArray* tableNames, const char* filename)

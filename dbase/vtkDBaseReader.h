@@ -74,6 +74,17 @@ public:
   virtual int GetTuple(int index, vtkFieldData* table);
 
   /**
+   * Append records first to first + count - 1 to the arrays of table, as
+   * many GetTuple calls would (same values, same array types), reading them
+   * in blocks of some megabytes and parsing each block on several threads
+   * (vtkSMPTools; VTK_SMP_MAX_THREADS limits them). Does not move the
+   * sequential position. Returns the records appended: fewer than count
+   * (with an error) when the range runs past the records, a record cannot
+   * be read or memory runs out.
+   */
+  virtual vtkIdType ReadRecords(vtkIdType first, vtkIdType count, vtkFieldData* table);
+
+  /**
    * The number of records that can be read (0 before a successful Initialize).
    */
   virtual int GetNumberOfTuples();

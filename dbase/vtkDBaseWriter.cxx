@@ -339,40 +339,23 @@ vtkDBaseWriter::~vtkDBaseWriter()
   this->SetFileName(nullptr);
 }
 
-int vtkDBaseWriter::Initialize(vtkFieldData* table)
+namespace
 {
-  vtkDBaseWriterInternals& in = *this->Internals;
-  if (in.Active)
-  {
-    this->Finalize();
-  }
-  in.Table = nullptr;
-  in.Columns.clear();
-  in.Written = 0;
-  in.Failed = false;
-  if (!table)
-  {
-    vtkErrorMacro(<< "No table to write");
-    return 0;
-  }
-  if (!this->FileName)
-  {
-    vtkErrorMacro(<< "No file name to write the table to");
-    return 0;
-  }
-
-  // Choose every column's field first: nothing reaches the disk for a table
-  // whose header cannot be represented. A column keeps the field definition
-  // its array carries (as vtkDBaseReader marks it); the width properties
-  // serve the others. Every field is then widened to its widest value, so
-  // that no number is cut; text is cut only beyond 254 bytes.
-  std::vector<kartovex_dbase::FieldDescriptor> fields;
+// Chooses every column's field for table: the field definition its array
+// carries (as vtkDBaseReader marks it), else the writer's width properties,
+// then widened to the column's widest value. Returns the record length
+// without the deletion flag.
+int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColumn>& columnsOut,
+  std::vector<kartovex_dbase::FieldDescriptor>& fieldsOut, std::string& scratch)
+{
+  columnsOut.clear();
+  fieldsOut.clear();
   FieldNames names;
   int offset = 0;
   const int count = table->GetNumberOfArrays();
   const vtkIdType tuples = table->GetNumberOfTuples();
   // Widens a column's field to its widest value.
-  auto widen = [this, &in, tuples](WriterColumn& column) {
+  auto widen = [self, &scratch, tuples](WriterColumn& column) {
     if (column.Kind == ColumnKind::Unexpected || column.Kind == ColumnKind::Date ||
       column.Kind == ColumnKind::Logical || !column.Array)
     {
@@ -390,7 +373,7 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     for (vtkIdType r = 0; r < available; ++r)
     {
       const char* value = nullptr;
-      size_t length = ValueText(column, column.Array, r, number, in.Scratch, value);
+      size_t length = ValueText(column, column.Array, r, number, scratch, value);
       if (column.Kind == ColumnKind::Real && length > 0 && std::memchr(value, 'e', length))
       {
         // Scientific text with fewer digits than read back exactly.
@@ -411,7 +394,7 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     }
     if (cut)
     {
-      vtkWarningMacro(<< "dBASE file " << this->FileName << ": values of column " << column.Name
+      vtkWarningWithObjectMacro(self, << "dBASE file " << self->GetFileName() << ": values of column " << column.Name
                       << " longer than " << most << " bytes, the most a field holds, are cut");
     }
     column.Length = static_cast<int>(widest);
@@ -434,12 +417,12 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     const int components = array ? array->GetNumberOfComponents() : 0;
     const bool markedText = marked.Type == 'C' && marked.Length > 0;
     const bool markedNumber = (marked.Type == 'N' || marked.Type == 'F') && marked.Length > 0;
-    auto textWidth = [this, &marked, markedText](int wanted) {
+    auto textWidth = [self, &marked, markedText](int wanted) {
       if (markedText)
       {
         return std::min(marked.Length, kartovex_dbase::MaximumFieldLength);
       }
-      return std::min(std::max({ this->StringFieldWidth, wanted, 1 }), kartovex_dbase::MaximumFieldLength);
+      return std::min(std::max({ self->GetStringFieldWidth(), wanted, 1 }), kartovex_dbase::MaximumFieldLength);
     };
     auto numberWidth = [&marked, markedNumber](int property) {
       return ClampLength(markedNumber ? marked.Length : property);
@@ -474,29 +457,29 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
       (type == VTK_SIGNED_CHAR || type == VTK_SHORT || type == VTK_INT || type == VTK_BIT))
     {
       column.Kind = ColumnKind::Signed;
-      column.Length = numberWidth(this->IntFieldWidth);
+      column.Length = numberWidth(self->GetIntFieldWidth());
     }
     else if (numeric && (type == VTK_UNSIGNED_SHORT || type == VTK_UNSIGNED_INT))
     {
       column.Kind = ColumnKind::Unsigned;
-      column.Length = numberWidth(this->IntFieldWidth);
+      column.Length = numberWidth(self->GetIntFieldWidth());
     }
     else if (numeric && (type == VTK_LONG || type == VTK_LONG_LONG || type == VTK_ID_TYPE))
     {
       column.Kind = ColumnKind::Signed;
-      column.Length = numberWidth(this->LongFieldWidth);
+      column.Length = numberWidth(self->GetLongFieldWidth());
     }
     else if (numeric && (type == VTK_UNSIGNED_LONG || type == VTK_UNSIGNED_LONG_LONG))
     {
       column.Kind = ColumnKind::Unsigned;
-      column.Length = numberWidth(this->LongFieldWidth);
+      column.Length = numberWidth(self->GetLongFieldWidth());
     }
     else if (numeric && (type == VTK_FLOAT || type == VTK_DOUBLE))
     {
       column.Kind = ColumnKind::Real;
       column.Length =
-        numberWidth(type == VTK_FLOAT ? this->FloatFieldWidth : this->DoubleFieldWidth);
-      const int decimals = markedNumber && marked.Decimals >= 0 ? marked.Decimals : this->DecimalPlaces;
+        numberWidth(type == VTK_FLOAT ? self->GetFloatFieldWidth() : self->GetDoubleFieldWidth());
+      const int decimals = markedNumber && marked.Decimals >= 0 ? marked.Decimals : self->GetDecimalPlaces();
       // A decimal count below the field length, and no more digits than
       // the number text can hold.
       column.Decimals = std::min({ std::max(decimals, 0), column.Length - 1, 30 });
@@ -506,7 +489,7 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     else
     {
       // Records carry no bytes for such a column: a field of length 0.
-      vtkErrorMacro(<< "Unexpected type :" << type);
+      vtkErrorWithObjectMacro(self, << "Unexpected type :" << type);
       column.Kind = ColumnKind::Unexpected;
       column.Length = 0;
     }
@@ -532,9 +515,43 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     field.Decimals = column.Kind == ColumnKind::Real ? column.Decimals : 0;
     field.Offset = offset;
     offset += column.Length;
-    fields.push_back(field);
-    in.Columns.push_back(column);
+    fieldsOut.push_back(field);
+    columnsOut.push_back(column);
   }
+  return offset;
+}
+}
+
+int vtkDBaseWriter::Initialize(vtkFieldData* table)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (in.Active)
+  {
+    this->Finalize();
+  }
+  in.Table = nullptr;
+  in.Columns.clear();
+  in.Written = 0;
+  in.Failed = false;
+  if (!table)
+  {
+    vtkErrorMacro(<< "No table to write");
+    return 0;
+  }
+  if (!this->FileName)
+  {
+    vtkErrorMacro(<< "No file name to write the table to");
+    return 0;
+  }
+
+  // Choose every column's field first: nothing reaches the disk for a table
+  // whose header cannot be represented. A column keeps the field definition
+  // its array carries (as vtkDBaseReader marks it); the width properties
+  // serve the others. Every field is then widened to its widest value, so
+  // that no number is cut; text is cut only beyond 254 bytes.
+  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  const int count = table->GetNumberOfArrays();
+  const int offset = PlanFields(this, table, in.Columns, fields, in.Scratch);
   const long headerLength = 32L * count + 33;
   const long recordLength = 1L + offset;
   if (headerLength > 0xFFFF || recordLength > 0xFFFF)
@@ -594,10 +611,53 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   return 1;
 }
 
+int vtkDBaseWriter::ContinueWith(vtkFieldData* table)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!in.Active || in.Failed || !table)
+  {
+    return 0;
+  }
+  std::vector<WriterColumn> columns;
+  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  PlanFields(this, table, columns, fields, in.Scratch);
+  if (columns.size() != in.Columns.size())
+  {
+    return 0;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    const WriterColumn& now = columns[c];
+    const WriterColumn& then = in.Columns[c];
+    if (now.Kind != then.Kind || now.DataType != then.DataType || now.Name != then.Name ||
+      now.Decimals != then.Decimals || now.MaximumDecimals != then.MaximumDecimals ||
+      now.Length > then.Length)
+    {
+      return 0;
+    }
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    in.Columns[c].Array = columns[c].Array;
+  }
+  in.Table = table;
+  return 1;
+}
+
+void vtkDBaseWriter::ReleaseTable()
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  in.Table = nullptr;
+  for (WriterColumn& column : in.Columns)
+  {
+    column.Array = nullptr;
+  }
+}
+
 int vtkDBaseWriter::WriteNextTuple()
 {
   vtkDBaseWriterInternals& in = *this->Internals;
-  if (!in.Active || in.Failed || in.Written >= in.Table->GetNumberOfTuples())
+  if (!in.Active || in.Failed || !in.Table || in.Written >= in.Table->GetNumberOfTuples())
   {
     return 0;
   }
@@ -614,6 +674,12 @@ int vtkDBaseWriter::WriteTuple(vtkIdType tuple)
   if (in.Columns.empty())
   {
     return this->WriteRecord(-1); // a table of no columns has records of no fields
+  }
+  if (!in.Table)
+  {
+    vtkErrorMacro(<< "dBASE file " << this->FileName << ": no table to write tuple " << tuple
+                  << " from");
+    return 0;
   }
   if (tuple < 0 || tuple >= in.Table->GetNumberOfTuples())
   {
@@ -650,7 +716,7 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
   size_t assembled = 1; // the length the record would have with every text whole
   bool overflow = false;
   char number[kartovex_dbase::MaximumNumberText];
-  const int arrays = in.Table->GetNumberOfArrays();
+  const int arrays = in.Table ? in.Table->GetNumberOfArrays() : 0;
 
   for (size_t c = 0; c < in.Columns.size(); ++c)
   {

@@ -142,6 +142,22 @@ public:
   int WriteTuple(vtkIdType tuple);
 
   /**
+   * Go on writing records from table, a further piece of the table given to
+   * Initialize: returns 1 (and WriteTuple then reads table) when its columns
+   * are of the same kinds and names and fit the fields already written, so
+   * that its records are those a write of all pieces at once would give;
+   * else 0, and nothing changes.
+   */
+  int ContinueWith(vtkFieldData* table);
+
+  /**
+   * Let go of the table given last (to Initialize or ContinueWith), so that
+   * its arrays can go: WriteTuple then writes nothing until ContinueWith
+   * gives the next piece; WriteEmptyRecord still writes.
+   */
+  void ReleaseTable();
+
+  /**
    * Write a record of blank fields (every value missing) as the next record.
    * Returns 1, or 0 when Initialize failed or the file cannot be written.
    */

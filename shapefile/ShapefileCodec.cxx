@@ -208,6 +208,178 @@ Header DecodeHeader(const unsigned char in[HeaderBytes])
 // ---------------------------------------------------------------------------
 // Reader
 
+namespace
+{
+ContentStatus Damage(std::string& why, const std::string& text)
+{
+  why = text;
+  return ContentStatus::Damaged;
+}
+}
+
+ContentStatus DecodeRecordContent(const unsigned char* c, std::int64_t content,
+  std::int32_t fileType, Record& record, std::string& why)
+{
+  record.ShapeType = LoadLittleInt32(c);
+  const std::int32_t type = record.ShapeType;
+
+  const CellKind fileKind = CellKindOf(fileType);
+  const CellKind kind = CellKindOf(type);
+  if (type != NullShape && kind == CellKind::None)
+  {
+    why = "Input shape type not supported : " + std::to_string(type) + " " + ShapeTypeName(type);
+    return ContentStatus::Unsupported;
+  }
+  if (type != NullShape && kind != fileKind)
+  {
+    return Damage(why,
+      std::string("shape type ") + std::to_string(type) + " (" + ShapeTypeName(type) +
+        ") does not fit a " + KindName(fileKind) + " file (shape type " +
+        std::to_string(fileType) + ")");
+  }
+
+  auto tooShort = [&](std::int64_t needed) {
+    return Damage(why,
+      std::string(ShapeTypeName(type)) + " content of " + std::to_string(content) +
+        " bytes is shorter than its layout needs (" + std::to_string(needed) + " bytes)");
+  };
+
+  switch (type)
+  {
+    case NullShape:
+      break;
+    case Point:
+      if (content < 20)
+      {
+        return tooShort(20);
+      }
+      record.NumPoints = 1;
+      record.XY = c + 4;
+      break;
+    case PointM:
+      if (content < 28)
+      {
+        return tooShort(28);
+      }
+      record.NumPoints = 1;
+      record.XY = c + 4;
+      record.M = c + 20;
+      break;
+    case PointZ:
+      if (content < 28)
+      {
+        return tooShort(28);
+      }
+      record.NumPoints = 1;
+      record.XY = c + 4;
+      record.Z = c + 20;
+      record.M = content >= 36 ? c + 28 : nullptr;
+      break;
+    case MultiPoint:
+    case MultiPointZ:
+    case MultiPointM:
+    {
+      if (content < 40)
+      {
+        return tooShort(40);
+      }
+      const std::int32_t n = LoadLittleInt32(c + 36);
+      if (n < 0)
+      {
+        return Damage(why, "negative number of points " + std::to_string(n));
+      }
+      const std::int64_t plain = 40 + 16 * static_cast<std::int64_t>(n);
+      const std::int64_t needed = type == MultiPointZ ? plain + 16 + 8 * std::int64_t(n) : plain;
+      if (content < needed)
+      {
+        return Damage(why,
+          std::to_string(n) + " points need " + std::to_string(needed) + " bytes, the content holds " +
+            std::to_string(content));
+      }
+      record.NumPoints = n;
+      record.XY = c + 40;
+      if (type == MultiPointZ)
+      {
+        record.Z = c + plain + 16;
+        if (content == needed + 16 + 8 * std::int64_t(n))
+        {
+          record.M = record.Z + 8 * std::int64_t(n) + 16;
+        }
+      }
+      else if (type == MultiPointM && content >= plain + 16 + 8 * std::int64_t(n))
+      {
+        // The measures are optional: M range, then one M per point.
+        record.M = c + plain + 16;
+      }
+      break;
+    }
+    case PolyLine:
+    case Polygon:
+    case PolyLineZ:
+    case PolygonZ:
+    case PolyLineM:
+    case PolygonM:
+    {
+      if (content < 44)
+      {
+        return tooShort(44);
+      }
+      const std::int32_t p = LoadLittleInt32(c + 36);
+      const std::int32_t n = LoadLittleInt32(c + 40);
+      if (p < 0 || n < 0)
+      {
+        return Damage(why,
+          "negative number of parts " + std::to_string(p) + " or points " + std::to_string(n));
+      }
+      const bool withZ = type == PolyLineZ || type == PolygonZ;
+      const std::int64_t plain = 44 + 4 * std::int64_t(p) + 16 * std::int64_t(n);
+      const std::int64_t needed = withZ ? plain + 16 + 8 * std::int64_t(n) : plain;
+      if (content < needed)
+      {
+        return Damage(why,
+          std::to_string(p) + " parts and " + std::to_string(n) + " points need " +
+            std::to_string(needed) + " bytes, the content holds " + std::to_string(content));
+      }
+      record.NumParts = p;
+      record.NumPoints = n;
+      record.Parts = c + 44;
+      record.XY = c + 44 + 4 * std::int64_t(p);
+      if (withZ)
+      {
+        record.Z = c + plain + 16;
+        if (content == needed + 16 + 8 * std::int64_t(n))
+        {
+          record.M = record.Z + 8 * std::int64_t(n) + 16;
+        }
+      }
+      else if ((type == PolyLineM || type == PolygonM) && content >= plain + 16 + 8 * std::int64_t(n))
+      {
+        record.M = c + plain + 16;
+      }
+      const std::int32_t minPoints = kind == CellKind::Polygon ? 3 : 1;
+      for (std::int32_t k = 0; k < p; ++k)
+      {
+        const std::int32_t start = record.PartStart(k);
+        const std::int32_t end = k + 1 < p ? record.PartStart(k + 1) : n;
+        if ((k == 0 && start != 0) || start < 0 || end > n || end - start < minPoints)
+        {
+          return Damage(why,
+            "part " + std::to_string(k) + " (start " + std::to_string(start) + ", next start " +
+              std::to_string(end) + ", " + std::to_string(n) + " points) " +
+              (kind == CellKind::Polygon ? "is not a ring of at least 3 points"
+                                         : "is empty or out of order"));
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  return ContentStatus::Ok;
+}
+
+
 ShpFileReader::~ShpFileReader()
 {
   this->Close();
@@ -229,6 +401,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   this->RecordBytes = 0;
   this->Consumed = 0;
   this->NextIndex = 0;
+  this->LastIndex = -1;
   this->BufferBegin = this->BufferEnd = 0;
   this->Failed = false;
 
@@ -324,7 +497,7 @@ ShpFileReader::Status ShpFileReader::Damaged(
 ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
 {
   message.clear();
-  if (this->Failed || !this->File)
+  if (this->Failed || !this->File || this->NextIndex == this->LastIndex)
   {
     return Status::End;
   }
@@ -369,174 +542,115 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
     return this->Damaged(record, "the record content could not be read", message);
   }
   const unsigned char* c = this->Buffer.data() + this->BufferBegin + 8;
-  record.ShapeType = LoadLittleInt32(c);
-  const std::int32_t type = record.ShapeType;
-
-  const CellKind fileKind = CellKindOf(this->Head.ShapeType);
-  const CellKind kind = CellKindOf(type);
-  if (type != NullShape && kind == CellKind::None)
+  std::string why;
+  switch (DecodeRecordContent(c, content, this->Head.ShapeType, record, why))
   {
-    this->Failed = true;
-    message =
-      "Input shape type not supported : " + std::to_string(type) + " " + ShapeTypeName(type);
-    return Status::Error;
-  }
-  if (type != NullShape && kind != fileKind)
-  {
-    return this->Damaged(record,
-      std::string("shape type ") + std::to_string(type) + " (" + ShapeTypeName(type) +
-        ") does not fit a " + KindName(fileKind) + " file (shape type " +
-        std::to_string(this->Head.ShapeType) + ")",
-      message);
-  }
-
-  auto tooShort = [&](std::int64_t needed) {
-    return this->Damaged(record,
-      std::string(ShapeTypeName(type)) + " content of " + std::to_string(content) +
-        " bytes is shorter than its layout needs (" + std::to_string(needed) + " bytes)",
-      message);
-  };
-
-  switch (type)
-  {
-    case NullShape:
+    case ContentStatus::Ok:
       break;
-    case Point:
-      if (content < 20)
-      {
-        return tooShort(20);
-      }
-      record.NumPoints = 1;
-      record.XY = c + 4;
-      break;
-    case PointM:
-      if (content < 28)
-      {
-        return tooShort(28);
-      }
-      record.NumPoints = 1;
-      record.XY = c + 4;
-      record.M = c + 20;
-      break;
-    case PointZ:
-      if (content < 28)
-      {
-        return tooShort(28);
-      }
-      record.NumPoints = 1;
-      record.XY = c + 4;
-      record.Z = c + 20;
-      record.M = content >= 36 ? c + 28 : nullptr;
-      break;
-    case MultiPoint:
-    case MultiPointZ:
-    case MultiPointM:
-    {
-      if (content < 40)
-      {
-        return tooShort(40);
-      }
-      const std::int32_t n = LoadLittleInt32(c + 36);
-      if (n < 0)
-      {
-        return this->Damaged(record, "negative number of points " + std::to_string(n), message);
-      }
-      const std::int64_t plain = 40 + 16 * static_cast<std::int64_t>(n);
-      const std::int64_t needed = type == MultiPointZ ? plain + 16 + 8 * std::int64_t(n) : plain;
-      if (content < needed)
-      {
-        return this->Damaged(record,
-          std::to_string(n) + " points need " + std::to_string(needed) + " bytes, the content holds " +
-            std::to_string(content),
-          message);
-      }
-      record.NumPoints = n;
-      record.XY = c + 40;
-      if (type == MultiPointZ)
-      {
-        record.Z = c + plain + 16;
-        if (content == needed + 16 + 8 * std::int64_t(n))
-        {
-          record.M = record.Z + 8 * std::int64_t(n) + 16;
-        }
-      }
-      else if (type == MultiPointM && content >= plain + 16 + 8 * std::int64_t(n))
-      {
-        // The measures are optional: M range, then one M per point.
-        record.M = c + plain + 16;
-      }
-      break;
-    }
-    case PolyLine:
-    case Polygon:
-    case PolyLineZ:
-    case PolygonZ:
-    case PolyLineM:
-    case PolygonM:
-    {
-      if (content < 44)
-      {
-        return tooShort(44);
-      }
-      const std::int32_t p = LoadLittleInt32(c + 36);
-      const std::int32_t n = LoadLittleInt32(c + 40);
-      if (p < 0 || n < 0)
-      {
-        return this->Damaged(record,
-          "negative number of parts " + std::to_string(p) + " or points " + std::to_string(n),
-          message);
-      }
-      const bool withZ = type == PolyLineZ || type == PolygonZ;
-      const std::int64_t plain = 44 + 4 * std::int64_t(p) + 16 * std::int64_t(n);
-      const std::int64_t needed = withZ ? plain + 16 + 8 * std::int64_t(n) : plain;
-      if (content < needed)
-      {
-        return this->Damaged(record,
-          std::to_string(p) + " parts and " + std::to_string(n) + " points need " +
-            std::to_string(needed) + " bytes, the content holds " + std::to_string(content),
-          message);
-      }
-      record.NumParts = p;
-      record.NumPoints = n;
-      record.Parts = c + 44;
-      record.XY = c + 44 + 4 * std::int64_t(p);
-      if (withZ)
-      {
-        record.Z = c + plain + 16;
-        if (content == needed + 16 + 8 * std::int64_t(n))
-        {
-          record.M = record.Z + 8 * std::int64_t(n) + 16;
-        }
-      }
-      else if ((type == PolyLineM || type == PolygonM) && content >= plain + 16 + 8 * std::int64_t(n))
-      {
-        record.M = c + plain + 16;
-      }
-      const std::int32_t minPoints = kind == CellKind::Polygon ? 3 : 1;
-      for (std::int32_t k = 0; k < p; ++k)
-      {
-        const std::int32_t start = record.PartStart(k);
-        const std::int32_t end = k + 1 < p ? record.PartStart(k + 1) : n;
-        if ((k == 0 && start != 0) || start < 0 || end > n || end - start < minPoints)
-        {
-          return this->Damaged(record,
-            "part " + std::to_string(k) + " (start " + std::to_string(start) + ", next start " +
-              std::to_string(end) + ", " + std::to_string(n) + " points) " +
-              (kind == CellKind::Polygon ? "is not a ring of at least 3 points"
-                                         : "is empty or out of order"),
-            message);
-        }
-      }
-      break;
-    }
-    default:
-      break;
+    case ContentStatus::Unsupported:
+      this->Failed = true;
+      message = why;
+      return Status::Error;
+    case ContentStatus::Damaged:
+      return this->Damaged(record, why, message);
   }
 
   this->BufferBegin += static_cast<std::size_t>(8 + content);
   this->Consumed += 8 + content;
   ++this->NextIndex;
   return Status::Record;
+}
+
+bool ShpFileReader::StartAt(std::int64_t offset, std::int64_t index, std::int64_t count)
+{
+  const std::int64_t consumed = offset - static_cast<std::int64_t>(HeaderBytes);
+  if (!this->File || consumed < 0 || consumed > this->RecordBytes ||
+    fseeko(this->File, static_cast<off_t>(offset), SEEK_SET) != 0)
+  {
+    return false;
+  }
+  this->Consumed = consumed;
+  this->NextIndex = index;
+  this->LastIndex = count < 0 ? -1 : index + count;
+  this->BufferBegin = this->BufferEnd = 0;
+  this->Failed = false;
+  return true;
+}
+
+ShpFileReader::Status ShpFileReader::NextBatch(
+  std::size_t bytes, std::vector<RawRecord>& batch, std::string& message)
+{
+  batch.clear();
+  message.clear();
+  if (this->Failed || !this->File)
+  {
+    return Status::End;
+  }
+  // Bring about `bytes` into the buffer (fewer near the end of the records).
+  const std::int64_t left = this->RecordBytes - this->Consumed;
+  if (left > 0)
+  {
+    this->Fill(static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(bytes))));
+  }
+  std::size_t taken = 0;
+  for (;;)
+  {
+    if (this->NextIndex == this->LastIndex || (taken >= bytes && !batch.empty()))
+    {
+      break;
+    }
+    const std::int64_t remaining = this->RecordBytes - this->Consumed;
+    if (remaining <= 0)
+    {
+      break;
+    }
+    const std::size_t held = this->BufferEnd - this->BufferBegin;
+    std::int64_t content = -1;
+    if (held >= 8)
+    {
+      const unsigned char* head = this->Buffer.data() + this->BufferBegin;
+      const std::int32_t words = LoadBigInt32(head + 4);
+      content = 2 * static_cast<std::int64_t>(words);
+    }
+    const bool whole = held >= 8 && content >= 4 && content <= remaining - 8 &&
+      held >= static_cast<std::size_t>(8 + content);
+    if (!whole)
+    {
+      if (!batch.empty())
+      {
+        break; // the next call reads it (or reports it)
+      }
+      // One record on its own, through the checks of Next.
+      Record record;
+      const Status status = this->Next(record, message);
+      if (status != Status::Record)
+      {
+        return status;
+      }
+      // Next has moved past it; its bytes are still in the buffer.
+      RawRecord raw;
+      raw.Offset = record.Offset;
+      raw.Index = record.Index;
+      raw.Number = record.Number;
+      raw.ContentWords = record.ContentWords;
+      raw.Content = this->Buffer.data() + this->BufferBegin - 2 * std::size_t(record.ContentWords);
+      batch.push_back(raw);
+      break;
+    }
+    const unsigned char* head = this->Buffer.data() + this->BufferBegin;
+    RawRecord raw;
+    raw.Offset = static_cast<std::int64_t>(HeaderBytes) + this->Consumed;
+    raw.Index = this->NextIndex;
+    raw.Number = LoadBigInt32(head);
+    raw.ContentWords = LoadBigInt32(head + 4);
+    raw.Content = head + 8;
+    batch.push_back(raw);
+    taken += static_cast<std::size_t>(8 + content);
+    this->BufferBegin += static_cast<std::size_t>(8 + content);
+    this->Consumed += 8 + content;
+    ++this->NextIndex;
+  }
+  return batch.empty() ? Status::End : Status::Record;
 }
 
 // ---------------------------------------------------------------------------
@@ -769,17 +883,26 @@ bool ShpFileWriter::Close()
     {
       return;
     }
-    unsigned char raw[4];
-    StoreBigInt32(raw, static_cast<std::int32_t>(lengthWords));
+    unsigned char raw[HeaderBytes];
+    if (this->FinalSet)
+    {
+      Header h = this->Final;
+      h.FileLengthWords = static_cast<std::int32_t>(lengthWords);
+      EncodeHeader(h, raw);
+    }
+    else
+    {
+      StoreBigInt32(raw, static_cast<std::int32_t>(lengthWords));
+    }
     if (this->ErrorNumber == 0)
     {
       errno = 0;
-      if (std::fseek(file, 24, SEEK_SET) != 0)
+      if (std::fseek(file, this->FinalSet ? 0 : 24, SEEK_SET) != 0)
       {
         this->Fail(errno, "seek in " + path + " failed");
       }
     }
-    this->Put(file, raw, 4, path.c_str());
+    this->Put(file, raw, this->FinalSet ? HeaderBytes : 4, path.c_str());
     errno = 0;
     if (std::fflush(file) != 0)
     {

@@ -131,6 +131,34 @@ struct Record
   double MValue(std::int32_t i) const { return LoadLittleDouble(this->M + 8 * i); }
 };
 
+/** Outcome of decoding one record's content. */
+enum class ContentStatus
+{
+  Ok,
+  Unsupported, // a shape type this library does not read
+  Damaged      // the content cannot be trusted; the text says why
+};
+
+/**
+ * Decodes and checks the content of one record (`content` bytes at c, after
+ * its 8-byte header) of a file of shape type fileType: fills the type, counts
+ * and pointers of record (Offset, Index, Number and ContentWords are left as
+ * they are). Depends on nothing but its arguments, so records can be decoded
+ * on several threads at once.
+ */
+ContentStatus DecodeRecordContent(const unsigned char* c, std::int64_t content,
+  std::int32_t fileType, Record& record, std::string& why);
+
+/** A record whose header has been read and whose content is in memory. */
+struct RawRecord
+{
+  std::int64_t Offset = 0;
+  std::int64_t Index = 0;
+  std::int32_t Number = 0;
+  std::int32_t ContentWords = 0;
+  const unsigned char* Content = nullptr; // 2 * ContentWords bytes
+};
+
 /**
  * Reads a .shp front to back, record by record. Every record is bounded by
  * its content length and by the real size of the file; its counts and part
@@ -184,6 +212,31 @@ public:
    */
   Status Next(Record& record, std::string& message);
 
+  /**
+   * Reads the headers of the next records and brings their contents into
+   * memory, as many whole records as about `bytes` bytes hold (at least one).
+   * The contents stay valid until the next call of Next or NextBatch. Returns
+   * Record when batch holds records; a damaged header after them is reported
+   * by the next call.
+   */
+  Status NextBatch(std::size_t bytes, std::vector<RawRecord>& batch, std::string& message);
+
+  /**
+   * Starts reading at byte `offset` (a record header) as record `index`, and
+   * stops after `count` records (all to the end when negative). False when
+   * the offset lies outside the records or the file cannot seek there.
+   */
+  bool StartAt(std::int64_t offset, std::int64_t index, std::int64_t count);
+
+  /** The index the next record gets. */
+  std::int64_t GetNextIndex() const { return this->NextIndex; }
+
+  /** Makes the reading end with the record error message (for a record found damaged later). */
+  Status Fail(const Record& record, const std::string& why, std::string& message)
+  {
+    return this->Damaged(record, why, message);
+  }
+
 private:
   bool Fill(std::size_t bytes);
   Status Damaged(const Record& record, const std::string& why, std::string& message);
@@ -193,6 +246,7 @@ private:
   std::int64_t RecordBytes = 0;
   std::int64_t Consumed = 0;
   std::int64_t NextIndex = 0;
+  std::int64_t LastIndex = -1; // reading ends before this record, -1 for no limit
   std::vector<unsigned char> Buffer;
   std::size_t BufferBegin = 0;
   std::size_t BufferEnd = 0;
@@ -251,6 +305,16 @@ public:
    */
   void WriteRecord(std::int32_t number, std::int32_t type, const ShapeData& shape);
 
+  /**
+   * Makes Close() write this header (its length set then) over the one
+   * written first: for box and shape type known only at the end.
+   */
+  void SetFinalHeader(const Header& header)
+  {
+    this->Final = header;
+    this->FinalSet = true;
+  }
+
   /** Patches both file lengths, flushes and closes; false on any failure so far. */
   bool Close();
 
@@ -273,6 +337,8 @@ private:
   int ErrorNumber = 0;
   std::string ErrorMessage;
   std::vector<unsigned char> Content;
+  Header Final;
+  bool FinalSet = false;
 };
 }
 }

@@ -1,12 +1,15 @@
 #include "vtkShapefileReader.h"
 
 #include "ShapefileCodec.h"
+#include "ShapefilePieceRange.h"
 #include "ShapefileProjectionFile.h"
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
+#include "vtkIdList.h"
 #include "vtkIdTypeArray.h"
 #include "vtkIntArray.h"
 #include "vtkInformation.h"
@@ -17,8 +20,10 @@
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStrArray.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
@@ -150,6 +155,14 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
   return vtkDBaseReader::GetFieldNames(fieldNames, (fileName.substr(0, dot) + ".dbf").c_str());
 }
 
+int vtkShapefileReader::RequestInformation(
+  vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
+{
+  // Any piece of the records can be read on its own.
+  outputVector->GetInformationObject(0)->Set(CAN_HANDLE_PIECE_REQUEST(), 1);
+  return 1;
+}
+
 int vtkShapefileReader::RequestData(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
@@ -206,6 +219,31 @@ int vtkShapefileReader::RequestData(
   const shp::CellKind fileKind = shp::CellKindOf(fileType);
   const std::int64_t recordBytes = reader.GetRecordBytes();
 
+  // The piece asked for: records [floor(p R / n), floor((p + 1) R / n)).
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  int piece = 0;
+  int pieces = 1;
+  if (outInfo->Has(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()))
+  {
+    pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
+    piece = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER());
+  }
+  std::int64_t firstRecord = 0;
+  bool emptyPiece = pieces < 1 || piece < 0 || piece >= pieces;
+  if (!emptyPiece && pieces > 1)
+  {
+    shp::PieceRange range;
+    if (!shp::FindPiece(fileName, base + ".shx", 100 + recordBytes, piece, pieces, true, range) ||
+      !reader.StartAt(range.Offset, range.First, range.Count))
+    {
+      vtkErrorMacro("error opening file :" << fileName);
+      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
+    firstRecord = range.First;
+    emptyPiece = range.Count == 0;
+  }
+
   vtkNew<vtkPoints> points;
   vtkNew<vtkCellArray> cells;
   const bool withM = shp::TypeCarriesM(fileType);
@@ -234,18 +272,23 @@ int vtkShapefileReader::RequestData(
     output->GetPointData()->AddArray(mArray);
   }
 
+  // The attribute rows of the piece's records, read after the geometry.
   vtkCellData* cellData = output->GetCellData();
   vtkSmartPointer<vtkDBaseReader> table;
+  vtkNew<vtkFieldData> rows;
   if (this->GenerateAttributedData)
   {
     table = vtkSmartPointer<vtkDBaseReader>::New();
     table->SetFileName((base + ".dbf").c_str());
-    table->Initialize(cellData);
+    if (!table->Initialize(rows))
+    {
+      table = nullptr;
+    }
   }
-  const int tableArrays = cellData->GetNumberOfArrays();
+  const int tableArrays = rows->GetNumberOfArrays();
   const std::string recordName = this->RecordNumberArrayName ? this->RecordNumberArrayName : "";
   bool withRecordNumbers = !recordName.empty();
-  if (withRecordNumbers && cellData->GetAbstractArray(recordName.c_str()))
+  if (withRecordNumbers && rows->GetAbstractArray(recordName.c_str()))
   {
     vtkWarningMacro(<< fileName << ": the attribute table has a column named " << recordName
                     << ", so the record numbers are not added");
@@ -256,21 +299,22 @@ int vtkShapefileReader::RequestData(
   GrowingBuffer<double> mValues;
   GrowingBuffer<vtkIdType> offsetValues;
   GrowingBuffer<vtkIdType> connectivityValues;
-  GrowingBuffer<int> recordValues;
+  GrowingBuffer<int> recordValues; // each cell's record index
   std::vector<int> skippedRecords; // indices of the records that made no cell
 
   vtkIdType numPoints = 0;
   vtkIdType numCells = 0;
-  vtkIdType numConnectivity = 0;
+  vtkIdType recordsRead = 0;
+  bool oneCellPerRecord = true;
   const double defaultZ = this->DefaultZValue;
   bool failed = false;
-  auto outOfMemory = [&](const shp::Record& record) {
-    vtkErrorMacro("Not enough memory to read " << fileName << " up to record " << record.Index + 1
+  auto outOfMemory = [&](std::int64_t index) {
+    vtkErrorMacro("Not enough memory to read " << fileName << " up to record " << index + 1
                                               << " (" << numPoints << " points read)");
     this->SetErrorCode(vtkErrorCode::UnknownError);
     failed = true;
   };
-  if (!offsetValues.Reserve(1))
+  if (!offsetValues.Reserve(1) || !recordValues.Reserve(1))
   {
     vtkErrorMacro("Not enough memory to read " << fileName);
     this->SetErrorCode(vtkErrorCode::UnknownError);
@@ -278,60 +322,66 @@ int vtkShapefileReader::RequestData(
   }
   *offsetValues.At(0) = 0;
 
-  // The attribute row of each cell; the further cells of a record repeat the
-  // row just read instead of reading it from the table again.
-  vtkIdType lastRowRecord = -1;
-  auto endCell = [&](vtkIdType recordIndex) {
-    ++numCells;
-    *offsetValues.At(numCells) = numConnectivity;
-    if (withRecordNumbers)
-    {
-      *recordValues.At(numCells - 1) = static_cast<int>(recordIndex);
-    }
-    if (!table)
-    {
-      return;
-    }
-    if (recordIndex == lastRowRecord && tableArrays > 0)
-    {
-      for (int a = 0; a < tableArrays; ++a)
-      {
-        vtkAbstractArray* column = cellData->GetAbstractArray(a);
-        const vtkIdType rows = column->GetNumberOfTuples();
-        if (rows > 0)
-        {
-          column->InsertNextTuple(rows - 1, column);
-        }
-      }
-      return;
-    }
-    lastRowRecord = table->GetTuple(static_cast<int>(recordIndex), cellData) ? recordIndex : -1;
-  };
-
-  const std::int64_t step = std::max<std::int64_t>(recordBytes / 20, 1);
-  std::int64_t nextMark = recordBytes;
-  shp::Record record;
+  std::vector<shp::RawRecord> batch;
+  std::vector<shp::Record> decoded;
+  std::vector<unsigned char> status;
+  std::vector<vtkIdType> pointStart;
+  std::vector<vtkIdType> cellStart;
   std::string message;
 
-  // The table's arrays grow through VTK, which throws when memory runs out.
-  try
+  // Records come in batches of some megabytes. Each batch is decoded and
+  // checked on several threads, its records' places in the output are
+  // summed up in order, then the threads fill those places: the output is
+  // the same, bit for bit, with any number of threads.
+  // About twenty batches per file (for progress and abort), of at most 1 MiB:
+  // large enough to share among threads, small enough to add little memory.
+  const std::size_t batchBytes =
+    static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(recordBytes / 20, 1), 1 << 20));
+  while (!emptyPiece && !failed)
   {
-    for (;;)
+    const shp::ShpFileReader::Status read = reader.NextBatch(batchBytes, batch, message);
+    if (read == shp::ShpFileReader::Status::End)
     {
-      const shp::ShpFileReader::Status status = reader.Next(record, message);
-      if (status == shp::ShpFileReader::Status::End)
+      break;
+    }
+    if (read == shp::ShpFileReader::Status::Error)
+    {
+      vtkErrorMacro(<< message);
+      this->SetErrorCode(vtkErrorCode::FileFormatError);
+      failed = true;
+      break;
+    }
+    const std::size_t count = batch.size();
+    decoded.assign(count, shp::Record());
+    status.assign(count, 0);
+    vtkSMPTools::For(0, static_cast<vtkIdType>(count), 64, [&](vtkIdType begin, vtkIdType end) {
+      std::string why;
+      for (vtkIdType i = begin; i < end; ++i)
       {
-        break;
+        const shp::RawRecord& raw = batch[static_cast<std::size_t>(i)];
+        shp::Record& record = decoded[static_cast<std::size_t>(i)];
+        record.Offset = raw.Offset;
+        record.Index = raw.Index;
+        record.Number = raw.Number;
+        record.ContentWords = raw.ContentWords;
+        status[static_cast<std::size_t>(i)] = static_cast<unsigned char>(shp::DecodeRecordContent(
+          raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why));
       }
-      if (status == shp::ShpFileReader::Status::Error)
-      {
-        vtkErrorMacro(<< message);
-        this->SetErrorCode(vtkErrorCode::FileFormatError);
-        failed = true;
-        break;
-      }
-      ++this->NumberOfRecords;
+    });
+    // The records before the first that cannot be trusted are kept.
+    std::size_t good = 0;
+    while (good < count && status[good] == static_cast<unsigned char>(shp::ContentStatus::Ok))
+    {
+      ++good;
+    }
 
+    pointStart.resize(good + 1);
+    cellStart.resize(good + 1);
+    pointStart[0] = numPoints;
+    cellStart[0] = numCells;
+    for (std::size_t i = 0; i < good; ++i)
+    {
+      const shp::Record& record = decoded[i];
       const std::int32_t n = record.NumPoints;
       const shp::CellKind kind = shp::CellKindOf(record.ShapeType);
       const vtkIdType newCells = kind == shp::CellKind::Vertex ? (n > 0 ? 1 : 0)
@@ -347,85 +397,158 @@ int vtkShapefileReader::RequestData(
           skippedRecords.push_back(static_cast<int>(record.Index));
         }
       }
-      if (!xyz.Reserve(3 * (numPoints + n)) || (withM && !mValues.Reserve(numPoints + n)) ||
-        !connectivityValues.Reserve(numConnectivity + n) ||
-        !offsetValues.Reserve(numCells + newCells + 1) ||
-        (withRecordNumbers && !recordValues.Reserve(numCells + newCells)))
+      oneCellPerRecord = oneCellPerRecord && newCells == 1;
+      pointStart[i + 1] = pointStart[i] + n;
+      cellStart[i + 1] = cellStart[i] + newCells;
+    }
+    const vtkIdType batchPoints = pointStart[good] - numPoints;
+    const vtkIdType batchCells = cellStart[good] - numCells;
+    if (!xyz.Reserve(3 * (numPoints + batchPoints)) ||
+      (withM && !mValues.Reserve(numPoints + batchPoints)) ||
+      !connectivityValues.Reserve(numPoints + batchPoints) ||
+      !offsetValues.Reserve(numCells + batchCells + 1) ||
+      !recordValues.Reserve(numCells + batchCells))
+    {
+      outOfMemory(good < count ? decoded[good].Index : decoded[count - 1].Index);
+      break;
+    }
+
+    vtkSMPTools::For(0, static_cast<vtkIdType>(good), 64, [&](vtkIdType begin, vtkIdType end) {
+      for (vtkIdType i = begin; i < end; ++i)
       {
-        outOfMemory(record);
-        break;
-      }
-      if (n > 0)
-      {
+        const shp::Record& record = decoded[static_cast<std::size_t>(i)];
+        const std::int32_t n = record.NumPoints;
+        const vtkIdType p0 = pointStart[static_cast<std::size_t>(i)];
+        vtkIdType cell = cellStart[static_cast<std::size_t>(i)];
         // Points of the record, in file order; the codec has checked that the
-        // record holds all of them.
-        double* p = xyz.At(3 * numPoints);
-        for (std::int32_t i = 0; i < n; ++i, p += 3)
+        // record holds all of them. Connectivity runs with the points.
+        double* p = xyz.At(3 * p0);
+        vtkIdType* c = connectivityValues.At(p0);
+        for (std::int32_t k = 0; k < n; ++k, p += 3)
         {
-          p[0] = record.X(i);
-          p[1] = record.Y(i);
-          p[2] = record.Z ? record.ZValue(i) : defaultZ;
+          p[0] = record.X(k);
+          p[1] = record.Y(k);
+          p[2] = record.Z ? record.ZValue(k) : defaultZ;
+          c[k] = p0 + k;
         }
         if (withM)
         {
-          double* m = mValues.At(numPoints);
-          for (std::int32_t i = 0; i < n; ++i)
+          double* m = mValues.At(p0);
+          for (std::int32_t k = 0; k < n; ++k)
           {
-            m[i] = record.M ? record.MValue(i) : NoMeasure;
+            m[k] = record.M ? record.MValue(k) : NoMeasure;
           }
         }
-      }
-
-      switch (kind)
-      {
-        case shp::CellKind::Vertex:
-          if (n > 0)
-          {
-            vtkIdType* c = connectivityValues.At(numConnectivity);
-            for (std::int32_t i = 0; i < n; ++i)
+        switch (shp::CellKindOf(record.ShapeType))
+        {
+          case shp::CellKind::Vertex:
+            if (n > 0)
             {
-              c[i] = numPoints + i;
+              *offsetValues.At(cell + 1) = p0 + n;
+              *recordValues.At(cell) = static_cast<int>(record.Index);
             }
-            numConnectivity += n;
-            endCell(record.Index);
-          }
-          break;
-        case shp::CellKind::Line:
-        case shp::CellKind::Polygon:
-          for (std::int32_t k = 0; k < record.NumParts; ++k)
-          {
-            const std::int32_t start = record.PartStart(k);
-            const std::int32_t end = k + 1 < record.NumParts ? record.PartStart(k + 1) : n;
-            vtkIdType* c = connectivityValues.At(numConnectivity);
-            for (std::int32_t i = start; i < end; ++i)
+            break;
+          case shp::CellKind::Line:
+          case shp::CellKind::Polygon:
+            for (std::int32_t k = 0; k < record.NumParts; ++k, ++cell)
             {
-              *c++ = numPoints + i;
+              const std::int32_t partEnd = k + 1 < record.NumParts ? record.PartStart(k + 1) : n;
+              *offsetValues.At(cell + 1) = p0 + partEnd;
+              *recordValues.At(cell) = static_cast<int>(record.Index);
             }
-            numConnectivity += end - start;
-            endCell(record.Index);
-          }
-          break;
-        case shp::CellKind::None:
-          break;
+            break;
+          case shp::CellKind::None:
+            break;
+        }
       }
-      numPoints += n;
+    });
+    numPoints = pointStart[good];
+    numCells = cellStart[good];
+    recordsRead += static_cast<vtkIdType>(good);
+    this->NumberOfRecords += static_cast<vtkIdType>(good);
 
-      const std::int64_t remaining = recordBytes - reader.GetBytesConsumed();
-      if (remaining < nextMark)
+    if (good < count)
+    {
+      // Said as the record-by-record reading says it, and the reading ends.
+      const shp::Record& bad = decoded[good];
+      shp::Record again = bad;
+      std::string why;
+      const shp::ContentStatus badStatus = shp::DecodeRecordContent(batch[good].Content,
+        2 * static_cast<std::int64_t>(batch[good].ContentWords), fileType, again, why);
+      if (badStatus == shp::ContentStatus::Unsupported)
       {
-        nextMark -= step;
-        this->UpdateProgress(
-          static_cast<double>(reader.GetBytesConsumed()) / static_cast<double>(recordBytes));
-        if (this->GetAbortExecute())
+        message = why;
+      }
+      else
+      {
+        reader.Fail(bad, why, message);
+      }
+      vtkErrorMacro(<< message);
+      this->SetErrorCode(vtkErrorCode::FileFormatError);
+      failed = true;
+      break;
+    }
+    if (recordBytes > 0)
+    {
+      this->UpdateProgress(static_cast<double>(reader.GetBytesConsumed()) /
+        static_cast<double>(recordBytes));
+    }
+    if (this->GetAbortExecute())
+    {
+      break;
+    }
+  }
+
+  // Attribute rows: one per record read, repeated for the further cells of
+  // a record and left out for the records that made no cell.
+  if (table && tableArrays > 0 && recordsRead > 0)
+  {
+    const vtkIdType available =
+      std::max<vtkIdType>(0, std::min<vtkIdType>(recordsRead, table->GetNumberOfTuples() - firstRecord));
+    vtkIdType rowsRead = 0;
+    if (available > 0)
+    {
+      rowsRead = table->ReadRecords(firstRecord, available, rows);
+    }
+    if (oneCellPerRecord && rowsRead == recordsRead)
+    {
+      for (int a = 0; a < tableArrays; ++a)
+      {
+        cellData->AddArray(rows->GetAbstractArray(a));
+      }
+    }
+    else
+    {
+      vtkNew<vtkIdList> rowOfCell;
+      rowOfCell->Allocate(numCells);
+      for (vtkIdType c = 0; c < numCells; ++c)
+      {
+        const vtkIdType row = *recordValues.At(c) - firstRecord;
+        if (row >= rowsRead)
         {
           break;
         }
+        rowOfCell->InsertNextId(row);
+      }
+      for (int a = 0; a < tableArrays; ++a)
+      {
+        vtkAbstractArray* column = rows->GetAbstractArray(a);
+        vtkSmartPointer<vtkAbstractArray> perCell = vtk::TakeSmartPointer(column->NewInstance());
+        perCell->SetName(column->GetName());
+        perCell->SetNumberOfComponents(column->GetNumberOfComponents());
+        perCell->CopyInformation(column->GetInformation(), 1);
+        perCell->SetNumberOfTuples(rowOfCell->GetNumberOfIds());
+        column->GetTuples(rowOfCell, perCell);
+        cellData->AddArray(perCell);
       }
     }
   }
-  catch (const std::bad_alloc&)
+  else if (table)
   {
-    outOfMemory(record);
+    for (int a = 0; a < tableArrays; ++a)
+    {
+      cellData->AddArray(rows->GetAbstractArray(a));
+    }
   }
 
   vtkNew<vtkDoubleArray> coords;
@@ -434,7 +557,7 @@ int vtkShapefileReader::RequestData(
   vtkNew<vtkIdTypeArray> offsets;
   offsetValues.HandTo(offsets.Get(), numCells + 1, 1);
   vtkNew<vtkIdTypeArray> connectivity;
-  connectivityValues.HandTo(connectivity.Get(), numConnectivity, 1);
+  connectivityValues.HandTo(connectivity.Get(), numPoints, 1);
   cells->SetData(offsets, connectivity);
   if (withM)
   {
@@ -453,6 +576,7 @@ int vtkShapefileReader::RequestData(
     cellData->AddArray(recordNumbers);
   }
   output->Modified();
+  this->UpdateProgress(1.0);
 
   if (failed)
   {
@@ -460,11 +584,11 @@ int vtkShapefileReader::RequestData(
   }
   if (tableArrays > 0)
   {
-    const vtkIdType rows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
-    if (rows != numCells)
+    const vtkIdType tableRows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
+    if (tableRows != numCells)
     {
       vtkErrorMacro("Number of cells don't match number of rows in cell data.\nCells:"
-        << numCells << " Rows:" << rows);
+        << numCells << " Rows:" << tableRows);
       this->SetErrorCode(vtkErrorCode::UnknownError);
       return 0;
     }

@@ -18,6 +18,20 @@
  *
  * Damaged files end the read with an error naming the record (code
  * vtkErrorCode::FileFormatError); the records before it stay in the output.
+ *
+ * Pieces: the reader answers piece requests of the streaming pipeline
+ * (UPDATE_PIECE_NUMBER p of UPDATE_NUMBER_OF_PIECES n). Piece p holds the
+ * records floor(p R / n) to floor((p + 1) R / n) - 1 of the file's R records,
+ * their attribute rows and record numbers (counted in the whole file), so
+ * that pieces 0 to n - 1 one after another hold the cells, points and arrays
+ * of the whole read, in order; a piece may be empty. The .shx finds where a
+ * piece begins when it agrees with the main file (else the record headers of
+ * the main file are walked), and only the piece's records and rows are read.
+ * NumberOfRecords and NumberOfSkippedRecords count the piece's records.
+ *
+ * Records are decoded, and their attribute rows parsed, on several threads
+ * (vtkSMPTools; VTK_SMP_MAX_THREADS limits them), with the same output as on
+ * one.
  */
 #ifndef vtkShapefileReader_h
 #define vtkShapefileReader_h
@@ -138,6 +152,7 @@ protected:
   vtkShapefileReader();
   ~vtkShapefileReader() override;
 
+  int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
   char* FileName;

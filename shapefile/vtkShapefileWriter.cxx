@@ -25,6 +25,7 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkSmartPointer.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include "ShapefileRingGrouping.h"
 #include "vtkCoordinateSystem.h"
@@ -164,6 +165,10 @@ vtkShapefileWriter::vtkShapefileWriter()
   , NumberOfRecords(0)
   , EmptyShapeType(0)
   , Written(0)
+  , NumberOfPieces(1)
+  , CurrentPiece(0)
+  , PiecesInUse(1)
+  , ReadWhole(false)
 {
   this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetFileName("");
@@ -205,22 +210,169 @@ vtkCoordinateSystem* vtkShapefileWriter::GetCoordinateSystem()
   return this->CoordinateSystem;
 }
 
+// What one write keeps from piece to piece: the files being written, and the
+// choices made from the first piece with points, which every later piece
+// must agree with for the file set to be the one a write of the whole input
+// gives.
+class vtkShapefileWriterStream
+{
+public:
+  bool Started = false;
+  std::string FileName;
+  std::string Base;
+  std::int32_t Type = shp::NullShape;
+  int Kind = 0; // 1 vertices, 2 lines, 3 polygons, 0 an empty file set
+  bool WithZ = false;
+  bool ZType = false;
+  bool Polygons = false;
+  bool MultiPart = false;
+  bool Grouping = false;
+  bool HasRecordNumbers = false;
+  bool DummyIds = false;
+  bool HasM = false;
+  double NoM = NoMeasure;
+  double MRange[2] = { NoMeasure, NoMeasure };
+  double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
+  bool HasBounds = false;
+  vtkIdType CellOffset = 0; // cells of the pieces before
+  std::int32_t Written = 0;
+  std::vector<int> Skipped; // the reader's skipped records, of every piece so far
+  std::size_t NextSkipped = 0;
+  shp::FileSetReplacement Files;
+  std::string DbfTemp;
+  std::string PrjTemp;
+  shp::ShpFileWriter Geometry;
+  vtkNew<vtkDBaseWriter> Attributes;
+  vtkNew<vtkCallbackCommand> Forward;
+  TableMessages Relay{ nullptr, std::string(), std::string() };
+  bool TableWritten = true;
+};
+
 int vtkShapefileWriter::Write()
 {
+  // A write the pipeline broke off (a piece that failed upstream) is over.
+  this->Stream.reset();
+  this->CurrentPiece = 0;
+  this->ReadWhole = false;
   this->Written = 0;
   this->Modified();
   this->Update();
   return this->Written;
 }
 
-int vtkShapefileWriter::RequestData(
+namespace
+{
+// Whether every source upstream of algorithm answers piece requests with its
+// share of the data. Other sources, and a data set set as input (whose
+// trivial producer hands it out whole for any piece), are read whole.
+bool SourcesAnswerPieces(vtkAlgorithm* algorithm, int depth)
+{
+  if (!algorithm || depth > 100 || algorithm->IsA("vtkTrivialProducer"))
+  {
+    return false;
+  }
+  bool connected = false;
+  for (int port = 0; port < algorithm->GetNumberOfInputPorts(); ++port)
+  {
+    for (int c = 0; c < algorithm->GetNumberOfInputConnections(port); ++c)
+    {
+      connected = true;
+      if (!SourcesAnswerPieces(algorithm->GetInputAlgorithm(port, c), depth + 1))
+      {
+        return false;
+      }
+    }
+  }
+  if (connected)
+  {
+    return true;
+  }
+  vtkInformation* info =
+    algorithm->GetNumberOfOutputPorts() > 0 ? algorithm->GetOutputInformation(0) : nullptr;
+  return info && info->Has(vtkAlgorithm::CAN_HANDLE_PIECE_REQUEST()) &&
+    info->Get(vtkAlgorithm::CAN_HANDLE_PIECE_REQUEST()) != 0;
+}
+}
+
+int vtkShapefileWriter::RequestInformation(
+  vtkInformation*, vtkInformationVector**, vtkInformationVector*)
+{
+  if (!this->Stream)
+  {
+    this->CurrentPiece = 0;
+    const bool pieces = this->NumberOfPieces > 1 && !this->ReadWhole &&
+      SourcesAnswerPieces(this->GetInputAlgorithm(0, 0), 0);
+    this->PiecesInUse = pieces ? this->NumberOfPieces : 1;
+  }
+  return 1;
+}
+
+int vtkShapefileWriter::RequestUpdateExtent(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
-  this->Written = 0;
-  this->NumberOfRecords = 0;
-  // Each write tells its own outcome, not the one of a write before.
-  this->SetErrorCode(vtkErrorCode::NoError);
-  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  // The pieces of the input one after another, as the loop in RequestData
+  // goes through them.
+  if (vtkInformation* inInfo = inputVector[0]->GetInformationObject(0))
+  {
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER(), this->CurrentPiece);
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES(), this->PiecesInUse);
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
+  }
+  return 1;
+}
+
+int vtkShapefileWriter::RequestData(
+  vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  if (this->CurrentPiece == 0 || !this->Stream)
+  {
+    this->CurrentPiece = 0;
+    this->Stream = std::make_unique<vtkShapefileWriterStream>();
+    this->Written = 0;
+    this->NumberOfRecords = 0;
+    // Each write tells its own outcome, not the one of a write before.
+    this->SetErrorCode(vtkErrorCode::NoError);
+  }
+  const bool last = this->CurrentPiece + 1 >= this->PiecesInUse;
+  const int result = this->WritePiece(vtkPolyData::GetData(inputVector[0], 0), last);
+  auto stop = [this, request]() {
+    this->Stream.reset();
+    this->CurrentPiece = 0;
+    this->ReadWhole = false;
+    request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
+  };
+  if (result == 2)
+  {
+    // A later piece needs what the first did not show (another shape type,
+    // M range or field width, or ring grouping): start again, whole.
+    vtkDebugMacro("Piece " << this->CurrentPiece << " disagrees with the first; writing the input whole");
+    this->Stream.reset();
+    this->CurrentPiece = 0;
+    this->ReadWhole = true;
+    this->PiecesInUse = 1;
+    request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
+    return 1;
+  }
+  if (result == 0)
+  {
+    stop();
+    return 0;
+  }
+  if (!last)
+  {
+    ++this->CurrentPiece;
+    request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
+    return 1;
+  }
+  const int finished = this->FinishWrite();
+  stop();
+  return finished;
+}
+
+int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  const bool streamed = this->PiecesInUse > 1;
   if (!input)
   {
     vtkErrorMacro("No input poly data.");
@@ -231,28 +383,6 @@ int vtkShapefileWriter::RequestData(
   const std::string mName = this->MArrayName ? this->MArrayName : "";
   const vtkIdType numCells = input->GetNumberOfCells();
   const vtkIdType numPoints = input->GetNumberOfPoints();
-
-  double bounds[6] = { 0, 0, 0, 0, 0, 0 };
-  if (numPoints > 0)
-  {
-    input->GetBounds(bounds);
-  }
-  vtkPointData* pointData = input->GetPointData();
-  vtkAbstractArray* namedM =
-    this->MArrayName ? pointData->GetAbstractArray(this->MArrayName) : nullptr;
-  const bool flat = bounds[4] == bounds[5] || this->Dimension == 2;
-  const bool withZ = !(flat && !namedM);
-
-  // All cells of one kind.
-  const vtkIdType numVerts = input->GetNumberOfVerts();
-  const vtkIdType numLines = input->GetNumberOfLines();
-  const vtkIdType numPolys = input->GetNumberOfPolys();
-  if (numCells != numVerts && numCells != numLines && numCells != numPolys)
-  {
-    vtkErrorMacro("Aborting, Shapefile writer requires all input cells to be of the same type");
-    this->SetErrorCode(vtkKartovexErrorCode::ShapefileMultipleCellTypesError);
-    return 0;
-  }
 
   // Record numbers: cells sharing one are the parts of one record. That
   // array is no column of the table.
@@ -281,8 +411,50 @@ int vtkShapefileWriter::RequestData(
       table = columns;
     }
   }
+  // The records the reader skipped (null shapes), which become null
+  // records again at their places among the numbered ones; records a filter
+  // removed since leave no trace.
+  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
+  {
+    const int* skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
+    const int count = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
+    st.Skipped.insert(st.Skipped.end(), skipped, skipped + count);
+  }
+  // Pieces without points and cells add nothing else.
+  if (numCells == 0 && numPoints == 0 && (!last || st.Started))
+  {
+    return 1;
+  }
+
+  double bounds[6] = { 0, 0, 0, 0, 0, 0 };
+  if (numPoints > 0)
+  {
+    input->GetBounds(bounds);
+  }
+  vtkPointData* pointData = input->GetPointData();
+  vtkAbstractArray* namedM =
+    this->MArrayName ? pointData->GetAbstractArray(this->MArrayName) : nullptr;
+
+  // All cells of one kind.
+  const vtkIdType numVerts = input->GetNumberOfVerts();
+  const vtkIdType numLines = input->GetNumberOfLines();
+  const vtkIdType numPolys = input->GetNumberOfPolys();
+  const int pieceKind = numPolys > 0 ? 3 : numLines > 0 ? 2 : numVerts > 0 ? 1 : 0;
+  if ((numCells != numVerts && numCells != numLines && numCells != numPolys) ||
+    (st.Started && pieceKind != 0 && st.Kind != pieceKind))
+  {
+    vtkErrorMacro("Aborting, Shapefile writer requires all input cells to be of the same type");
+    this->SetErrorCode(vtkKartovexErrorCode::ShapefileMultipleCellTypesError);
+    return 0;
+  }
+  if (st.Started && (recordNumbers != nullptr) != st.HasRecordNumbers)
+  {
+    return 2;
+  }
+
   // Attribute table: the cell data, or a "vtkid" column numbering the cells.
   vtkNew<vtkFieldData> dummy;
+  bool dummyIds = false;
   if (table->GetNumberOfArrays() == 0 && recordNumbers)
   {
     // Records read from a Shapefile whose table had no columns: none again.
@@ -296,10 +468,11 @@ int vtkShapefileWriter::RequestData(
     ids->SetNumberOfTuples(numCells);
     for (vtkIdType k = 0; k < numCells; ++k)
     {
-      ids->SetValue(k, static_cast<int>(k));
+      ids->SetValue(k, static_cast<int>(k + st.CellOffset));
     }
     dummy->AddArray(ids);
     table = dummy;
+    dummyIds = true;
   }
   else
   {
@@ -317,54 +490,10 @@ int vtkShapefileWriter::RequestData(
       return 0;
     }
   }
-
-  // Shape type of a header-only file set, 0 when empty input is refused.
-  std::int32_t emptyType = this->EmptyShapeType;
-  if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
+  if (st.Started && dummyIds != st.DummyIds)
   {
-    emptyType -= 10; // the M types are written as their Z counterparts
+    return 2;
   }
-  const bool writeEmpty = numPoints == 0 && numCells == 0 &&
-    (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
-      emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
-      emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
-  if (numPoints == 0 && !writeEmpty)
-  {
-    vtkErrorMacro("No points in dataset.");
-    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
-    return 0;
-  }
-
-  std::int32_t type = shp::NullShape;
-  vtkCellArray* cells = nullptr;
-  if (writeEmpty)
-  {
-    type = emptyType;
-  }
-  else if (numPolys > 0)
-  {
-    type = withZ ? shp::PolygonZ : shp::Polygon;
-    cells = input->GetPolys();
-  }
-  else if (numLines > 0)
-  {
-    type = withZ ? shp::PolyLineZ : shp::PolyLine;
-    cells = input->GetLines();
-  }
-  else if (numVerts > 0)
-  {
-    cells = input->GetVerts();
-    const bool multi = cells->GetMaxCellSize() > 1;
-    type = multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
-  }
-  else
-  {
-    vtkErrorMacro(<< type << "Shape type is not supported");
-    this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
-    return 0;
-  }
-  vtkDebugMacro("Using shape type: " << type);
-  const bool polygons = type == shp::Polygon || type == shp::PolygonZ;
 
   // M values: a double array of one value per point.
   vtkDoubleArray* mArray = vtkDoubleArray::SafeDownCast(namedM);
@@ -380,6 +509,114 @@ int vtkShapefileWriter::RequestData(
     mArray->GetRange(mRange, 0);
   }
 
+  std::int32_t type = shp::NullShape;
+  vtkCellArray* cells = nullptr;
+  if (!st.Started)
+  {
+    const bool flat = bounds[4] == bounds[5] || this->Dimension == 2;
+    const bool withZ = !(flat && !namedM);
+    // Shape type of a header-only file set, 0 when empty input is refused.
+    std::int32_t emptyType = this->EmptyShapeType;
+    if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
+    {
+      emptyType -= 10; // the M types are written as their Z counterparts
+    }
+    const bool writeEmpty = numPoints == 0 && numCells == 0 &&
+      (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
+        emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
+        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
+    if (numPoints == 0 && !writeEmpty)
+    {
+      vtkErrorMacro("No points in dataset.");
+      this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+      return 0;
+    }
+    if (writeEmpty)
+    {
+      type = emptyType;
+    }
+    else if (numPolys > 0)
+    {
+      type = withZ ? shp::PolygonZ : shp::Polygon;
+      cells = input->GetPolys();
+    }
+    else if (numLines > 0)
+    {
+      type = withZ ? shp::PolyLineZ : shp::PolyLine;
+      cells = input->GetLines();
+    }
+    else if (numVerts > 0)
+    {
+      cells = input->GetVerts();
+      const bool multi = cells->GetMaxCellSize() > 1;
+      type =
+        multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
+    }
+    else
+    {
+      vtkErrorMacro(<< type << "Shape type is not supported");
+      this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
+      return 0;
+    }
+    vtkDebugMacro("Using shape type: " << type);
+    st.Type = type;
+    st.Kind = pieceKind;
+    st.WithZ = withZ;
+    st.HasM = mArray != nullptr;
+    st.MRange[0] = mRange[0];
+    st.MRange[1] = mRange[1];
+    st.HasRecordNumbers = recordNumbers != nullptr;
+    st.DummyIds = dummyIds;
+    st.Polygons = type == shp::Polygon || type == shp::PolygonZ;
+    st.MultiPart = st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ;
+    st.Grouping = st.Polygons && this->RemoveHoles;
+    st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
+      type == shp::PolygonZ;
+    st.NoM = type == shp::MultiPointZ ? MultiPointNoM : NoMeasure;
+  }
+  else
+  {
+    // A later piece: the choices of the first must hold for it too.
+    type = st.Type;
+    cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
+    const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
+      (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
+    if ((mArray != nullptr) != st.HasM || (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1])) ||
+      (!st.WithZ && !flatHere) ||
+      ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
+    {
+      return 2;
+    }
+  }
+  auto numberOf = [recordNumbers](vtkIdType c) {
+    return recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
+  };
+  if (st.Grouping && streamed)
+  {
+    // Rings without record numbers are grouped with the rings of the whole input.
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      if (numberOf(c) < 0)
+      {
+        return 2;
+      }
+    }
+  }
+  if (numPoints > 0)
+  {
+    if (!st.HasBounds)
+    {
+      std::copy(bounds, bounds + 6, st.Bounds);
+      st.HasBounds = true;
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+      st.Bounds[2 * k] = std::min(st.Bounds[2 * k], bounds[2 * k]);
+      st.Bounds[2 * k + 1] = std::max(st.Bounds[2 * k + 1], bounds[2 * k + 1]);
+    }
+  }
+  const bool polygons = st.Polygons;
+
   // Polygon rings of fewer than 3 points are no rings: refuse them before
   // anything is written.
   if (polygons)
@@ -391,7 +628,7 @@ int vtkShapefileWriter::RequestData(
       cells->GetCellAtId(c, npts, ids);
       if (npts < 3)
       {
-        vtkErrorMacro("Aborting, polygon cell " << c << " has " << npts
+        vtkErrorMacro("Aborting, polygon cell " << c + st.CellOffset << " has " << npts
                                                 << " points; a polygon ring needs at least 3");
         this->SetErrorCode(vtkErrorCode::FileFormatError);
         return 0;
@@ -399,14 +636,23 @@ int vtkShapefileWriter::RequestData(
     }
   }
 
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos)
+  if (!st.Started)
   {
-    vtkErrorMacro("Shapefile " << fileName << " must have .shp extension");
-    this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
-    return 0;
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+    {
+      vtkErrorMacro("Shapefile " << fileName << " must have .shp extension");
+      this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
+      return 0;
+    }
+    st.FileName = fileName;
+    st.Base = fileName.substr(0, dot);
   }
-  const std::string base = fileName.substr(0, dot);
+  else if (!st.Attributes->ContinueWith(table))
+  {
+    return 2;
+  }
+  const std::string& base = st.Base;
 
   // Coordinates as doubles, x y z per point id.
   std::vector<double> copied;
@@ -439,11 +685,8 @@ int vtkShapefileWriter::RequestData(
     std::vector<RingPart> Parts;
   };
   std::vector<NestedRecord> nested;
-  const bool grouping = polygons && this->RemoveHoles;
-  const bool multiPart = polygons || type == shp::PolyLine || type == shp::PolyLineZ;
-  auto numberOf = [recordNumbers](vtkIdType c) {
-    return recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
-  };
+  const bool grouping = st.Grouping;
+  const bool multiPart = st.MultiPart;
   if (grouping)
   {
     std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
@@ -497,81 +740,80 @@ int vtkShapefileWriter::RequestData(
   // come from; with them they are numbered in file order.
   const bool sequentialNumbers = recordNumbers != nullptr;
 
-  // Write every file under a temporary name beside its target.
-  shp::FileSetReplacement files;
-  const std::string shpTemp = files.Add(fileName);
-  const std::string shxTemp = files.Add(base + ".shx");
-  const std::string dbfTemp = files.Add(base + ".dbf");
-  const std::string prjTemp = files.Add(base + ".prj");
-  const std::string cpgTemp = files.Add(base + ".cpg");
+  if (!st.Started)
+  {
+    // Write every file under a temporary name beside its target.
+    const std::string shpTemp = st.Files.Add(fileName);
+    const std::string shxTemp = st.Files.Add(base + ".shx");
+    st.DbfTemp = st.Files.Add(base + ".dbf");
+    st.PrjTemp = st.Files.Add(base + ".prj");
+    const std::string cpgTemp = st.Files.Add(base + ".cpg");
 
-  shp::ShpFileWriter geometry;
-  if (!geometry.Open(shpTemp, shxTemp))
-  {
-    vtkErrorMacro("could not open " << fileName);
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-
-  vtkNew<vtkDBaseWriter> attributes;
-  attributes->SetFileName(dbfTemp.c_str());
-  attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
-  // The table writer's messages name the file the caller asked for, not the
-  // temporary one it writes.
-  vtkNew<vtkCallbackCommand> forward;
-  TableMessages relay{ this, dbfTemp, base + ".dbf" };
-  forward->SetClientData(&relay);
-  forward->SetCallback(&TableMessages::Forward);
-  attributes->AddObserver(vtkCommand::ErrorEvent, forward);
-  attributes->AddObserver(vtkCommand::WarningEvent, forward);
-  attributes->SetStringFieldWidth(this->StringFieldWidth);
-  attributes->SetIntFieldWidth(this->IntFieldWidth);
-  attributes->SetLongFieldWidth(this->LongFieldWidth);
-  attributes->SetFloatFieldWidth(this->FloatFieldWidth);
-  attributes->SetDoubleFieldWidth(this->DoubleFieldWidth);
-  attributes->SetDecimalPlaces(this->DecimalPlaces);
-  if (!attributes->Initialize(table))
-  {
-    vtkErrorMacro("could not create the attribute table " << base << ".dbf");
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-  {
-    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
-    std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
-    const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
-    const int error = errno;
-    if (!cpg || std::fclose(cpg) != 0 || !put)
+    if (!st.Geometry.Open(shpTemp, shxTemp))
     {
-      vtkErrorMacro("could not write " << fileName << ": the code page file " << base
-                                       << ".cpg: " << std::strerror(error));
-      this->SetErrorCode(
-        IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError : vtkErrorCode::CannotOpenFileError);
+      vtkErrorMacro("could not open " << fileName);
+      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
       return 0;
     }
+
+    vtkDBaseWriter* attributes = st.Attributes;
+    attributes->SetFileName(st.DbfTemp.c_str());
+    attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
+    // The table writer's messages name the file the caller asked for, not the
+    // temporary one it writes.
+    st.Relay = TableMessages{ this, st.DbfTemp, base + ".dbf" };
+    st.Forward->SetClientData(&st.Relay);
+    st.Forward->SetCallback(&TableMessages::Forward);
+    attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
+    attributes->AddObserver(vtkCommand::WarningEvent, st.Forward);
+    attributes->SetStringFieldWidth(this->StringFieldWidth);
+    attributes->SetIntFieldWidth(this->IntFieldWidth);
+    attributes->SetLongFieldWidth(this->LongFieldWidth);
+    attributes->SetFloatFieldWidth(this->FloatFieldWidth);
+    attributes->SetDoubleFieldWidth(this->DoubleFieldWidth);
+    attributes->SetDecimalPlaces(this->DecimalPlaces);
+    if (!attributes->Initialize(table))
+    {
+      vtkErrorMacro("could not create the attribute table " << base << ".dbf");
+      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+      return 0;
+    }
+    {
+      // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
+      std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
+      const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
+      const int error = errno;
+      if (!cpg || std::fclose(cpg) != 0 || !put)
+      {
+        vtkErrorMacro("could not write " << fileName << ": the code page file " << base
+                                         << ".cpg: " << std::strerror(error));
+        this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
+                                             : vtkErrorCode::CannotOpenFileError);
+        return 0;
+      }
+    }
+
+    shp::Header header;
+    header.ShapeType = type;
+    header.XMin = bounds[0];
+    header.YMin = bounds[2];
+    header.XMax = bounds[1];
+    header.YMax = bounds[3];
+    header.ZMin = bounds[4];
+    header.ZMax = bounds[5];
+    st.Geometry.WriteHeader(header);
+    st.Started = true;
   }
 
-  shp::Header header;
-  header.ShapeType = type;
-  header.XMin = bounds[0];
-  header.YMin = bounds[2];
-  header.XMax = bounds[1];
-  header.YMax = bounds[3];
-  header.ZMin = bounds[4];
-  header.ZMax = bounds[5];
-  geometry.WriteHeader(header);
-
-  const bool zType =
-    type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ || type == shp::PolygonZ;
-  double noM = NoMeasure;
-  if (type == shp::MultiPointZ)
-  {
-    noM = MultiPointNoM;
-  }
+  shp::ShpFileWriter& geometry = st.Geometry;
+  vtkDBaseWriter* attributes = st.Attributes;
+  const bool zType = st.ZType;
+  const double noM = st.NoM;
   const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
+  const double pieceShare = 1.0 / this->PiecesInUse;
+  const double pieceBase = this->CurrentPiece * pieceShare;
 
   shp::ShapeData shape;
-  bool tableWritten = true;
   auto addPoint = [&](vtkIdType id) {
     const double* p = xyz + 3 * id;
     shape.XY.push_back(p[0]);
@@ -587,14 +829,14 @@ int vtkShapefileWriter::RequestData(
   auto addRing = [&](vtkIdType npts, const vtkIdType* ids, bool reverse) {
     shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
     const vtkIdType first = reverse ? ids[npts - 1] : ids[0];
-    const vtkIdType last = reverse ? ids[0] : ids[npts - 1];
+    const vtkIdType lastId = reverse ? ids[0] : ids[npts - 1];
     for (vtkIdType i = 0; i < npts; ++i)
     {
       addPoint(reverse ? ids[npts - 1 - i] : ids[i]);
     }
     const double* a = xyz + 3 * first;
-    const double* b = xyz + 3 * last;
-    if (first != last && (a[0] != b[0] || a[1] != b[1] || (zType && a[2] != b[2])))
+    const double* b = xyz + 3 * lastId;
+    if (first != lastId && (a[0] != b[0] || a[1] != b[1] || (zType && a[2] != b[2])))
     {
       addPoint(first);
     }
@@ -608,37 +850,15 @@ int vtkShapefileWriter::RequestData(
     }
     else
     {
-      shape.MMin = mRange[0];
-      shape.MMax = mRange[1];
+      shape.MMin = st.MRange[0];
+      shape.MMax = st.MRange[1];
     }
     geometry.WriteRecord(number, recordType, shape);
-    tableWritten = attributes->WriteTuple(row) && tableWritten;
+    st.TableWritten = attributes->WriteTuple(row) && st.TableWritten;
   };
 
   vtkIdType npts;
   const vtkIdType* ids;
-  std::int32_t written = 0;
-  // The records the reader skipped (null shapes), which become null
-  // records again at their places among the numbered ones; records a filter
-  // removed since leave no trace.
-  const int* skipped = nullptr;
-  vtkIdType skippedCount = 0;
-  if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
-  {
-    skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
-    skippedCount = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
-  }
-  vtkIdType nextSkipped = 0;
-  // Null records for the skipped records numbered below `number`.
-  auto fillTo = [&](vtkIdType number) {
-    for (; nextSkipped < skippedCount && skipped[nextSkipped] < number && geometry.Good();
-         ++nextSkipped)
-    {
-      shape.Clear();
-      geometry.WriteRecord(++written, shp::NullShape, shape);
-      tableWritten = attributes->WriteEmptyRecord() && tableWritten;
-    }
-  };
   auto addCell = [&](vtkIdType c, bool reverse) {
     cells->GetCellAtId(c, npts, ids);
     if (polygons)
@@ -677,7 +897,7 @@ int vtkShapefileWriter::RequestData(
     }
     else
     {
-      fillTo(number);
+      this->FillSkippedRecords(number);
       ++c;
       if (number >= 0 && multiPart)
       {
@@ -722,15 +942,43 @@ int vtkShapefileWriter::RequestData(
         }
       }
     }
-    ++written;
-    writeRecord(sequentialNumbers ? written : static_cast<std::int32_t>(first + 1), first);
+    ++st.Written;
+    writeRecord(sequentialNumbers ? st.Written : static_cast<std::int32_t>(first + st.CellOffset + 1), first);
     if (first % progressStep == 0 || (c - 1) / progressStep != first / progressStep)
     {
-      this->UpdateProgress((grouping ? 0.25 : 0.0) +
-        (grouping ? 0.5 : 0.75) * static_cast<double>(first) / static_cast<double>(numCells));
+      this->UpdateProgress(pieceBase + pieceShare * ((grouping ? 0.25 : 0.0) +
+        (grouping ? 0.5 : 0.75) * static_cast<double>(first) / static_cast<double>(numCells)));
     }
   }
-  fillTo(std::numeric_limits<vtkIdType>::max()); // the skipped records after the last cell
+  st.CellOffset += numCells;
+  if (streamed)
+  {
+    // The piece's arrays may go before the next piece is read.
+    attributes->ReleaseTable();
+  }
+  return 1;
+}
+
+void vtkShapefileWriter::FillSkippedRecords(vtkIdType number)
+{
+  // Null records for the skipped records numbered below `number`.
+  vtkShapefileWriterStream& st = *this->Stream;
+  shp::ShapeData empty;
+  for (; st.NextSkipped < st.Skipped.size() && st.Skipped[st.NextSkipped] < number &&
+       st.Geometry.Good();
+       ++st.NextSkipped)
+  {
+    st.Geometry.WriteRecord(++st.Written, shp::NullShape, empty);
+    st.TableWritten = st.Attributes->WriteEmptyRecord() && st.TableWritten;
+  }
+}
+
+int vtkShapefileWriter::FinishWrite()
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  const std::string& fileName = st.FileName;
+  const std::string& base = st.Base;
+  this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max()); // after the last cell
 
   auto failWrite = [&](int error, const std::string& what) {
     vtkErrorMacro("could not write " << fileName << ": " << what);
@@ -739,13 +987,23 @@ int vtkShapefileWriter::RequestData(
     return 0;
   };
 
-  const bool geometryWritten = geometry.Close();
-  attributes->Finalize();
+  // The box of all the pieces.
+  shp::Header header;
+  header.ShapeType = st.Type;
+  header.XMin = st.Bounds[0];
+  header.YMin = st.Bounds[2];
+  header.XMax = st.Bounds[1];
+  header.YMax = st.Bounds[3];
+  header.ZMin = st.Bounds[4];
+  header.ZMax = st.Bounds[5];
+  st.Geometry.SetFinalHeader(header);
+  const bool geometryWritten = st.Geometry.Close();
+  st.Attributes->Finalize();
   if (!geometryWritten)
   {
-    return failWrite(geometry.GetErrorNumber(), geometry.GetErrorMessage());
+    return failWrite(st.Geometry.GetErrorNumber(), st.Geometry.GetErrorMessage());
   }
-  if (!tableWritten || !TableIsComplete(dbfTemp, geometry.GetRecordCount()))
+  if (!st.TableWritten || !TableIsComplete(st.DbfTemp, st.Geometry.GetRecordCount()))
   {
     return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
   }
@@ -779,19 +1037,19 @@ int vtkShapefileWriter::RequestData(
       }
     }
   }
-  if (const int error = shp::WriteProjectionText(prjTemp, projection))
+  if (const int error = shp::WriteProjectionText(st.PrjTemp, projection))
   {
     return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));
   }
 
   std::string failedTarget;
-  if (const int error = files.Commit(failedTarget))
+  if (const int error = st.Files.Commit(failedTarget))
   {
     return failWrite(
       error, "cannot replace " + failedTarget + ": " + std::strerror(error) +
         " (the earlier files are kept)");
   }
-  this->NumberOfRecords = geometry.GetRecordCount();
+  this->NumberOfRecords = st.Geometry.GetRecordCount();
   this->Written = 1;
   return 1;
 }
@@ -799,6 +1057,7 @@ int vtkShapefileWriter::RequestData(
 void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
+  os << indent << "NumberOfPieces: " << this->NumberOfPieces << "\n";
   os << indent << "FileName: " << (this->FileName ? this->FileName : "") << "\n";
   os << indent << "RemoveHoles: " << this->RemoveHoles << "\n";
   os << indent << "MArrayName: " << (this->MArrayName ? this->MArrayName : "") << "\n";

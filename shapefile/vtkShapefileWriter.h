@@ -20,6 +20,22 @@
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).
+ *
+ * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
+ * n - 1 one after another (through the streaming pipeline's piece request)
+ * and appends their records, so that a pipeline whose source answers piece
+ * requests (vtkShapefileReader) is written in memory bounded by a piece; when
+ * a source upstream does not (a data set given with SetInputData), the input
+ * is read whole. With a source whose pieces together are its whole output,
+ * cell for cell (vtkShapefileReader's are), the
+ * file set is the one a write of the whole input gives, byte for byte: the
+ * shape type, M range and attribute fields are chosen from the first piece
+ * with points and the box is completed at the end. When a later piece needs
+ * other choices (a shape type with Z or multipoints where the first piece
+ * had none, a wider M range or attribute field, other columns) the writer
+ * starts again and reads the input whole. Grouping rings into records with
+ * holes (RemoveHoles on, polygon cells without record numbers) needs every
+ * ring at once: then too the input is read whole.
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
@@ -27,7 +43,10 @@
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
 
+#include <memory> // for std::unique_ptr
+
 class vtkCoordinateSystem;
+class vtkShapefileWriterStream;
 
 class VTKKARTOVEX_EXPORT vtkShapefileWriter : public vtkPolyDataAlgorithm
 {
@@ -124,6 +143,15 @@ public:
   vtkGetMacro(EmptyShapeType, int);
   ///@}
 
+  ///@{
+  /**
+   * Number of pieces the input is asked for, one after another (default 1:
+   * the input whole).
+   */
+  vtkSetClampMacro(NumberOfPieces, int, 1, VTK_INT_MAX);
+  vtkGetMacro(NumberOfPieces, int);
+  ///@}
+
   /**
    * The records the last successful Write() put into the main file, null
    * records included (0 after a failed one).
@@ -145,7 +173,17 @@ protected:
   vtkShapefileWriter();
   ~vtkShapefileWriter() override;
 
+  int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+  int RequestUpdateExtent(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+
+  // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
+  // other choices than the first (start again with the input whole).
+  int WritePiece(vtkPolyData* input, bool last);
+  // Null records for the reader's skipped records numbered below number.
+  void FillSkippedRecords(vtkIdType number);
+  // Closes the files and puts them in place after the last piece.
+  int FinishWrite();
 
   char* FileName;
   int RemoveHoles;
@@ -167,6 +205,11 @@ private:
   void operator=(const vtkShapefileWriter&) = delete;
 
   int Written;
+  int NumberOfPieces;
+  int CurrentPiece;
+  int PiecesInUse;
+  bool ReadWhole;
+  std::unique_ptr<vtkShapefileWriterStream> Stream;
 };
 
 #endif
