@@ -577,3 +577,44 @@ def test_a_feature_command_shows_progress_on_a_terminal(out_dir):
     code, shown, _ = run_on_terminal("filter", sample("wells"), sample("parcels"),
                                      out_dir / "w2.shp", "--within", "--json")
     assert code == 0 and json.loads(shown)["records_out"] > 0
+
+
+# ---------------------------------------------------------------- bundled image and drawing
+
+def test_the_bundled_geotiff_and_drawing_as_gdal_sees_them(out_dir):
+    # The sample script's elevation GeoTIFF and DGN drawing, through info,
+    # clip and convert, against GDAL's own reading of the same files.
+    tif = os.path.join(SAMPLE_DIR, "elevation.tif")
+    dgn = os.path.join(SAMPLE_DIR, "site.dgn")
+    image = gdal.Open(tif)
+    info = report("info", tif)
+    assert info["size"] == [image.RasterXSize, image.RasterYSize]
+    assert info["geo_transform"] == pytest.approx(list(image.GetGeoTransform()), abs=1e-12)
+    assert info["coordinate_system"]["epsg"] == 4326
+
+    gt = image.GetGeoTransform()
+    xmin, ymax = gt[0] + 10 * gt[1], gt[3] + 5 * gt[5]
+    xmax, ymin = xmin + 20 * gt[1], ymax + 15 * gt[5]
+    clipped = out_dir / "cut.tif"
+    ok("clip", tif, clipped, "--bounds", repr(xmin), repr(xmax), repr(ymin), repr(ymax))
+    cut = gdal.Open(str(clipped))
+    rows, cols = cut.RasterYSize, cut.RasterXSize
+    assert 0 < rows <= 16 and 0 < cols <= 21
+    # The cut's pixels are the source's at the same place.
+    cgt = cut.GetGeoTransform()
+    col0 = round((cgt[0] - gt[0]) / gt[1])
+    row0 = round((cgt[3] - gt[3]) / gt[5])
+    np.testing.assert_array_equal(cut.ReadAsArray(),
+                                  image.ReadAsArray()[row0:row0 + rows, col0:col0 + cols])
+
+    drawing = report("info", dgn)
+    source = ogr.Open(dgn)  # kept: the layer lives only as long as its data source
+    layer = source.GetLayer(0)
+    levels = {}
+    for f in layer:
+        if f.GetGeometryRef() is not None:
+            levels[str(f.GetField("Level"))] = levels.get(str(f.GetField("Level")), 0) + 1
+    assert drawing["levels"] == levels
+    as_shp = out_dir / "site.shp"
+    ok("convert", dgn, as_shp)
+    assert len(features(as_shp)) == sum(levels.values())

@@ -159,3 +159,29 @@ reader.Update()
     assert done.returncode == 0, done.stderr
     assert "observer saw" in done.stdout
     assert "roads" in done.stdout
+
+
+@pytest.mark.parametrize("first", ["vtkKartovexPython", "kartovex", "vtk"])
+def test_every_class_works_whichever_module_comes_first(first):
+    # A fresh interpreter per order: ours before or after VTK's own modules,
+    # every class made and handed to a VTK class (and VTK's own SVG exporter
+    # beside ours).
+    script = r"""
+import importlib, sys
+first = sys.argv[1]
+importlib.import_module(first)
+import vtk, kartovex, vtkKartovexPython as k
+names = [line.strip() for line in open(sys.argv[2]) if line.strip()]
+for name in names:
+    obj = getattr(k, name)()
+    assert obj.IsA(name) and getattr(kartovex, name) is getattr(k, name), name
+    holder = vtk.vtkCollection()
+    holder.AddItem(obj)
+    assert holder.GetItemAsObject(0).GetClassName() == name
+assert vtk.vtkSVGExporter().GetClassName() == "vtkSVGExporter"
+print(len(names))
+"""
+    done = subprocess.run([sys.executable, "-c", script, first, os.environ["KARTOVEX_KIT_CLASSES"]],
+                          capture_output=True, text=True, timeout=120, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert int(done.stdout.split()[-1]) == len(CLASSES) == 32
