@@ -373,24 +373,29 @@ TEST(ShapefileWriter, FailedWritesKeepTheEarlierFiles)
     text->InsertNextStringValue(std::string(200, static_cast<char>('a' + i % 26)).c_str());
   }
   wide->GetCellData()->AddArray(text);
+  // The limit is lowered in this process for the one write and raised again
+  // (a forked child would inherit the reader threads' locks and could hang).
   for (vtkPolyData* input : { large.GetPointer(), wide.GetPointer() })
   {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 65536;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int result = 0;
+    unsigned long code = 0;
     {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{ 65536, 65536 };
-      setrlimit(RLIMIT_FSIZE, &limit);
       vtkNew<vtkShapefileWriter> writer;
       writer->SetInputData(input);
       writer->SetFileName(target.c_str());
-      const int result = writer->Write();
-      _exit(result == 0 && writer->GetErrorCode() == vtkErrorCode::OutOfDiskSpaceError ? 0 : 1);
+      result = writer->Write();
+      code = writer->GetErrorCode();
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "disk full not reported";
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(code, static_cast<unsigned long>(vtkErrorCode::OutOfDiskSpaceError)) << "disk full not reported";
     EXPECT_EQ(Listing(dir.GetPath()), names);
     EXPECT_TRUE(snapshot() == before);
   }
