@@ -163,7 +163,14 @@ int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
     ? WithoutRecordNumbers(checked)
     : WithPlainRecordNumbers(checked);
   const int emptyType = features == Features::Kept ? ShapeTypeOf(input) : createdShapeType;
-  if (!WriteVector(output, input.System, options.Output, messages, progress, emptyType))
+  return WriteAndReport(command, options, input, output, emptyType, messages, progress);
+}
+
+int WriteAndReport(const std::string& command, const FeatureOptions& options,
+  const VectorInput& input, vtkPolyData* output, int emptyShapeType, Messages& messages,
+  Progress& progress)
+{
+  if (!WriteVector(output, input.System, options.Output, messages, progress, emptyShapeType))
   {
     return ExitFailure;
   }

@@ -79,6 +79,15 @@ using OutputCheck = std::function<vtkSmartPointer<vtkPolyData>(vtkPolyData*, Mes
 // to OUT in IN's coordinate system and reports; returns the exit status.
 // An empty result is written as an empty file of IN's shape type (Kept) or
 // of createdShapeType (Created).
+struct VectorInput;
+
+// Writes output (read from input) to options.Output in input's coordinate
+// system, an empty result as an empty file of emptyShapeType, and prints the
+// command's report; returns the exit status.
+int WriteAndReport(const std::string& command, const FeatureOptions& options,
+  const VectorInput& input, vtkPolyData* output, int emptyShapeType, Messages& messages,
+  Progress& progress);
+
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
   vtkAlgorithm* filter, const std::string& label, Features features,
   FilterOutput printed = FilterOutput::Pass, const OutputCheck& check = nullptr,

@@ -148,22 +148,7 @@ int RunFilter(const FilterOptions& options)
   vtkSmartPointer<vtkPolyData> output = records
     ? KeepRecords(input.Data, filter->GetOutput(), options.Within, options.InsideOut)
     : WithPlainRecordNumbers(filter->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress,
-        ShapeTypeOf(input)))
-  {
-    return ExitFailure;
-  }
-  FeatureReport report;
-  report.Command = "filter";
-  report.Input = files.Input;
-  report.Output = files.Output;
-  report.CellsIn = input.Data->GetNumberOfCells();
-  report.RecordsIn = CountRecords(input.Data);
-  report.CellsOut = output->GetNumberOfCells();
-  report.RecordsOut = CountRecords(output);
-  report.PointsOut = CountCellPoints(output);
-  PrintReport(report, files.Json, files.Quiet);
-  return 0;
+  return WriteAndReport("filter", files, input, output, ShapeTypeOf(input), messages, progress);
 }
 }
 

@@ -259,22 +259,7 @@ int RunJoin(const JoinOptions& options)
     return ExitFailure;
   }
   vtkSmartPointer<vtkPolyData> output = GroupRecords(join->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress,
-        ShapeTypeOf(input)))
-  {
-    return ExitFailure;
-  }
-  FeatureReport report;
-  report.Command = "join";
-  report.Input = files.Input;
-  report.Output = files.Output;
-  report.CellsIn = input.Data->GetNumberOfCells();
-  report.RecordsIn = CountRecords(input.Data);
-  report.CellsOut = output->GetNumberOfCells();
-  report.RecordsOut = CountRecords(output);
-  report.PointsOut = CountCellPoints(output);
-  PrintReport(report, files.Json, files.Quiet);
-  return 0;
+  return WriteAndReport("join", files, input, output, ShapeTypeOf(input), messages, progress);
 }
 }
 

@@ -228,22 +228,7 @@ int RunWhere(const WhereOptions& options)
     return ExitFailure;
   }
   vtkSmartPointer<vtkPolyData> output = WithPlainRecordNumbers(filter->GetOutput());
-  if (!WriteVector(output, input.System, files.Output, messages, progress,
-        ShapeTypeOf(input)))
-  {
-    return ExitFailure;
-  }
-  FeatureReport report;
-  report.Command = "where";
-  report.Input = files.Input;
-  report.Output = files.Output;
-  report.CellsIn = input.Data->GetNumberOfCells();
-  report.RecordsIn = CountRecords(input.Data);
-  report.CellsOut = output->GetNumberOfCells();
-  report.RecordsOut = CountRecords(output);
-  report.PointsOut = CountCellPoints(output);
-  PrintReport(report, files.Json, files.Quiet);
-  return 0;
+  return WriteAndReport("where", files, input, output, ShapeTypeOf(input), messages, progress);
 }
 }
 
