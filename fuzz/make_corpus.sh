@@ -2,7 +2,7 @@
 # Regenerates the GDAL-made seeds of the TIFF corpora (gdal_translate and
 # gdal_create from a 16 x 12 grid): one per compression and sample layout,
 # a GeoTIFF with its world file, a sparse tiled file that claims 16 M pixels
-# in 2 KiB, and an uncompressed file over 64 KiB.
+# in 2 KiB, and an uncompressed file just over 64 KiB.
 #   fuzz/make_corpus.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -30,7 +30,7 @@ t -ot Byte -scale 0 250 0 15 -co NBITS=4 -co COMPRESS=PACKBITS src.asc bits4.tif
 t -ot Byte -co BIGTIFF=YES src.asc bigtiff.tif
 t -ot Byte -co TFW=YES -co PROFILE=BASELINE src.asc withtfw.tif
 gdal_create -q -of GTiff -outsize 4000 4000 -ot Byte -co SPARSE_OK=TRUE -co TILED=YES sparse.tif
-gdal_create -q -of GTiff -outsize 300 300 -ot Byte -burn 7 big_uncompressed.tif
+gdal_create -q -of GTiff -outsize 260 260 -ot Byte -burn 7 big_uncompressed.tif
 # A file cut short: its strips lie past its end.
 head -c 300 none.tif >cut.tif
 
