@@ -60,9 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const dbf::TableLayout& layout = reader.GetLayout();
     (void)dbf::EncodingOfLanguageDriver(layout.LanguageDriver);
     const std::int64_t records = reader.GetNumberOfRecords();
+    // Every record is read; the fields of the first and last ones are
+    // converted (converting all of a large table would slow the fuzzer
+    // without reaching new code).
     for (std::int64_t i = 0; i < records; ++i)
     {
-      if (const char* record = reader.ReadRecord(i))
+      const char* record = reader.ReadRecord(i);
+      if (record && (i < 256 || i >= records - 16))
       {
         ConvertRecord(layout, record);
       }
