@@ -1,7 +1,8 @@
 // Byte-level checks on DGN design files made before and after GDAL's DGN
-// library works on them: whether a seed file starts with a complete
-// TCB (dgnlib trusts it blindly), and whether the place where dgnlib stopped
-// reading is a sound end of the file. Plain C++, free of VTK types.
+// library works on them: whether a seed file starts with a complete TCB and
+// holds only elements dgnlib can parse and copy (it trusts both blindly), and
+// whether the place where dgnlib stopped reading is a sound end of the file.
+// Plain C++, free of VTK types.
 #ifndef DgnFileStructure_h
 #define DgnFileStructure_h
 
@@ -24,11 +25,26 @@ enum class SeedStatus
   Empty,        // shorter than an element header
   NotTCB,       // the first element is of another type (or the end word)
   TCBTruncated, // the TCB runs past the end of the file
-  TCBTooShort   // the TCB is complete but too short to hold the units
+  TCBTooShort,  // the TCB is complete but too short to hold the units
+  BadElement    // an element after the TCB is too short for its type, or of a kind dgnlib cannot copy
 };
 
-/** Looks at the first element of a seed file opened for reading. */
-SeedStatus CheckSeedFile(std::FILE* file);
+/** Where CheckSeedFile found a bad element: its number (the TCB is 0) and offset. */
+struct SeedElement
+{
+  std::int64_t Number = 0;
+  std::int64_t Offset = 0;
+};
+
+/**
+ * Looks at a seed file opened for reading: its first element must be a
+ * complete TCB, and every complete element after it, up to the end word or
+ * the end of the file, must hold the fixed part and the counted data its type
+ * has, and be of a kind dgnlib copies soundly (it parses them all when it
+ * makes a file from the seed, and copies the first three). A bad element is
+ * described in *where when given.
+ */
+SeedStatus CheckSeedFile(std::FILE* file, SeedElement* where = nullptr);
 
 /**
  * True when offset is a sound end of a design file of fileSize bytes: the

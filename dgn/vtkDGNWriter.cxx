@@ -344,8 +344,7 @@ int vtkDGNWriter::RequestData(
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
   kartovex::dgn::MessageScope messages(this);
 
-  // The seed is checked before dgnlib sees it: dgnlib trusts its first
-  // element to be a complete TCB.
+  // The seed is checked before dgnlib sees it.
   struct stat seedInfo;
   if (seedName.empty() || stat(seedName.c_str(), &seedInfo) != 0)
   {
@@ -362,8 +361,11 @@ int vtkDGNWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  const char* seedProblem = nullptr;
-  switch (kartovex::dgn::CheckSeedFile(seed.get()))
+  // dgnlib trusts its first element to be a complete TCB, and every
+  // element after it to be as long as the counts it holds.
+  std::string seedProblem;
+  kartovex::dgn::SeedElement bad;
+  switch (kartovex::dgn::CheckSeedFile(seed.get(), &bad))
   {
     case kartovex::dgn::SeedStatus::Ok:
       break;
@@ -379,8 +381,12 @@ int vtkDGNWriter::RequestData(
     case kartovex::dgn::SeedStatus::TCBTooShort:
       seedProblem = "its TCB is too short to hold the units and origin";
       break;
+    case kartovex::dgn::SeedStatus::BadElement:
+      seedProblem = "element " + std::to_string(bad.Number) + " (byte offset " +
+        std::to_string(bad.Offset) + ") is too short for its type or of a kind dgnlib cannot copy";
+      break;
   }
-  if (seedProblem)
+  if (!seedProblem.empty())
   {
     vtkErrorMacro("Seed file " << seedName << " is not a DGN seed file: " << seedProblem);
     this->SetErrorCode(vtkErrorCode::FileFormatError);

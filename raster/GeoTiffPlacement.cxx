@@ -11,6 +11,7 @@
 #include <proj.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -57,6 +58,28 @@ bool Finite(const double* v, int n)
   for (int i = 0; i < n; ++i)
   {
     if (!std::isfinite(v[i]))
+    {
+      return false;
+    }
+  }
+  return true;
+}
+
+// libgeotiff prints the numbers of a definition with %f into a fixed buffer
+// of 512 bytes: a value such as 1e300 overruns it. Far beyond any real
+// parameter (and below what the buffer holds for every projection), this
+// bound keeps hostile keys away from that code.
+constexpr double MaxPrintedParameter = 1e15;
+
+bool PrintableDefinition(const GTIFDefn& d)
+{
+  double values[5 + 7 + MAX_GTIF_PROJPARMS] = { d.UOMLengthInMeters, d.UOMAngleInDegrees,
+    d.PMLongToGreenwich, d.SemiMajor, d.SemiMinor };
+  std::copy(d.TOWGS84, d.TOWGS84 + 7, values + 5);
+  std::copy(d.ProjParm, d.ProjParm + MAX_GTIF_PROJPARMS, values + 12);
+  for (double v : values)
+  {
+    if (!std::isfinite(v) || std::fabs(v) > MaxPrintedParameter)
     {
       return false;
     }
@@ -266,7 +289,11 @@ std::string GeoKeys::ReadProjText() const
       CPLFree(wkt);
     }
   }
-  if (text.empty() && defn && defn->DefnSet)
+  if (text.empty() && defn && defn->DefnSet && !PrintableDefinition(*defn))
+  {
+    this->File.AddWarning("GeoTIFF: coordinate system parameters out of range, ignored");
+  }
+  else if (text.empty() && defn && defn->DefnSet)
   {
     if (char* proj = GTIFGetProj4Defn(defn))
     {

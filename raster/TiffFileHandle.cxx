@@ -4,7 +4,10 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +68,55 @@ std::unique_ptr<TIFFOpenOptions, OptionsDeleter> MakeOptions(TiffFileHandle* sel
   return options;
 }
 }
+
+// Bytes in memory as libtiff's client I/O sees them: read-only, mapped as
+// they are (libtiff reads strips straight out of them).
+struct TiffFileHandle::MemoryInput
+{
+  const unsigned char* Data = nullptr;
+  std::size_t Size = 0;
+  std::size_t Position = 0;
+
+  static tmsize_t OnRead(thandle_t self, void* buffer, tmsize_t count)
+  {
+    auto* in = static_cast<MemoryInput*>(self);
+    if (count <= 0 || in->Position >= in->Size)
+    {
+      return 0;
+    }
+    const std::size_t n = std::min(static_cast<std::size_t>(count), in->Size - in->Position);
+    std::memcpy(buffer, in->Data + in->Position, n);
+    in->Position += n;
+    return static_cast<tmsize_t>(n);
+  }
+  static tmsize_t OnWrite(thandle_t, void*, tmsize_t) { return -1; }
+  static toff_t OnSeek(thandle_t self, toff_t offset, int whence)
+  {
+    auto* in = static_cast<MemoryInput*>(self);
+    std::uint64_t base = whence == SEEK_CUR ? in->Position : whence == SEEK_END ? in->Size : 0;
+    const std::uint64_t target = base + offset; // libtiff passes negative moves as wrapped values
+    if ((whence == SEEK_SET && offset > static_cast<toff_t>(INT64_MAX)) ||
+      target > static_cast<std::uint64_t>(INT64_MAX))
+    {
+      return static_cast<toff_t>(-1);
+    }
+    // Seeking past the end is allowed, as on a file; reads there give nothing.
+    in->Position = static_cast<std::size_t>(std::min<std::uint64_t>(target, SIZE_MAX));
+    return static_cast<toff_t>(target);
+  }
+  static int OnClose(thandle_t) { return 0; }
+  static toff_t OnSize(thandle_t self) { return static_cast<MemoryInput*>(self)->Size; }
+  static int OnMap(thandle_t self, void** base, toff_t* size)
+  {
+    auto* in = static_cast<MemoryInput*>(self);
+    *base = const_cast<unsigned char*>(in->Data);
+    *size = in->Size;
+    return 1;
+  }
+  static void OnUnmap(thandle_t, void*, toff_t) {}
+};
+
+TiffFileHandle::TiffFileHandle() = default;
 
 TiffFileHandle::~TiffFileHandle()
 {
@@ -134,6 +186,30 @@ bool TiffFileHandle::OpenForReading(const std::string& path)
   return true;
 }
 
+bool TiffFileHandle::OpenMemoryForReading(
+  const void* data, std::size_t size, const std::string& name)
+{
+  this->Close();
+  this->Memory.reset(new MemoryInput);
+  this->Memory->Data = static_cast<const unsigned char*>(data);
+  this->Memory->Size = size;
+  this->FileSize = static_cast<std::int64_t>(size);
+  auto options = MakeOptions(this);
+  this->Handle = TIFFClientOpenExt(name.c_str(), "r", this->Memory.get(), &MemoryInput::OnRead,
+    &MemoryInput::OnWrite, &MemoryInput::OnSeek, &MemoryInput::OnClose, &MemoryInput::OnSize,
+    &MemoryInput::OnMap, &MemoryInput::OnUnmap, options.get());
+  if (!this->Handle)
+  {
+    this->Memory.reset();
+    if (this->ErrorTexts.empty())
+    {
+      this->AddError("not a TIFF file");
+    }
+    return false;
+  }
+  return true;
+}
+
 bool TiffFileHandle::OpenForWriting(const std::string& path, bool bigTiff)
 {
   this->Close();
@@ -161,6 +237,7 @@ bool TiffFileHandle::Close()
     this->AddError("could not write the file's directory");
   }
   TIFFClose(handle);
+  this->Memory.reset();
   return this->ErrorTexts.size() == before;
 }
 }

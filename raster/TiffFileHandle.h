@@ -5,7 +5,9 @@
 #ifndef TiffFileHandle_h
 #define TiffFileHandle_h
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ constexpr std::int64_t MaxLibtiffAllocation = std::int64_t(1) << 30;
 class TiffFileHandle
 {
 public:
-  TiffFileHandle() = default;
+  TiffFileHandle();
   ~TiffFileHandle();
   TiffFileHandle(const TiffFileHandle&) = delete;
   TiffFileHandle& operator=(const TiffFileHandle&) = delete;
@@ -32,6 +34,12 @@ public:
    * no TIFF file; the reason is in Errors().
    */
   bool OpenForReading(const std::string& path);
+
+  /**
+   * Opens bytes in memory for reading, under the given name for messages.
+   * The bytes are not copied: they must stay unchanged until Close.
+   */
+  bool OpenMemoryForReading(const void* data, std::size_t size, const std::string& name);
 
   /**
    * Creates (truncates) a file for writing; "w8" as mode gives BigTIFF.
@@ -58,8 +66,11 @@ public:
   void AddError(const std::string& text);
   void AddWarning(const std::string& text);
 
+  struct MemoryInput;
+
 private:
   TIFF* Handle = nullptr;
+  std::unique_ptr<MemoryInput> Memory; // the bytes read by OpenMemoryForReading
   std::int64_t FileSize = 0;
   std::vector<std::string> ErrorTexts;
   std::vector<std::string> WarningTexts;

@@ -276,3 +276,99 @@ TEST(DGNDamaged, DamagedSeedFilesAreRefusedOrUsable)
     EXPECT_TRUE(result == 1 || !errors.empty()) << trial;
   }
 }
+
+// dgnlib parses every element of a seed and copies the first three into the
+// new file; elements whose length disagrees with what their type holds made
+// it under-allocate and then copy bytes from beyond its own records (found by
+// fuzzing the seed file). Such seeds are refused, naming the element; sound
+// elements of the same types pass.
+TEST(DGNDamaged, SeedElementsShorterThanTheirTypeAreRefused)
+{
+  ScratchDir dir;
+  const std::string seed = ReadFile(Seed3D());
+  const std::string tcb = seed.substr(0, 1536);
+  const std::string seedPath = dir.File("seed.dgn");
+  const std::string out = dir.File("out.dgn");
+  vtkNew<vtkPolyData> data;
+  vtkNew<vtkPoints> points;
+  points->InsertNextPoint(1, 2, 3);
+  points->InsertNextPoint(4, 5, 6);
+  vtkNew<vtkCellArray> lines;
+  const vtkIdType ids[2] = { 0, 1 };
+  lines->InsertNextCell(2, ids);
+  data->SetPoints(points);
+  data->SetLines(lines);
+
+  // An element of the given type and level, `bytes` long (even, at least 4),
+  // with the attribute index word (bytes 30-31) and one more word set.
+  auto element = [](int type, int level, std::size_t bytes, int attributeIndex = -1,
+                   std::size_t wordAt = 0, int word = 0) {
+    std::string e(bytes, '\0');
+    e[0] = static_cast<char>(level);
+    e[1] = static_cast<char>(type);
+    e[2] = static_cast<char>(((bytes - 4) / 2) & 0xff);
+    e[3] = static_cast<char>(((bytes - 4) / 2) >> 8);
+    const int index = attributeIndex >= 0 ? attributeIndex : static_cast<int>((bytes - 32) / 2);
+    if (bytes >= 32)
+    {
+      e[30] = static_cast<char>(index & 0xff);
+      e[31] = static_cast<char>(index >> 8);
+    }
+    if (wordAt + 2 <= bytes && wordAt > 0)
+    {
+      e[wordAt] = static_cast<char>(word & 0xff);
+      e[wordAt + 1] = static_cast<char>(word >> 8);
+    }
+    return e;
+  };
+  const std::string end("\xff\xff", 2);
+  struct Case
+  {
+    const char* What;
+    std::string Elements;
+    int Bad; // element number named in the error, or 0 for a usable seed
+  };
+  const Case cases[] = {
+    // What fuzzing found: a 4-byte element then a 4-byte weight factor.
+    { "header-only elements", element(36, 0, 4) + element(28, 0, 4), 1 },
+    // dgnlib sizes B-spline knots, weights and boundaries apart from how it
+    // copies them: refused at any length.
+    { "B-spline knots", element(26, 0, 52, 5), 1 },
+    { "B-spline weight factors", element(28, 0, 40), 1 },
+    { "B-spline surface boundary", element(25, 0, 48, -1, 38, 1), 1 },
+    { "line string counting more vertices than it holds", element(4, 0, 38 + 12, -1, 36, 2), 1 },
+    { "line string holding its vertices", element(4, 0, 38 + 24, -1, 36, 2), 0 },
+    { "line missing its second vertex", element(3, 0, 36 + 12), 1 },
+    { "colour table cut short", element(5, 1, 400), 1 },
+    { "tag set whose tags run past the element", element(66, 24, 60, -1, 44, 500), 1 },
+    { "short element after sound ones", seed.substr(1536, 512) + element(10, 0, 20), 3 },
+    { "GDAL's own elements", seed.substr(1536), 0 },
+    // An incomplete last element is never parsed by dgnlib.
+    { "incomplete last element", element(4, 0, 62, -1, 36, 9).substr(0, 40), 0 },
+  };
+  for (const Case& c : cases)
+  {
+    WriteFile(seedPath, tcb + c.Elements + (c.Bad ? "" : end));
+    std::remove(out.c_str());
+    vtkNew<vtkDGNWriter> writer;
+    MessageLog log(writer);
+    writer->SetInputData(data);
+    writer->SetFileName(out.c_str());
+    writer->SetSeedFileName(seedPath.c_str());
+    const int result = writer->Write();
+    if (c.Bad)
+    {
+      EXPECT_EQ(result, 0) << c.What;
+      EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::FileFormatError) << c.What;
+      EXPECT_NE(log.Errors.find("is not a DGN seed file: element " + std::to_string(c.Bad) +
+                  " (byte offset "),
+        std::string::npos)
+        << c.What << ": " << log.Errors;
+      EXPECT_FALSE(std::ifstream(out).good()) << c.What;
+    }
+    else
+    {
+      EXPECT_EQ(result, 1) << c.What << ": " << log.Errors;
+    }
+  }
+}

@@ -1,0 +1,23 @@
+// A GeoTIFF with its world file in one input: the .tif, the marker line
+// "KVX-NEXT-FILE\n", then the .tfw (none when the marker is missing), read
+// through the GeoTIFF reader.
+#include "FuzzInputFiles.h"
+#include "FuzzQuiet.h"
+
+#include "vtkGeoTIFFReader.h"
+
+#include <vtkNew.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kartovex_fuzz::QuietVTK();
+  auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 2);
+  std::string tif = kartovex_fuzz::PutFile("placed.tif", pieces[0]);
+  kartovex_fuzz::PutFile("placed.tfw", pieces[1], false);
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(tif.c_str());
+  reader->Update();
+  return 0;
+}

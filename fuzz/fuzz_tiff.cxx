@@ -1,0 +1,21 @@
+// A TIFF file through the TIFF reader: information, then the whole image.
+#include "FuzzInputFiles.h"
+#include "FuzzQuiet.h"
+
+#include "vtkTIFFReaderX.h"
+
+#include <vtkNew.h>
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kartovex_fuzz::QuietVTK();
+  std::string path = kartovex_fuzz::PutFile(
+    "image.tif", std::string_view(reinterpret_cast<const char*>(data), size));
+  vtkNew<vtkTIFFReaderX> reader;
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  return 0;
+}
