@@ -114,19 +114,19 @@ LabelNumberFormat::LabelNumberFormat(const char* format)
       return;
     }
     ++i;
-    std::string spec = "%";
+    std::string conversionText = "%";
     while (format[i] && std::strchr("-+ #0", format[i]))
     {
-      spec.push_back(format[i++]);
+      conversionText.push_back(format[i++]);
     }
-    if (!ReadCount(format, &i, spec))
+    if (!ReadCount(format, &i, conversionText))
     {
       return;
     }
     if (format[i] == '.')
     {
-      spec.push_back(format[i++]);
-      if (!ReadCount(format, &i, spec))
+      conversionText.push_back(format[i++]);
+      if (!ReadCount(format, &i, conversionText))
       {
         return;
       }
@@ -138,7 +138,7 @@ LabelNumberFormat::LabelNumberFormat(const char* format)
     const char conversion = format[i];
     if (conversion && std::strchr("diouxX", conversion))
     {
-      spec += "ll";
+      conversionText += "ll";
     }
     else if (conversion && std::strchr("fFeEgGaA", conversion))
     {
@@ -148,9 +148,9 @@ LabelNumberFormat::LabelNumberFormat(const char* format)
     {
       return;
     }
-    spec.push_back(conversion);
+    conversionText.push_back(conversion);
     ++i;
-    this->Conversion = spec;
+    this->Conversion = conversionText;
     literal = &this->Suffix;
   }
   this->Valid = conversions == 1;

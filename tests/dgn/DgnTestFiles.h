@@ -29,7 +29,8 @@ inline std::string Seed2D()
   return "/usr/share/gdal/seed_2d.dgn";
 }
 
-struct ElementSpec
+// One element a test writes into a design file.
+struct PlannedElement
 {
   int Type = dgnlib::TypeLineString;
   std::vector<dgnlib::Point> Points;
@@ -48,7 +49,7 @@ struct Layout
 // Writes the elements into a new design file made from the seed; a deleted
 // element gets the deleted bit (0x80 of its type byte) set afterwards.
 inline Layout MakeDesignFile(
-  const std::string& path, const std::string& seed, const std::vector<ElementSpec>& elements)
+  const std::string& path, const std::string& seed, const std::vector<PlannedElement>& elements)
 {
   Layout layout;
   dgnlib::Handle handle = dgnlib::DGNCreate(path.c_str(), seed.c_str(),
@@ -57,16 +58,16 @@ inline Layout MakeDesignFile(
   {
     return layout;
   }
-  for (const ElementSpec& spec : elements)
+  for (const PlannedElement& planned : elements)
   {
-    std::vector<dgnlib::Point> points = spec.Points;
+    std::vector<dgnlib::Point> points = planned.Points;
     dgnlib::ElemCore* element = dgnlib::DGNCreateMultiPointElem(
-      handle, spec.Type, static_cast<int>(points.size()), points.data());
+      handle, planned.Type, static_cast<int>(points.size()), points.data());
     if (!element)
     {
       continue;
     }
-    dgnlib::DGNUpdateElemCore(handle, element, spec.Level, 0, spec.Color, 1, 0);
+    dgnlib::DGNUpdateElemCore(handle, element, planned.Level, 0, planned.Color, 1, 0);
     dgnlib::DGNWriteElement(handle, element);
     layout.Offsets.push_back(element->offset);
     layout.End = element->offset + element->raw_bytes;

@@ -56,17 +56,17 @@ Outcome Read(const std::string& path)
 // Five line strings of 3 to 7 vertices on seed_3d.
 Layout FiveLines(const std::string& path)
 {
-  std::vector<ElementSpec> specs;
+  std::vector<PlannedElement> lines;
   for (int k = 0; k < 5; ++k)
   {
-    ElementSpec spec;
+    PlannedElement line;
     for (int i = 0; i < 3 + k; ++i)
     {
-      spec.Points.push_back({ 10.0 * k + i, 5.0 * i, 1.0 });
+      line.Points.push_back({ 10.0 * k + i, 5.0 * i, 1.0 });
     }
-    specs.push_back(spec);
+    lines.push_back(line);
   }
-  return MakeDesignFile(path, Seed3D(), specs);
+  return MakeDesignFile(path, Seed3D(), lines);
 }
 
 std::string Damaged(std::int64_t element, std::int64_t offset)

@@ -31,16 +31,16 @@ using namespace dgn_test;
 
 namespace
 {
-ElementSpec Spec(int type, std::vector<dgnlib::Point> points, int level = 0, int color = 0,
+PlannedElement Planned(int type, std::vector<dgnlib::Point> points, int level = 0, int color = 0,
   bool deleted = false)
 {
-  ElementSpec spec;
-  spec.Type = type;
-  spec.Points = std::move(points);
-  spec.Level = level;
-  spec.Color = color;
-  spec.Deleted = deleted;
-  return spec;
+  PlannedElement planned;
+  planned.Type = type;
+  planned.Points = std::move(points);
+  planned.Level = level;
+  planned.Color = color;
+  planned.Deleted = deleted;
+  return planned;
 }
 
 std::vector<dgnlib::Point> Vertices(int n, double x0, double z)
@@ -81,9 +81,9 @@ TEST(DGNReader, TakesLinesLineStringsAndShapesOnly)
   ScratchDir dir;
   const std::string path = dir.File("kinds.dgn");
   MakeDesignFile(path, Seed3D(),
-    { Spec(dgnlib::TypeLine, Vertices(2, 0, 0)), Spec(dgnlib::TypeLineString, Vertices(7, 100, 0)),
-      Spec(dgnlib::TypeShape, { { 0, 0, 0 }, { 4, 0, 0 }, { 4, 4, 0 }, { 0, 0, 0 } }),
-      Spec(11, Vertices(6, 200, 0)), Spec(dgnlib::TypeLine, Vertices(2, 300, 0), 0, 0, true) });
+    { Planned(dgnlib::TypeLine, Vertices(2, 0, 0)), Planned(dgnlib::TypeLineString, Vertices(7, 100, 0)),
+      Planned(dgnlib::TypeShape, { { 0, 0, 0 }, { 4, 0, 0 }, { 4, 4, 0 }, { 0, 0, 0 } }),
+      Planned(11, Vertices(6, 200, 0)), Planned(dgnlib::TypeLine, Vertices(2, 300, 0), 0, 0, true) });
 
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path.c_str());
@@ -119,10 +119,10 @@ TEST(DGNReader, LevelAndColorFilters)
   ScratchDir dir;
   const std::string path = dir.File("levels.dgn");
   MakeDesignFile(path, Seed3D(),
-    { Spec(dgnlib::TypeLineString, Vertices(3, 0, 0), 5, 1),
-      Spec(dgnlib::TypeLineString, Vertices(4, 0, 0), 5, 2),
-      Spec(dgnlib::TypeLineString, Vertices(5, 0, 0), 6, 1),
-      Spec(dgnlib::TypeLineString, Vertices(6, 0, 0), 7, 2) });
+    { Planned(dgnlib::TypeLineString, Vertices(3, 0, 0), 5, 1),
+      Planned(dgnlib::TypeLineString, Vertices(4, 0, 0), 5, 2),
+      Planned(dgnlib::TypeLineString, Vertices(5, 0, 0), 6, 1),
+      Planned(dgnlib::TypeLineString, Vertices(6, 0, 0), 7, 2) });
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path.c_str());
   struct Case
@@ -148,8 +148,8 @@ TEST(DGNReader, ZOnlyFromThreeDimensionalFilesReadIn3D)
   ScratchDir dir;
   const std::string path3 = dir.File("z3.dgn");
   const std::string path2 = dir.File("z2.dgn");
-  MakeDesignFile(path3, Seed3D(), { Spec(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
-  MakeDesignFile(path2, Seed2D(), { Spec(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
+  MakeDesignFile(path3, Seed3D(), { Planned(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
+  MakeDesignFile(path2, Seed2D(), { Planned(dgnlib::TypeLineString, Vertices(3, 0, 50)) });
 
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path3.c_str());
@@ -184,7 +184,7 @@ TEST(DGNReader, DoublePrecisionPoints)
   ScratchDir dir;
   const std::string path = dir.File("precise.dgn");
   MakeDesignFile(path, Seed3D(),
-    { Spec(dgnlib::TypeLineString,
+    { Planned(dgnlib::TypeLineString,
       { { 500000.125, 2000000.5, 0 }, { 500001.25, 2000000.75, 0 } }) });
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path.c_str());

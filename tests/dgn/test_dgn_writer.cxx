@@ -165,13 +165,13 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
 
   // Byte for byte the file dgnlib writes straight to disk.
   const std::string direct = dir.File("direct.dgn");
-  std::vector<ElementSpec> specs(3);
+  std::vector<PlannedElement> planned(3);
   for (std::size_t i = 0; i < 3; ++i)
   {
-    specs[i].Points = Polyline(static_cast<int>(sizes[i]));
-    specs[i].Level = 15;
+    planned[i].Points = Polyline(static_cast<int>(sizes[i]));
+    planned[i].Level = 15;
   }
-  MakeDesignFile(direct, Seed3D(), specs);
+  MakeDesignFile(direct, Seed3D(), planned);
   EXPECT_EQ(ReadFile(path), ReadFile(direct));
 }
 
