@@ -2,9 +2,10 @@
 
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
+#include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
+#include "kartovex_xml_output.h"
 
-#include "vtkExecutive.h"
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
@@ -15,44 +16,13 @@
 
 #include <proj.h>
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
-#include <unistd.h>
 
 namespace kartovex
 {
 namespace
 {
 constexpr const char* SystemArray = "CoordinateSystem";
-
-bool CheckInputFile(const std::string& path, Messages& messages)
-{
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status))
-  {
-    messages.Error(path + ": no such file");
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status))
-  {
-    messages.Error(path + " is not a regular file");
-    return false;
-  }
-  return true;
-}
-
-bool Update(vtkAlgorithm* reader, const std::string& path, Messages& messages)
-{
-  const int errorsBefore = messages.GetNumberOfErrors();
-  const bool read = reader->GetExecutive()->Update(0) != 0 && reader->GetErrorCode() == 0;
-  if (!read && messages.GetNumberOfErrors() == errorsBefore)
-  {
-    messages.Error("could not read " + path);
-  }
-  return read;
-}
 
 // A system of the PROJ text, or null when it does not build.
 vtkSmartPointer<vtkCoordinateSystem> SystemOf(const std::string& text)
@@ -79,33 +49,8 @@ bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::strin
     fields->AddArray(value);
   }
   copy->SetFieldData(fields);
-  const std::string partial = path + "." + std::to_string(getpid()) + ".partial";
   vtkNew<vtkXMLImageDataWriter> writer;
-  writer->SetFileName(partial.c_str());
-  writer->SetInputData(copy);
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  const int ok = writer->Write();
-  std::error_code ignored;
-  if (!ok || writer->GetErrorCode() != 0)
-  {
-    std::filesystem::remove(partial, ignored);
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + path);
-    }
-    return false;
-  }
-  std::error_code renamed;
-  std::filesystem::rename(partial, path, renamed);
-  if (renamed)
-  {
-    std::filesystem::remove(partial, ignored);
-    messages.Error("could not write " + path + ": " + renamed.message());
-    return false;
-  }
-  return true;
+  return WriteXmlReplacing(writer, copy, path, messages, progress);
 }
 }
 
@@ -163,7 +108,7 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
     reader->SetFileName(path.c_str());
     messages.Watch(reader);
     progress.Watch(reader, "Reading " + path);
-    if (!Update(reader, path, messages))
+    if (!UpdateReader(reader, path, messages))
     {
       return input;
     }
@@ -185,7 +130,7 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
   reader->SetFileName(path.c_str());
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
-  if (!Update(reader, path, messages))
+  if (!UpdateReader(reader, path, messages))
   {
     return input;
   }

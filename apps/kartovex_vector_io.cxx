@@ -2,6 +2,7 @@
 
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
+#include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vtp_output.h"
@@ -38,36 +39,6 @@ namespace kartovex
 {
 namespace
 {
-// A reader's update that failed says so; one without a message of its own
-// gets "could not read PATH".
-bool Update(vtkAlgorithm* reader, const std::string& path, Messages& messages)
-{
-  const int errorsBefore = messages.GetNumberOfErrors();
-  const bool read = reader->GetExecutive()->Update(0) != 0 && reader->GetErrorCode() == 0;
-  if (!read && messages.GetNumberOfErrors() == errorsBefore)
-  {
-    messages.Error("could not read " + path);
-  }
-  return read;
-}
-
-// An existing regular file, or an error naming what is wrong with path.
-bool CheckInputFile(const std::string& path, Messages& messages)
-{
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status))
-  {
-    messages.Error(path + ": no such file");
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status))
-  {
-    messages.Error(path + " is not a regular file");
-    return false;
-  }
-  return true;
-}
 
 bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Progress& progress)
 {
@@ -98,7 +69,7 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   reader->SetFileName(path.c_str());
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
-  if (!Update(reader, path, messages))
+  if (!UpdateReader(reader, path, messages))
   {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_xml_output.h"
 
 #include "vtkCellData.h"
 #include "vtkCoordinateSystem.h"
@@ -15,9 +16,6 @@
 #include "vtkXMLPolyDataWriter.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 namespace kartovex
 {
@@ -81,32 +79,7 @@ bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
     portable->GetFieldData()->AddArray(text);
   }
 
-  const std::string partial = path + "." + std::to_string(getpid()) + ".partial";
   vtkNew<vtkXMLPolyDataWriter> writer;
-  writer->SetFileName(partial.c_str());
-  writer->SetInputData(portable);
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  const int ok = writer->Write();
-  std::error_code ignored;
-  if (!ok || writer->GetErrorCode() != 0)
-  {
-    std::filesystem::remove(partial, ignored);
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + path);
-    }
-    return false;
-  }
-  std::error_code renamed;
-  std::filesystem::rename(partial, path, renamed);
-  if (renamed)
-  {
-    std::filesystem::remove(partial, ignored);
-    messages.Error("could not write " + path + ": " + renamed.message());
-    return false;
-  }
-  return true;
+  return WriteXmlReplacing(writer, portable, path, messages, progress);
 }
 }
