@@ -56,20 +56,6 @@ std::string TableFile(const std::string& table)
   return table;
 }
 
-std::string ColumnList(vtkFieldData* columns)
-{
-  std::string list;
-  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
-  {
-    const char* name = columns->GetArrayName(i);
-    if (name && std::string(name) != RecordNumberArray)
-    {
-      list += (list.empty() ? "" : ", ") + std::string(name);
-    }
-  }
-  return list.empty() ? "none" : list;
-}
-
 // The table as poly data of one empty-place vertex cell per row, its
 // columns as cell data: the join's second input.
 vtkSmartPointer<vtkPolyData> LoadRows(const std::string& path, Messages& messages, long long& rows)

@@ -294,6 +294,20 @@ long long CountRecords(vtkPolyData* data)
   return records;
 }
 
+std::string ColumnList(vtkFieldData* columns)
+{
+  std::string list;
+  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
+  {
+    const char* name = columns->GetArrayName(i);
+    if (name && std::string(name) != RecordNumberArray)
+    {
+      list += (list.empty() ? "" : ", ") + std::string(name);
+    }
+  }
+  return list.empty() ? "none" : list;
+}
+
 long long CountCellPoints(vtkPolyData* data)
 {
   long long points = 0;

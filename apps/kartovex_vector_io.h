@@ -13,6 +13,8 @@
 
 #include <string>
 
+class vtkFieldData;
+
 namespace kartovex
 {
 class Messages;
@@ -60,6 +62,10 @@ long long CountRecords(vtkPolyData* data);
 
 // The points of data's cells, counted cell by cell (what a file holds).
 long long CountCellPoints(vtkPolyData* data);
+
+// The names of columns other than the record numbers, comma-separated
+// ("none" when there are none), for messages.
+std::string ColumnList(vtkFieldData* columns);
 
 // A shallow copy of data without the record numbers, for outputs whose
 // cells are new features (hull, vertices, rings).

@@ -113,21 +113,6 @@ bool ParseCondition(const std::string& text, Condition& condition, Messages& mes
   return true;
 }
 
-// The columns of data, for messages.
-std::string ColumnList(vtkCellData* columns)
-{
-  std::string list;
-  for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
-  {
-    const char* name = columns->GetArrayName(i);
-    if (name && std::string(name) != RecordNumberArray)
-    {
-      list += (list.empty() ? "" : ", ") + std::string(name);
-    }
-  }
-  return list.empty() ? "none" : list;
-}
-
 bool IsNumber(const std::string& text)
 {
   char* end = nullptr;
