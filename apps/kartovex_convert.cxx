@@ -8,17 +8,15 @@
 #include "kartovex_file_names.h"
 #include "kartovex_image_convert.h"
 #include "kartovex_image_io.h"
-#include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_reprojection.h"
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vector_convert.h"
 #include "kartovex_vtp_output.h"
 
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
-#include "vtkESRICoordinateSystem.h"
-#include "vtkExecutive.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
@@ -74,46 +72,11 @@ struct ConvertOptions
 };
 
 // The target of a reprojection, checked before anything is read or written.
-struct Target
-{
-  vtkSmartPointer<vtkCoordinateSystem> System;
-  std::string Description;
-};
+using Target = ReprojectionTarget;
 
-bool MakeTarget(const ConvertOptions& options, bool /*shapefileOutput*/, Target& target, Messages& messages)
+bool MakeTarget(const ConvertOptions& options, Target& target, Messages& messages)
 {
-  if (*options.To)
-  {
-    auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
-    messages.Watch(esri);
-    esri->SetESRICoordinateSystemId(options.ToCode);
-    const bool built = esri->Build() != 0;
-    std::string name = EsriName(esri->GetESRICoordinateSystemString());
-    if (!built)
-    {
-      const std::string code = std::to_string(options.ToCode);
-      messages.Error((name.empty() ? "unknown coordinate system code " + code
-                                   : "coordinate system code " + code + " (" + name +
-                         ") has no PROJ definition in the catalogue") +
-        " (" + esri->GetErrorStatus() + ")");
-      return false;
-    }
-    target.System = esri;
-    target.Description = (name.empty() ? std::string("code ") : name + " (code ") +
-      std::to_string(options.ToCode) + (name.empty() ? "" : ")");
-    return true;
-  }
-  auto proj = vtkSmartPointer<vtkCoordinateSystem>::New();
-  messages.Watch(proj);
-  proj->SetPropertyString(options.ToProj.c_str());
-  if (!proj->Build())
-  {
-    messages.Error("cannot use the PROJ text '" + options.ToProj + "' (" + proj->GetErrorStatus() + ")");
-    return false;
-  }
-  target.System = proj;
-  target.Description = "'" + options.ToProj + "'";
-  return true;
+  return MakeReprojectionTarget(options.To->count() > 0, options.ToCode, options.ToProj, target, messages);
 }
 
 // Reprojects data from the reader's coordinate system to target; null on failure.
@@ -131,47 +94,8 @@ vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target&
           ", so its coordinates cannot be reprojected");
     return nullptr;
   }
-  vtkNew<vtkCoordinateSystemTransform> transform;
-  transform->SetReferenceCoordinateSystem(reader->GetCoordinateSystem());
-  transform->SetTargetCoordinateSystem(target.System);
-  vtkNew<vtkTransformFilter> filter;
-  filter->SetTransform(transform);
-  filter->SetInputData(reader->GetOutput());
-  messages.Watch(transform);
-  messages.Watch(filter);
-  progress.Watch(filter, "Reprojecting");
-  const int errorsBefore = messages.GetNumberOfErrors();
-  const bool done = filter->GetExecutive()->Update(0) != 0 && filter->GetErrorCode() == 0;
-  vtkPolyData* in = reader->GetOutput();
-  vtkPolyData* out = filter->GetPolyDataOutput();
-  // A transform that fails leaves the points out (and says why).
-  if (!done || !out || out->GetNumberOfPoints() != in->GetNumberOfPoints())
-  {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("the reprojection of " + input + " failed");
-    }
-    return nullptr;
-  }
-  vtkIdType outside = 0;
-  for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
-  {
-    double p[3];
-    out->GetPoint(i, p);
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-    {
-      ++outside;
-    }
-  }
-  if (outside)
-  {
-    messages.Error(std::to_string(outside) + " of the " + std::to_string(out->GetNumberOfPoints()) +
-      " points of " + input + " lie outside what " + target.Description + " can represent");
-    return nullptr;
-  }
-  vtkSmartPointer<vtkPolyData> result = vtkSmartPointer<vtkPolyData>::New();
-  result->ShallowCopy(out);
-  return result;
+  return ReprojectPolyData(
+    reader->GetOutput(), reader->GetCoordinateSystem(), target, input, messages, progress);
 }
 
 // Passes each piece on to the writer, counting its cells and points and,
@@ -397,7 +321,7 @@ int RunConvert(const ConvertOptions& options)
 
   Target target;
   const bool reproject = *options.To || *options.ToProjOption;
-  if (reproject && !MakeTarget(options, !vtpOutput, target, messages))
+  if (reproject && !MakeTarget(options, target, messages))
   {
     return ExitFailure;
   }
