@@ -14,6 +14,7 @@
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkSmartPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,47 @@ using namespace dgn_test;
 
 namespace
 {
+// One two-point line: what the seed tests ask the writer to write.
+vtkSmartPointer<vtkPolyData> OneLine()
+{
+  auto data = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->InsertNextPoint(1, 2, 3);
+  points->InsertNextPoint(4, 5, 6);
+  vtkNew<vtkCellArray> lines;
+  const vtkIdType ids[2] = { 0, 1 };
+  lines->InsertNextCell(2, ids);
+  data->SetPoints(points);
+  data->SetLines(lines);
+  return data;
+}
+
+// What writing data to out with seedBytes as the seed file (at seedPath)
+// gives: Write()'s result, the error code and the error messages.
+struct SeedWrite
+{
+  int Result = 0;
+  unsigned long Code = 0;
+  std::string Errors;
+};
+
+SeedWrite WriteWithSeed(vtkPolyData* data, const std::string& seedPath,
+  const std::string& seedBytes, const std::string& out)
+{
+  WriteFile(seedPath, seedBytes);
+  std::remove(out.c_str());
+  vtkNew<vtkDGNWriter> writer;
+  MessageLog log(writer);
+  writer->SetInputData(data);
+  writer->SetFileName(out.c_str());
+  writer->SetSeedFileName(seedPath.c_str());
+  SeedWrite written;
+  written.Result = writer->Write();
+  written.Code = writer->GetErrorCode();
+  written.Errors = log.Errors;
+  return written;
+}
+
 struct Outcome
 {
   int Result = -1;
@@ -209,27 +251,12 @@ TEST(DGNDamaged, DamagedSeedFilesAreRefusedOrUsable)
   const std::string seed = ReadFile(Seed3D());
   const std::string seedPath = dir.File("seed.dgn");
   const std::string out = dir.File("out.dgn");
-  vtkNew<vtkPolyData> data;
-  vtkNew<vtkPoints> points;
-  points->InsertNextPoint(1, 2, 3);
-  points->InsertNextPoint(4, 5, 6);
-  vtkNew<vtkCellArray> lines;
-  const vtkIdType ids[2] = { 0, 1 };
-  lines->InsertNextCell(2, ids);
-  data->SetPoints(points);
-  data->SetLines(lines);
+  vtkSmartPointer<vtkPolyData> data = OneLine();
 
   auto write = [&](const std::string& seedBytes, std::string& errors) {
-    WriteFile(seedPath, seedBytes);
-    std::remove(out.c_str());
-    vtkNew<vtkDGNWriter> writer;
-    MessageLog log(writer);
-    writer->SetInputData(data);
-    writer->SetFileName(out.c_str());
-    writer->SetSeedFileName(seedPath.c_str());
-    const int result = writer->Write();
-    errors = log.Errors;
-    return result;
+    const SeedWrite written = WriteWithSeed(data, seedPath, seedBytes, out);
+    errors = written.Errors;
+    return written.Result;
   };
 
   // Truncations: everything short of a complete TCB is refused before GDAL
@@ -289,15 +316,7 @@ TEST(DGNDamaged, SeedElementsShorterThanTheirTypeAreRefused)
   const std::string tcb = seed.substr(0, 1536);
   const std::string seedPath = dir.File("seed.dgn");
   const std::string out = dir.File("out.dgn");
-  vtkNew<vtkPolyData> data;
-  vtkNew<vtkPoints> points;
-  points->InsertNextPoint(1, 2, 3);
-  points->InsertNextPoint(4, 5, 6);
-  vtkNew<vtkCellArray> lines;
-  const vtkIdType ids[2] = { 0, 1 };
-  lines->InsertNextCell(2, ids);
-  data->SetPoints(points);
-  data->SetLines(lines);
+  vtkSmartPointer<vtkPolyData> data = OneLine();
 
   // An element of the given type and level, `bytes` long (even, at least 4),
   // with the attribute index word (bytes 30-31) and one more word set.
@@ -348,27 +367,21 @@ TEST(DGNDamaged, SeedElementsShorterThanTheirTypeAreRefused)
   };
   for (const Case& c : cases)
   {
-    WriteFile(seedPath, tcb + c.Elements + (c.Bad ? "" : end));
-    std::remove(out.c_str());
-    vtkNew<vtkDGNWriter> writer;
-    MessageLog log(writer);
-    writer->SetInputData(data);
-    writer->SetFileName(out.c_str());
-    writer->SetSeedFileName(seedPath.c_str());
-    const int result = writer->Write();
+    const SeedWrite written =
+      WriteWithSeed(data, seedPath, tcb + c.Elements + (c.Bad ? "" : end), out);
     if (c.Bad)
     {
-      EXPECT_EQ(result, 0) << c.What;
-      EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::FileFormatError) << c.What;
-      EXPECT_NE(log.Errors.find("is not a DGN seed file: element " + std::to_string(c.Bad) +
+      EXPECT_EQ(written.Result, 0) << c.What;
+      EXPECT_EQ(written.Code, vtkErrorCode::FileFormatError) << c.What;
+      EXPECT_NE(written.Errors.find("is not a DGN seed file: element " + std::to_string(c.Bad) +
                   " (byte offset "),
         std::string::npos)
-        << c.What << ": " << log.Errors;
+        << c.What << ": " << written.Errors;
       EXPECT_FALSE(std::ifstream(out).good()) << c.What;
     }
     else
     {
-      EXPECT_EQ(result, 1) << c.What << ": " << log.Errors;
+      EXPECT_EQ(written.Result, 1) << c.What << ": " << written.Errors;
     }
   }
 }
