@@ -10,6 +10,7 @@ from osgeo import ogr, osr
 from pyproj import Transformer
 
 import vtkKartovexPython as k
+from coordinate_points import esri_by_code, transform
 from vtkmodules.vtkCommonCore import vtkPoints
 from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
 
@@ -31,28 +32,6 @@ TARGETS = {
     26915: [(-93.0, 45.0), (-95.0, 30.0)],
     2264: [(-79.0, 35.5), (-77.0, 35.9)],                        # NAD 1983 feet
 }
-
-
-def esri_by_code(code):
-    cs = k.vtkESRICoordinateSystem()
-    cs.SetESRICoordinateSystemId(code)
-    assert cs.Build() == 1, code
-    return cs
-
-
-def transform(reference, target, points):
-    t = k.vtkCoordinateSystemTransform()
-    t.SetReferenceCoordinateSystem(reference)
-    t.SetTargetCoordinateSystem(target)
-    source = vtkPoints()
-    source.SetDataTypeToDouble()
-    for x, y in points:
-        source.InsertNextPoint(x, y, 0.0)
-    out = vtkPoints()
-    out.SetDataTypeToDouble()
-    t.TransformPoints(source, out)
-    assert out.GetNumberOfPoints() == len(points)
-    return [out.GetPoint(i)[:2] for i in range(out.GetNumberOfPoints())]
 
 
 def gdal_srs(definition):

@@ -5,30 +5,9 @@ from osgeo import osr
 from pyproj import Transformer
 
 import vtkKartovexPython as k
-from vtkmodules.vtkCommonCore import vtkPoints
+from coordinate_points import esri_by_code, transform
 
 POINTS = [(-93.0, 0.0), (-95.2, 30.5), (-90.6, 47.9)]
-
-
-def transform(reference, target, points):
-    t = k.vtkCoordinateSystemTransform()
-    t.SetReferenceCoordinateSystem(reference)
-    t.SetTargetCoordinateSystem(target)
-    source = vtkPoints()
-    source.SetDataTypeToDouble()
-    for x, y in points:
-        source.InsertNextPoint(x, y, 0.0)
-    out = vtkPoints()
-    out.SetDataTypeToDouble()
-    t.TransformPoints(source, out)
-    return [out.GetPoint(i)[:2] for i in range(out.GetNumberOfPoints())]
-
-
-def esri_by_code(code):
-    cs = k.vtkESRICoordinateSystem()
-    cs.SetESRICoordinateSystemId(code)
-    assert cs.Build() == 1
-    return cs
 
 
 def esri_by_text(text):
