@@ -3,7 +3,9 @@
 #include "vtkCoordinateSystem.h"
 #include "vtkDataObject.h"
 #include "vtkFieldData.h"
+#include "vtkInformation.h"
 #include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 #include "vtkStringArray.h"
 
 #include <proj.h>
@@ -182,9 +184,14 @@ CoordinateSystemDescription DescribeCoordinateSystem(
   return description;
 }
 
-void AddCoordinateSystemFieldData(const CoordinateSystemDescription& description, vtkDataObject* data)
+void AddCoordinateSystemFieldData(
+  const CoordinateSystemDescription& description, vtkInformation* outInfo)
 {
-  if (!data || description.Text.empty())
+  vtkDataObject* data = outInfo ? outInfo->Get(vtkDataObject::DATA_OBJECT()) : nullptr;
+  const int piece = outInfo && outInfo->Has(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER())
+    ? outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER())
+    : 0;
+  if (!data || piece > 0 || description.Text.empty())
   {
     return;
   }

@@ -9,7 +9,7 @@
 #include <string>
 
 class vtkCoordinateSystem;
-class vtkDataObject;
+class vtkInformation;
 
 namespace kartovex
 {
@@ -36,10 +36,13 @@ struct CoordinateSystemDescription
 CoordinateSystemDescription DescribeCoordinateSystem(
   const std::string& definition, int catalogueCode, bool keepText);
 
-// Adds the description to data's field data as the one-value string arrays
-// CoordinateSystemCode, CoordinateSystemName and CoordinateSystemWKT (none
-// when the text is empty), which ParaView's Information panel lists.
-void AddCoordinateSystemFieldData(const CoordinateSystemDescription& description, vtkDataObject* data);
+// Adds the description to the field data of the output that outInfo
+// describes, as the one-value string arrays CoordinateSystemCode,
+// CoordinateSystemName and CoordinateSystemWKT, which ParaView's Information
+// panel lists. Only piece 0 carries them (ParaView would list the values of
+// every rank's piece one after another); none when the text is empty.
+void AddCoordinateSystemFieldData(
+  const CoordinateSystemDescription& description, vtkInformation* outInfo);
 }
 
 #endif

@@ -4,7 +4,6 @@
 #include "GeoTiffPlacement.h"
 #include "TiffFileHandle.h"
 
-#include "vtkImageData.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
@@ -36,7 +35,7 @@ int vtkKartovexGeoTIFFReader::RequestData(
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
   kartovex::AddCoordinateSystemFieldData(
-    { this->SystemCode, this->SystemName, this->SystemText }, vtkImageData::GetData(outputVector, 0));
+    { this->SystemCode, this->SystemName, this->SystemText }, outputVector->GetInformationObject(0));
   return result;
 }
 

@@ -7,10 +7,11 @@
  * CoordinateSystemCode (the EPSG code the keys name or PROJ identifies,
  * e.g. "EPSG:32633"; empty when there is none), CoordinateSystemName and
  * CoordinateSystemText (PROJ's ESRI well-known text of the system, the
- * dialect of a .prj). The output carries the
- * same three as one-value string arrays of its field data
- * (CoordinateSystemCode, CoordinateSystemName, CoordinateSystemWKT), which
- * ParaView's Information panel lists. Everything else is vtkGeoTIFFReader's.
+ * dialect of a .prj). The output carries the same three as one-value string
+ * arrays of its field data (CoordinateSystemCode, CoordinateSystemName,
+ * CoordinateSystemWKT), which
+ * ParaView's Information panel lists; of several pieces, piece 0 carries
+ * them. Everything else is vtkGeoTIFFReader's.
  */
 #ifndef vtkKartovexGeoTIFFReader_h
 #define vtkKartovexGeoTIFFReader_h

@@ -8,7 +8,6 @@
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
-#include "vtkPolyData.h"
 
 vtkStandardNewMacro(vtkKartovexShapefileReader);
 
@@ -42,7 +41,7 @@ int vtkKartovexShapefileReader::RequestData(
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
   kartovex::AddCoordinateSystemFieldData(
-    { this->SystemCode, this->SystemName, this->SystemText }, vtkPolyData::GetData(outputVector, 0));
+    { this->SystemCode, this->SystemName, this->SystemText }, outputVector->GetInformationObject(0));
   return result;
 }
 

@@ -8,7 +8,8 @@
  * CoordinateSystemText (the .prj's well-known text). The output carries the
  * same three as one-value string arrays of its field data
  * (CoordinateSystemCode, CoordinateSystemName, CoordinateSystemWKT), which
- * ParaView's Information panel lists. Everything else is vtkShapefileReader's.
+ * ParaView's Information panel lists; of several pieces, piece 0 carries
+ * them. Everything else is vtkShapefileReader's.
  */
 #ifndef vtkKartovexShapefileReader_h
 #define vtkKartovexShapefileReader_h

@@ -19,6 +19,7 @@ from paraview import servermanager
 from paraview.simple import *  # noqa: F401,F403 (pvpython's own style)
 
 from osgeo import gdal, ogr, osr
+from vtkmodules.vtkCommonDataModel import vtkDataObject
 
 gdal.UseExceptions()
 
@@ -104,6 +105,11 @@ with open(os.path.join(data_dir, "roads.prj")) as stream:
 fresh = ShapefileReaderKartovex(FileName=os.path.join(data_dir, "roads.shp"))
 check(shown_system(fresh) == ("EPSG:4326", "WGS 84", roads_prj),
       f"roads' coordinate system before any data: {shown_system(fresh)}")
+# The Information panel lists field data with its values (GetRangesAsString).
+listed = readers["roads"].GetDataInformation().DataInformation.GetArrayInformation(
+    "CoordinateSystemCode", vtkDataObject.FIELD)
+check(listed is not None and listed.GetRangesAsString() == "EPSG:4326",
+      "the Information panel does not list the roads' coordinate system code")
 roads_data = fetched(readers["roads"])
 check(shown_system(readers["roads"])[0] == "EPSG:4326"
       and field_text(roads_data, "CoordinateSystemCode") == "EPSG:4326"
