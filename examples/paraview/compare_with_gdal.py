@@ -45,16 +45,22 @@ raster = None
 LoadPlugin(args.plugin, remote=False, ns=globals())
 
 
+def blocks_of(data):
+    """The data sets of a fetched output: its blocks, or itself."""
+    if not data.IsA("vtkCompositeDataSet"):
+        return [data]
+    blocks, iterator = [], data.NewIterator()
+    iterator.InitTraversal()
+    while not iterator.IsDoneWithTraversal():
+        blocks.append(iterator.GetCurrentDataObject())
+        iterator.GoToNextItem()
+    return blocks
+
+
 def describe(label, proxy):
     proxy.UpdatePipeline()
     data = servermanager.Fetch(proxy)
-    blocks = [data]
-    if data.IsA("vtkCompositeDataSet"):
-        blocks, iterator = [], data.NewIterator()
-        iterator.InitTraversal()
-        while not iterator.IsDoneWithTraversal():
-            blocks.append(iterator.GetCurrentDataObject())
-            iterator.GoToNextItem()
+    blocks = blocks_of(data)
     first = blocks[0]
     print(f"{label}: {data.GetClassName()}, {len(blocks)} block(s), "
           f"cells {sum(b.GetNumberOfCells() for b in blocks)}, points {sum(b.GetNumberOfPoints() for b in blocks)}")
@@ -87,16 +93,8 @@ if ranks > 1:
                    check=True)
 
     def cells_per_rank(label, proxy):
-        marked = servermanager.Fetch(ProcessIdScalars(Input=proxy))
-        blocks = [marked]
-        if marked.IsA("vtkCompositeDataSet"):
-            blocks, iterator = [], marked.NewIterator()
-            iterator.InitTraversal()
-            while not iterator.IsDoneWithTraversal():
-                blocks.append(iterator.GetCurrentDataObject())
-                iterator.GoToNextItem()
         counts = [0] * ranks
-        for block in blocks:
+        for block in blocks_of(servermanager.Fetch(ProcessIdScalars(Input=proxy))):
             ids = block.GetPointData().GetArray("ProcessId")
             for c in range(block.GetNumberOfCells()):
                 counts[int(ids.GetValue(block.GetCell(c).GetPointId(0)))] += 1

@@ -22,11 +22,7 @@ int vtkKartovexGeoTIFFReader::RequestInformation(
     kartovex::tiff::GeoKeys keys(file);
     wkt = keys.ReadWkt();
   }
-  const kartovex::CoordinateSystemDescription description =
-    kartovex::DescribeCoordinateSystem(wkt, 0, false);
-  this->SystemCode = description.Code;
-  this->SystemName = description.Name;
-  this->SystemText = description.Text;
+  this->System = kartovex::DescribeCoordinateSystem(wkt, 0, false);
   return result;
 }
 
@@ -34,14 +30,13 @@ int vtkKartovexGeoTIFFReader::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
-  kartovex::AddCoordinateSystemFieldData(
-    { this->SystemCode, this->SystemName, this->SystemText }, outputVector->GetInformationObject(0));
+  kartovex::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
   return result;
 }
 
 void vtkKartovexGeoTIFFReader::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
-  os << indent << "CoordinateSystemCode: " << this->SystemCode << "\n";
-  os << indent << "CoordinateSystemName: " << this->SystemName << "\n";
+  os << indent << "CoordinateSystemCode: " << this->System.Code << "\n";
+  os << indent << "CoordinateSystemName: " << this->System.Name << "\n";
 }

@@ -16,10 +16,9 @@
 #ifndef vtkKartovexGeoTIFFReader_h
 #define vtkKartovexGeoTIFFReader_h
 
+#include "CoordinateSystemText.h"
 #include "vtkKartovexParaViewModule.h"
 #include "vtkGeoTIFFReader.h"
-
-#include <string>
 
 class VTKKARTOVEXPARAVIEW_EXPORT vtkKartovexGeoTIFFReader : public vtkGeoTIFFReader
 {
@@ -32,9 +31,9 @@ public:
   /**
    * The coordinate system of the GeoTIFF keys, as of the last information request.
    */
-  const char* GetCoordinateSystemCode() { return this->SystemCode.c_str(); }
-  const char* GetCoordinateSystemName() { return this->SystemName.c_str(); }
-  const char* GetCoordinateSystemText() { return this->SystemText.c_str(); }
+  const char* GetCoordinateSystemCode() { return this->System.Code.c_str(); }
+  const char* GetCoordinateSystemName() { return this->System.Name.c_str(); }
+  const char* GetCoordinateSystemText() { return this->System.Text.c_str(); }
   ///@}
 
 protected:
@@ -44,9 +43,7 @@ protected:
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
-  std::string SystemCode;
-  std::string SystemName;
-  std::string SystemText;
+  kartovex::CoordinateSystemDescription System;
 
 private:
   vtkKartovexGeoTIFFReader(const vtkKartovexGeoTIFFReader&) = delete;

@@ -28,11 +28,7 @@ int vtkKartovexShapefileReader::RequestInformation(
     system->Build();
     code = system->GetId();
   }
-  const kartovex::CoordinateSystemDescription description =
-    kartovex::DescribeCoordinateSystem(text, code, true);
-  this->SystemCode = description.Code;
-  this->SystemName = description.Name;
-  this->SystemText = description.Text;
+  this->System = kartovex::DescribeCoordinateSystem(text, code, true);
   return result;
 }
 
@@ -40,14 +36,13 @@ int vtkKartovexShapefileReader::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
-  kartovex::AddCoordinateSystemFieldData(
-    { this->SystemCode, this->SystemName, this->SystemText }, outputVector->GetInformationObject(0));
+  kartovex::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
   return result;
 }
 
 void vtkKartovexShapefileReader::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
-  os << indent << "CoordinateSystemCode: " << this->SystemCode << "\n";
-  os << indent << "CoordinateSystemName: " << this->SystemName << "\n";
+  os << indent << "CoordinateSystemCode: " << this->System.Code << "\n";
+  os << indent << "CoordinateSystemName: " << this->System.Name << "\n";
 }

@@ -14,10 +14,9 @@
 #ifndef vtkKartovexShapefileReader_h
 #define vtkKartovexShapefileReader_h
 
+#include "CoordinateSystemText.h"
 #include "vtkKartovexParaViewModule.h"
 #include "vtkShapefileReader.h"
-
-#include <string>
 
 class VTKKARTOVEXPARAVIEW_EXPORT vtkKartovexShapefileReader : public vtkShapefileReader
 {
@@ -30,9 +29,9 @@ public:
   /**
    * The coordinate system of the .prj, as of the last information request.
    */
-  const char* GetCoordinateSystemCode() { return this->SystemCode.c_str(); }
-  const char* GetCoordinateSystemName() { return this->SystemName.c_str(); }
-  const char* GetCoordinateSystemText() { return this->SystemText.c_str(); }
+  const char* GetCoordinateSystemCode() { return this->System.Code.c_str(); }
+  const char* GetCoordinateSystemName() { return this->System.Name.c_str(); }
+  const char* GetCoordinateSystemText() { return this->System.Text.c_str(); }
   ///@}
 
 protected:
@@ -42,9 +41,7 @@ protected:
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
-  std::string SystemCode;
-  std::string SystemName;
-  std::string SystemText;
+  kartovex::CoordinateSystemDescription System;
 
 private:
   vtkKartovexShapefileReader(const vtkKartovexShapefileReader&) = delete;

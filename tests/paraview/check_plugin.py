@@ -243,6 +243,17 @@ with open(out[:-4] + ".prj") as stream:
 check(prj.startswith('GEOGCS["GCS_WGS_1984"'), f"the .prj is not the catalogue's WGS 84 text: {prj[:60]}")
 summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
 
+# A projected system written by the plugin's writer reads back with its code;
+# a Shapefile without .prj shows none.
+utm_out = os.path.join(scratch, "roads_utm.shp")
+ShapefileWriterKartovex(Input=reproject, FileName=utm_out, CoordinateSystem="EPSG:32615").UpdatePipeline()
+utm_shown = shown_system(ShapefileReaderKartovex(FileName=utm_out))
+check(utm_shown[:2] == ("EPSG:32615", "WGS 84 / UTM zone 15N")
+      and utm_shown[2].startswith('PROJCS["WGS_1984_UTM_Zone_15N"'), f"UTM .prj shown as {utm_shown[:2]}")
+os.remove(utm_out[:-4] + ".prj")
+check(shown_system(ShapefileReaderKartovex(FileName=utm_out)) == ("", "", ""),
+      "a Shapefile without .prj shows a coordinate system")
+
 # The other filter proxies, each on an input whose answer is known.
 square = FeatureEdges(Input=Plane(), BoundaryEdges=1, FeatureEdges=0, NonManifoldEdges=0,
                       ManifoldEdges=0)
