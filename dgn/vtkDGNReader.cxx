@@ -17,7 +17,6 @@
 #include "vtkObjectFactory.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
-#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -159,14 +158,8 @@ int vtkDGNReader::RequestData(
   // The piece asked for: line work elements [floor(p E / n), floor((p + 1) E / n))
   // of the E on the active level. Every piece decodes the file to its end, so
   // that each one reports a damaged element as the whole read does.
-  vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  int piece = 0;
-  int pieces = 1;
-  if (outInfo->Has(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()))
-  {
-    pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
-    piece = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER());
-  }
+  const int piece = this->GetUpdatePiece();
+  const int pieces = this->GetUpdateNumberOfPieces();
   std::int64_t firstInPiece = 0;
   std::int64_t endOfPiece = std::numeric_limits<std::int64_t>::max();
   if (pieces < 1 || piece < 0 || piece >= pieces)
