@@ -2,8 +2,10 @@
 
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
+#include "DgnLineWorkCount.h"
 #include "DgnMessageScope.h"
 #include "RegularFileOpen.h"
+#include "ShapefilePieceRange.h"
 
 #include "vtkCellArray.h"
 #include "vtkDoubleArray.h"
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -111,6 +114,14 @@ void vtkDGNReader::SetDimensionTo3D()
   }
 }
 
+int vtkDGNReader::RequestInformation(
+  vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
+{
+  // Any piece of the line work can be read on its own.
+  outputVector->GetInformationObject(0)->Set(CAN_HANDLE_PIECE_REQUEST(), 1);
+  return 1;
+}
+
 int vtkDGNReader::RequestData(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
@@ -143,6 +154,26 @@ int vtkDGNReader::RequestData(
   const double defaultZ = this->DefaultZValue;
   const int activeLevel = this->ActiveLevel;
   const int activeColor = this->ActiveColor;
+
+  // The piece asked for: line work elements [floor(p E / n), floor((p + 1) E / n))
+  // of the E on the active level. Every piece decodes the file to its end, so
+  // that each one reports a damaged element as the whole read does.
+  const int piece = this->GetUpdatePiece();
+  const int pieces = this->GetUpdateNumberOfPieces();
+  std::int64_t firstInPiece = 0;
+  std::int64_t endOfPiece = std::numeric_limits<std::int64_t>::max();
+  if (pieces < 1 || piece < 0 || piece >= pieces)
+  {
+    endOfPiece = 0;
+  }
+  else if (pieces > 1)
+  {
+    const std::int64_t lineWork =
+      kartovex::dgn::CountLineWorkElements(file.get(), fileSize, activeLevel);
+    firstInPiece = kartovex::shp::PieceStart(lineWork, piece, pieces);
+    endOfPiece = kartovex::shp::PieceStart(lineWork, piece + 1, pieces);
+  }
+  std::int64_t lineWorkSeen = 0;
 
   vtkNew<vtkDoubleArray> coords;
   coords->SetNumberOfComponents(3);
@@ -179,8 +210,7 @@ int vtkDGNReader::RequestData(
     }
 
     if (core->stype != dgnlib::StructureMultiPoint ||
-      (activeLevel != -1 && core->level != activeLevel) ||
-      (activeColor != -1 && core->color != activeColor) || core->deleted)
+      (activeLevel != -1 && core->level != activeLevel) || core->deleted)
     {
       continue;
     }
@@ -188,6 +218,14 @@ int vtkDGNReader::RequestData(
       core->type != dgnlib::TypeShape)
     {
       vtkDebugMacro("not using type : " << core->type);
+      continue;
+    }
+    // Pieces divide the line work the level selects; the colour selects
+    // within the piece.
+    const std::int64_t lineWorkNumber = lineWorkSeen++;
+    if (lineWorkNumber < firstInPiece || lineWorkNumber >= endOfPiece ||
+      (activeColor != -1 && core->color != activeColor))
+    {
       continue;
     }
     const auto* multi = reinterpret_cast<const dgnlib::ElemMultiPoint*>(core);

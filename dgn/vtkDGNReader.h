@@ -16,6 +16,16 @@
  * GDAL does (the TCB is element 0), and the cells read before stay in the
  * output. Complex chain and shape members are read like other elements, one
  * cell each. GDAL's messages become warnings and errors of the reader.
+ *
+ * Pieces: the reader answers piece requests of the streaming pipeline
+ * (UPDATE_PIECE_NUMBER p of UPDATE_NUMBER_OF_PIECES n). Of the E lines, line
+ * strings and shapes on ActiveLevel that are not deleted (counted from the
+ * element headers), piece p holds the cells of the elements
+ * [floor(p E / n), floor((p + 1) E / n)) that ActiveColor selects, so that
+ * pieces 0 to n - 1 one after another hold the cells and points of the whole
+ * read, in order; a piece may be empty. Every piece decodes the whole file
+ * (a damaged element fails each piece as it fails the whole read) but keeps
+ * only its own cells.
  */
 #ifndef vtkDGNReader_h
 #define vtkDGNReader_h
@@ -82,6 +92,7 @@ protected:
   vtkDGNReader();
   ~vtkDGNReader() override;
 
+  int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
   char* FileName;

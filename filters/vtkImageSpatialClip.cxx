@@ -1,6 +1,7 @@
 #include "vtkImageSpatialClip.h"
 
 #include "vtkCellData.h"
+#include "vtkExtentTranslator.h"
 #include "vtkImageData.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
@@ -19,6 +20,58 @@ namespace
 // Index positions within this much of a whole index count as on it, so that
 // a bound meant to lie on a pixel centre keeps that pixel despite rounding.
 constexpr double IndexTolerance = 1e-9;
+
+constexpr int EmptyExtent[6] = { 0, -1, 0, -1, 0, -1 };
+
+bool IsEmpty(const int extent[6])
+{
+  return extent[0] > extent[1] || extent[2] > extent[3] || extent[4] > extent[5];
+}
+
+// The extent of the output's piece: its update extent when one piece is
+// asked for, else piece p of n of that extent (with the ghost levels asked
+// for, inside it). False, with the empty extent, when the piece is empty.
+bool OutputPieceExtent(vtkInformation* outInfo, int extent[6])
+{
+  using SDDP = vtkStreamingDemandDrivenPipeline;
+  int update[6];
+  std::copy(EmptyExtent, EmptyExtent + 6, update);
+  if (outInfo->Has(SDDP::UPDATE_EXTENT()))
+  {
+    outInfo->Get(SDDP::UPDATE_EXTENT(), update);
+  }
+  else
+  {
+    outInfo->Get(SDDP::WHOLE_EXTENT(), update);
+  }
+  std::copy(update, update + 6, extent);
+  if (IsEmpty(update))
+  {
+    std::copy(EmptyExtent, EmptyExtent + 6, extent);
+    return false;
+  }
+  const int pieces = outInfo->Has(SDDP::UPDATE_NUMBER_OF_PIECES())
+    ? outInfo->Get(SDDP::UPDATE_NUMBER_OF_PIECES())
+    : 1;
+  if (pieces <= 1)
+  {
+    return true;
+  }
+  const int piece = outInfo->Get(SDDP::UPDATE_PIECE_NUMBER());
+  const int ghosts = outInfo->Has(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS())
+    ? outInfo->Get(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS())
+    : 0;
+  vtkNew<vtkExtentTranslator> translator;
+  if (piece < 0 || piece >= pieces ||
+    translator->PieceToExtentThreadSafe(
+      piece, pieces, ghosts, update, extent, vtkExtentTranslator::BLOCK_MODE, 0) != 1 ||
+    IsEmpty(extent))
+  {
+    std::copy(EmptyExtent, EmptyExtent + 6, extent);
+    return false;
+  }
+  return true;
+}
 }
 
 vtkImageSpatialClip::vtkImageSpatialClip()
@@ -106,6 +159,26 @@ int vtkImageSpatialClip::RequestInformation(
   return 1;
 }
 
+int vtkImageSpatialClip::RequestUpdateExtent(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
+{
+  // A piece of the output is a piece of the clipped extent, asked of the input
+  // as that extent alone: passed on as a piece request, the input would cut
+  // its own, larger, whole extent, whose pieces do not divide the clipped one
+  // (a piece could hold all of it and the next only their shared boundary).
+  using SDDP = vtkStreamingDemandDrivenPipeline;
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  int extent[6];
+  // An empty piece asks for nothing.
+  OutputPieceExtent(outInfo, extent);
+  inInfo->Set(SDDP::UPDATE_EXTENT(), extent, 6);
+  inInfo->Set(SDDP::UPDATE_PIECE_NUMBER(), 0);
+  inInfo->Set(SDDP::UPDATE_NUMBER_OF_PIECES(), 1);
+  inInfo->Set(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
+  return 1;
+}
+
 int vtkImageSpatialClip::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
@@ -132,9 +205,18 @@ int vtkImageSpatialClip::RequestData(
   output->GetCellData()->PassData(input->GetCellData());
   if (this->ClipData)
   {
-    int update[6];
-    outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), update);
-    output->Crop(update);
+    // The input may hold more than was asked of it (another consumer asked
+    // for more before): the piece is cut to exactly its extent.
+    int piece[6];
+    if (OutputPieceExtent(outInfo, piece))
+    {
+      output->Crop(piece);
+    }
+    else
+    {
+      output->Initialize();
+      output->SetExtent(piece);
+    }
   }
   return 1;
 }

@@ -10,6 +10,11 @@
  * arrays are passed on unchanged; with ClipData on, the output is cropped to
  * its update extent. Origin and spacing are the input's, so output pixel
  * (i, j, k) lies where input pixel (i, j, k) lies.
+ *
+ * Pieces: a request for piece p of n is answered with piece p of n of the
+ * update extent (the pipeline's extent translator, block mode), asked of the
+ * input as that extent alone; with ClipData on, the output is exactly that
+ * piece, so the pieces divide the clipped extent whatever the input held.
  */
 #ifndef vtkImageSpatialClip_h
 #define vtkImageSpatialClip_h
@@ -53,6 +58,8 @@ protected:
   ~vtkImageSpatialClip() override = default;
 
   int RequestInformation(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
+  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;

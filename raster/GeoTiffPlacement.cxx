@@ -265,6 +265,36 @@ bool GeoKeys::ReadPlacement(RasterPlacement& placement) const
   return true;
 }
 
+namespace
+{
+// GDAL's reading of the keys (datum, exact parameters, the codes of catalogue
+// systems) as WKT; empty when it finds none.
+std::string WktOf(GTIF* handle, GTIFDefn* defn)
+{
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  char* wkt = GTIFGetOGISDefn(handle, defn);
+  CPLPopErrorHandler();
+  std::string text = wkt ? wkt : "";
+  CPLFree(wkt);
+  return text;
+}
+}
+
+std::string GeoKeys::ReadWkt() const
+{
+  GTIFDefn* defn = this->Handle ? GTIFAllocDefn() : nullptr;
+  std::string text;
+  if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
+  {
+    text = WktOf(this->Handle, defn);
+  }
+  if (defn)
+  {
+    GTIFFreeDefn(defn);
+  }
+  return text;
+}
+
 std::string GeoKeys::ReadProjText() const
 {
   if (!this->Handle)
@@ -275,18 +305,11 @@ std::string GeoKeys::ReadProjText() const
   std::string text;
   if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
   {
-    // GDAL's reading of the keys (datum, exact parameters, the codes of
-    // catalogue systems) as WKT, then PROJ's parameters of that WKT.
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    char* wkt = GTIFGetOGISDefn(this->Handle, defn);
-    CPLPopErrorHandler();
-    if (wkt)
+    // GDAL's reading of the keys as WKT, then PROJ's parameters of that WKT.
+    const std::string wkt = WktOf(this->Handle, defn);
+    if (!wkt.empty())
     {
-      if (*wkt)
-      {
-        text = ProjTextOf(this->Context, wkt);
-      }
-      CPLFree(wkt);
+      text = ProjTextOf(this->Context, wkt.c_str());
     }
   }
   if (text.empty() && defn && defn->DefnSet && !PrintableDefinition(*defn))

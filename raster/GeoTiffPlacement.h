@@ -74,6 +74,13 @@ public:
   std::string ReadProjText() const;
 
   /**
+   * The coordinate system keys as GDAL reads them, as well-known text (with
+   * the EPSG authority of a system the keys name by code); empty when there
+   * are none or GDAL cannot read them.
+   */
+  std::string ReadWkt() const;
+
+  /**
    * Writes the placement tags (ModelPixelScale and ModelTiepoint for a
    * north-up image, else ModelTransformation) and the PixelIsArea key.
    */

@@ -5,7 +5,8 @@
 Makes a small Shapefile with GDAL (a two-part line with M values, a polygon with
 a hole, a null number and a null date) and a GeoTIFF, opens each with both
 readers and prints cells, blocks, attribute arrays and their classes, values
-of the null fields, the M values and the coordinate system each carries.
+of the null fields, the M values and the coordinate system each carries; under
+mpirun, also the cells each rank reads of the Shapefile and of a DGN made from it.
 """
 import argparse
 import os
@@ -44,16 +45,22 @@ raster = None
 LoadPlugin(args.plugin, remote=False, ns=globals())
 
 
+def blocks_of(data):
+    """The data sets of a fetched output: its blocks, or itself."""
+    if not data.IsA("vtkCompositeDataSet"):
+        return [data]
+    blocks, iterator = [], data.NewIterator()
+    iterator.InitTraversal()
+    while not iterator.IsDoneWithTraversal():
+        blocks.append(iterator.GetCurrentDataObject())
+        iterator.GoToNextItem()
+    return blocks
+
+
 def describe(label, proxy):
     proxy.UpdatePipeline()
     data = servermanager.Fetch(proxy)
-    blocks = [data]
-    if data.IsA("vtkCompositeDataSet"):
-        blocks, iterator = [], data.NewIterator()
-        iterator.InitTraversal()
-        while not iterator.IsDoneWithTraversal():
-            blocks.append(iterator.GetCurrentDataObject())
-            iterator.GoToNextItem()
+    blocks = blocks_of(data)
     first = blocks[0]
     print(f"{label}: {data.GetClassName()}, {len(blocks)} block(s), "
           f"cells {sum(b.GetNumberOfCells() for b in blocks)}, points {sum(b.GetNumberOfPoints() for b in blocks)}")
@@ -74,3 +81,26 @@ describe("Kartovex Shapefile reader", ShapefileReaderKartovex(FileName=shp))
 describe("GDAL vector reader", GDALVectorReader(FileName=shp))
 describe("Kartovex GeoTIFF reader", GeoTIFFReaderKartovex(FileName=tif))
 describe("GDAL raster reader", GDALRasterReader(FileName=tif))
+
+# Who reads what under mpirun: cells each rank holds (ParaView's ProcessIdScalars
+# marks every point with its rank; a cell counts for the rank of its first point).
+ranks = servermanager.vtkProcessModule.GetProcessModule().GetNumberOfLocalPartitions()
+if ranks > 1:
+    dgn = os.path.join(args.out, "lines.dgn")
+    if os.path.exists(dgn):
+        os.remove(dgn)
+    subprocess.run(["ogr2ogr", "-q", "-f", "DGN", dgn, shp, "-nlt", "LINESTRING", "-explodecollections"],
+                   check=True)
+
+    def cells_per_rank(label, proxy):
+        counts = [0] * ranks
+        for block in blocks_of(servermanager.Fetch(ProcessIdScalars(Input=proxy))):
+            ids = block.GetPointData().GetArray("ProcessId")
+            for c in range(block.GetNumberOfCells()):
+                counts[int(ids.GetValue(block.GetCell(c).GetPointId(0)))] += 1
+        print(f"{label}: cells per rank {counts}")
+
+    cells_per_rank("Kartovex Shapefile reader", ShapefileReaderKartovex(FileName=shp))
+    cells_per_rank("GDAL vector reader (Shapefile)", GDALVectorReader(FileName=shp))
+    cells_per_rank("Kartovex DGN reader", DGNReaderKartovex(FileName=dgn))
+    cells_per_rank("GDAL vector reader (DGN)", GDALVectorReader(FileName=dgn))

@@ -1,6 +1,7 @@
 // vtkImageSpatialClip: the pixels whose centres fall inside the world box,
 // from the input's pipeline information (also on the first update of a
-// reader), the data passed or cropped, and boxes that miss the image.
+// reader), the data passed or cropped, boxes that miss the image, and pieces
+// and smaller extents asked of a clip whose reader others used before.
 #include "KartovexTestSupport.h"
 
 #include "vtkCommand.h"
@@ -8,6 +9,7 @@
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
 #include "vtkImageData.h"
+#include "vtkImageDataStreamer.h"
 #include "vtkImageSpatialClip.h"
 #include "vtkInformation.h"
 #include "vtkNew.h"
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <string>
+#include <vector>
 
 using kartovex_test::ScratchDir;
 
@@ -148,4 +153,121 @@ TEST(ImageSpatialClip, FirstUpdateAfterAReaderUsesItsInformation)
   const std::array<int, 6> expected{ 20, 50, 10, 30, 0, 0 };
   EXPECT_EQ(WholeExtent(clip), expected);
   EXPECT_EQ(clip->GetOutput()->GetNumberOfPoints(), 31 * 21);
+}
+
+TEST(ImageSpatialClip, PiecesDivideTheClippedExtentWhateverTheReaderHeld)
+{
+  // 40 x 24 pixels; the clip keeps columns 0-19 and every row. Cut into two
+  // pieces, the reader's whole extent splits at column 19: a piece request
+  // passed on to the reader gave one piece all of the clip and the other the
+  // shared column 19 again.
+  ScratchDir dir;
+  const std::string path = dir.File("grid.tif");
+  {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetExtent(0, 39, 0, 23, 0, 0);
+    image->SetOrigin(1000, 2000, 0);
+    image->SetSpacing(10, 10, 1);
+    image->AllocateScalars(VTK_FLOAT, 1);
+    for (vtkIdType i = 0; i < image->GetNumberOfPoints(); ++i)
+    {
+      image->GetPointData()->GetScalars()->SetTuple1(i, static_cast<double>(i));
+    }
+    vtkNew<vtkGeoTIFFWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    ASSERT_EQ(writer->GetErrorCode(), 0u);
+  }
+  vtkNew<vtkGeoTIFFReader> wholeReader;
+  wholeReader->SetFileName(path.c_str());
+  wholeReader->Update();
+  vtkImageData* whole = wholeReader->GetOutput();
+  const std::array<int, 6> clipped{ 0, 19, 0, 23, 0, 0 };
+
+  // Which consumer used the reader before the clip: none, one asking for
+  // the whole image, one asking for the clip's piece number of the image.
+  enum class Before
+  {
+    Nothing,
+    Whole,
+    SamePiece
+  };
+  for (Before before : { Before::Nothing, Before::Whole, Before::SamePiece })
+  {
+    for (int pieces : { 1, 2, 3, 7 })
+    {
+      SCOPED_TRACE(std::to_string(static_cast<int>(before)) + " then " +
+        std::to_string(pieces) + " pieces");
+      std::map<std::array<int, 2>, double> values;
+      vtkIdType cells = 0;
+      for (int p = 0; p < pieces; ++p)
+      {
+        // A reader and clip per piece, as on the ranks of a parallel run.
+        vtkNew<vtkGeoTIFFReader> reader;
+        reader->SetFileName(path.c_str());
+        if (before == Before::Whole)
+        {
+          reader->Update();
+        }
+        else if (before == Before::SamePiece)
+        {
+          reader->UpdatePiece(p, pieces, 0);
+        }
+        vtkNew<vtkImageSpatialClip> clip;
+        clip->SetInputConnection(reader->GetOutputPort());
+        clip->SetOutputBounds(1000, 1190, 2000, 2230, 0, 0);
+        clip->ClipDataOn();
+        ASSERT_EQ(clip->UpdatePiece(p, pieces, 0), 1);
+        EXPECT_EQ(WholeExtent(clip), clipped);
+        vtkImageData* out = clip->GetOutput();
+        int e[6];
+        out->GetExtent(e);
+        if (out->GetNumberOfPoints() == 0)
+        {
+          continue;
+        }
+        EXPECT_TRUE(e[0] >= 0 && e[1] <= 19 && e[2] >= 0 && e[3] <= 23) << e[0] << " " << e[1];
+        cells += out->GetNumberOfCells();
+        for (int j = e[2]; j <= e[3]; ++j)
+        {
+          for (int i = e[0]; i <= e[1]; ++i)
+          {
+            int ijk[3] = { i, j, 0 };
+            const double value =
+              out->GetPointData()->GetScalars()->GetTuple1(out->ComputePointId(ijk));
+            EXPECT_EQ(value, whole->GetPointData()->GetScalars()->GetTuple1(whole->ComputePointId(ijk)));
+            values[{ i, j }] = value;
+          }
+        }
+      }
+      // The pieces' cells add up to the clipped image's and their points cover it.
+      EXPECT_EQ(cells, 19 * 23);
+      EXPECT_EQ(values.size(), 20u * 24u);
+    }
+  }
+
+  // A consumer asking for smaller extents one after another (a streamer)
+  // after another consumer had the reader read everything.
+  vtkNew<vtkImageSpatialClip> clip;
+  clip->SetInputConnection(wholeReader->GetOutputPort());
+  clip->SetOutputBounds(1000, 1190, 2000, 2230, 0, 0);
+  clip->ClipDataOn();
+  vtkNew<vtkImageDataStreamer> streamer;
+  streamer->SetInputConnection(clip->GetOutputPort());
+  streamer->SetNumberOfStreamDivisions(5);
+  streamer->Update();
+  vtkImageData* streamed = streamer->GetOutput();
+  int e[6];
+  streamed->GetExtent(e);
+  EXPECT_EQ((std::array<int, 6>{ e[0], e[1], e[2], e[3], e[4], e[5] }), clipped);
+  for (int j = 0; j <= 23; ++j)
+  {
+    for (int i = 0; i <= 19; ++i)
+    {
+      int ijk[3] = { i, j, 0 };
+      EXPECT_EQ(streamed->GetPointData()->GetScalars()->GetTuple1(streamed->ComputePointId(ijk)),
+        whole->GetPointData()->GetScalars()->GetTuple1(whole->ComputePointId(ijk)));
+    }
+  }
 }

@@ -19,6 +19,7 @@ from paraview import servermanager
 from paraview.simple import *  # noqa: F401,F403 (pvpython's own style)
 
 from osgeo import gdal, ogr, osr
+from vtkmodules.vtkCommonDataModel import vtkDataObject
 
 gdal.UseExceptions()
 
@@ -85,6 +86,36 @@ for name in ("roads", "parcels", "wells"):
     summary[name] = {"cells": cells, "points": reader.GetDataInformation().GetNumberOfPoints(),
                      "arrays": arrays}
 
+
+def field_text(data, name):
+    array = data.GetFieldData().GetAbstractArray(name)
+    return array.GetValue(0) if array is not None and array.GetNumberOfValues() == 1 else None
+
+
+# The coordinate system each reader shows: information properties (known from
+# the pipeline information alone) and the output's field data.
+def shown_system(reader):
+    reader.UpdatePipelineInformation()
+    return tuple(reader.GetPropertyValue(p) for p in
+                 ("CoordinateSystemCode", "CoordinateSystemName", "CoordinateSystemText"))
+
+
+with open(os.path.join(data_dir, "roads.prj")) as stream:
+    roads_prj = stream.read().strip()
+fresh = ShapefileReaderKartovex(FileName=os.path.join(data_dir, "roads.shp"))
+check(shown_system(fresh) == ("EPSG:4326", "WGS 84", roads_prj),
+      f"roads' coordinate system before any data: {shown_system(fresh)}")
+# The Information panel lists field data with its values (GetRangesAsString).
+listed = readers["roads"].GetDataInformation().DataInformation.GetArrayInformation(
+    "CoordinateSystemCode", vtkDataObject.FIELD)
+check(listed is not None and listed.GetRangesAsString() == "EPSG:4326",
+      "the Information panel does not list the roads' coordinate system code")
+roads_data = fetched(readers["roads"])
+check(shown_system(readers["roads"])[0] == "EPSG:4326"
+      and field_text(roads_data, "CoordinateSystemCode") == "EPSG:4326"
+      and field_text(roads_data, "CoordinateSystemWKT") == roads_prj,
+      "roads' coordinate system in the field data")
+
 # A GeoTIFF made by GDAL: size, placement (pixel centres) and values.
 tif = os.path.join(scratch, "grid.tif")
 driver = gdal.GetDriverByName("GTiff")
@@ -112,6 +143,19 @@ values = image_reader.PointData.keys()
 check(len(values) == 1 and image_reader.PointData[values[0]].GetRange() == (0.0, 255.0),
       f"GeoTIFF arrays {values}")
 summary["geotiff"] = {"extent": list(image_info.GetExtent()), "bounds": list(bounds)}
+code, name, text = shown_system(image_reader)
+expected_name = srs.GetAttrValue("PROJCS")
+check((code, name) == ("EPSG:32633", expected_name), f"GeoTIFF coordinate system {code} {name}")
+shown = osr.SpatialReference()
+check(shown.ImportFromWkt(text) == 0 and shown.IsSame(srs), f"GeoTIFF well-known text {text[:80]}")
+check(field_text(fetched(image_reader), "CoordinateSystemCode") == "EPSG:32633",
+      "GeoTIFF coordinate system in the field data")
+# No coordinate system: nothing is shown.
+plain = os.path.join(scratch, "plain.tif")
+driver.Create(plain, 4, 4, 1, gdal.GDT_Byte).FlushCache()
+check(shown_system(GeoTIFFReaderKartovex(FileName=plain)) == ("", "", ""),
+      "a TIFF without keys shows a coordinate system")
+summary["coordinate_systems"] = [shown_system(readers["roads"])[0], code]
 
 # Reprojection: every point as PROJ (through OSR) puts it.
 reproject = ReprojectKartovex(Input=readers["roads"], SourceSystem="EPSG:4326",
@@ -199,6 +243,17 @@ with open(out[:-4] + ".prj") as stream:
 check(prj.startswith('GEOGCS["GCS_WGS_1984"'), f"the .prj is not the catalogue's WGS 84 text: {prj[:60]}")
 summary["saved_cells"] = back.GetDataInformation().GetNumberOfCells()
 
+# A projected system written by the plugin's writer reads back with its code;
+# a Shapefile without .prj shows none.
+utm_out = os.path.join(scratch, "roads_utm.shp")
+ShapefileWriterKartovex(Input=reproject, FileName=utm_out, CoordinateSystem="EPSG:32615").UpdatePipeline()
+utm_shown = shown_system(ShapefileReaderKartovex(FileName=utm_out))
+check(utm_shown[:2] == ("EPSG:32615", "WGS 84 / UTM zone 15N")
+      and utm_shown[2].startswith('PROJCS["WGS_1984_UTM_Zone_15N"'), f"UTM .prj shown as {utm_shown[:2]}")
+os.remove(utm_out[:-4] + ".prj")
+check(shown_system(ShapefileReaderKartovex(FileName=utm_out)) == ("", "", ""),
+      "a Shapefile without .prj shows a coordinate system")
+
 # The other filter proxies, each on an input whose answer is known.
 square = FeatureEdges(Input=Plane(), BoundaryEdges=1, FeatureEdges=0, NonManifoldEdges=0,
                       ManifoldEdges=0)
@@ -218,17 +273,11 @@ cases = [
         Input=readers["roads"], Secondary=readers["roads"], JoinField="NAME"),
      sum(ogr_parts(f.GetGeometryRef()) ** 2 for f in road_features)),
 ]
-# Not yet right when the image comes in pieces (see paraview/README.md): serial only.
-serial_cases = [
-    ("image clipped to its left half", lambda: ImageSpatialClipKartovex(
-        Input=image_reader, OutputBounds=[500000, 500320, 4099600, 4100100, -1, 1], ClipData=1),
-     31 * 31),
-]
-for what, make, expected in serial_cases if ranks == 1 else []:
-    proxy = make()
-    proxy.UpdatePipeline()
-    got = proxy.GetDataInformation().GetNumberOfCells()
-    check(got == expected, f"{what}: {got} cells, expected {expected}")
+# The image reader has had its own consumer already: the clip's pieces must
+# still divide the clipped extent (31 x 31 cells), on one rank or several.
+cases.append(("image clipped to its left half", ImageSpatialClipKartovex(
+    Input=image_reader, OutputBounds=[500000, 500320, 4099600, 4100100, -1, 1], ClipData=1),
+    31 * 31))
 for what, proxy, expected in cases:
     proxy.UpdatePipeline()
     got = proxy.GetDataInformation().GetNumberOfCells()
@@ -259,6 +308,18 @@ dgn_back = DGNReaderKartovex(FileName=dgn_out, Dimension="3D")
 dgn_back.UpdatePipeline()
 check(dgn_back.GetDataInformation().GetNumberOfCells() == road_parts, "DGN read back")
 summary["dgn_cells"] = dgn_back.GetDataInformation().GetNumberOfCells()
+# One piece per rank: rank r holds the elements [floor(r E / n), floor((r + 1) E / n)).
+ranked = fetched(ProcessIdScalars(Input=dgn_back))
+owners = ranked.GetPointData().GetArray("ProcessId")
+per_rank = [0] * ranks
+for c in range(ranked.GetNumberOfCells()):
+    per_rank[int(owners.GetValue(ranked.GetCell(c).GetPointId(0)))] += 1
+expected_per_rank = [(r + 1) * road_parts // ranks - r * road_parts // ranks for r in range(ranks)]
+check(per_rank == expected_per_rank, f"DGN cells per rank {per_rank}, expected {expected_per_rank}")
+whole_dgn = fetched(dgn_back)
+first_points = [round(whole_dgn.GetPoint(whole_dgn.GetCell(c).GetPointId(0))[0], 6)
+                for c in range(whole_dgn.GetNumberOfCells())]
+summary["dgn_first_points"] = first_points
 
 if summary_path:
     with open(summary_path, "w") as stream:
