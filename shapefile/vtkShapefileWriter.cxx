@@ -8,6 +8,7 @@
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkCommand.h"
+#include "vtkDemandDrivenPipeline.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFieldData.h"
@@ -360,6 +361,18 @@ int vtkShapefileWriter::RequestData(
   }
   if (!last)
   {
+    // The pipeline keeps a streaming writer's input until the last piece;
+    // a producer that asks for its data to go once used loses each piece
+    // here, before the next one is made.
+    vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+    vtkDataObject* piece = inInfo ? inInfo->Get(vtkDataObject::DATA_OBJECT()) : nullptr;
+    if (piece &&
+      (vtkDataObject::GetGlobalReleaseDataFlag() ||
+        (inInfo->Has(vtkDemandDrivenPipeline::RELEASE_DATA()) &&
+          inInfo->Get(vtkDemandDrivenPipeline::RELEASE_DATA()))))
+    {
+      piece->ReleaseData();
+    }
     ++this->CurrentPiece;
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
