@@ -233,6 +233,7 @@ public:
   bool HasM = false;
   double NoM = NoMeasure;
   double MRange[2] = { NoMeasure, NoMeasure };
+  bool MRangeGrown = false; // a later piece widened the range of the first
   double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
@@ -344,8 +345,8 @@ int vtkShapefileWriter::RequestData(
   };
   if (result == 2)
   {
-    // A later piece needs what the first did not show (another shape type,
-    // M range or field width, or ring grouping): start again, whole.
+    // A later piece needs what the first did not show (another shape type
+    // or field width, or ring grouping): start again, whole.
     vtkDebugMacro("Piece " << this->CurrentPiece << " disagrees with the first; writing the input whole");
     this->Stream.reset();
     this->CurrentPiece = 0;
@@ -594,11 +595,18 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
     const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
       (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((mArray != nullptr) != st.HasM || (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1])) ||
-      (!st.WithZ && !flatHere) ||
+    if ((mArray != nullptr) != st.HasM || (!st.WithZ && !flatHere) ||
       ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
     {
       return 2;
+    }
+    if (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1]))
+    {
+      // The records written so far carry a narrower M range: they get the
+      // range of all pieces at the end.
+      st.MRange[0] = std::min(st.MRange[0], mRange[0]);
+      st.MRange[1] = std::max(st.MRange[1], mRange[1]);
+      st.MRangeGrown = true;
     }
   }
   auto numberOf = [recordNumbers](vtkIdType c) {
@@ -1010,6 +1018,12 @@ int vtkShapefileWriter::FinishWrite()
   header.ZMin = st.Bounds[4];
   header.ZMax = st.Bounds[5];
   st.Geometry.SetFinalHeader(header);
+  if (st.MRangeGrown && (st.Type == shp::PolyLineZ || st.Type == shp::PolygonZ))
+  {
+    // Every record gets the M range of all pieces, as a write of the whole
+    // input gives them (a failure shows at Close).
+    st.Geometry.RewriteMeasureRanges(st.MRange[0], st.MRange[1]);
+  }
   const bool geometryWritten = st.Geometry.Close();
   st.Attributes->Finalize();
   if (!geometryWritten)

@@ -29,11 +29,13 @@
  * is read whole. With a source whose pieces together are its whole output,
  * cell for cell (vtkShapefileReader's are), the
  * file set is the one a write of the whole input gives, byte for byte: the
- * shape type, M range and attribute fields are chosen from the first piece
- * with points and the box is completed at the end. When a later piece needs
- * other choices (a shape type with Z or multipoints where the first piece
- * had none, a wider M range or attribute field, other columns) the writer
- * starts again and reads the input whole. Grouping rings into records with
+ * shape type and attribute fields are chosen from the first piece with
+ * points, the box is completed at the end, and when later pieces widen the
+ * M range the records' M ranges are rewritten in place after the last piece
+ * (one pass over the .shp through a bounded window). When a later piece
+ * needs other choices (a shape type with Z or multipoints where the first
+ * piece had none, a wider attribute field, other columns) the writer starts
+ * again and reads the input whole. Grouping rings into records with
  * holes (RemoveHoles on, polygon cells without record numbers) needs every
  * ring at once: then too the input is read whole.
  */

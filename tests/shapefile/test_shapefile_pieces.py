@@ -267,3 +267,82 @@ def test_a_data_set_given_as_input_is_written_once(folder):
         written[pieces] = files(os.path.splitext(out)[0])
     for ext in (".shp", ".shx", ".dbf"):
         assert written[3][ext] == written[1][ext]
+
+
+def measured_set(folder, kind):
+    """Records whose M values grow with the record, so that every later piece
+    widens the M range of the pieces before it (pyshp)."""
+    path = os.path.join(folder, kind)
+    shape_type = {"polygonm": pyshp.POLYGONM, "polylinez": pyshp.POLYLINEZ}[kind]
+    with pyshp.Writer(path, shapeType=shape_type) as w:
+        w.field("ID", "N", 9, 0)
+        for i in range(12):
+            if i == 5:
+                w.null()
+            elif kind == "polygonm":
+                w.polym([[(i, 0, -i), (i, 1, 2 * i), (i + 1, 1, i), (i, 0, -i)]])
+            else:
+                w.linez([[(i, 0, 1, i * 10.0), (i, 1, 2, i * 10.5)], [(i + 1, 0, 3, -i)]])
+            w.record(i)
+    return path + ".shp"
+
+
+@pytest.mark.parametrize("source", [os.path.join(SF, "storms_xyzm.shp"), "polygonm", "polylinez"],
+                         ids=os.path.basename)
+def test_measured_input_streams_with_the_one_piece_output(source, folder):
+    path = source if os.path.isabs(source) else measured_set(folder, source)
+    written = {}
+    for pieces in (1, 2, 3, 7):
+        reader = k.vtkShapefileReader()
+        reader.SetFileName(path)
+        ranges = []
+        reader.AddObserver("EndEvent", lambda o, e: ranges.append(
+            o.GetOutput().GetPointData().GetArray("M").GetRange()))
+        writer = k.vtkShapefileWriter()
+        writer.SetInputConnection(reader.GetOutputPort())
+        writer.SetMArrayName("M")
+        writer.SetNumberOfPieces(pieces)
+        out = os.path.join(folder, "m%d.shp" % pieces)
+        writer.SetFileName(out)
+        assert writer.Write() == 1
+        # Each piece was read once, and none was read whole again although
+        # later pieces widen the M range of the first.
+        assert len(ranges) == pieces
+        if pieces > 1:
+            assert max(r[1] for r in ranges) > ranges[0][1]
+        written[pieces] = files(os.path.splitext(out)[0])
+    for pieces in (2, 3, 7):
+        for ext in (".shp", ".shx", ".dbf"):
+            assert written[pieces][ext] == written[1][ext], (pieces, ext)
+    # GDAL reads the measures of the input back from the streamed file.
+    def measures(name):
+        source = ogr.Open(name)  # the layer lives as long as its source
+        values = []
+        for feature in source.GetLayer(0):
+            geometry = feature.GetGeometryRef()
+            values.append(None if geometry is None else geometry.ExportToIsoWkt())
+        return values
+    assert measures(os.path.join(folder, "m7.shp")) == measures(os.path.join(folder, "m1.shp"))
+    assert len(measures(os.path.join(folder, "m7.shp"))) == feature_count(path)
+
+
+def test_a_piece_goes_once_written_when_its_producer_releases_data(folder):
+    # Between reader and writer a filter holding the piece: with its release
+    # flag on, the piece it holds is gone before the reader makes the next.
+    from vtkmodules.vtkFiltersCore import vtkPassThrough
+    path = copy_set(os.path.join(SF, "nc.shp"), folder, "nc")
+    reader = k.vtkShapefileReader()
+    reader.SetFileName(path)
+    middle = vtkPassThrough()
+    middle.SetInputConnection(reader.GetOutputPort())
+    middle.ReleaseDataFlagOn()
+    held = []
+    reader.AddObserver("StartEvent", lambda o, e: held.append(
+        middle.GetOutputDataObject(0).GetNumberOfPoints()))
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(middle.GetOutputPort())
+    writer.SetNumberOfPieces(4)
+    writer.SetFileName(os.path.join(folder, "released.shp"))
+    assert writer.Write() == 1
+    assert held == [0, 0, 0, 0]
+    assert feature_count(os.path.join(folder, "released.shp")) == 100
