@@ -34,8 +34,11 @@
  * M range the records' M ranges are rewritten in place after the last piece
  * (one pass over the .shp through a bounded window). When a later piece
  * needs other choices (a shape type with Z or multipoints where the first
- * piece had none, a wider attribute field, other columns) the writer starts
- * again and reads the input whole. Grouping rings into records with
+ * piece had none, a wider attribute field) the writer first surveys the
+ * pieces, writing nothing, and then writes them with the choices of all:
+ * still one piece at a time. Only when pieces disagree in what no survey
+ * mends (record numbers or M values in some pieces only, other columns)
+ * does it start again and read the input whole. Grouping rings into records with
  * holes (RemoveHoles on, polygon cells without record numbers) needs every
  * ring at once: then too the input is read whole.
  */
@@ -48,6 +51,7 @@
 #include <memory> // for std::unique_ptr
 
 class vtkCoordinateSystem;
+class vtkShapefileWriterPlan;
 class vtkShapefileWriterStream;
 
 class VTKKARTOVEX_EXPORT vtkShapefileWriter : public vtkPolyDataAlgorithm
@@ -180,8 +184,12 @@ protected:
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
   // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
-  // other choices than the first (start again with the input whole).
+  // what only the whole input gives (start again with it whole), 3 the
+  // piece needs other choices than the first (survey the pieces first).
   int WritePiece(vtkPolyData* input, bool last);
+  // Notes what a piece needs of the shape type and fields; false when the
+  // pieces cannot be written in one pass of pieces.
+  bool SurveyPiece(vtkPolyData* input);
   // Null records for the reader's skipped records numbered below number.
   void FillSkippedRecords(vtkIdType number);
   // Closes the files and puts them in place after the last piece.
@@ -212,6 +220,7 @@ private:
   int PiecesInUse;
   bool ReadWhole;
   std::unique_ptr<vtkShapefileWriterStream> Stream;
+  std::unique_ptr<vtkShapefileWriterPlan> Plan;
 };
 
 #endif

@@ -346,3 +346,46 @@ def test_a_piece_goes_once_written_when_its_producer_releases_data(folder):
     assert writer.Write() == 1
     assert held == [0, 0, 0, 0]
     assert feature_count(os.path.join(folder, "released.shp")) == 100
+
+
+def changing_set(folder, kind):
+    """Records whose last ones need another shape type than the first ones:
+    multipoints of one point, then of three; lines at z = 0, then rising."""
+    path = os.path.join(folder, kind)
+    with pyshp.Writer(path, shapeType={"multipoint": pyshp.MULTIPOINT,
+                                       "rising": pyshp.POLYLINEZ}[kind]) as w:
+        w.field("ID", "N", 9, 0)
+        for i in range(12):
+            if kind == "multipoint":
+                w.multipoint([[i, 0]] if i < 8 else [[i, 0], [i, 1], [i, 2]])
+            else:
+                w.linez([[(i, 0, 0 if i < 8 else i), (i, 1, 0 if i < 8 else 2 * i)]])
+            w.record(i)
+    return path + ".shp"
+
+
+@pytest.mark.parametrize("kind,shape_type", [("multipoint", 8), ("rising", 13)])
+def test_pieces_needing_another_shape_type_are_surveyed_not_read_whole(kind, shape_type, folder):
+    path = changing_set(folder, kind)
+    written = {}
+    for pieces in (1, 2, 3, 7):
+        reader = k.vtkShapefileReader()
+        reader.SetFileName(path)
+        requests = []
+        reader.AddObserver("EndEvent", lambda o, e: requests.append(o.GetNumberOfRecords()))
+        writer = k.vtkShapefileWriter()
+        writer.SetInputConnection(reader.GetOutputPort())
+        writer.SetNumberOfPieces(pieces)
+        out = os.path.join(folder, "t%d.shp" % pieces)
+        writer.SetFileName(out)
+        assert writer.Write() == 1
+        written[pieces] = files(os.path.splitext(out)[0])
+        assert int.from_bytes(written[pieces][".shp"][32:36], "little") == shape_type
+        if pieces > 1:
+            # Piece by piece: a first pass up to the piece that disagrees, a
+            # survey and the write, none of them of the whole input.
+            assert max(requests) < 12 and len(requests) <= 3 * pieces
+    for pieces in (2, 3, 7):
+        for ext in (".shp", ".shx", ".dbf"):
+            assert written[pieces][ext] == written[1][ext], (pieces, ext)
+    assert feature_count(os.path.join(folder, "t7.shp")) == 12
