@@ -185,29 +185,39 @@ def files(base):
     return out
 
 
+def records(output_reader):
+    return output_reader.GetNumberOfRecords()
+
+
+def write_in_pieces(path, out, pieces, observe, measures=False):
+    """Writes the Shapefile at path to out through reader -> writer in pieces;
+    observe(reader) is noted each time the reader has made a piece. Returns
+    the file set written and the notes."""
+    reader = k.vtkShapefileReader()
+    reader.SetFileName(path)
+    notes = []
+    reader.AddObserver("EndEvent", lambda o, e: notes.append(observe(o)))
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(reader.GetOutputPort())
+    writer.SetCoordinateSystem(reader.GetCoordinateSystem())
+    if measures:
+        writer.SetMArrayName("M")
+    writer.SetNumberOfPieces(pieces)
+    writer.SetFileName(out)
+    assert writer.Write() == 1
+    return files(os.path.splitext(out)[0]), notes
+
+
 @pytest.mark.parametrize("source", SOURCES + ["small"], ids=os.path.basename)
 def test_writer_pieces_write_the_one_piece_file_set(source, folder):
     # The 5 records of the small file in 7 pieces: some pieces are empty.
     path = small_set(folder, 5) if source == "small" else copy_set(source, folder, "in")
     results = {}
     for pieces in (1, 2, 3, 7):
-        reader = k.vtkShapefileReader()
-        reader.SetFileName(path)
-        requests = []
-        reader.AddObserver("EndEvent", lambda o, e: requests.append(o.GetNumberOfRecords()))
-        writer = k.vtkShapefileWriter()
-        writer.SetInputConnection(reader.GetOutputPort())
-        writer.SetCoordinateSystem(reader.GetCoordinateSystem())
-        writer.SetMArrayName("M")
-        writer.SetNumberOfPieces(pieces)
         out = os.path.join(folder, "out%d.shp" % pieces)
-        writer.SetFileName(out)
-        assert writer.Write() == 1
-        results[pieces] = files(os.path.splitext(out)[0])
-        # The input was asked for the pieces one by one (or, where a later
-        # piece needs a wider M range, for the whole input once more).
-        assert len(requests) == pieces or requests[-1] == reader.GetNumberOfRecords() == sum(
-            requests[:-1]) or requests[-1] == feature_count(path)
+        results[pieces], requests = write_in_pieces(path, out, pieces, records, measures=True)
+        # The input was asked for the pieces one by one, each once.
+        assert len(requests) == pieces
         assert feature_count(out) == feature_count(path)
     for pieces in (2, 3, 7):
         for ext in (".shp", ".shx", ".dbf"):
@@ -293,24 +303,15 @@ def test_measured_input_streams_with_the_one_piece_output(source, folder):
     path = source if os.path.isabs(source) else measured_set(folder, source)
     written = {}
     for pieces in (1, 2, 3, 7):
-        reader = k.vtkShapefileReader()
-        reader.SetFileName(path)
-        ranges = []
-        reader.AddObserver("EndEvent", lambda o, e: ranges.append(
-            o.GetOutput().GetPointData().GetArray("M").GetRange()))
-        writer = k.vtkShapefileWriter()
-        writer.SetInputConnection(reader.GetOutputPort())
-        writer.SetMArrayName("M")
-        writer.SetNumberOfPieces(pieces)
         out = os.path.join(folder, "m%d.shp" % pieces)
-        writer.SetFileName(out)
-        assert writer.Write() == 1
+        written[pieces], ranges = write_in_pieces(
+            path, out, pieces, lambda o: o.GetOutput().GetPointData().GetArray("M").GetRange(),
+            measures=True)
         # Each piece was read once, and none was read whole again although
         # later pieces widen the M range of the first.
         assert len(ranges) == pieces
         if pieces > 1:
             assert max(r[1] for r in ranges) > ranges[0][1]
-        written[pieces] = files(os.path.splitext(out)[0])
     for pieces in (2, 3, 7):
         for ext in (".shp", ".shx", ".dbf"):
             assert written[pieces][ext] == written[1][ext], (pieces, ext)
@@ -369,17 +370,8 @@ def test_pieces_needing_another_shape_type_are_surveyed_not_read_whole(kind, sha
     path = changing_set(folder, kind)
     written = {}
     for pieces in (1, 2, 3, 7):
-        reader = k.vtkShapefileReader()
-        reader.SetFileName(path)
-        requests = []
-        reader.AddObserver("EndEvent", lambda o, e: requests.append(o.GetNumberOfRecords()))
-        writer = k.vtkShapefileWriter()
-        writer.SetInputConnection(reader.GetOutputPort())
-        writer.SetNumberOfPieces(pieces)
         out = os.path.join(folder, "t%d.shp" % pieces)
-        writer.SetFileName(out)
-        assert writer.Write() == 1
-        written[pieces] = files(os.path.splitext(out)[0])
+        written[pieces], requests = write_in_pieces(path, out, pieces, records)
         assert int.from_bytes(written[pieces][".shp"][32:36], "little") == shape_type
         if pieces > 1:
             # Piece by piece: a first pass up to the piece that disagrees, a
