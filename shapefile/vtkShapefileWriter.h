@@ -24,23 +24,25 @@
  * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
  * n - 1 one after another (through the streaming pipeline's piece request)
  * and appends their records, so that a pipeline whose source answers piece
- * requests (vtkShapefileReader) is written in memory bounded by a piece; when
- * a source upstream does not (a data set given with SetInputData), the input
- * is read whole. With a source whose pieces together are its whole output,
- * cell for cell (vtkShapefileReader's are), the
- * file set is the one a write of the whole input gives, byte for byte: the
- * shape type and attribute fields are chosen from the first piece with
+ * requests (vtkShapefileReader) is written in memory bounded by a piece; an
+ * input whose producer has its release-data flag on gives up each piece as
+ * soon as it is written (the pipeline alone would keep it until the last).
+ * When a source upstream does not answer piece requests (a data set given
+ * with SetInputData), the input is read whole. With a source whose pieces
+ * together are its whole output, cell for cell (vtkShapefileReader's are),
+ * the file set is the one a write of the whole input gives, byte for byte:
+ * the shape type and attribute fields are chosen from the first piece with
  * points, the box is completed at the end, and when later pieces widen the
  * M range the records' M ranges are rewritten in place after the last piece
  * (one pass over the .shp through a bounded window). When a later piece
  * needs other choices (a shape type with Z or multipoints where the first
  * piece had none, a wider attribute field) the writer first surveys the
- * pieces, writing nothing, and then writes them with the choices of all:
+ * pieces, writing nothing, and then writes them with the choices of all,
  * still one piece at a time. Only when pieces disagree in what no survey
  * mends (record numbers or M values in some pieces only, other columns)
- * does it start again and read the input whole. Grouping rings into records with
- * holes (RemoveHoles on, polygon cells without record numbers) needs every
- * ring at once: then too the input is read whole.
+ * does it start again and read the input whole. Grouping rings into records
+ * with holes (RemoveHoles on, polygon cells without record numbers) needs
+ * every ring at once: then too the input is read whole.
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
