@@ -15,6 +15,8 @@
 #include "kartovex_vector_convert.h"
 #include "kartovex_vtp_output.h"
 
+#include "vtkCallbackCommand.h"
+#include "vtkCommand.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
 #include "vtkInformation.h"
@@ -108,7 +110,7 @@ public:
   static PieceTally* New();
   vtkTypeMacro(PieceTally, vtkPolyDataAlgorithm);
 
-  vtkShapefileReader* Reader = nullptr; // its output is the piece before reprojection
+  vtkIdType ReaderPoints = 0; // points of the piece before reprojection
   bool Reprojected = false;
   bool Lost = false;      // a reprojection left points out
   bool LastSeen = false;  // the last piece came through
@@ -139,7 +141,7 @@ protected:
     vtkIdType outside = 0;
     if (this->Reprojected)
     {
-      if (input->GetNumberOfPoints() != this->Reader->GetOutput()->GetNumberOfPoints())
+      if (input->GetNumberOfPoints() != this->ReaderPoints)
       {
         // The transform said why; nothing more is written.
         this->Lost = true;
@@ -210,7 +212,17 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
   vtkIdType& points)
 {
   vtkNew<PieceTally> tally;
-  tally->Reader = reader;
+  // The reader's piece goes as soon as the next step has taken it; its
+  // point count stays for the tally's check of the reprojection.
+  tally->ReaderPoints = reader->GetOutput()->GetNumberOfPoints();
+  vtkNew<vtkCallbackCommand> countPoints;
+  countPoints->SetClientData(tally.Get());
+  countPoints->SetCallback([](vtkObject* caller, unsigned long, void* clientData, void*) {
+    static_cast<PieceTally*>(clientData)->ReaderPoints =
+      static_cast<vtkShapefileReader*>(caller)->GetOutput()->GetNumberOfPoints();
+  });
+  reader->AddObserver(vtkCommand::EndEvent, countPoints);
+  reader->ReleaseDataFlagOn();
   vtkNew<vtkCoordinateSystemTransform> transform;
   vtkNew<vtkTransformFilter> filter;
   if (target)
@@ -228,8 +240,6 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
   {
     tally->SetInputConnection(reader->GetOutputPort());
   }
-  // Each piece's data goes as soon as the next step has taken it (the
-  // reader's stays for the tally's check, until the next piece is read).
   filter->ReleaseDataFlagOn();
   tally->ReleaseDataFlagOn();
   // The tally's refusal is told below in the tool's words.

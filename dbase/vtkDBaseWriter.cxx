@@ -307,6 +307,25 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
   }
   return length;
 }
+
+// Whether two plans of a table's columns give the same fields but for their
+// lengths.
+bool SameColumns(const std::vector<WriterColumn>& a, const std::vector<WriterColumn>& b)
+{
+  if (a.size() != b.size())
+  {
+    return false;
+  }
+  for (std::size_t c = 0; c < a.size(); ++c)
+  {
+    if (a[c].Kind != b[c].Kind || a[c].DataType != b[c].DataType || a[c].Name != b[c].Name ||
+      a[c].Decimals != b[c].Decimals || a[c].MaximumDecimals != b[c].MaximumDecimals)
+    {
+      return false;
+    }
+  }
+  return true;
+}
 }
 
 class vtkDBaseWriterInternals
@@ -322,6 +341,7 @@ public:
   bool Failed = false; // a write failed since Initialize
   std::vector<char> Record;
   std::string Scratch;
+  std::vector<WriterColumn> Surveyed; // the widest fields of the pieces surveyed
 };
 
 vtkDBaseWriter::vtkDBaseWriter()
@@ -346,7 +366,8 @@ namespace
 // then widened to the column's widest value. Returns the record length
 // without the deletion flag.
 int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColumn>& columnsOut,
-  std::vector<kartovex_dbase::FieldDescriptor>& fieldsOut, std::string& scratch)
+  std::vector<kartovex_dbase::FieldDescriptor>& fieldsOut, std::string& scratch,
+  const std::vector<WriterColumn>* widest = nullptr)
 {
   columnsOut.clear();
   fieldsOut.clear();
@@ -511,6 +532,11 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
       field.Type = 'F';
     }
     widen(column);
+    if (widest && static_cast<std::size_t>(i) < widest->size())
+    {
+      // At least as wide as the surveyed pieces need.
+      column.Length = std::max(column.Length, (*widest)[static_cast<std::size_t>(i)].Length);
+    }
     field.Length = column.Length;
     field.Decimals = column.Kind == ColumnKind::Real ? column.Decimals : 0;
     field.Offset = offset;
@@ -551,7 +577,12 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   // that no number is cut; text is cut only beyond 254 bytes.
   std::vector<kartovex_dbase::FieldDescriptor> fields;
   const int count = table->GetNumberOfArrays();
-  const int offset = PlanFields(this, table, in.Columns, fields, in.Scratch);
+  int offset = PlanFields(this, table, in.Columns, fields, in.Scratch);
+  if (!in.Surveyed.empty() && SameColumns(in.Columns, in.Surveyed))
+  {
+    offset = PlanFields(this, table, in.Columns, fields, in.Scratch, &in.Surveyed);
+  }
+  in.Surveyed.clear();
   const long headerLength = 32L * count + 33;
   const long recordLength = 1L + offset;
   if (headerLength > 0xFFFF || recordLength > 0xFFFF)
@@ -621,17 +652,13 @@ int vtkDBaseWriter::ContinueWith(vtkFieldData* table)
   std::vector<WriterColumn> columns;
   std::vector<kartovex_dbase::FieldDescriptor> fields;
   PlanFields(this, table, columns, fields, in.Scratch);
-  if (columns.size() != in.Columns.size())
+  if (!SameColumns(columns, in.Columns))
   {
     return 0;
   }
   for (std::size_t c = 0; c < columns.size(); ++c)
   {
-    const WriterColumn& now = columns[c];
-    const WriterColumn& then = in.Columns[c];
-    if (now.Kind != then.Kind || now.DataType != then.DataType || now.Name != then.Name ||
-      now.Decimals != then.Decimals || now.MaximumDecimals != then.MaximumDecimals ||
-      now.Length > then.Length)
+    if (columns[c].Length > in.Columns[c].Length)
     {
       return 0;
     }
@@ -641,6 +668,38 @@ int vtkDBaseWriter::ContinueWith(vtkFieldData* table)
     in.Columns[c].Array = columns[c].Array;
   }
   in.Table = table;
+  return 1;
+}
+
+int vtkDBaseWriter::SurveyPiece(vtkFieldData* table)
+{
+  vtkDBaseWriterInternals& in = *this->Internals;
+  if (!table)
+  {
+    in.Surveyed.clear();
+    return 0;
+  }
+  std::vector<WriterColumn> columns;
+  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  PlanFields(this, table, columns, fields, in.Scratch);
+  for (WriterColumn& column : columns)
+  {
+    column.Array = nullptr; // the piece's arrays may go
+  }
+  if (in.Surveyed.empty())
+  {
+    in.Surveyed = std::move(columns);
+    return 1;
+  }
+  if (!SameColumns(columns, in.Surveyed))
+  {
+    in.Surveyed.clear();
+    return 0;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c)
+  {
+    in.Surveyed[c].Length = std::max(in.Surveyed[c].Length, columns[c].Length);
+  }
   return 1;
 }
 

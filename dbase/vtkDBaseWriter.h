@@ -151,6 +151,16 @@ public:
   int ContinueWith(vtkFieldData* table);
 
   /**
+   * Widen the fields the next Initialize chooses so that they hold the
+   * values of table too: for a table written piece by piece, survey every
+   * piece before Initialize is called with the first, and the records are
+   * those a write of all pieces at once gives. Returns 1, or 0 (forgetting
+   * the pieces surveyed so far) when table's columns differ in number, kind
+   * or name from those of the pieces before.
+   */
+  int SurveyPiece(vtkFieldData* table);
+
+  /**
    * Let go of the table given last (to Initialize or ContinueWith), so that
    * its arrays can go: WriteTuple then writes nothing until ContinueWith
    * gives the next piece; WriteEmptyRecord still writes.

@@ -8,6 +8,7 @@
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkCommand.h"
+#include "vtkDemandDrivenPipeline.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFieldData.h"
@@ -147,6 +148,63 @@ bool TableIsComplete(const std::string& path, long long records)
   const long long recordLength = head[10] | (head[11] << 8);
   return count == records && size >= headerLength + count * recordLength;
 }
+
+// The columns a piece's records get: its cell data without the record number
+// array (which is ignored when it does not hold one value per cell), or, for
+// cell data without arrays and without record numbers, a "vtkid" column
+// numbering the cells from firstCell.
+struct PieceColumns
+{
+  vtkDataArray* RecordNumbers = nullptr;
+  bool BadRecordNumbers = false;
+  vtkSmartPointer<vtkFieldData> Table;
+  bool DummyIds = false;
+};
+
+PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdType firstCell)
+{
+  PieceColumns piece;
+  vtkFieldData* cellData = input->GetCellData();
+  const vtkIdType numCells = input->GetNumberOfCells();
+  piece.Table = cellData;
+  if (recordNumberName && *recordNumberName)
+  {
+    piece.RecordNumbers = vtkDataArray::SafeDownCast(cellData->GetAbstractArray(recordNumberName));
+    if (piece.RecordNumbers &&
+      (piece.RecordNumbers->GetNumberOfComponents() != 1 ||
+        piece.RecordNumbers->GetNumberOfTuples() != numCells))
+    {
+      piece.RecordNumbers = nullptr;
+      piece.BadRecordNumbers = true;
+    }
+    if (piece.RecordNumbers)
+    {
+      piece.Table = vtkSmartPointer<vtkFieldData>::New();
+      for (int a = 0; a < cellData->GetNumberOfArrays(); ++a)
+      {
+        if (cellData->GetAbstractArray(a) != piece.RecordNumbers)
+        {
+          piece.Table->AddArray(cellData->GetAbstractArray(a));
+        }
+      }
+    }
+  }
+  if (piece.Table->GetNumberOfArrays() == 0 && !piece.RecordNumbers)
+  {
+    vtkNew<vtkIntArray> ids;
+    ids->SetName("vtkid");
+    ids->SetNumberOfComponents(1);
+    ids->SetNumberOfTuples(numCells);
+    for (vtkIdType k = 0; k < numCells; ++k)
+    {
+      ids->SetValue(k, static_cast<int>(k + firstCell));
+    }
+    piece.Table = vtkSmartPointer<vtkFieldData>::New();
+    piece.Table->AddArray(ids);
+    piece.DummyIds = true;
+  }
+  return piece;
+}
 }
 
 vtkShapefileWriter::vtkShapefileWriter()
@@ -232,6 +290,7 @@ public:
   bool HasM = false;
   double NoM = NoMeasure;
   double MRange[2] = { NoMeasure, NoMeasure };
+  bool MRangeGrown = false; // a later piece widened the range of the first
   double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
@@ -242,16 +301,30 @@ public:
   std::string DbfTemp;
   std::string PrjTemp;
   shp::ShpFileWriter Geometry;
-  vtkNew<vtkDBaseWriter> Attributes;
+  vtkSmartPointer<vtkDBaseWriter> Attributes;
   vtkNew<vtkCallbackCommand> Forward;
   TableMessages Relay{ nullptr, std::string(), std::string() };
   bool TableWritten = true;
+};
+
+// What a survey of all pieces found that the first piece does not show:
+// the choices the write pass that follows makes from the first piece.
+class vtkShapefileWriterPlan
+{
+public:
+  bool Surveying = true; // false once every piece was surveyed
+  bool SeenPoints = false;
+  double ZRange[2] = { 0, 0 }; // of all pieces: one z only keeps the flat types
+  bool MultiPoints = false;    // a vertex cell of several points
+  vtkIdType Cells = 0;         // cells of the pieces surveyed
+  vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
 
 int vtkShapefileWriter::Write()
 {
   // A write the pipeline broke off (a piece that failed upstream) is over.
   this->Stream.reset();
+  this->Plan.reset();
   this->CurrentPiece = 0;
   this->ReadWhole = false;
   this->Written = 0;
@@ -324,29 +397,71 @@ int vtkShapefileWriter::RequestUpdateExtent(
 int vtkShapefileWriter::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector*)
 {
-  if (this->CurrentPiece == 0 || !this->Stream)
+  const bool surveying = this->Plan && this->Plan->Surveying;
+  if (!surveying && (this->CurrentPiece == 0 || !this->Stream))
   {
     this->CurrentPiece = 0;
     this->Stream = std::make_unique<vtkShapefileWriterStream>();
+    // A write after a survey chooses the fields the survey found.
+    this->Stream->Attributes = this->Plan ? this->Plan->Attributes.Get()
+                                          : vtkSmartPointer<vtkDBaseWriter>::New().Get();
     this->Written = 0;
     this->NumberOfRecords = 0;
     // Each write tells its own outcome, not the one of a write before.
     this->SetErrorCode(vtkErrorCode::NoError);
   }
   const bool last = this->CurrentPiece + 1 >= this->PiecesInUse;
-  const int result = this->WritePiece(vtkPolyData::GetData(inputVector[0], 0), last);
+  vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
+  int result = 1;
+  if (surveying)
+  {
+    result = this->SurveyPiece(input) ? 1 : 2;
+  }
+  else
+  {
+    result = this->WritePiece(input, last);
+  }
   auto stop = [this, request]() {
     this->Stream.reset();
+    this->Plan.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = false;
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
   };
-  if (result == 2)
+  // The pipeline keeps a streaming writer's input until the last piece; a
+  // producer that asks for its data to go once used loses each piece here,
+  // before the next one is made.
+  auto releasePiece = [inputVector]() {
+    vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+    vtkDataObject* piece = inInfo ? inInfo->Get(vtkDataObject::DATA_OBJECT()) : nullptr;
+    if (piece &&
+      (vtkDataObject::GetGlobalReleaseDataFlag() ||
+        (inInfo->Has(vtkDemandDrivenPipeline::RELEASE_DATA()) &&
+          inInfo->Get(vtkDemandDrivenPipeline::RELEASE_DATA()))))
+    {
+      piece->ReleaseData();
+    }
+  };
+  if (result == 3 && !this->Plan)
   {
-    // A later piece needs what the first did not show (another shape type,
-    // M range or field width, or ring grouping): start again, whole.
+    // A later piece needs other choices than the first (a shape type with
+    // Z or multipoints, a wider field): survey all pieces, then write them.
+    vtkDebugMacro("Piece " << this->CurrentPiece << " disagrees with the first; surveying the pieces");
+    this->Stream.reset();
+    this->Plan = std::make_unique<vtkShapefileWriterPlan>();
+    this->CurrentPiece = 0;
+    releasePiece();
+    request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
+    return 1;
+  }
+  if (result == 2 || result == 3)
+  {
+    // A later piece needs what only the whole input shows (ring grouping,
+    // record numbers or M values in some pieces only, other columns), or
+    // disagrees even with the survey: start again, whole.
     vtkDebugMacro("Piece " << this->CurrentPiece << " disagrees with the first; writing the input whole");
     this->Stream.reset();
+    this->Plan.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = true;
     this->PiecesInUse = 1;
@@ -358,8 +473,18 @@ int vtkShapefileWriter::RequestData(
     stop();
     return 0;
   }
+  if (surveying && last)
+  {
+    // Every piece surveyed: now the write, from the first piece.
+    this->Plan->Surveying = false;
+    this->CurrentPiece = 0;
+    releasePiece();
+    request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
+    return 1;
+  }
   if (!last)
   {
+    releasePiece();
     ++this->CurrentPiece;
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
@@ -386,31 +511,14 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
 
   // Record numbers: cells sharing one are the parts of one record. That
   // array is no column of the table.
-  vtkFieldData* table = input->GetCellData();
-  vtkDataArray* recordNumbers = nullptr;
-  vtkNew<vtkFieldData> columns;
-  if (this->RecordNumberArrayName && *this->RecordNumberArrayName)
+  const PieceColumns pieceColumns = ColumnsOf(input, this->RecordNumberArrayName, st.CellOffset);
+  if (pieceColumns.BadRecordNumbers)
   {
-    recordNumbers = vtkDataArray::SafeDownCast(table->GetAbstractArray(this->RecordNumberArrayName));
-    if (recordNumbers &&
-      (recordNumbers->GetNumberOfComponents() != 1 || recordNumbers->GetNumberOfTuples() != numCells))
-    {
-      vtkWarningMacro("The record number array " << this->RecordNumberArrayName
-                                                 << " does not hold one value per cell; ignored");
-      recordNumbers = nullptr;
-    }
-    if (recordNumbers)
-    {
-      for (int a = 0; a < table->GetNumberOfArrays(); ++a)
-      {
-        if (table->GetAbstractArray(a) != recordNumbers)
-        {
-          columns->AddArray(table->GetAbstractArray(a));
-        }
-      }
-      table = columns;
-    }
+    vtkWarningMacro("The record number array " << this->RecordNumberArrayName
+                                               << " does not hold one value per cell; ignored");
   }
+  vtkDataArray* recordNumbers = pieceColumns.RecordNumbers;
+  vtkFieldData* table = pieceColumns.Table;
   // The records the reader skipped (null shapes), which become null
   // records again at their places among the numbered ones; records a filter
   // removed since leave no trace.
@@ -453,26 +561,10 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   }
 
   // Attribute table: the cell data, or a "vtkid" column numbering the cells.
-  vtkNew<vtkFieldData> dummy;
-  bool dummyIds = false;
-  if (table->GetNumberOfArrays() == 0 && recordNumbers)
+  const bool dummyIds = pieceColumns.DummyIds;
+  if (dummyIds || table->GetNumberOfArrays() == 0)
   {
-    // Records read from a Shapefile whose table had no columns: none again.
-  }
-  else if (table->GetNumberOfArrays() == 0)
-  {
-    vtkDebugMacro("Generating dummy array");
-    vtkNew<vtkIntArray> ids;
-    ids->SetName("vtkid");
-    ids->SetNumberOfComponents(1);
-    ids->SetNumberOfTuples(numCells);
-    for (vtkIdType k = 0; k < numCells; ++k)
-    {
-      ids->SetValue(k, static_cast<int>(k + st.CellOffset));
-    }
-    dummy->AddArray(ids);
-    table = dummy;
-    dummyIds = true;
+    // Records read from a Shapefile whose table had no columns get none again.
   }
   else
   {
@@ -513,7 +605,10 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   vtkCellArray* cells = nullptr;
   if (!st.Started)
   {
-    const bool flat = bounds[4] == bounds[5] || this->Dimension == 2;
+    // One z in all pieces (as the survey found) keeps the flat types.
+    const vtkShapefileWriterPlan* plan = this->Plan.get();
+    const bool flat = this->Dimension == 2 ||
+      (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
     const bool withZ = !(flat && !namedM);
     // Shape type of a header-only file set, 0 when empty input is refused.
     std::int32_t emptyType = this->EmptyShapeType;
@@ -548,7 +643,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     else if (numVerts > 0)
     {
       cells = input->GetVerts();
-      const bool multi = cells->GetMaxCellSize() > 1;
+      const bool multi = cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
       type =
         multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
     }
@@ -581,11 +676,22 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
     const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
       (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((mArray != nullptr) != st.HasM || (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1])) ||
-      (!st.WithZ && !flatHere) ||
-      ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
+    if ((mArray != nullptr) != st.HasM)
     {
       return 2;
+    }
+    if ((!st.WithZ && !flatHere) ||
+      ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
+    {
+      return 3;
+    }
+    if (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1]))
+    {
+      // The records written so far carry a narrower M range: they get the
+      // range of all pieces at the end.
+      st.MRange[0] = std::min(st.MRange[0], mRange[0]);
+      st.MRange[1] = std::max(st.MRange[1], mRange[1]);
+      st.MRangeGrown = true;
     }
   }
   auto numberOf = [recordNumbers](vtkIdType c) {
@@ -650,7 +756,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   }
   else if (!st.Attributes->ContinueWith(table))
   {
-    return 2;
+    return 3;
   }
   const std::string& base = st.Base;
 
@@ -959,6 +1065,31 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   return 1;
 }
 
+bool vtkShapefileWriter::SurveyPiece(vtkPolyData* input)
+{
+  vtkShapefileWriterPlan& plan = *this->Plan;
+  if (!input)
+  {
+    return false;
+  }
+  const PieceColumns columns = ColumnsOf(input, this->RecordNumberArrayName, plan.Cells);
+  plan.Cells += input->GetNumberOfCells();
+  if (input->GetNumberOfPoints() > 0)
+  {
+    double bounds[6];
+    input->GetBounds(bounds);
+    plan.ZRange[0] = plan.SeenPoints ? std::min(plan.ZRange[0], bounds[4]) : bounds[4];
+    plan.ZRange[1] = plan.SeenPoints ? std::max(plan.ZRange[1], bounds[5]) : bounds[5];
+    plan.SeenPoints = true;
+  }
+  plan.MultiPoints = plan.MultiPoints || input->GetVerts()->GetMaxCellSize() > 1;
+  if (input->GetNumberOfCells() == 0 && input->GetNumberOfPoints() == 0)
+  {
+    return true; // an empty piece adds no rows (and its table may have no columns)
+  }
+  return plan.Attributes->SurveyPiece(columns.Table) != 0;
+}
+
 void vtkShapefileWriter::FillSkippedRecords(vtkIdType number)
 {
   // Null records for the skipped records numbered below `number`.
@@ -997,6 +1128,12 @@ int vtkShapefileWriter::FinishWrite()
   header.ZMin = st.Bounds[4];
   header.ZMax = st.Bounds[5];
   st.Geometry.SetFinalHeader(header);
+  if (st.MRangeGrown && (st.Type == shp::PolyLineZ || st.Type == shp::PolygonZ))
+  {
+    // Every record gets the M range of all pieces, as a write of the whole
+    // input gives them (a failure shows at Close).
+    st.Geometry.RewriteMeasureRanges(st.MRange[0], st.MRange[1]);
+  }
   const bool geometryWritten = st.Geometry.Close();
   st.Attributes->Finalize();
   if (!geometryWritten)

@@ -24,18 +24,25 @@
  * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
  * n - 1 one after another (through the streaming pipeline's piece request)
  * and appends their records, so that a pipeline whose source answers piece
- * requests (vtkShapefileReader) is written in memory bounded by a piece; when
- * a source upstream does not (a data set given with SetInputData), the input
- * is read whole. With a source whose pieces together are its whole output,
- * cell for cell (vtkShapefileReader's are), the
- * file set is the one a write of the whole input gives, byte for byte: the
- * shape type, M range and attribute fields are chosen from the first piece
- * with points and the box is completed at the end. When a later piece needs
- * other choices (a shape type with Z or multipoints where the first piece
- * had none, a wider M range or attribute field, other columns) the writer
- * starts again and reads the input whole. Grouping rings into records with
- * holes (RemoveHoles on, polygon cells without record numbers) needs every
- * ring at once: then too the input is read whole.
+ * requests (vtkShapefileReader) is written in memory bounded by a piece; an
+ * input whose producer has its release-data flag on gives up each piece as
+ * soon as it is written (the pipeline alone would keep it until the last).
+ * When a source upstream does not answer piece requests (a data set given
+ * with SetInputData), the input is read whole. With a source whose pieces
+ * together are its whole output, cell for cell (vtkShapefileReader's are),
+ * the file set is the one a write of the whole input gives, byte for byte:
+ * the shape type and attribute fields are chosen from the first piece with
+ * points, the box is completed at the end, and when later pieces widen the
+ * M range the records' M ranges are rewritten in place after the last piece
+ * (one pass over the .shp through a bounded window). When a later piece
+ * needs other choices (a shape type with Z or multipoints where the first
+ * piece had none, a wider attribute field) the writer first surveys the
+ * pieces, writing nothing, and then writes them with the choices of all,
+ * still one piece at a time. Only when pieces disagree in what no survey
+ * mends (record numbers or M values in some pieces only, other columns)
+ * does it start again and read the input whole. Grouping rings into records
+ * with holes (RemoveHoles on, polygon cells without record numbers) needs
+ * every ring at once: then too the input is read whole.
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
@@ -46,6 +53,7 @@
 #include <memory> // for std::unique_ptr
 
 class vtkCoordinateSystem;
+class vtkShapefileWriterPlan;
 class vtkShapefileWriterStream;
 
 class VTKKARTOVEX_EXPORT vtkShapefileWriter : public vtkPolyDataAlgorithm
@@ -178,8 +186,12 @@ protected:
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
   // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
-  // other choices than the first (start again with the input whole).
+  // what only the whole input gives (start again with it whole), 3 the
+  // piece needs other choices than the first (survey the pieces first).
   int WritePiece(vtkPolyData* input, bool last);
+  // Notes what a piece needs of the shape type and fields; false when the
+  // pieces cannot be written in one pass of pieces.
+  bool SurveyPiece(vtkPolyData* input);
   // Null records for the reader's skipped records numbered below number.
   void FillSkippedRecords(vtkIdType number);
   // Closes the files and puts them in place after the last piece.
@@ -210,6 +222,7 @@ private:
   int PiecesInUse;
   bool ReadWhole;
   std::unique_ptr<vtkShapefileWriterStream> Stream;
+  std::unique_ptr<vtkShapefileWriterPlan> Plan;
 };
 
 #endif

@@ -58,7 +58,7 @@ inline void Create(const Fixture& f, int records)
   DBFAddField(dbf, "KIND", FTString, 12, 0);
   DBFAddField(dbf, "CODE", FTInteger, 8, 0);
   DBFAddField(dbf, "SCORE", FTDouble, 24, 15);
-  std::vector<double> x, y;
+  std::vector<double> x, y, m;
   std::vector<int> starts;
   for (int r = 0; r < records; ++r)
   {
@@ -66,19 +66,25 @@ inline void Create(const Fixture& f, int records)
     const double cy = (r / 1000) * 10.0 + 4000000.0;
     x.clear();
     y.clear();
+    m.clear();
     starts.clear();
     if (f.Type == SHPT_POINT)
     {
       x.push_back(cx + 0.123);
       y.push_back(cy + 0.456);
     }
-    else if (f.Type == SHPT_ARC)
+    else if (f.Type == SHPT_ARC || f.Type == SHPT_ARCM)
     {
+      // Measured lines: M rising along the file.
       starts.push_back(0);
       for (int i = 0; i < 10; ++i)
       {
         x.push_back(cx + i * 0.7);
         y.push_back(cy + std::sin(i) * 2);
+        if (f.Type == SHPT_ARCM)
+        {
+          m.push_back(r * 0.5 + i);
+        }
       }
     }
     else
@@ -101,7 +107,7 @@ inline void Create(const Fixture& f, int records)
     }
     SHPObject* object = SHPCreateObject(f.Type, r, static_cast<int>(starts.size()),
       starts.empty() ? nullptr : starts.data(), nullptr, static_cast<int>(x.size()), x.data(),
-      y.data(), nullptr, nullptr);
+      y.data(), nullptr, m.empty() ? nullptr : m.data());
     SHPWriteObject(shp, -1, object);
     SHPDestroyObject(object);
     AddRow(dbf, r);

@@ -705,3 +705,61 @@ TEST(DBaseWriter, WritesChosenTuplesAndEmptyRecords)
   EXPECT_EQ(FieldText(bytes, 0, 1), std::string(16, ' '));
   EXPECT_EQ(FieldText(bytes, 0, 2), Padded("10", 16));
 }
+
+TEST(DBaseWriter, PiecesSurveyedFirstGiveTheRecordsOfTheWholeTable)
+{
+  // The second piece needs wider fields than the first: a longer number and
+  // text, and a real that fixed notation does not hold in the default width.
+  ScratchDir dir;
+  auto piece = [](std::initializer_list<int> n, std::initializer_list<const char*> s,
+                 std::initializer_list<double> d) {
+    vtkNew<vtkFieldData> table;
+    table->AddArray(Column<vtkIntArray, int>("N", n));
+    table->AddArray(Strings("S", s));
+    table->AddArray(Column<vtkDoubleArray, double>("D", d));
+    return vtkSmartPointer<vtkFieldData>(table.Get());
+  };
+  const auto first = piece({ 1, 2 }, { "ab", "c" }, { 0.5, -2.25 });
+  const auto second = piece({ 1234567 }, { "a much longer text" }, { 1.5e300 });
+  const auto whole = piece({ 1, 2, 1234567 }, { "ab", "c", "a much longer text" },
+    { 0.5, -2.25, 1.5e300 });
+  auto configure = [](vtkDBaseWriter* writer, const std::string& path) {
+    writer->SetFileName(path.c_str());
+    writer->SetIntFieldWidth(4);
+    writer->SetDoubleFieldWidth(12);
+    writer->SetDecimalPlaces(4);
+    writer->WriteCodePageOff();
+  };
+  vtkNew<vtkDBaseWriter> once;
+  configure(once, dir.File("whole.dbf"));
+  ASSERT_EQ(once->Initialize(whole), 1);
+  while (once->WriteNextTuple())
+  {
+  }
+  once->Finalize();
+
+  vtkNew<vtkDBaseWriter> streamed;
+  configure(streamed, dir.File("pieces.dbf"));
+  // Without a survey the second piece does not fit the first's fields.
+  ASSERT_EQ(streamed->Initialize(first), 1);
+  EXPECT_EQ(streamed->ContinueWith(second), 0);
+  streamed->Finalize();
+  EXPECT_EQ(streamed->SurveyPiece(first), 1);
+  EXPECT_EQ(streamed->SurveyPiece(second), 1);
+  ASSERT_EQ(streamed->Initialize(first), 1);
+  EXPECT_EQ(streamed->WriteTuple(0), 1);
+  EXPECT_EQ(streamed->WriteTuple(1), 1);
+  ASSERT_EQ(streamed->ContinueWith(second), 1);
+  EXPECT_EQ(streamed->WriteTuple(0), 1);
+  streamed->Finalize();
+  EXPECT_EQ(ReadFile(dir.File("pieces.dbf")), ReadFile(dir.File("whole.dbf")));
+
+  // A piece of other columns ends the survey; the next write plans alone.
+  vtkNew<vtkFieldData> other;
+  other->AddArray(Strings("N", { "x" }));
+  EXPECT_EQ(streamed->SurveyPiece(second), 1);
+  EXPECT_EQ(streamed->SurveyPiece(other), 0);
+  ASSERT_EQ(streamed->Initialize(first), 1);
+  EXPECT_EQ(streamed->ContinueWith(second), 0);
+  streamed->Finalize();
+}

@@ -185,29 +185,39 @@ def files(base):
     return out
 
 
+def records(output_reader):
+    return output_reader.GetNumberOfRecords()
+
+
+def write_in_pieces(path, out, pieces, observe, measures=False):
+    """Writes the Shapefile at path to out through reader -> writer in pieces;
+    observe(reader) is noted each time the reader has made a piece. Returns
+    the file set written and the notes."""
+    reader = k.vtkShapefileReader()
+    reader.SetFileName(path)
+    notes = []
+    reader.AddObserver("EndEvent", lambda o, e: notes.append(observe(o)))
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(reader.GetOutputPort())
+    writer.SetCoordinateSystem(reader.GetCoordinateSystem())
+    if measures:
+        writer.SetMArrayName("M")
+    writer.SetNumberOfPieces(pieces)
+    writer.SetFileName(out)
+    assert writer.Write() == 1
+    return files(os.path.splitext(out)[0]), notes
+
+
 @pytest.mark.parametrize("source", SOURCES + ["small"], ids=os.path.basename)
 def test_writer_pieces_write_the_one_piece_file_set(source, folder):
     # The 5 records of the small file in 7 pieces: some pieces are empty.
     path = small_set(folder, 5) if source == "small" else copy_set(source, folder, "in")
     results = {}
     for pieces in (1, 2, 3, 7):
-        reader = k.vtkShapefileReader()
-        reader.SetFileName(path)
-        requests = []
-        reader.AddObserver("EndEvent", lambda o, e: requests.append(o.GetNumberOfRecords()))
-        writer = k.vtkShapefileWriter()
-        writer.SetInputConnection(reader.GetOutputPort())
-        writer.SetCoordinateSystem(reader.GetCoordinateSystem())
-        writer.SetMArrayName("M")
-        writer.SetNumberOfPieces(pieces)
         out = os.path.join(folder, "out%d.shp" % pieces)
-        writer.SetFileName(out)
-        assert writer.Write() == 1
-        results[pieces] = files(os.path.splitext(out)[0])
-        # The input was asked for the pieces one by one (or, where a later
-        # piece needs a wider M range, for the whole input once more).
-        assert len(requests) == pieces or requests[-1] == reader.GetNumberOfRecords() == sum(
-            requests[:-1]) or requests[-1] == feature_count(path)
+        results[pieces], requests = write_in_pieces(path, out, pieces, records, measures=True)
+        # The input was asked for the pieces one by one, each once.
+        assert len(requests) == pieces
         assert feature_count(out) == feature_count(path)
     for pieces in (2, 3, 7):
         for ext in (".shp", ".shx", ".dbf"):
@@ -267,3 +277,107 @@ def test_a_data_set_given_as_input_is_written_once(folder):
         written[pieces] = files(os.path.splitext(out)[0])
     for ext in (".shp", ".shx", ".dbf"):
         assert written[3][ext] == written[1][ext]
+
+
+def measured_set(folder, kind):
+    """Records whose M values grow with the record, so that every later piece
+    widens the M range of the pieces before it (pyshp)."""
+    path = os.path.join(folder, kind)
+    shape_type = {"polygonm": pyshp.POLYGONM, "polylinez": pyshp.POLYLINEZ}[kind]
+    with pyshp.Writer(path, shapeType=shape_type) as w:
+        w.field("ID", "N", 9, 0)
+        for i in range(12):
+            if i == 5:
+                w.null()
+            elif kind == "polygonm":
+                w.polym([[(i, 0, -i), (i, 1, 2 * i), (i + 1, 1, i), (i, 0, -i)]])
+            else:
+                w.linez([[(i, 0, 1, i * 10.0), (i, 1, 2, i * 10.5)], [(i + 1, 0, 3, -i)]])
+            w.record(i)
+    return path + ".shp"
+
+
+@pytest.mark.parametrize("source", [os.path.join(SF, "storms_xyzm.shp"), "polygonm", "polylinez"],
+                         ids=os.path.basename)
+def test_measured_input_streams_with_the_one_piece_output(source, folder):
+    path = source if os.path.isabs(source) else measured_set(folder, source)
+    written = {}
+    for pieces in (1, 2, 3, 7):
+        out = os.path.join(folder, "m%d.shp" % pieces)
+        written[pieces], ranges = write_in_pieces(
+            path, out, pieces, lambda o: o.GetOutput().GetPointData().GetArray("M").GetRange(),
+            measures=True)
+        # Each piece was read once, and none was read whole again although
+        # later pieces widen the M range of the first.
+        assert len(ranges) == pieces
+        if pieces > 1:
+            assert max(r[1] for r in ranges) > ranges[0][1]
+    for pieces in (2, 3, 7):
+        for ext in (".shp", ".shx", ".dbf"):
+            assert written[pieces][ext] == written[1][ext], (pieces, ext)
+    # GDAL reads the measures of the input back from the streamed file.
+    def measures(name):
+        source = ogr.Open(name)  # the layer lives as long as its source
+        values = []
+        for feature in source.GetLayer(0):
+            geometry = feature.GetGeometryRef()
+            values.append(None if geometry is None else geometry.ExportToIsoWkt())
+        return values
+    assert measures(os.path.join(folder, "m7.shp")) == measures(os.path.join(folder, "m1.shp"))
+    assert len(measures(os.path.join(folder, "m7.shp"))) == feature_count(path)
+
+
+def test_a_piece_goes_once_written_when_its_producer_releases_data(folder):
+    # Between reader and writer a filter holding the piece: with its release
+    # flag on, the piece it holds is gone before the reader makes the next.
+    from vtkmodules.vtkFiltersCore import vtkPassThrough
+    path = copy_set(os.path.join(SF, "nc.shp"), folder, "nc")
+    reader = k.vtkShapefileReader()
+    reader.SetFileName(path)
+    middle = vtkPassThrough()
+    middle.SetInputConnection(reader.GetOutputPort())
+    middle.ReleaseDataFlagOn()
+    held = []
+    reader.AddObserver("StartEvent", lambda o, e: held.append(
+        middle.GetOutputDataObject(0).GetNumberOfPoints()))
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(middle.GetOutputPort())
+    writer.SetNumberOfPieces(4)
+    writer.SetFileName(os.path.join(folder, "released.shp"))
+    assert writer.Write() == 1
+    assert held == [0, 0, 0, 0]
+    assert feature_count(os.path.join(folder, "released.shp")) == 100
+
+
+def changing_set(folder, kind):
+    """Records whose last ones need another shape type than the first ones:
+    multipoints of one point, then of three; lines at z = 0, then rising."""
+    path = os.path.join(folder, kind)
+    with pyshp.Writer(path, shapeType={"multipoint": pyshp.MULTIPOINT,
+                                       "rising": pyshp.POLYLINEZ}[kind]) as w:
+        w.field("ID", "N", 9, 0)
+        for i in range(12):
+            if kind == "multipoint":
+                w.multipoint([[i, 0]] if i < 8 else [[i, 0], [i, 1], [i, 2]])
+            else:
+                w.linez([[(i, 0, 0 if i < 8 else i), (i, 1, 0 if i < 8 else 2 * i)]])
+            w.record(i)
+    return path + ".shp"
+
+
+@pytest.mark.parametrize("kind,shape_type", [("multipoint", 8), ("rising", 13)])
+def test_pieces_needing_another_shape_type_are_surveyed_not_read_whole(kind, shape_type, folder):
+    path = changing_set(folder, kind)
+    written = {}
+    for pieces in (1, 2, 3, 7):
+        out = os.path.join(folder, "t%d.shp" % pieces)
+        written[pieces], requests = write_in_pieces(path, out, pieces, records)
+        assert int.from_bytes(written[pieces][".shp"][32:36], "little") == shape_type
+        if pieces > 1:
+            # Piece by piece: a first pass up to the piece that disagrees, a
+            # survey and the write, none of them of the whole input.
+            assert max(requests) < 12 and len(requests) <= 3 * pieces
+    for pieces in (2, 3, 7):
+        for ext in (".shp", ".shx", ".dbf"):
+            assert written[pieces][ext] == written[1][ext], (pieces, ext)
+    assert feature_count(os.path.join(folder, "t7.shp")) == 12

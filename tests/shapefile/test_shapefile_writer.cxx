@@ -708,3 +708,92 @@ TEST(ShapefileWriter, TableMessagesNameTheTargetFile)
     (std::vector<std::string>{ "t.cpg", "t.dbf", "t.prj", "t.shp", "t.shx" }));
   EXPECT_EQ(ReadFile(dir.File("t.cpg")), "UTF-8");
 }
+
+TEST(ShapefileWriter, PiecesWideningTheMRangeOrTheTypeStreamAsTheWhole)
+{
+  // Twelve records; later ones widen the M range of the first (polylines,
+  // polygons) or hold more points than the first (multipoints).
+  struct Case
+  {
+    const char* Name;
+    int Kind;
+    bool Measured;
+    bool GrowingCells;
+  };
+  const std::vector<Case> cases = {
+    { "polylines, rising M", 2, true, false },
+    { "polygons, rising M", 3, true, false },
+    { "multipoints, growing", 1, false, true },
+  };
+  ScratchDir dir;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    std::vector<double> xyz;
+    std::vector<std::vector<vtkIdType>> cells;
+    vtkNew<vtkDoubleArray> m;
+    m->SetName("M");
+    for (int r = 0; r < 12; ++r)
+    {
+      const vtkIdType first = static_cast<vtkIdType>(xyz.size() / 3);
+      const int size = c.GrowingCells ? (r < 8 ? 1 : 3) : (c.Kind == 3 ? 3 : 2);
+      std::vector<vtkIdType> cell;
+      for (int i = 0; i < size; ++i)
+      {
+        // Clockwise triangles for polygons.
+        xyz.insert(xyz.end(), { r + (i == 2 ? 1.0 : 0.0), i == 1 ? 1.0 : 0.0, 0.5 * r });
+        m->InsertNextValue(r * 10.0 + i - 40.0 * (r % 2));
+        cell.push_back(first + i);
+      }
+      cells.push_back(cell);
+    }
+    vtkSmartPointer<vtkPolyData> data = MakeData(xyz, cells, c.Kind);
+    if (c.Measured)
+    {
+      data->GetPointData()->AddArray(m);
+    }
+    const std::string source = dir.File("in" + std::to_string(&c - cases.data()) + ".shp");
+    vtkNew<vtkShapefileWriter> first;
+    first->SetInputData(data);
+    first->SetMArrayName(c.Measured ? "M" : "");
+    first->SetFileName(source.c_str());
+    ASSERT_EQ(first->Write(), 1);
+
+    std::string whole[3];
+    for (int pieces : { 1, 3 })
+    {
+      vtkNew<vtkShapefileReader> reader;
+      reader->SetFileName(source.c_str());
+      std::vector<vtkIdType> requests;
+      vtkNew<vtkCallbackCommand> count;
+      count->SetClientData(&requests);
+      count->SetCallback([](vtkObject* caller, unsigned long, void* client, void*) {
+        static_cast<std::vector<vtkIdType>*>(client)->push_back(
+          static_cast<vtkShapefileReader*>(caller)->GetNumberOfRecords());
+      });
+      reader->AddObserver(vtkCommand::EndEvent, count);
+      vtkNew<vtkShapefileWriter> writer;
+      writer->SetInputConnection(reader->GetOutputPort());
+      writer->SetMArrayName(c.Measured ? "M" : "");
+      writer->SetNumberOfPieces(pieces);
+      const std::string out = dir.File("out" + std::to_string(pieces) + ".shp");
+      writer->SetFileName(out.c_str());
+      ASSERT_EQ(writer->Write(), 1);
+      const std::string base = out.substr(0, out.size() - 4);
+      const std::string files[3] = { ReadFile(out), ReadFile(base + ".shx"), ReadFile(base + ".dbf") };
+      if (pieces == 1)
+      {
+        std::copy(files, files + 3, whole);
+        continue;
+      }
+      for (int f = 0; f < 3; ++f)
+      {
+        EXPECT_EQ(files[f], whole[f]) << f;
+      }
+      // Piece by piece, never the input whole: each piece once when only
+      // the M range widens; a first pass, a survey and the write otherwise.
+      EXPECT_EQ(*std::max_element(requests.begin(), requests.end()), 4);
+      EXPECT_EQ(requests.size(), c.GrowingCells ? 9u : 3u);
+    }
+  }
+}
