@@ -262,8 +262,9 @@ vtkDataArray* vtkDBaseReaderInternals::Promote(
   MarkField(wider, column.Type, column.Length, column.Decimals);
   // Room for the records still to come when the whole table is being read.
   wider->Allocate(std::max(count, this->ReserveTuples) * components);
-  wider->SetNumberOfTuples(count);
   const vtkIdType values = count * components;
+  // In the room just allocated (setting a count of 0 would give it back).
+  wider->WriteVoidPointer(0, values);
   if (auto* ints = vtkIntArray::SafeDownCast(from))
   {
     if (to == ArrayKind::LongLong)
@@ -685,7 +686,15 @@ void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vt
     int resumes = 0;
     for (vtkIdType stop = column.Stop.load(); stop < count; stop = column.Stop.load())
     {
-      reader.Seen->SetNumberOfTuples(column.Start + stop);
+      // Back to the records before the stop, keeping the array's room.
+      if (column.Start + stop > 0)
+      {
+        reader.Seen->SetNumberOfTuples(column.Start + stop);
+      }
+      else
+      {
+        reader.Seen->Reset();
+      }
       const bool alone = ++resumes > 16;
       for (vtkIdType r = stop; r < (alone ? count : stop + 1); ++r)
       {
