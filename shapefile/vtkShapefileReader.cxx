@@ -459,10 +459,21 @@ int vtkShapefileReader::RequestData(
   *offsetValues.At(0) = 0;
 
   std::vector<shp::RawRecord> batch;
-  std::vector<shp::Record> decoded;
-  std::vector<unsigned char> status;
   std::vector<RecordRun> runs;
   std::string message;
+  // Record i of the batch, decoded and checked. The records are decoded
+  // again where they are needed rather than kept: that costs less than
+  // carrying the decoded records through memory.
+  auto decode = [&](std::size_t i, shp::Record& record, std::string& why) {
+    const shp::RawRecord& raw = batch[i];
+    record = shp::Record();
+    record.Offset = raw.Offset;
+    record.Index = raw.Index;
+    record.Number = raw.Number;
+    record.ContentWords = raw.ContentWords;
+    return shp::DecodeRecordContent(
+      raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why);
+  };
 
   // Records come in batches of some megabytes. Each batch is decoded and
   // checked on several threads, its records' places in the output are
@@ -487,31 +498,20 @@ int vtkShapefileReader::RequestData(
       break;
     }
     const std::size_t count = batch.size();
-    decoded.resize(count);
-    status.resize(count);
     // Runs of records are decoded, checked and counted on several threads;
     // the runs' counts summed in order give each run its place in the output.
     const std::size_t runCount = (count + RunRecords - 1) / RunRecords;
     runs.assign(runCount, RecordRun());
     vtkSMPTools::For(0, static_cast<vtkIdType>(runCount), 1, [&](vtkIdType first, vtkIdType last) {
       std::string why;
+      shp::Record record;
       for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
       {
         RecordRun& run = runs[r];
         const std::size_t end = std::min(count, (r + 1) * RunRecords);
         for (std::size_t i = r * RunRecords; i < end; ++i)
         {
-          const shp::RawRecord& raw = batch[i];
-          shp::Record& record = decoded[i];
-          record = shp::Record();
-          record.Offset = raw.Offset;
-          record.Index = raw.Index;
-          record.Number = raw.Number;
-          record.ContentWords = raw.ContentWords;
-          const shp::ContentStatus decodedStatus = shp::DecodeRecordContent(
-            raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why);
-          status[i] = static_cast<unsigned char>(decodedStatus);
-          if (decodedStatus != shp::ContentStatus::Ok)
+          if (decode(i, record, why) != shp::ContentStatus::Ok)
           {
             // The records before the first that cannot be trusted are kept.
             run.Bad = i;
@@ -555,11 +555,13 @@ int vtkShapefileReader::RequestData(
       !offsetValues.Reserve(numCells + batchCells + 1) ||
       !recordValues.Reserve(numCells + batchCells))
     {
-      outOfMemory(good < count ? decoded[good].Index : decoded[count - 1].Index);
+      outOfMemory(good < count ? batch[good].Index : batch[count - 1].Index);
       break;
     }
 
     vtkSMPTools::For(0, static_cast<vtkIdType>(goodRuns), 1, [&](vtkIdType first, vtkIdType last) {
+      std::string why;
+      shp::Record record;
       for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
       {
         const RecordRun& run = runs[r];
@@ -569,7 +571,7 @@ int vtkShapefileReader::RequestData(
         const std::size_t end = std::min(good, (r + 1) * RunRecords);
         for (std::size_t i = r * RunRecords; i < end; ++i)
         {
-          const shp::Record& record = decoded[i];
+          decode(i, record, why);
           const std::int32_t n = record.NumPoints;
           // Points of the record, in file order; the codec has checked that
           // the record holds all of them. Connectivity runs with the points.
@@ -617,11 +619,9 @@ int vtkShapefileReader::RequestData(
     if (good < count)
     {
       // Said as the record-by-record reading says it, and the reading ends.
-      const shp::Record& bad = decoded[good];
-      shp::Record again = bad;
+      shp::Record bad;
       std::string why;
-      const shp::ContentStatus badStatus = shp::DecodeRecordContent(batch[good].Content,
-        2 * static_cast<std::int64_t>(batch[good].ContentWords), fileType, again, why);
+      const shp::ContentStatus badStatus = decode(good, bad, why);
       if (badStatus == shp::ContentStatus::Unsupported)
       {
         message = why;
