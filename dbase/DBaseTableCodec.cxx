@@ -1,4 +1,5 @@
 #include "DBaseTableCodec.h"
+#include "PositionedFileRead.h"
 #include "RegularFileOpen.h"
 
 #include <algorithm>
@@ -297,6 +298,17 @@ bool TableReader::ReadRecords(std::int64_t first, std::int64_t count, char* buff
   }
   this->NextRecord = first + count;
   return true;
+}
+
+bool TableReader::ReadRecordsAt(std::int64_t first, std::int64_t count, char* buffer) const
+{
+  if (!this->File || first < 0 || count < 0 || first > this->NumberOfRecords - count)
+  {
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(count * this->Layout.RecordLength);
+  return kartovex::ReadFileAt(this->File.Get(),
+           this->Layout.HeaderLength + first * this->Layout.RecordLength, buffer, bytes) == bytes;
 }
 
 const char* TableReader::ReadRecord(std::int64_t index)

@@ -117,6 +117,13 @@ public:
   bool ReadRecords(std::int64_t first, std::int64_t count, char* buffer);
 
   /**
+   * Like ReadRecords, but leaves the reader as it is (no problem is recorded
+   * either), so that several threads can read records at once, each its own.
+   * False when the range lies outside the records or the read comes up short.
+   */
+  bool ReadRecordsAt(std::int64_t first, std::int64_t count, char* buffer) const;
+
+  /**
    * The bytes of record `index` (record length bytes), valid until the next
    * call of ReadRecord, ReadRecords, Open or Close; null (with GetProblem()
    * set) when the record lies outside the records or cannot be read. Any

@@ -21,7 +21,7 @@
 #include "vtkStrArray.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <cmath>
@@ -119,6 +119,15 @@ bool IsMissingNumber(std::string_view text)
   return true;
 }
 
+// A logical field: true, false, or -1 for unknown ('?', blank or anything else).
+signed char LogicalValue(const char* field, int length)
+{
+  const char c = length > 0 ? field[0] : ' ';
+  return (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1
+    : (c == 'F' || c == 'f' || c == 'N' || c == 'n')    ? 0
+                                                        : -1;
+}
+
 // True when a numeric text holds a real number rather than an integer.
 bool IsRealText(std::string_view text)
 {
@@ -194,11 +203,15 @@ public:
   void AppendRecord(const char* record, vtkFieldData* table);
 
   // Appends `count` consecutive records (count x record length bytes at
-  // block): the fields are parsed on several threads, then appended column by
-  // column with the same values and array types as AppendRecord gives.
+  // block) on several threads, with the same values and array types as
+  // AppendRecord gives.
   void AppendBlock(const char* block, vtkIdType count, vtkFieldData* table);
 
 private:
+  // Appends the value of one field to its column's array (array, the
+  // column's array as it stands).
+  void AppendField(
+    vtkFieldData* table, ReaderColumn& column, vtkAbstractArray* array, const char* field);
   void AppendDate(vtkDateArray* array, std::string_view text);
   // Replaces the column's array by a wider one holding the same values.
   vtkDataArray* Promote(vtkFieldData* table, ReaderColumn& column, ArrayKind to);
@@ -249,8 +262,9 @@ vtkDataArray* vtkDBaseReaderInternals::Promote(
   MarkField(wider, column.Type, column.Length, column.Decimals);
   // Room for the records still to come when the whole table is being read.
   wider->Allocate(std::max(count, this->ReserveTuples) * components);
-  wider->SetNumberOfTuples(count);
   const vtkIdType values = count * components;
+  // In the room just allocated (setting a count of 0 would give it back).
+  wider->WriteVoidPointer(0, values);
   if (auto* ints = vtkIntArray::SafeDownCast(from))
   {
     if (to == ArrayKind::LongLong)
@@ -294,251 +308,314 @@ void vtkDBaseReaderInternals::AppendRecord(const char* record, vtkFieldData* tab
       column.Seen = array;
       column.SeenKind = KindOf(array);
     }
-    const char* field = fields + column.Offset;
-    switch (column.Type)
-    {
-      case 'C':
-        if (column.SeenKind == ArrayKind::Text)
+    this->AppendField(table, column, array, fields + column.Offset);
+  }
+}
+
+void vtkDBaseReaderInternals::AppendField(
+  vtkFieldData* table, ReaderColumn& column, vtkAbstractArray* array, const char* field)
+{
+  switch (column.Type)
+  {
+    case 'C':
+      if (column.SeenKind == ArrayKind::Text)
+      {
+        const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
+        const bool utf8 = this->Decoder.PassesThrough();
+        const bool decoded = utf8 ? kartovex_dbase::IsValidUtf8(value)
+                                  : this->Decoder.Decode(value, this->Decoded);
+        if (!decoded && !this->ReportedUndecodable)
         {
-          const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
-          const bool utf8 = this->Decoder.PassesThrough();
-          const bool decoded = utf8 ? kartovex_dbase::IsValidUtf8(value)
-                                    : this->Decoder.Decode(value, this->Decoded);
-          if (!decoded && !this->ReportedUndecodable)
-          {
-            this->ReportedUndecodable = true;
-            vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
-              << ": text that is not valid " << this->Encoding
-              << " is kept as its bytes (further such values are not reported)");
-          }
-          AppendText(static_cast<vtkStrArray*>(array),
-            utf8 ? value : std::string_view(this->Decoded));
+          this->ReportedUndecodable = true;
+          vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
+            << ": text that is not valid " << this->Encoding
+            << " is kept as its bytes (further such values are not reported)");
         }
-        break;
-      case 'L':
-        if (column.SeenKind == ArrayKind::Logical)
-        {
-          // True, false, or -1 for unknown ('?', blank or anything else).
-          const char c = column.Length > 0 ? field[0] : ' ';
-          const signed char value = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1
-            : (c == 'F' || c == 'f' || c == 'N' || c == 'n')                       ? 0
-                                                                                 : -1;
-          static_cast<vtkSignedCharArray*>(array)->InsertNextValue(value);
-        }
-        break;
-      case 'D':
-        if (column.SeenKind == ArrayKind::Date)
-        {
-          this->AppendDate(static_cast<vtkDateArray*>(array),
-            kartovex_dbase::FieldText(field, column.Length));
-        }
-        break;
-      case 'F':
-        if (column.SeenKind == ArrayKind::Double)
-        {
-          const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-          static_cast<vtkDoubleArray*>(array)->InsertNextValue(IsMissingNumber(text)
-              ? std::numeric_limits<double>::quiet_NaN()
-              : kartovex_dbase::ParseReal(text));
-        }
-        break;
-      case 'N':
+        AppendText(static_cast<vtkStrArray*>(array),
+          utf8 ? value : std::string_view(this->Decoded));
+      }
+      break;
+    case 'L':
+      if (column.SeenKind == ArrayKind::Logical)
+      {
+        static_cast<vtkSignedCharArray*>(array)->InsertNextValue(LogicalValue(field, column.Length));
+      }
+      break;
+    case 'D':
+      if (column.SeenKind == ArrayKind::Date)
+      {
+        this->AppendDate(static_cast<vtkDateArray*>(array),
+          kartovex_dbase::FieldText(field, column.Length));
+      }
+      break;
+    case 'F':
+      if (column.SeenKind == ArrayKind::Double)
       {
         const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-        ArrayKind kind = column.SeenKind;
-        if (kind != ArrayKind::Int && kind != ArrayKind::LongLong && kind != ArrayKind::Double)
-        {
-          break;
-        }
-        std::int64_t value = 0;
-        const bool missing = IsMissingNumber(text);
-        if (missing && kind != ArrayKind::Double)
-        {
-          // Integers have no missing value: the column becomes reals, NaN here.
-          array = this->Promote(table, column, ArrayKind::Double);
-          kind = ArrayKind::Double;
-        }
-        if (missing)
-        {
-          static_cast<vtkDoubleArray*>(array)->InsertNextValue(
-            std::numeric_limits<double>::quiet_NaN());
-          break;
-        }
-        if (kind != ArrayKind::Double)
-        {
-          // Integers stay integers while they fit; a decimal point or a value
-          // beyond 64 bits turns the column into reals, one beyond 32 bits into
-          // 64-bit integers.
-          const IntegerRange range = IsRealText(text)
-            ? IntegerRange::Beyond
-            : kartovex_dbase::ParseInteger(text, &value);
-          if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
-          {
-            static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(value));
-            break;
-          }
-          if (range != IntegerRange::Beyond)
-          {
-            vtkDataArray* target =
-              (kind == ArrayKind::Int) ? this->Promote(table, column, ArrayKind::LongLong) : nullptr;
-            static_cast<vtkLongLongArray*>(target ? target : array)->InsertNextValue(value);
-            break;
-          }
-          array = this->Promote(table, column, ArrayKind::Double);
-        }
-        static_cast<vtkDoubleArray*>(array)->InsertNextValue(kartovex_dbase::ParseReal(text));
+        static_cast<vtkDoubleArray*>(array)->InsertNextValue(IsMissingNumber(text)
+            ? std::numeric_limits<double>::quiet_NaN()
+            : kartovex_dbase::ParseReal(text));
+      }
+      break;
+    case 'N':
+    {
+      const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
+      ArrayKind kind = column.SeenKind;
+      if (kind != ArrayKind::Int && kind != ArrayKind::LongLong && kind != ArrayKind::Double)
+      {
         break;
       }
-      default:
+      std::int64_t value = 0;
+      const bool missing = IsMissingNumber(text);
+      if (missing && kind != ArrayKind::Double)
+      {
+        // Integers have no missing value: the column becomes reals, NaN here.
+        array = this->Promote(table, column, ArrayKind::Double);
+        kind = ArrayKind::Double;
+      }
+      if (missing)
+      {
+        static_cast<vtkDoubleArray*>(array)->InsertNextValue(
+          std::numeric_limits<double>::quiet_NaN());
         break;
+      }
+      if (kind != ArrayKind::Double)
+      {
+        // Integers stay integers while they fit; a decimal point or a value
+        // beyond 64 bits turns the column into reals, one beyond 32 bits into
+        // 64-bit integers.
+        const IntegerRange range = IsRealText(text)
+          ? IntegerRange::Beyond
+          : kartovex_dbase::ParseInteger(text, &value);
+        if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
+        {
+          static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(value));
+          break;
+        }
+        if (range != IntegerRange::Beyond)
+        {
+          vtkDataArray* target =
+            (kind == ArrayKind::Int) ? this->Promote(table, column, ArrayKind::LongLong) : nullptr;
+          static_cast<vtkLongLongArray*>(target ? target : array)->InsertNextValue(value);
+          break;
+        }
+        array = this->Promote(table, column, ArrayKind::Double);
+      }
+      static_cast<vtkDoubleArray*>(array)->InsertNextValue(kartovex_dbase::ParseReal(text));
+      break;
     }
+    default:
+      break;
   }
 }
 
 namespace
 {
-// Number ranges of a numeric field, as parsed ahead of appending.
-enum NumberRange : unsigned char
+// Lowers `stop` to `row` when row comes first, whatever the order in which
+// the threads get there.
+void LowerTo(std::atomic<vtkIdType>& stop, vtkIdType row)
 {
-  InInt32,
-  InInt64,
-  NotInteger, // a real text, or an integer beyond 64 bits
-  Missing
+  vtkIdType seen = stop.load(std::memory_order_relaxed);
+  while (row < seen && !stop.compare_exchange_weak(seen, row, std::memory_order_relaxed))
+  {
+  }
+}
+
+// Where one column's values of a block go: the column's array from the
+// block's first record on, as the array stands (its kind, its text width).
+struct ColumnSlots
+{
+  ReaderColumn* Column = nullptr;
+  vtkIdType Start = 0; // tuples of the array before the block
+  ArrayKind Kind = ArrayKind::Other;
+  void* Values = nullptr; // the slot of the block's first record
+  vtkIdType Width = 1;    // values per tuple
+  std::size_t Fits = 0;   // text: the longest value stored in place
+  // The first record whose value the array cannot take as it is (a number
+  // wider than the column's integers, a text longer than its width): from
+  // there on the records go through AppendField. The block's record count
+  // when there is none.
+  std::atomic<vtkIdType> Stop{ 0 };
 };
 
-// The values of one column over a block of records, parsed apart from the
-// arrays so that the records can be parsed on several threads.
-struct ParsedColumn
+// Text decoding state of one thread: a decoder keeps conversion state.
+struct ThreadText
 {
-  std::vector<std::string_view> Text;     // 'C': the values, in UTF-8
-  std::vector<std::string> Decoded;       // 'C' of tables in other encodings
-  std::vector<signed char> Logical;       // 'L'
-  std::vector<std::array<int, 3>> Dates;  // 'D': year, month, day
-  std::vector<double> Real;               // 'F'; 'N' where RealParsed
-  std::vector<std::int64_t> Integer;      // 'N'
-  std::vector<unsigned char> Range;       // 'N': a NumberRange
-  bool RealParsed = false;                // 'N': Real holds every value's real reading
+  kartovex_dbase::TextDecoder Decoder;
+  std::string Decoded;
 };
 
-// One text decoder per thread: a decoder keeps conversion state.
-using DecoderSlot = std::shared_ptr<kartovex_dbase::TextDecoder>;
-
-struct BlockParser
+// Stores the values of a block of records straight into the slots of their
+// arrays. Every record's value depends on its own field and on the array's
+// kind only, so records can be stored on any number of threads at once.
+class BlockStore
 {
-  const char* Block;
-  int RecordLength;
-  const std::vector<ReaderColumn>* Columns;
-  std::vector<ParsedColumn>* Parsed;
-  const std::vector<ArrayKind>* Kinds; // each column's array kind at the block's start
-  const std::string* Encoding;
-  bool PassesThrough;
-  vtkSMPThreadLocal<DecoderSlot> Decoders;
-  vtkSMPThreadLocal<unsigned char> Undecodable;
-
-  BlockParser(const char* block, int recordLength, const std::vector<ReaderColumn>* columns,
-    std::vector<ParsedColumn>* parsed, const std::vector<ArrayKind>* kinds,
-    const std::string* encoding, bool passesThrough)
+public:
+  BlockStore(const char* block, int recordLength, const std::string& encoding, bool passesThrough)
     : Block(block)
     , RecordLength(recordLength)
-    , Columns(columns)
-    , Parsed(parsed)
-    , Kinds(kinds)
     , Encoding(encoding)
     , PassesThrough(passesThrough)
-    , Undecodable(0)
   {
   }
 
-  void operator()(vtkIdType begin, vtkIdType end)
+  // Stores the values of records [begin, end); stops at the first record the
+  // array cannot take as it is, lowering the column's Stop to it.
+  void Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end);
+
+  bool SawUndecodable() const { return this->Undecodable.load(std::memory_order_relaxed); }
+
+private:
+  ThreadText& Text()
   {
-    DecoderSlot& decoder = this->Decoders.Local();
-    if (!this->PassesThrough && !decoder)
+    std::shared_ptr<ThreadText>& text = this->Texts.Local();
+    if (!text)
     {
-      decoder = std::make_shared<kartovex_dbase::TextDecoder>();
-      decoder->Open(*this->Encoding);
+      text = std::make_shared<ThreadText>();
+      text->Decoder.Open(this->Encoding);
     }
-    unsigned char& undecodable = this->Undecodable.Local();
-    for (std::size_t c = 0; c < this->Columns->size(); ++c)
+    return *text;
+  }
+
+  const char* Block;
+  int RecordLength;
+  const std::string& Encoding;
+  bool PassesThrough;
+  vtkSMPThreadLocal<std::shared_ptr<ThreadText>> Texts;
+  std::atomic<bool> Undecodable{ false };
+};
+
+void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
+{
+  if (begin > slots.Stop.load(std::memory_order_relaxed))
+  {
+    return; // stored again after the record that stopped the column
+  }
+  const ReaderColumn& column = *slots.Column;
+  const int length = column.Length;
+  const std::ptrdiff_t step = this->RecordLength;
+  const char* field = this->Block + begin * step + 1 + column.Offset;
+  switch (column.Type)
+  {
+    case 'C':
     {
-      const ReaderColumn& column = (*this->Columns)[c];
-      ParsedColumn& parsed = (*this->Parsed)[c];
-      const ArrayKind kind = (*this->Kinds)[c];
-      if (kind == ArrayKind::Other)
+      char* out = static_cast<char*>(slots.Values);
+      const std::size_t width = static_cast<std::size_t>(slots.Width);
+      ThreadText* text = this->PassesThrough ? nullptr : &this->Text();
+      for (vtkIdType r = begin; r < end; ++r, field += step)
       {
-        continue;
-      }
-      for (vtkIdType r = begin; r < end; ++r)
-      {
-        const char* field = this->Block + r * this->RecordLength + 1 + column.Offset;
-        switch (column.Type)
+        std::string_view value = kartovex_dbase::CharacterValue(field, length);
+        bool valid;
+        if (text)
         {
-          case 'C':
-          {
-            const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
-            if (this->PassesThrough)
-            {
-              undecodable |= kartovex_dbase::IsValidUtf8(value) ? 0 : 1;
-              parsed.Text[r] = value;
-            }
-            else
-            {
-              std::string& out = parsed.Decoded[r];
-              undecodable |= decoder->Decode(value, out) ? 0 : 1;
-              parsed.Text[r] = out;
-            }
-            break;
-          }
-          case 'L':
-          {
-            const char ch = column.Length > 0 ? field[0] : ' ';
-            parsed.Logical[r] = (ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y') ? 1
-              : (ch == 'F' || ch == 'f' || ch == 'N' || ch == 'n')                 ? 0
-                                                                                 : -1;
-            break;
-          }
-          case 'D':
-          {
-            std::array<int, 3>& date = parsed.Dates[r];
-            kartovex_dbase::ParseDate(
-              kartovex_dbase::FieldText(field, column.Length), &date[0], &date[1], &date[2]);
-            break;
-          }
-          case 'F':
-          {
-            const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-            parsed.Real[r] = IsMissingNumber(text) ? std::numeric_limits<double>::quiet_NaN()
-                                                   : kartovex_dbase::ParseReal(text);
-            break;
-          }
-          case 'N':
-          {
-            const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-            if (IsMissingNumber(text))
-            {
-              parsed.Range[r] = Missing;
-              break;
-            }
-            std::int64_t value = 0;
-            const IntegerRange range = (kind == ArrayKind::Double || IsRealText(text))
-              ? IntegerRange::Beyond
-              : kartovex_dbase::ParseInteger(text, &value);
-            parsed.Range[r] = range == IntegerRange::Int32 ? InInt32
-              : range == IntegerRange::Int64               ? InInt64
-                                                           : NotInteger;
-            parsed.Integer[r] = value;
-            if (parsed.RealParsed || range == IntegerRange::Beyond)
-            {
-              parsed.Real[r] = kartovex_dbase::ParseReal(text);
-            }
-            break;
-          }
-          default:
-            break;
+          valid = text->Decoder.Decode(value, text->Decoded);
+          value = text->Decoded;
+        }
+        else
+        {
+          valid = kartovex_dbase::IsValidUtf8(value);
+        }
+        if (!valid)
+        {
+          this->Undecodable.store(true, std::memory_order_relaxed);
+        }
+        if (value.size() > slots.Fits)
+        {
+          LowerTo(slots.Stop, r);
+          return;
+        }
+        char* tuple = out + static_cast<std::size_t>(r) * width;
+        if (!value.empty())
+        {
+          std::memcpy(tuple, value.data(), value.size());
+        }
+        std::memset(tuple + value.size(), 0, width - value.size());
+      }
+      break;
+    }
+    case 'L':
+    {
+      signed char* out = static_cast<signed char*>(slots.Values);
+      for (vtkIdType r = begin; r < end; ++r, field += step)
+      {
+        out[r] = LogicalValue(field, length);
+      }
+      break;
+    }
+    case 'D':
+    {
+      short* out = static_cast<short*>(slots.Values);
+      for (vtkIdType r = begin; r < end; ++r, field += step)
+      {
+        int year, month, day;
+        kartovex_dbase::ParseDate(kartovex_dbase::FieldText(field, length), &year, &month, &day);
+        short* tuple = out + 3 * r;
+        const bool valid = vtkDateArray::IsValidDate(year, month, day);
+        tuple[0] = valid ? static_cast<short>(year) : 0;
+        tuple[1] = valid ? static_cast<short>(month) : 0;
+        tuple[2] = valid ? static_cast<short>(day) : 0;
+      }
+      break;
+    }
+    case 'F':
+    case 'N':
+    {
+      const ArrayKind kind = slots.Kind;
+      for (vtkIdType r = begin; r < end; ++r, field += step)
+      {
+        const std::string_view text = kartovex_dbase::FieldText(field, length);
+        const bool missing = IsMissingNumber(text);
+        if (kind == ArrayKind::Double)
+        {
+          static_cast<double*>(slots.Values)[r] =
+            missing ? std::numeric_limits<double>::quiet_NaN() : kartovex_dbase::ParseReal(text);
+          continue;
+        }
+        // Integers have no missing value, and stay integers while they fit.
+        std::int64_t value = 0;
+        const IntegerRange range = missing || IsRealText(text)
+          ? IntegerRange::Beyond
+          : kartovex_dbase::ParseInteger(text, &value);
+        if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
+        {
+          static_cast<int*>(slots.Values)[r] = static_cast<int>(value);
+        }
+        else if (range != IntegerRange::Beyond && kind == ArrayKind::LongLong)
+        {
+          static_cast<long long*>(slots.Values)[r] = value;
+        }
+        else
+        {
+          LowerTo(slots.Stop, r);
+          return;
         }
       }
+      break;
     }
+    default:
+      break;
   }
-};
+}
+
+// The slots of records [from, count) of a column's array, which holds the
+// block's records before `from` already.
+void OpenSlots(ColumnSlots& slots, vtkIdType from, vtkIdType count)
+{
+  const vtkIdType start = slots.Start;
+  ReaderColumn& column = *slots.Column;
+  // Every kind but Other is a data array.
+  vtkDataArray* array = static_cast<vtkDataArray*>(column.Seen);
+  slots.Kind = column.SeenKind;
+  slots.Width = array->GetNumberOfComponents();
+  if (slots.Kind == ArrayKind::Text)
+  {
+    slots.Fits = static_cast<std::size_t>(std::max<vtkIdType>(
+      0, std::min(slots.Width, static_cast<vtkStrArray*>(array)->GetMaximumStringLength())));
+  }
+  array->WriteVoidPointer((start + from) * slots.Width, (count - from) * slots.Width);
+  slots.Values = array->GetVoidPointer(start * slots.Width);
+  slots.Stop.store(count, std::memory_order_relaxed);
+}
 }
 
 void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vtkFieldData* table)
@@ -548,14 +625,14 @@ void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vt
     return;
   }
   const int arrays = table->GetNumberOfArrays();
-  const std::size_t columns = this->Columns.size();
-  std::vector<ArrayKind> kinds(columns, ArrayKind::Other);
-  std::vector<ParsedColumn> parsed(columns);
-  const std::size_t n = static_cast<std::size_t>(count);
-  const bool passes = this->Decoder.PassesThrough();
-  for (std::size_t c = 0; c < columns; ++c)
+  const int recordLength = this->File.GetLayout().RecordLength;
+  // The columns whose arrays take their field's values; of these, dates go
+  // one by one when their array reports the dates it blanks.
+  std::vector<ColumnSlots> slots(this->Columns.size()); // the first `used` are used
+  std::vector<ReaderColumn*> oneByOne;
+  std::size_t used = 0;
+  for (ReaderColumn& column : this->Columns)
   {
-    ReaderColumn& column = this->Columns[c];
     if (column.ArrayIndex < 0 || column.ArrayIndex >= arrays)
     {
       continue;
@@ -566,247 +643,86 @@ void vtkDBaseReaderInternals::AppendBlock(const char* block, vtkIdType count, vt
       column.Seen = array;
       column.SeenKind = KindOf(array);
     }
-    // Only the columns whose arrays take their field's values are parsed.
     const ArrayKind kind = column.SeenKind;
-    const bool used = (column.Type == 'C' && kind == ArrayKind::Text) ||
+    const bool takes = (column.Type == 'C' && kind == ArrayKind::Text) ||
       (column.Type == 'L' && kind == ArrayKind::Logical) ||
       (column.Type == 'D' && kind == ArrayKind::Date) ||
       (column.Type == 'F' && kind == ArrayKind::Double) ||
       (column.Type == 'N' &&
         (kind == ArrayKind::Int || kind == ArrayKind::LongLong || kind == ArrayKind::Double));
-    if (!used)
+    if (!takes)
     {
       continue;
     }
-    kinds[c] = kind;
-    ParsedColumn& p = parsed[c];
-    switch (column.Type)
+    if (column.Type == 'D' && array->GetDebug())
     {
-      case 'C':
-        p.Text.resize(n);
-        if (!passes)
-        {
-          p.Decoded.resize(n);
-        }
-        break;
-      case 'L':
-        p.Logical.resize(n);
-        break;
-      case 'D':
-        p.Dates.resize(n);
-        break;
-      case 'F':
-        p.Real.resize(n);
-        break;
-      case 'N':
-        p.Range.resize(n);
-        p.Integer.resize(n);
-        p.Real.resize(n);
-        p.RealParsed = kind == ArrayKind::Double;
-        break;
-      default:
-        break;
+      oneByOne.push_back(&column);
+      continue;
     }
+    slots[used].Column = &column;
+    slots[used].Start = array->GetNumberOfTuples();
+    OpenSlots(slots[used], 0, count);
+    ++used;
   }
 
-  BlockParser parser(block, this->File.GetLayout().RecordLength, &this->Columns, &parsed, &kinds,
-    &this->Encoding, passes);
-  vtkSMPTools::For(0, count, std::max<vtkIdType>(256, count / 256), parser);
-  bool undecodable = false;
-  for (unsigned char flag : parser.Undecodable)
+  BlockStore store(block, recordLength, this->Encoding, this->Decoder.PassesThrough());
+  vtkSMPTools::For(0, count, std::max<vtkIdType>(256, count / 256),
+    [&](vtkIdType begin, vtkIdType end) {
+      for (std::size_t c = 0; c < used; ++c)
+      {
+        store.Store(slots[c], begin, end);
+      }
+    });
+  // A column whose array cannot take a record as it is takes that record as
+  // record-by-record reading does (a wider array, a wider text), then the
+  // records after it, again on several threads: the array changes exactly
+  // where it would with the records appended one by one. Integers widen at
+  // most twice and texts a few times; a column that keeps stopping (texts
+  // longer than the array keeps) takes the rest of the block one by one.
+  for (std::size_t c = 0; c < used; ++c)
   {
-    undecodable = undecodable || flag != 0;
+    ColumnSlots& column = slots[c];
+    ReaderColumn& reader = *column.Column;
+    int resumes = 0;
+    for (vtkIdType stop = column.Stop.load(); stop < count; stop = column.Stop.load())
+    {
+      // Back to the records before the stop, keeping the array's room.
+      if (column.Start + stop > 0)
+      {
+        reader.Seen->SetNumberOfTuples(column.Start + stop);
+      }
+      else
+      {
+        reader.Seen->Reset();
+      }
+      const bool alone = ++resumes > 16;
+      for (vtkIdType r = stop; r < (alone ? count : stop + 1); ++r)
+      {
+        this->AppendField(
+          table, reader, reader.Seen, block + static_cast<std::ptrdiff_t>(r) * recordLength + 1 + reader.Offset);
+      }
+      if (alone || stop + 1 == count)
+      {
+        break;
+      }
+      OpenSlots(column, stop + 1, count);
+      vtkSMPTools::For(stop + 1, count, std::max<vtkIdType>(256, count / 256),
+        [&](vtkIdType begin, vtkIdType end) { store.Store(column, begin, end); });
+    }
   }
-  if (undecodable && !this->ReportedUndecodable)
+  if (store.SawUndecodable() && !this->ReportedUndecodable)
   {
     this->ReportedUndecodable = true;
     vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
       << ": text that is not valid " << this->Encoding
       << " is kept as its bytes (further such values are not reported)");
   }
-
-  // Appending, column by column, in record order: a column's array changes
-  // type exactly where it would with the records appended one by one.
-  const int recordLength = this->File.GetLayout().RecordLength;
-  for (std::size_t c = 0; c < columns; ++c)
+  for (ReaderColumn* column : oneByOne)
   {
-    ReaderColumn& column = this->Columns[c];
-    if (kinds[c] == ArrayKind::Other)
+    for (vtkIdType r = 0; r < count; ++r)
     {
-      continue;
-    }
-    ParsedColumn& p = parsed[c];
-    vtkAbstractArray* array = column.Seen;
-    switch (column.Type)
-    {
-      case 'C':
-      {
-        auto* text = static_cast<vtkStrArray*>(array);
-        const vtkIdType width = text->GetNumberOfComponents();
-        const std::size_t fits =
-          static_cast<std::size_t>(std::max<vtkIdType>(0, std::min(width, text->GetMaximumStringLength())));
-        bool allFit = true;
-        for (std::size_t r = 0; r < n && allFit; ++r)
-        {
-          allFit = p.Text[r].size() <= fits;
-        }
-        if (!allFit)
-        {
-          for (std::size_t r = 0; r < n; ++r)
-          {
-            AppendText(text, p.Text[r]);
-          }
-          break;
-        }
-        // Every value fills its tuple in place, as AppendText would one by one.
-        const vtkIdType start = text->GetNumberOfTuples();
-        char* out = text->WritePointer(start * width, count * width);
-        vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
-          for (vtkIdType r = begin; r < end; ++r)
-          {
-            const std::string_view value = p.Text[static_cast<std::size_t>(r)];
-            char* tuple = out + r * width;
-            if (!value.empty())
-            {
-              std::memcpy(tuple, value.data(), value.size());
-            }
-            std::memset(tuple + value.size(), 0, static_cast<std::size_t>(width) - value.size());
-          }
-        });
-        break;
-      }
-      case 'L':
-      {
-        auto* logical = static_cast<vtkSignedCharArray*>(array);
-        const vtkIdType start = logical->GetNumberOfTuples();
-        std::copy(p.Logical.begin(), p.Logical.end(), logical->WritePointer(start, count));
-        break;
-      }
-      case 'D':
-      {
-        auto* dates = static_cast<vtkDateArray*>(array);
-        for (std::size_t r = 0; r < n; ++r)
-        {
-          const std::array<int, 3>& d = p.Dates[r];
-          if (vtkDateArray::IsValidDate(d[0], d[1], d[2]))
-          {
-            const short tuple[3] = { static_cast<short>(d[0]), static_cast<short>(d[1]),
-              static_cast<short>(d[2]) };
-            dates->InsertNextTypedTuple(tuple);
-          }
-          else if (dates->GetDebug())
-          {
-            this->Date->SetMonth(static_cast<short>(d[1]));
-            this->Date->SetDay(static_cast<short>(d[2]));
-            this->Date->SetYear(static_cast<short>(d[0]));
-            dates->InsertNextDate(this->Date);
-          }
-          else
-          {
-            const short blank[3] = { 0, 0, 0 };
-            dates->InsertNextTypedTuple(blank);
-          }
-        }
-        break;
-      }
-      case 'F':
-      {
-        auto* reals = static_cast<vtkDoubleArray*>(array);
-        const vtkIdType start = reals->GetNumberOfTuples();
-        std::copy(p.Real.begin(), p.Real.end(), reals->WritePointer(start, count));
-        break;
-      }
-      case 'N':
-      {
-        ArrayKind kind = kinds[c];
-        // A block whose values all fit the array as it is: no record changes
-        // its type, and the values are stored on several threads.
-        bool uniform = true;
-        for (std::size_t r = 0; r < n && uniform; ++r)
-        {
-          const unsigned char range = p.Range[r];
-          uniform = kind == ArrayKind::Double ||
-            (kind == ArrayKind::Int && range == InInt32) ||
-            (kind == ArrayKind::LongLong && (range == InInt32 || range == InInt64));
-        }
-        if (uniform)
-        {
-          const vtkIdType start = array->GetNumberOfTuples();
-          if (kind == ArrayKind::Int)
-          {
-            int* out = static_cast<vtkIntArray*>(array)->WritePointer(start, count);
-            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
-              for (vtkIdType r = begin; r < end; ++r)
-              {
-                out[r] = static_cast<int>(p.Integer[static_cast<std::size_t>(r)]);
-              }
-            });
-          }
-          else if (kind == ArrayKind::LongLong)
-          {
-            long long* out = static_cast<vtkLongLongArray*>(array)->WritePointer(start, count);
-            std::copy(p.Integer.begin(), p.Integer.end(), out);
-          }
-          else
-          {
-            double* out = static_cast<vtkDoubleArray*>(array)->WritePointer(start, count);
-            vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
-              for (vtkIdType r = begin; r < end; ++r)
-              {
-                const std::size_t i = static_cast<std::size_t>(r);
-                out[r] = p.Range[i] == Missing ? std::numeric_limits<double>::quiet_NaN() : p.Real[i];
-              }
-            });
-          }
-          break;
-        }
-        for (std::size_t r = 0; r < n; ++r)
-        {
-          const unsigned char range = p.Range[r];
-          if (range == Missing)
-          {
-            if (kind != ArrayKind::Double)
-            {
-              array = this->Promote(table, column, ArrayKind::Double);
-              kind = ArrayKind::Double;
-            }
-            static_cast<vtkDoubleArray*>(array)->InsertNextValue(
-              std::numeric_limits<double>::quiet_NaN());
-            continue;
-          }
-          if (kind != ArrayKind::Double)
-          {
-            if (range == InInt32 && kind == ArrayKind::Int)
-            {
-              static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(p.Integer[r]));
-              continue;
-            }
-            if (range != NotInteger)
-            {
-              if (kind == ArrayKind::Int)
-              {
-                array = this->Promote(table, column, ArrayKind::LongLong);
-                kind = ArrayKind::LongLong;
-              }
-              static_cast<vtkLongLongArray*>(array)->InsertNextValue(p.Integer[r]);
-              continue;
-            }
-            array = this->Promote(table, column, ArrayKind::Double);
-            kind = ArrayKind::Double;
-          }
-          // Read as a real: parsed already unless the column became reals
-          // within this block.
-          const double value = (p.RealParsed || range == NotInteger)
-            ? p.Real[r]
-            : kartovex_dbase::ParseReal(kartovex_dbase::FieldText(
-                block + static_cast<std::ptrdiff_t>(r) * recordLength + 1 + column.Offset,
-                column.Length));
-          static_cast<vtkDoubleArray*>(array)->InsertNextValue(value);
-        }
-        break;
-      }
-      default:
-        break;
+      this->AppendField(table, *column, column->Seen,
+        block + static_cast<std::ptrdiff_t>(r) * recordLength + 1 + column->Offset);
     }
   }
 }
@@ -1117,6 +1033,7 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
   const int recordLength = in.File.GetLayout().RecordLength;
   const vtkIdType chunk = std::max<vtkIdType>(1, (2 << 20) / recordLength);
   std::vector<char> block(static_cast<size_t>(std::min(chunk, count) * recordLength));
+  const vtkIdType partRecords = std::max<vtkIdType>(1, (64 << 10) / recordLength);
   vtkIdType done = 0;
   try
   {
@@ -1124,22 +1041,47 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
     {
       const vtkIdType start = first + done;
       vtkIdType n = std::min(chunk, count - done);
-      if (!in.File.ReadRecords(start, n, block.data()))
+      // The block is read on several threads, each its own part; the records
+      // end at the first one that holds only zero bytes.
+      std::atomic<bool> cutShort{ false };
+      std::atomic<vtkIdType> whole{ n };
+      vtkSMPTools::For(0, n, partRecords, [&](vtkIdType begin, vtkIdType end) {
+        char* part = block.data() + begin * recordLength;
+        if (!in.File.ReadRecordsAt(start + begin, end - begin, part))
+        {
+          cutShort.store(true);
+          return;
+        }
+        for (vtkIdType r = begin; r < end; ++r, part += recordLength)
+        {
+          if (*part == '\0')
+          {
+            LowerTo(whole, r);
+            break;
+          }
+        }
+      });
+      if (cutShort.load())
       {
-        vtkErrorMacro(<< in.File.GetProblem());
-        return done;
+        // Read again in one piece, which tells what went wrong.
+        if (!in.File.ReadRecords(start, n, block.data()))
+        {
+          vtkErrorMacro(<< in.File.GetProblem());
+          return done;
+        }
+        vtkIdType r = 0;
+        while (r < n && block[static_cast<size_t>(r * recordLength)] != '\0')
+        {
+          ++r;
+        }
+        whole.store(r);
       }
-      // The records end at the first one that holds only zero bytes.
-      vtkIdType whole = 0;
-      while (whole < n && block[static_cast<size_t>(whole * recordLength)] != '\0')
+      const vtkIdType records = whole.load();
+      in.AppendBlock(block.data(), records, table);
+      done += records;
+      if (records < n)
       {
-        ++whole;
-      }
-      in.AppendBlock(block.data(), whole, table);
-      done += whole;
-      if (whole < n)
-      {
-        this->CheckRecord(block.data() + whole * recordLength, start + whole);
+        this->CheckRecord(block.data() + records * recordLength, start + records);
         return done;
       }
     }

@@ -1,4 +1,5 @@
 #include "ShapefileCodec.h"
+#include "PositionedFileRead.h"
 #include "RegularFileOpen.h"
 
 #include <algorithm>
@@ -447,6 +448,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   const std::int64_t end =
     claimed >= static_cast<std::int64_t>(HeaderBytes) && claimed <= size ? claimed : size;
   this->RecordBytes = end - static_cast<std::int64_t>(HeaderBytes);
+  this->FileOffset = static_cast<std::int64_t>(HeaderBytes);
   return OpenStatus::Ok;
 }
 
@@ -475,13 +477,16 @@ bool ShpFileReader::Fill(std::size_t bytes)
   }
   while (this->BufferEnd < bytes)
   {
-    const std::size_t n = std::fread(
-      this->Buffer.data() + this->BufferEnd, 1, this->Buffer.size() - this->BufferEnd, this->File);
+    unsigned char* into = this->Buffer.data() + this->BufferEnd;
+    const std::size_t room = this->Buffer.size() - this->BufferEnd;
+    const std::size_t n = this->Read ? this->Read(this->File, this->FileOffset, into, room)
+                                     : ReadFileAt(this->File, this->FileOffset, into, room);
     if (n == 0)
     {
       return false;
     }
     this->BufferEnd += n;
+    this->FileOffset += static_cast<std::int64_t>(n);
   }
   return true;
 }
@@ -565,11 +570,11 @@ ShpFileReader::Status ShpFileReader::Next(Record& record, std::string& message)
 bool ShpFileReader::StartAt(std::int64_t offset, std::int64_t index, std::int64_t count)
 {
   const std::int64_t consumed = offset - static_cast<std::int64_t>(HeaderBytes);
-  if (!this->File || consumed < 0 || consumed > this->RecordBytes ||
-    fseeko(this->File, static_cast<off_t>(offset), SEEK_SET) != 0)
+  if (!this->File || consumed < 0 || consumed > this->RecordBytes)
   {
     return false;
   }
+  this->FileOffset = offset;
   this->Consumed = consumed;
   this->NextIndex = index;
   this->LastIndex = count < 0 ? -1 : index + count;

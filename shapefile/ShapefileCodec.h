@@ -9,6 +9,7 @@
 #define ShapefileCodec_h
 
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -231,6 +232,16 @@ public:
   /** The index the next record gets. */
   std::int64_t GetNextIndex() const { return this->NextIndex; }
 
+  /**
+   * How the record bytes are brought in: `bytes` bytes from byte `offset` of
+   * the open file into buffer, returning the bytes read (fewer at the end of
+   * the file or on an error). The default reads them in one positioned read;
+   * a caller may spread the read over several threads.
+   */
+  using ReadFunction = std::function<std::size_t(
+    std::FILE* file, std::int64_t offset, unsigned char* buffer, std::size_t bytes)>;
+  void SetReadFunction(ReadFunction read) { this->Read = std::move(read); }
+
   /** Makes the reading end with the record error message (for a record found damaged later). */
   Status Fail(const Record& record, const std::string& why, std::string& message)
   {
@@ -242,6 +253,8 @@ private:
   Status Damaged(const Record& record, const std::string& why, std::string& message);
 
   std::FILE* File = nullptr;
+  ReadFunction Read;
+  std::int64_t FileOffset = 0; // where the byte after the buffer's lies in the file
   Header Head;
   std::int64_t RecordBytes = 0;
   std::int64_t Consumed = 0;

@@ -1,5 +1,6 @@
 #include "vtkShapefileReader.h"
 
+#include "PositionedFileRead.h"
 #include "ShapefileCodec.h"
 #include "ShapefilePieceRange.h"
 #include "ShapefileProjectionFile.h"
@@ -28,9 +29,13 @@
 #include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,20 +50,40 @@ namespace
 // below -1e38.
 constexpr double NoMeasure = -1e39;
 
-// Output values gathered in a buffer of their own whose room grows with what
-// the records hold (by half again each time, through realloc, so that large
-// buffers move without copying), never ahead from the file's size alone: a
-// sparse or lying file cannot make the reader ask for memory its records do
-// not fill. A failed allocation is reported, not thrown. At the end the buffer
-// is cut to its length and handed to the VTK array without a copy.
+// Output values gathered in pages of their own. Address room for as many
+// values as the records could possibly hold is set aside first, without
+// memory behind it: the pages come into being as the threads fill them, so
+// the memory taken is what the records hold, whatever the file's size
+// claims, and the buffer never moves or gets copied while it fills. Where
+// that room cannot be had, the room grows with what the records hold (by
+// half again each time, moved by the kernel rather than copied). A failed
+// allocation is reported, not thrown. At the end the pages are cut to the
+// length and handed to the VTK array without a copy; the array gives them
+// back.
 template <class ValueT>
 class GrowingBuffer
 {
 public:
   GrowingBuffer() = default;
-  ~GrowingBuffer() { std::free(this->Data); }
+  ~GrowingBuffer() { Unmap(this->Map); }
   GrowingBuffer(const GrowingBuffer&) = delete;
   GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+
+  // Sets aside address room for up to `values` values (no memory yet).
+  void SetAside(std::uint64_t values)
+  {
+    if (this->Map || values > (SIZE_MAX - 2 * Lead) / sizeof(ValueT))
+    {
+      return;
+    }
+    const std::size_t bytes = PageBytes(Lead + static_cast<std::size_t>(values) * sizeof(ValueT));
+    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map != MAP_FAILED)
+    {
+      this->Adopt(map, bytes);
+    }
+  }
 
   // Room for `values` values in all; false when the memory cannot be had.
   bool Reserve(vtkIdType values)
@@ -69,23 +94,25 @@ public:
     }
     const vtkIdType wanted =
       std::max<vtkIdType>({ values, this->Capacity + this->Capacity / 2, 4096 });
-    if (static_cast<std::uint64_t>(wanted) > SIZE_MAX / sizeof(ValueT))
+    if (static_cast<std::uint64_t>(wanted) > (SIZE_MAX - 2 * Lead) / sizeof(ValueT))
     {
       return false;
     }
-    void* grown = std::realloc(this->Data, static_cast<std::size_t>(wanted) * sizeof(ValueT));
-    if (!grown)
+    const std::size_t bytes = PageBytes(Lead + static_cast<std::size_t>(wanted) * sizeof(ValueT));
+    void* grown = this->Map
+      ? mremap(this->Map, MappedBytes(this->Map), bytes, MREMAP_MAYMOVE)
+      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
     {
       return false;
     }
-    this->Data = static_cast<ValueT*>(grown);
-    this->Capacity = wanted;
+    this->Adopt(grown, bytes);
     return true;
   }
-  ValueT* At(vtkIdType index) { return this->Data + index; }
+  ValueT* At(vtkIdType index) { return reinterpret_cast<ValueT*>(this->Map + Lead) + index; }
 
-  // Gives the first `values` values to array (which frees them), as tuples of
-  // `components` values.
+  // Gives the first `values` values to array (which unmaps them), as tuples
+  // of `components` values.
   template <class ArrayT>
   void HandTo(ArrayT* array, vtkIdType values, int components)
   {
@@ -95,22 +122,89 @@ public:
       array->SetNumberOfTuples(0);
       return;
     }
-    if (values < this->Capacity)
+    const std::size_t bytes = PageBytes(Lead + static_cast<std::size_t>(values) * sizeof(ValueT));
+    if (bytes < MappedBytes(this->Map) &&
+      mremap(this->Map, MappedBytes(this->Map), bytes, 0) != MAP_FAILED)
     {
-      if (void* cut = std::realloc(this->Data, static_cast<std::size_t>(values) * sizeof(ValueT)))
-      {
-        this->Data = static_cast<ValueT*>(cut);
-      }
+      std::memcpy(this->Map, &bytes, sizeof bytes);
     }
-    array->SetArray(this->Data, values, 0, ArrayT::VTK_DATA_ARRAY_FREE);
-    this->Data = nullptr;
+    array->SetArray(this->At(0), values, 0, ArrayT::VTK_DATA_ARRAY_USER_DEFINED);
+    array->SetArrayFreeFunction(&GrowingBuffer::Release);
+    this->Map = nullptr;
     this->Capacity = 0;
   }
 
 private:
-  ValueT* Data = nullptr;
+  // The mapping's size is kept in its first bytes, ahead of the values.
+  static constexpr std::size_t Lead = 64;
+
+  void Adopt(void* map, std::size_t bytes)
+  {
+    this->Map = static_cast<unsigned char*>(map);
+    std::memcpy(this->Map, &bytes, sizeof bytes);
+    this->Capacity = static_cast<vtkIdType>((bytes - Lead) / sizeof(ValueT));
+  }
+
+  static std::size_t PageBytes(std::size_t bytes)
+  {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+  }
+  static std::size_t MappedBytes(const unsigned char* map)
+  {
+    std::size_t bytes;
+    std::memcpy(&bytes, map, sizeof bytes);
+    return bytes;
+  }
+  static void Unmap(unsigned char* map)
+  {
+    if (map)
+    {
+      munmap(map, MappedBytes(map));
+    }
+  }
+  // The free function of the arrays: from the first value back to the mapping.
+  static void Release(void* values) { Unmap(static_cast<unsigned char*>(values) - Lead); }
+
+  unsigned char* Map = nullptr;
   vtkIdType Capacity = 0;
 };
+}
+
+namespace
+{
+// Records decoded and counted together on one thread.
+constexpr std::size_t RunRecords = 256;
+
+struct RecordRun
+{
+  vtkIdType Points = 0;
+  vtkIdType Cells = 0;
+  vtkIdType Skipped = 0;     // records that make no cell
+  bool OneCellEach = true;
+  std::size_t Bad = SIZE_MAX; // the first record that cannot be trusted, if any
+  // The run's first point, cell and skipped record in the output.
+  vtkIdType PointStart = 0;
+  vtkIdType CellStart = 0;
+  vtkIdType SkippedStart = 0;
+};
+
+// Cells a record makes: one for the points of a point or multipoint record
+// that has any, one per part of a polyline or polygon.
+vtkIdType CellsOf(const kartovex::shp::Record& record)
+{
+  namespace shp = kartovex::shp;
+  switch (shp::CellKindOf(record.ShapeType))
+  {
+    case shp::CellKind::Vertex:
+      return record.NumPoints > 0 ? 1 : 0;
+    case shp::CellKind::Line:
+    case shp::CellKind::Polygon:
+      return record.NumParts;
+    default:
+      return 0;
+  }
+}
 }
 
 vtkShapefileReader::vtkShapefileReader()
@@ -214,6 +308,33 @@ int vtkShapefileReader::RequestData(
       return 0;
   }
 
+  // The records' bytes are read in parts on several threads.
+  reader.SetReadFunction(
+    [](std::FILE* file, std::int64_t offset, unsigned char* buffer, std::size_t bytes) {
+      constexpr std::size_t part = 128 << 10;
+      const vtkIdType parts = static_cast<vtkIdType>((bytes + part - 1) / part);
+      std::vector<std::size_t> got(static_cast<std::size_t>(parts));
+      vtkSMPTools::For(0, parts, 1, [&](vtkIdType first, vtkIdType last) {
+        for (vtkIdType k = first; k < last; ++k)
+        {
+          const std::size_t at = static_cast<std::size_t>(k) * part;
+          got[static_cast<std::size_t>(k)] = kartovex::ReadFileAt(file,
+            offset + static_cast<std::int64_t>(at), buffer + at, std::min(part, bytes - at));
+        }
+      });
+      // The bytes read without a gap from the start.
+      std::size_t read = 0;
+      for (std::size_t k = 0; k < got.size(); ++k)
+      {
+        read += got[k];
+        if (got[k] < std::min(part, bytes - k * part))
+        {
+          break;
+        }
+      }
+      return read;
+    });
+
   const std::int32_t fileType = reader.GetHeader().ShapeType;
   this->ShapeType = fileType;
   const shp::CellKind fileKind = shp::CellKindOf(fileType);
@@ -300,6 +421,21 @@ int vtkShapefileReader::RequestData(
   GrowingBuffer<vtkIdType> offsetValues;
   GrowingBuffer<vtkIdType> connectivityValues;
   GrowingBuffer<int> recordValues; // each cell's record index
+  {
+    // Every point takes at least 16 bytes of record content and every cell
+    // 4 (a part start) or, for point records, a 28-byte record.
+    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(recordBytes, 0));
+    const std::uint64_t mostPoints = bytes / 16 + 1;
+    const std::uint64_t mostCells = (fileKind == shp::CellKind::Vertex ? bytes / 28 : bytes / 4) + 1;
+    xyz.SetAside(3 * mostPoints);
+    if (withM)
+    {
+      mValues.SetAside(mostPoints);
+    }
+    connectivityValues.SetAside(mostPoints);
+    offsetValues.SetAside(mostCells + 1);
+    recordValues.SetAside(mostCells);
+  }
   std::vector<int> skippedRecords; // indices of the records that made no cell
 
   vtkIdType numPoints = 0;
@@ -323,11 +459,21 @@ int vtkShapefileReader::RequestData(
   *offsetValues.At(0) = 0;
 
   std::vector<shp::RawRecord> batch;
-  std::vector<shp::Record> decoded;
-  std::vector<unsigned char> status;
-  std::vector<vtkIdType> pointStart;
-  std::vector<vtkIdType> cellStart;
+  std::vector<RecordRun> runs;
   std::string message;
+  // Record i of the batch, decoded and checked. The records are decoded
+  // again where they are needed rather than kept: that costs less than
+  // carrying the decoded records through memory.
+  auto decode = [&](std::size_t i, shp::Record& record, std::string& why) {
+    const shp::RawRecord& raw = batch[i];
+    record = shp::Record();
+    record.Offset = raw.Offset;
+    record.Index = raw.Index;
+    record.Number = raw.Number;
+    record.ContentWords = raw.ContentWords;
+    return shp::DecodeRecordContent(
+      raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why);
+  };
 
   // Records come in batches of some megabytes. Each batch is decoded and
   // checked on several threads, its records' places in the output are
@@ -352,129 +498,130 @@ int vtkShapefileReader::RequestData(
       break;
     }
     const std::size_t count = batch.size();
-    decoded.assign(count, shp::Record());
-    status.assign(count, 0);
-    vtkSMPTools::For(0, static_cast<vtkIdType>(count), 64, [&](vtkIdType begin, vtkIdType end) {
+    // Runs of records are decoded, checked and counted on several threads;
+    // the runs' counts summed in order give each run its place in the output.
+    const std::size_t runCount = (count + RunRecords - 1) / RunRecords;
+    runs.assign(runCount, RecordRun());
+    vtkSMPTools::For(0, static_cast<vtkIdType>(runCount), 1, [&](vtkIdType first, vtkIdType last) {
       std::string why;
-      for (vtkIdType i = begin; i < end; ++i)
+      shp::Record record;
+      for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
       {
-        const shp::RawRecord& raw = batch[static_cast<std::size_t>(i)];
-        shp::Record& record = decoded[static_cast<std::size_t>(i)];
-        record.Offset = raw.Offset;
-        record.Index = raw.Index;
-        record.Number = raw.Number;
-        record.ContentWords = raw.ContentWords;
-        status[static_cast<std::size_t>(i)] = static_cast<unsigned char>(shp::DecodeRecordContent(
-          raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why));
-      }
-    });
-    // The records before the first that cannot be trusted are kept.
-    std::size_t good = 0;
-    while (good < count && status[good] == static_cast<unsigned char>(shp::ContentStatus::Ok))
-    {
-      ++good;
-    }
-
-    pointStart.resize(good + 1);
-    cellStart.resize(good + 1);
-    pointStart[0] = numPoints;
-    cellStart[0] = numCells;
-    for (std::size_t i = 0; i < good; ++i)
-    {
-      const shp::Record& record = decoded[i];
-      const std::int32_t n = record.NumPoints;
-      const shp::CellKind kind = shp::CellKindOf(record.ShapeType);
-      const vtkIdType newCells = kind == shp::CellKind::Vertex ? (n > 0 ? 1 : 0)
-        : kind == shp::CellKind::None                          ? 0
-                                                               : record.NumParts;
-      if (newCells == 0)
-      {
-        // Null shapes (and empty ones) make no cell; the record numbers of the
-        // cells keep the rows aligned with the table.
-        ++this->NumberOfSkippedRecords;
-        if (withRecordNumbers)
+        RecordRun& run = runs[r];
+        const std::size_t end = std::min(count, (r + 1) * RunRecords);
+        for (std::size_t i = r * RunRecords; i < end; ++i)
         {
-          skippedRecords.push_back(static_cast<int>(record.Index));
+          if (decode(i, record, why) != shp::ContentStatus::Ok)
+          {
+            // The records before the first that cannot be trusted are kept.
+            run.Bad = i;
+            break;
+          }
+          const vtkIdType newCells = CellsOf(record);
+          run.Points += record.NumPoints;
+          run.Cells += newCells;
+          run.Skipped += newCells == 0 ? 1 : 0;
+          run.OneCellEach = run.OneCellEach && newCells == 1;
         }
       }
-      oneCellPerRecord = oneCellPerRecord && newCells == 1;
-      pointStart[i + 1] = pointStart[i] + n;
-      cellStart[i + 1] = cellStart[i] + newCells;
+    });
+    std::size_t good = count;
+    vtkIdType batchPoints = 0;
+    vtkIdType batchCells = 0;
+    vtkIdType batchSkipped = 0;
+    std::size_t goodRuns = 0;
+    for (; goodRuns < runCount && good == count; ++goodRuns)
+    {
+      RecordRun& run = runs[goodRuns];
+      run.PointStart = numPoints + batchPoints;
+      run.CellStart = numCells + batchCells;
+      run.SkippedStart = static_cast<vtkIdType>(skippedRecords.size()) + batchSkipped;
+      batchPoints += run.Points;
+      batchCells += run.Cells;
+      batchSkipped += run.Skipped;
+      oneCellPerRecord = oneCellPerRecord && run.OneCellEach;
+      good = std::min(good, run.Bad);
     }
-    const vtkIdType batchPoints = pointStart[good] - numPoints;
-    const vtkIdType batchCells = cellStart[good] - numCells;
+    // Null shapes (and empty ones) make no cell; the record numbers of the
+    // cells keep the rows aligned with the table.
+    this->NumberOfSkippedRecords += batchSkipped;
+    if (withRecordNumbers)
+    {
+      skippedRecords.resize(skippedRecords.size() + static_cast<std::size_t>(batchSkipped));
+    }
     if (!xyz.Reserve(3 * (numPoints + batchPoints)) ||
       (withM && !mValues.Reserve(numPoints + batchPoints)) ||
       !connectivityValues.Reserve(numPoints + batchPoints) ||
       !offsetValues.Reserve(numCells + batchCells + 1) ||
       !recordValues.Reserve(numCells + batchCells))
     {
-      outOfMemory(good < count ? decoded[good].Index : decoded[count - 1].Index);
+      outOfMemory(good < count ? batch[good].Index : batch[count - 1].Index);
       break;
     }
 
-    vtkSMPTools::For(0, static_cast<vtkIdType>(good), 64, [&](vtkIdType begin, vtkIdType end) {
-      for (vtkIdType i = begin; i < end; ++i)
+    vtkSMPTools::For(0, static_cast<vtkIdType>(goodRuns), 1, [&](vtkIdType first, vtkIdType last) {
+      std::string why;
+      shp::Record record;
+      for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
       {
-        const shp::Record& record = decoded[static_cast<std::size_t>(i)];
-        const std::int32_t n = record.NumPoints;
-        const vtkIdType p0 = pointStart[static_cast<std::size_t>(i)];
-        vtkIdType cell = cellStart[static_cast<std::size_t>(i)];
-        // Points of the record, in file order; the codec has checked that the
-        // record holds all of them. Connectivity runs with the points.
-        double* p = xyz.At(3 * p0);
-        vtkIdType* c = connectivityValues.At(p0);
-        for (std::int32_t k = 0; k < n; ++k, p += 3)
+        const RecordRun& run = runs[r];
+        vtkIdType p0 = run.PointStart;
+        vtkIdType cell = run.CellStart;
+        vtkIdType skipped = run.SkippedStart;
+        const std::size_t end = std::min(good, (r + 1) * RunRecords);
+        for (std::size_t i = r * RunRecords; i < end; ++i)
         {
-          p[0] = record.X(k);
-          p[1] = record.Y(k);
-          p[2] = record.Z ? record.ZValue(k) : defaultZ;
-          c[k] = p0 + k;
-        }
-        if (withM)
-        {
-          double* m = mValues.At(p0);
-          for (std::int32_t k = 0; k < n; ++k)
+          decode(i, record, why);
+          const std::int32_t n = record.NumPoints;
+          // Points of the record, in file order; the codec has checked that
+          // the record holds all of them. Connectivity runs with the points.
+          double* p = xyz.At(3 * p0);
+          vtkIdType* c = connectivityValues.At(p0);
+          for (std::int32_t k = 0; k < n; ++k, p += 3)
           {
-            m[k] = record.M ? record.MValue(k) : NoMeasure;
+            p[0] = record.X(k);
+            p[1] = record.Y(k);
+            p[2] = record.Z ? record.ZValue(k) : defaultZ;
+            c[k] = p0 + k;
           }
-        }
-        switch (shp::CellKindOf(record.ShapeType))
-        {
-          case shp::CellKind::Vertex:
-            if (n > 0)
+          if (withM)
+          {
+            double* m = mValues.At(p0);
+            for (std::int32_t k = 0; k < n; ++k)
             {
-              *offsetValues.At(cell + 1) = p0 + n;
-              *recordValues.At(cell) = static_cast<int>(record.Index);
+              m[k] = record.M ? record.MValue(k) : NoMeasure;
             }
-            break;
-          case shp::CellKind::Line:
-          case shp::CellKind::Polygon:
-            for (std::int32_t k = 0; k < record.NumParts; ++k, ++cell)
-            {
-              const std::int32_t partEnd = k + 1 < record.NumParts ? record.PartStart(k + 1) : n;
-              *offsetValues.At(cell + 1) = p0 + partEnd;
-              *recordValues.At(cell) = static_cast<int>(record.Index);
-            }
-            break;
-          case shp::CellKind::None:
-            break;
+          }
+          const vtkIdType cells = CellsOf(record);
+          if (cells == 0 && withRecordNumbers)
+          {
+            skippedRecords[static_cast<std::size_t>(skipped)] = static_cast<int>(record.Index);
+          }
+          skipped += cells == 0 ? 1 : 0;
+          for (vtkIdType k = 0; k < cells; ++k, ++cell)
+          {
+            // A vertex cell holds all the record's points, a line or polygon
+            // cell one part.
+            const std::int32_t partEnd =
+              record.NumParts == 0 || k + 1 == record.NumParts ? n : record.PartStart(static_cast<std::int32_t>(k + 1));
+            *offsetValues.At(cell + 1) = p0 + partEnd;
+            *recordValues.At(cell) = static_cast<int>(record.Index);
+          }
+          p0 += n;
         }
       }
     });
-    numPoints = pointStart[good];
-    numCells = cellStart[good];
+    numPoints += batchPoints;
+    numCells += batchCells;
     recordsRead += static_cast<vtkIdType>(good);
     this->NumberOfRecords += static_cast<vtkIdType>(good);
 
     if (good < count)
     {
       // Said as the record-by-record reading says it, and the reading ends.
-      const shp::Record& bad = decoded[good];
-      shp::Record again = bad;
+      shp::Record bad;
       std::string why;
-      const shp::ContentStatus badStatus = shp::DecodeRecordContent(batch[good].Content,
-        2 * static_cast<std::int64_t>(batch[good].ContentWords), fileType, again, why);
+      const shp::ContentStatus badStatus = decode(good, bad, why);
       if (badStatus == shp::ContentStatus::Unsupported)
       {
         message = why;

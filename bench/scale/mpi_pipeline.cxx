@@ -3,7 +3,8 @@
 // 4,000,000 points (500,000 polylines of 8 points in WGS 84 longitude and
 // latitude) against 2,000 mask squares, with 4 ranks against 1 rank. Each
 // rank runs one SMP thread (VTK_SMP_MAX_THREADS=1), so the ratio shows what
-// the ranks share out. Wall time of the whole mpirun, best of two.
+// the ranks share out. Wall time of the whole mpirun, best of two; the ranks
+// talk through shared memory, as on any single machine.
 #include "BenchTiming.h"
 
 #include <shapefil.h>
@@ -106,7 +107,9 @@ int main()
 
   const auto run = [&](int ranks) {
     const std::string out = work + "/scale_mpi_out_" + std::to_string(ranks) + "/lines.pvtp";
-    const std::string command = "VTK_SMP_MAX_THREADS=1 OMPI_MCA_btl_vader_single_copy_mechanism=none "
+    // One machine: shared memory between the ranks (Open MPI's ob1 over its
+    // shared-memory transport), without the start-up of network transports.
+    const std::string command = "VTK_SMP_MAX_THREADS=1 OMPI_MCA_pml=ob1 OMPI_MCA_btl_vader_single_copy_mechanism=none "
                                 "mpirun -n " + std::to_string(ranks) +
       " --oversubscribe --bind-to none" + (geteuid() == 0 ? " --allow-run-as-root " : " ") +
       program + " " + lines + ".shp " + mask + ".shp " + out + " > /dev/null";

@@ -25,11 +25,13 @@ using dbase_test::Field;
 using dbase_test::Record;
 
 // Records enough for several read blocks; integers that outgrow 32 and 64
-// bits and a missing number late in the table; text in Windows-1252.
+// bits and a missing number late in the table; text in Windows-1252, some of
+// it longer in UTF-8 than its field (the array widens part way through).
 std::string ManyRecords(int count)
 {
   const std::vector<Field> fields = { { "ID", 'N', 20 }, { "BIG", 'N', 22 }, { "REAL", 'N', 14, 4 },
-    { "F", 'F', 16, 6 }, { "NAME", 'C', 220 }, { "WHEN", 'D', 8 }, { "OK", 'L', 1 } };
+    { "F", 'F', 16, 6 }, { "NAME", 'C', 220 }, { "WHEN", 'D', 8 }, { "OK", 'L', 1 },
+    { "CODE", 'C', 4 } };
   std::vector<Record> records;
   records.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -43,7 +45,8 @@ std::string ManyRecords(int count)
       i % 5 == 0 ? "*****" : std::to_string(i * 0.001), "caf\xE9 " + std::to_string(i % 331),
       i % 17 == 0 ? "        " : "2021" + std::string(i % 12 < 9 ? "0" : "") +
         std::to_string(i % 12 + 1) + "15",
-      i % 3 == 0 ? "T" : i % 3 == 1 ? "f" : "?" };
+      i % 3 == 0 ? "T" : i % 3 == 1 ? "f" : "?",
+      i == count / 3 ? "\x80\x80\x80" : i % 7 == 3 ? "\x80\x80" : "ab" };
     records.push_back(r);
   }
   return dbase_test::MakeTable(fields, records);
@@ -88,6 +91,8 @@ TEST(DBaseThreads, ThreadsAndRecordByRecordReadingAgree)
   EXPECT_STREQ(one->GetAbstractArray("ID")->GetClassName(), "vtkDoubleArray");
   EXPECT_STREQ(one->GetAbstractArray("BIG")->GetClassName(), "vtkDoubleArray");
   EXPECT_STREQ(vtkStrArray::SafeDownCast(one->GetAbstractArray("NAME"))->GetString(5), "caf\xC3\xA9 5");
+  EXPECT_STREQ(vtkStrArray::SafeDownCast(one->GetAbstractArray("CODE"))->GetString(count / 3),
+    "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
 
   // Record by record, through GetNextTuple.
   vtkNew<vtkDBaseReader> reader;
