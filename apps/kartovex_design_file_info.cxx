@@ -6,10 +6,10 @@
 #include "kartovex_vector_io.h"
 
 #include "DgnLibrary.h"
+#include "GdalLibraryLoad.h"
 
 #include "vtkPolyData.h"
 
-#include <cpl_error.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -97,19 +97,20 @@ struct FileCloser
 ElementCounts CountElements(const std::string& path)
 {
   ElementCounts counts;
+  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file)
+  if (!file || !gdal)
   {
     return counts;
   }
-  CPLPushErrorHandler(CPLQuietErrorHandler);
+  gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
   const std::string descriptor = "/dev/fd/" + std::to_string(fileno(file.get()));
-  dgnlib::Handle handle = dgnlib::DGNOpen(descriptor.c_str(), 0);
+  dgnlib::Handle handle = gdal->DGNOpen(descriptor.c_str(), 0);
   if (handle)
   {
     counts.Read = true;
-    counts.Dimension = dgnlib::DGNGetDimension(handle);
-    while (dgnlib::ElemCore* element = dgnlib::DGNReadElement(handle))
+    counts.Dimension = gdal->DGNGetDimension(handle);
+    while (dgnlib::ElemCore* element = gdal->DGNReadElement(handle))
     {
       ++counts.Elements;
       if (element->deleted)
@@ -125,11 +126,11 @@ ElementCounts CountElements(const std::string& path)
           ++counts.Colors[element->color];
         }
       }
-      dgnlib::DGNFreeElement(handle, element);
+      gdal->DGNFreeElement(handle, element);
     }
-    dgnlib::DGNClose(handle);
+    gdal->DGNClose(handle);
   }
-  CPLPopErrorHandler();
+  gdal->CPLPopErrorHandler();
   return counts;
 }
 

@@ -15,6 +15,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-vtk9, libvtk9-dev, proj-data, gdal-data")
+# libgdal is loaded when first needed rather than linked, so dpkg-shlibdeps
+# does not see it: the package that ships the loaded file is named here.
+if(KARTOVEX_GDAL_LIBRARY_FILE)
+  execute_process(COMMAND dpkg-query -S "${KARTOVEX_GDAL_LIBRARY_FILE}"
+    OUTPUT_VARIABLE gdal_owner RESULT_VARIABLE gdal_owner_result ERROR_QUIET)
+  if(gdal_owner_result EQUAL 0 AND gdal_owner MATCHES "^([^:, ]+)(:[^: ]+)?: ")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+  else()
+    message(WARNING "No Debian package ships ${KARTOVEX_GDAL_LIBRARY_FILE}: "
+      "the package's dependency on GDAL's library is left out")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "vtkKartovex reads and writes Shapefiles, dBASE tables, GeoTIFF images and DGN\n drawings in VTK 9 pipelines, reprojects them with PROJ, filters them by place\n and attribute and exports SVG; with a Python module and the kartovex tool.")
 include(CPack)

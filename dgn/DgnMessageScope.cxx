@@ -1,9 +1,8 @@
 #include "DgnMessageScope.h"
+#include "GdalLibraryLoad.h"
 
 #include "vtkAlgorithm.h"
 #include "vtkSetGet.h"
-
-#include <cpl_error.h>
 
 namespace kartovex
 {
@@ -13,7 +12,7 @@ namespace
 {
 void CPL_STDCALL ForwardMessage(CPLErr errorClass, CPLErrorNum, const char* message)
 {
-  auto* scope = static_cast<MessageScope*>(CPLGetErrorHandlerUserData());
+  auto* scope = static_cast<MessageScope*>(kartovex::gdal::Loaded().CPLGetErrorHandlerUserData());
   if (scope)
   {
     scope->Receive(static_cast<int>(errorClass), message);
@@ -24,12 +23,20 @@ void CPL_STDCALL ForwardMessage(CPLErr errorClass, CPLErrorNum, const char* mess
 MessageScope::MessageScope(vtkAlgorithm* owner)
   : Owner(owner)
 {
-  CPLPushErrorHandlerEx(ForwardMessage, this);
+  // Without GDAL there are no messages to take: the caller reports why.
+  this->Gdal = kartovex::gdal::Load();
+  if (this->Gdal)
+  {
+    this->Gdal->CPLPushErrorHandlerEx(ForwardMessage, this);
+  }
 }
 
 MessageScope::~MessageScope()
 {
-  CPLPopErrorHandler();
+  if (this->Gdal)
+  {
+    this->Gdal->CPLPopErrorHandler();
+  }
   if (!this->Failures.empty())
   {
     vtkErrorWithObjectMacro(this->Owner, << "GDAL: " << this->Failures);

@@ -13,6 +13,14 @@ class vtkAlgorithm;
 
 namespace kartovex
 {
+namespace gdal
+{
+struct Library;
+}
+}
+
+namespace kartovex
+{
 namespace dgn
 {
 class MessageScope
@@ -44,6 +52,7 @@ public:
 
 private:
   vtkAlgorithm* Owner;
+  const kartovex::gdal::Library* Gdal = nullptr; // null: GDAL could not be loaded
   std::string Failures;
   std::vector<std::pair<std::string, std::string>> Aliases;
 };

@@ -1,6 +1,7 @@
 # DGN design files through GDAL's DGN library (dgnlib), which libgdal exports
 # without installing a header: DgnLibrary.h declares what the reader and writer
-# use, and DgnLayoutCheck.cxx checks those declarations against the installed
+# use (called through frame/GdalLibraryLoad.h: libgdal is loaded, not linked),
+# and DgnLayoutCheck.cxx checks those declarations against the installed
 # libgdal now, on copies of GDAL's seed files, before anything is built on them.
 find_package(GDAL CONFIG REQUIRED)
 
@@ -45,4 +46,3 @@ list(APPEND KARTOVEX_PRIVATE_SOURCES
 list(APPEND KARTOVEX_CODEC_SOURCES ${KARTOVEX_DIR}/DgnFileStructure.cxx)
 list(APPEND KARTOVEX_CODEC_INCLUDE_DIRS ${KARTOVEX_DIR})
 list(APPEND KARTOVEX_PRIVATE_HEADERS ${KARTOVEX_DIR}/DgnFileStructure.h)
-list(APPEND KARTOVEX_PRIVATE_LIBRARIES GDAL::GDAL)

@@ -4,6 +4,7 @@
 #include "DgnLibrary.h"
 #include "DgnLineWorkCount.h"
 #include "DgnMessageScope.h"
+#include "GdalLibraryLoad.h"
 #include "RegularFileOpen.h"
 #include "ShapefilePieceRange.h"
 
@@ -30,6 +31,12 @@ namespace
 {
 namespace dgnlib = kartovex::dgnlib;
 
+// GDAL's functions (dgnlib), once GDAL is loaded.
+const kartovex::gdal::Library& Gdal()
+{
+  return kartovex::gdal::Loaded();
+}
+
 struct FileCloser
 {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -47,7 +54,7 @@ public:
   {
     if (this->Handle)
     {
-      dgnlib::DGNClose(this->Handle);
+      Gdal().DGNClose(this->Handle);
     }
   }
   DesignFile(const DesignFile&) = delete;
@@ -69,7 +76,7 @@ public:
   {
     if (this->Core)
     {
-      dgnlib::DGNFreeElement(this->Handle, this->Core);
+      Gdal().DGNFreeElement(this->Handle, this->Core);
     }
   }
   Element(const Element&) = delete;
@@ -130,6 +137,12 @@ int vtkDGNReader::RequestData(
   this->SetErrorCode(vtkErrorCode::NoError);
   const std::string fileName = this->FileName ? this->FileName : "";
   kartovex::dgn::MessageScope messages(this);
+  if (!kartovex::gdal::Load())
+  {
+    vtkErrorMacro(<< kartovex::gdal::LoadError());
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    return 0;
+  }
 
   // The file is opened once through the regular-file opener (a FIFO or a
   // device is refused) and dgnlib reads that same open file through
@@ -142,7 +155,7 @@ int vtkDGNReader::RequestData(
   {
     const std::string descriptorPath = "/dev/fd/" + std::to_string(fileno(file.get()));
     messages.AddPathAlias(descriptorPath, fileName);
-    design.Handle = dgnlib::DGNOpen(descriptorPath.c_str(), 0);
+    design.Handle = Gdal().DGNOpen(descriptorPath.c_str(), 0);
   }
   if (!design.Handle)
   {
@@ -150,7 +163,7 @@ int vtkDGNReader::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  const bool keepZ = this->Dimension == 3 && dgnlib::DGNGetDimension(design.Handle) == 3;
+  const bool keepZ = this->Dimension == 3 && Gdal().DGNGetDimension(design.Handle) == 3;
   const double defaultZ = this->DefaultZValue;
   const int activeLevel = this->ActiveLevel;
   const int activeColor = this->ActiveColor;
@@ -190,7 +203,7 @@ int vtkDGNReader::RequestData(
   bool aborted = false;
   for (;;)
   {
-    Element element(design.Handle, dgnlib::DGNReadElement(design.Handle));
+    Element element(design.Handle, Gdal().DGNReadElement(design.Handle));
     const dgnlib::ElemCore* core = element.Core;
     if (!core)
     {

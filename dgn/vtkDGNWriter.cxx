@@ -3,6 +3,7 @@
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnMessageScope.h"
+#include "GdalLibraryLoad.h"
 #include "RegularFileOpen.h"
 #include "ShapefileFileSet.h"
 
@@ -14,8 +15,6 @@
 #include "vtkObjectFactory.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
-
-#include <cpl_vsi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +34,12 @@ vtkStandardNewMacro(vtkDGNWriter);
 namespace
 {
 namespace dgnlib = kartovex::dgnlib;
+
+// GDAL's functions (dgnlib and the in-memory files), once GDAL is loaded.
+const kartovex::gdal::Library& Gdal()
+{
+  return kartovex::gdal::Loaded();
+}
 
 // Symbology of every element written.
 constexpr int Level = 15;
@@ -78,7 +83,7 @@ public:
   {
     for (dgnlib::ElemCore* element : this->Elements)
     {
-      dgnlib::DGNFreeElement(this->Handle, element);
+      Gdal().DGNFreeElement(this->Handle, element);
     }
     this->Elements.clear();
   }
@@ -103,7 +108,7 @@ public:
   {
     if (this->Handle)
     {
-      dgnlib::DGNClose(this->Handle);
+      Gdal().DGNClose(this->Handle);
       this->Handle = nullptr;
     }
   }
@@ -124,7 +129,7 @@ public:
     this->Path = "/vsimem/kartovex-dgn-" + std::to_string(static_cast<long>(getpid())) + "-" +
       std::to_string(counter++) + ".dgn";
   }
-  ~MemoryFile() { VSIUnlink(this->Path.c_str()); }
+  ~MemoryFile() { Gdal().VSIUnlink(this->Path.c_str()); }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
 
@@ -132,7 +137,7 @@ public:
   int WriteTo(std::FILE* file, std::int64_t& size) const
   {
     vsi_l_offset length = 0;
-    GByte* bytes = VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
+    GByte* bytes = Gdal().VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
     size = static_cast<std::int64_t>(length);
     errno = 0;
     const bool written = bytes && std::fwrite(bytes, 1, static_cast<std::size_t>(length), file) ==
@@ -209,14 +214,14 @@ public:
       const std::size_t count = std::min(MaxChainMembers, chain.Elements.size() - start);
       dgnlib::ElemCore** members = chain.Elements.data() + start;
       ElementGroup header(this->Handle);
-      dgnlib::ElemCore* chainHeader = dgnlib::DGNCreateComplexHeaderFromGroup(
+      dgnlib::ElemCore* chainHeader = Gdal().DGNCreateComplexHeaderFromGroup(
         this->Handle, dgnlib::TypeComplexChainHeader, static_cast<int>(count), members);
       if (!chainHeader)
       {
         return CellStatus::CreateFailed;
       }
       header.Elements.push_back(chainHeader);
-      dgnlib::DGNUpdateElemCore(
+      Gdal().DGNUpdateElemCore(
         this->Handle, chainHeader, Level, GraphicGroup, Color, Weight, Style);
       if (!this->Put(chainHeader))
       {
@@ -255,10 +260,10 @@ private:
 
   dgnlib::ElemCore* Create(int type, dgnlib::Point* points, int count)
   {
-    dgnlib::ElemCore* element = dgnlib::DGNCreateMultiPointElem(this->Handle, type, count, points);
+    dgnlib::ElemCore* element = Gdal().DGNCreateMultiPointElem(this->Handle, type, count, points);
     if (element)
     {
-      dgnlib::DGNUpdateElemCore(this->Handle, element, Level, GraphicGroup, Color, Weight, Style);
+      Gdal().DGNUpdateElemCore(this->Handle, element, Level, GraphicGroup, Color, Weight, Style);
     }
     return element;
   }
@@ -296,7 +301,7 @@ private:
 
   bool Put(dgnlib::ElemCore* element)
   {
-    if (!dgnlib::DGNWriteElement(this->Handle, element))
+    if (!Gdal().DGNWriteElement(this->Handle, element))
     {
       return false;
     }
@@ -343,6 +348,12 @@ int vtkDGNWriter::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
   kartovex::dgn::MessageScope messages(this);
+  if (!kartovex::gdal::Load())
+  {
+    vtkErrorMacro(<< kartovex::gdal::LoadError());
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    return 0;
+  }
 
   // The seed is checked before dgnlib sees it.
   struct stat seedInfo;
@@ -444,7 +455,7 @@ int vtkDGNWriter::RequestData(
   const std::string seedPath = "/dev/fd/" + std::to_string(fileno(seed.get()));
   messages.AddPathAlias(seedPath, seedName);
   messages.AddPathAlias(memory.Path, fileName);
-  DesignFile design(dgnlib::DGNCreate(memory.Path.c_str(), seedPath.c_str(),
+  DesignFile design(Gdal().DGNCreate(memory.Path.c_str(), seedPath.c_str(),
     dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", ""));
   if (!design.Handle)
   {
@@ -453,7 +464,7 @@ int vtkDGNWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  CellWriter writer(design.Handle, dgnlib::DGNGetDimension(design.Handle));
+  CellWriter writer(design.Handle, Gdal().DGNGetDimension(design.Handle));
 
   vtkPoints* inputPoints = input->GetPoints();
   const vtkIdType numPoints = inputPoints ? inputPoints->GetNumberOfPoints() : 0;

@@ -1,13 +1,11 @@
 #include "GeoTiffPlacement.h"
 
-#include "GdalGeoTiffSrs.h"
+#include "GdalLibraryLoad.h"
 
 #include <geotiff/geo_normalize.h>
 #include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 #include <geotiff/xtiffio.h>
-#include <cpl_conv.h>
-#include <cpl_error.h>
 #include <proj.h>
 #include <tiffio.h>
 
@@ -269,13 +267,19 @@ namespace
 {
 // GDAL's reading of the keys (datum, exact parameters, the codes of catalogue
 // systems) as WKT; empty when it finds none.
-std::string WktOf(GTIF* handle, GTIFDefn* defn)
+std::string WktOf(GTIF* handle, GTIFDefn* defn, TiffFileHandle& file)
 {
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  char* wkt = GTIFGetOGISDefn(handle, defn);
-  CPLPopErrorHandler();
+  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
+  if (!gdal)
+  {
+    file.AddWarning("GeoTIFF: " + kartovex::gdal::LoadError());
+    return std::string();
+  }
+  gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
+  char* wkt = gdal->GTIFGetOGISDefn(handle, defn);
+  gdal->CPLPopErrorHandler();
   std::string text = wkt ? wkt : "";
-  CPLFree(wkt);
+  gdal->VSIFree(wkt);
   return text;
 }
 }
@@ -286,7 +290,7 @@ std::string GeoKeys::ReadWkt() const
   std::string text;
   if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
   {
-    text = WktOf(this->Handle, defn);
+    text = WktOf(this->Handle, defn, this->File);
   }
   if (defn)
   {
@@ -306,7 +310,7 @@ std::string GeoKeys::ReadProjText() const
   if (defn && GTIFGetDefn(this->Handle, defn) && defn->DefnSet)
   {
     // GDAL's reading of the keys as WKT, then PROJ's parameters of that WKT.
-    const std::string wkt = WktOf(this->Handle, defn);
+    const std::string wkt = WktOf(this->Handle, defn, this->File);
     if (!wkt.empty())
     {
       text = ProjTextOf(this->Context, wkt.c_str());
@@ -371,9 +375,15 @@ bool GeoKeys::WriteWkt(const std::string& wkt)
   {
     return false;
   }
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  const int ok = GTIFSetFromOGISDefn(this->Handle, wkt.c_str());
-  CPLPopErrorHandler();
+  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
+  if (!gdal)
+  {
+    this->File.AddWarning("GeoTIFF: " + kartovex::gdal::LoadError());
+    return false;
+  }
+  gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
+  const int ok = gdal->GTIFSetFromOGISDefn(this->Handle, wkt.c_str());
+  gdal->CPLPopErrorHandler();
   return ok != 0;
 }
 

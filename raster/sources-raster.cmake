@@ -2,8 +2,8 @@
 # readers and writers drive (file handles with their own message sinks,
 # strip/tile decoding into bottom-up rows, encoding, placement, world files).
 find_package(TIFF REQUIRED)
-# GDAL's translation between GeoTIFF keys and WKT (GdalGeoTiffSrs.h).
-find_package(GDAL CONFIG REQUIRED)
+# GDAL's translation between GeoTIFF keys and WKT (GdalGeoTiffSrs.h) is called
+# through frame/GdalLibraryLoad.h: libgdal is loaded when first needed, not linked.
 find_path(GEOTIFF_INCLUDE_DIR geotiff/geotiff.h)
 find_library(GEOTIFF_LIBRARY NAMES geotiff)
 if(NOT GEOTIFF_INCLUDE_DIR OR NOT GEOTIFF_LIBRARY)
@@ -23,7 +23,7 @@ list(APPEND KARTOVEX_PRIVATE_HEADERS
   ${KARTOVEX_DIR}/GeoTiffPlacement.h
   ${KARTOVEX_DIR}/WorldFileText.h
   ${KARTOVEX_DIR}/GdalGeoTiffSrs.h)
-list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL)
-# The codecs call libtiff, libgeotiff, GDAL and PROJ themselves: whoever links them
+list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY})
+# The codecs call libtiff, libgeotiff and PROJ themselves: whoever links them
 # (the library, tests, benchmarks, fuzzers) links these after them.
-list(APPEND KARTOVEX_CODEC_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} GDAL::GDAL PROJ::proj)
+list(APPEND KARTOVEX_CODEC_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} PROJ::proj)
