@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 
 namespace kartovex
 {
@@ -53,6 +54,22 @@ void OnProjMessage(void* user, int, const char* text)
   }
 }
 
+// An angular unit libgeotiff converts without a look-up, or one PROJ's
+// database holds. libgeotiff looks any other code up in a PROJ context of its
+// own, whose failure PROJ prints on stderr.
+bool KnownAngularUnit(pj_ctx* context, unsigned short code)
+{
+  if (code == KvUserDefined || (code >= 9101 && code <= 9110) || code == 9122)
+  {
+    return true;
+  }
+  const char* category = nullptr;
+  const std::string number = std::to_string(code);
+  return context &&
+    proj_uom_get_info_from_database(context, "EPSG", number.c_str(), nullptr, nullptr, &category) &&
+    category && std::strcmp(category, "angular") == 0;
+}
+
 bool Finite(const double* v, int n)
 {
   for (int i = 0; i < n; ++i)
@@ -86,11 +103,6 @@ bool PrintableDefinition(const GTIFDefn& d)
   }
   return true;
 }
-}
-
-void RegisterGeoTiffTags()
-{
-  XTIFFInitialize();
 }
 
 RasterPlacement PlacementFromWorldFile(const double values[6])
@@ -155,9 +167,16 @@ RasterPlacement PlacementFromGeometry(const ImageGeometry& g, std::uint32_t rows
 GeoKeys::GeoKeys(TiffFileHandle& file)
   : File(file)
 {
-  if (file.Get())
+  TIFF* tif = file.Get();
+  // A file read without a key directory has no keys: libgeotiff's tables (a
+  // quarter of a megabyte for each handle) are not made for it.
+  std::uint16_t count = 0;
+  std::uint16_t* directory = nullptr;
+  if (tif &&
+    (TIFFGetMode(tif) != O_RDONLY ||
+      TIFFGetField(tif, TIFFTAG_GEOKEYDIRECTORY, &count, &directory)))
   {
-    this->Handle = GTIFNewEx(file.Get(), &OnGeoTiffMessage, &file);
+    this->Handle = GTIFNewEx(tif, &OnGeoTiffMessage, &file);
   }
   this->Context = proj_context_create();
   if (this->Context)
@@ -269,6 +288,14 @@ std::string GeoKeys::ReadProjText() const
 {
   if (!this->Handle)
   {
+    return std::string();
+  }
+  unsigned short angular = 0;
+  if (GTIFKeyGetSHORT(this->Handle, GeogAngularUnitsGeoKey, &angular, 0, 1) == 1 &&
+    !KnownAngularUnit(this->Context, angular))
+  {
+    this->File.AddWarning(
+      "GeoTIFF: unknown angular unit " + std::to_string(angular) + ", coordinate system ignored");
     return std::string();
   }
   GTIFDefn* defn = GTIFAllocDefn();
