@@ -54,20 +54,22 @@ void OnProjMessage(void* user, int, const char* text)
   }
 }
 
-// An angular unit libgeotiff converts without a look-up, or one PROJ's
-// database holds. libgeotiff looks any other code up in a PROJ context of its
-// own, whose failure PROJ prints on stderr.
-bool KnownAngularUnit(pj_ctx* context, unsigned short code)
+// A unit libgeotiff converts without a look-up, or one PROJ's database holds
+// in that category. libgeotiff (for itself and for GDAL) looks any other code
+// up in a PROJ context of its own, whose failure PROJ prints on stderr.
+bool KnownUnit(pj_ctx* context, unsigned short code, const char* category)
 {
-  if (code == KvUserDefined || (code >= 9101 && code <= 9110) || code == 9122)
+  const bool angular = std::strcmp(category, "angular") == 0;
+  if (code == KvUserDefined || (angular && ((code >= 9101 && code <= 9110) || code == 9122)) ||
+    (!angular && code >= 9001 && code <= 9003))
   {
     return true;
   }
-  const char* category = nullptr;
+  const char* found = nullptr;
   const std::string number = std::to_string(code);
   return context &&
-    proj_uom_get_info_from_database(context, "EPSG", number.c_str(), nullptr, nullptr, &category) &&
-    category && std::strcmp(category, "angular") == 0;
+    proj_uom_get_info_from_database(context, "EPSG", number.c_str(), nullptr, nullptr, &found) &&
+    found && std::strcmp(found, category) == 0;
 }
 
 bool Finite(const double* v, int n)
@@ -290,13 +292,24 @@ std::string GeoKeys::ReadProjText() const
   {
     return std::string();
   }
-  unsigned short angular = 0;
-  if (GTIFKeyGetSHORT(this->Handle, GeogAngularUnitsGeoKey, &angular, 0, 1) == 1 &&
-    !KnownAngularUnit(this->Context, angular))
+  // Unit keys are checked before libgeotiff and GDAL read them.
+  const struct
   {
-    this->File.AddWarning(
-      "GeoTIFF: unknown angular unit " + std::to_string(angular) + ", coordinate system ignored");
-    return std::string();
+    geokey_t Key;
+    const char* Category;
+  } unitKeys[] = { { GeogAngularUnitsGeoKey, "angular" }, { GeogAzimuthUnitsGeoKey, "angular" },
+    { GeogLinearUnitsGeoKey, "linear" }, { ProjLinearUnitsGeoKey, "linear" },
+    { VerticalUnitsGeoKey, "linear" } };
+  for (const auto& unitKey : unitKeys)
+  {
+    unsigned short code = 0;
+    if (GTIFKeyGetSHORT(this->Handle, unitKey.Key, &code, 0, 1) == 1 &&
+      !KnownUnit(this->Context, code, unitKey.Category))
+    {
+      this->File.AddWarning("GeoTIFF: unknown " + std::string(unitKey.Category) + " unit " +
+        std::to_string(code) + ", coordinate system ignored");
+      return std::string();
+    }
   }
   GTIFDefn* defn = GTIFAllocDefn();
   std::string text;
