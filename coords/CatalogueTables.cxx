@@ -1,6 +1,9 @@
 #include "CatalogueTables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string.h> // memmem
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +53,24 @@ struct NameIndex
     for (const StatePlaneIndexRow& row : StatePlaneIndex)
     {
       this->FirstRow[NameOfText(Texts[row.TextRow].Text)] = row.TextRow;
+    }
+  }
+};
+
+// Every text row joined into one string, each followed by a '"', so that one
+// search over it finds the first row holding a piece of text (a piece without
+// '"' cannot run from one row into the next).
+struct JoinedTexts
+{
+  std::string All;
+  std::vector<size_t> RowEnd; // offset of each row's closing '"' in All
+  JoinedTexts()
+  {
+    for (const CodeText& row : Texts)
+    {
+      this->All += row.Text;
+      this->RowEnd.push_back(this->All.size());
+      this->All += '"';
     }
   }
 };
@@ -129,14 +150,31 @@ int FindCodeByName(const std::string& name)
   {
     return Texts[exact->second].Code;
   }
-  for (const CodeText& row : Texts)
+  // The name as a C string (up to a first NUL, if any).
+  const std::string_view piece(name.c_str());
+  if (piece.find('"') != std::string_view::npos)
   {
-    if (std::strstr(row.Text, name.c_str()))
+    // A piece with a quote may run over the quotes of a text: row by row.
+    for (const CodeText& row : Texts)
     {
-      return row.Code;
+      if (std::strstr(row.Text, piece.data()))
+      {
+        return row.Code;
+      }
     }
+    return NoCode;
   }
-  return NoCode;
+  static const JoinedTexts joined;
+  const void* found =
+    memmem(joined.All.data(), joined.All.size(), piece.data(), piece.size());
+  if (!found)
+  {
+    return NoCode;
+  }
+  const size_t at = static_cast<size_t>(static_cast<const char*>(found) - joined.All.data());
+  const size_t row = static_cast<size_t>(
+    std::upper_bound(joined.RowEnd.begin(), joined.RowEnd.end(), at) - joined.RowEnd.begin());
+  return Texts[row].Code;
 }
 
 const char* FindStatePlaneText(int zone, int datum, bool feet)

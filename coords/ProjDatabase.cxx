@@ -112,9 +112,50 @@ std::string EsriText(PJ_CONTEXT* ctx, const PJ* crs)
   return text ? std::string(text) : std::string();
 }
 
+namespace
+{
+// Full confidence takes a code the system carries itself or a name the
+// database holds exactly; proj_identify is slow (a tenth of a second and more
+// for a projected system of an unknown name, comparing it with every system
+// of its ellipsoid), so a geographic or projected system with neither is not
+// sent to it.
+bool MayBeIdentified(PJ_CONTEXT* ctx, const PJ* crs)
+{
+  const PJ_TYPE type = proj_get_type(crs);
+  if (type != PJ_TYPE_GEOGRAPHIC_2D_CRS && type != PJ_TYPE_GEOGRAPHIC_3D_CRS &&
+    type != PJ_TYPE_PROJECTED_CRS)
+  {
+    return true;
+  }
+  if (proj_get_id_auth_name(crs, 0))
+  {
+    return true;
+  }
+  const char* name = proj_get_name(crs);
+  if (!name || !*name)
+  {
+    return false;
+  }
+  const PJ_TYPE types[] = { PJ_TYPE_GEOGRAPHIC_2D_CRS, PJ_TYPE_GEOGRAPHIC_3D_CRS,
+    PJ_TYPE_PROJECTED_CRS };
+  for (const char* database : { "EPSG", "ESRI" })
+  {
+    PJ_OBJ_LIST* named = proj_create_from_name(ctx, database, name, types,
+      sizeof(types) / sizeof(types[0]), /*approximateMatch=*/0, /*limitResultCount=*/1, nullptr);
+    const bool found = named && proj_list_get_count(named) > 0;
+    proj_list_destroy(named);
+    if (found)
+    {
+      return true;
+    }
+  }
+  return false;
+}
+}
+
 int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority)
 {
-  if (!crs)
+  if (!crs || !MayBeIdentified(ctx, crs))
   {
     return 0;
   }

@@ -170,7 +170,7 @@ std::string KeepMatching(vtkAbstractArray* column, const Query& query, vtkIdType
   bool isNumber = false;
   switch (numbers ? numbers->GetDataType() : VTK_VOID)
   {
-    vtkTemplateMacro(isNumber = true);
+    vtkTemplateMacro(isNumber = sizeof(VTK_TT) > 0);
     default:
       break;
   }

@@ -2,6 +2,7 @@
 // "KVX-NEXT-FILE\n", then the .tfw (none when the marker is missing), read
 // through the GeoTIFF reader.
 #include "FuzzInputFiles.h"
+#include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
 
 #include "vtkGeoTIFFReader.h"
@@ -13,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   kartovex_fuzz::QuietVTK();
+  kartovex_fuzz::FailOnProjDefaultLog();
   auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 2);
   std::string tif = kartovex_fuzz::PutFile("placed.tif", pieces[0]);
   kartovex_fuzz::PutFile("placed.tfw", pieces[1], false);

@@ -1,4 +1,5 @@
 // ESRI well-known text as a .prj holds it: set, build, and written back.
+#include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
 
 #include "vtkESRICoordinateSystem.h"
@@ -11,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   kartovex_fuzz::QuietVTK();
+  kartovex_fuzz::FailOnProjDefaultLog();
   std::string text(reinterpret_cast<const char*>(data), size);
   vtkNew<vtkESRICoordinateSystem> cs;
   cs->SetESRICoordinateSystemString(text.c_str());

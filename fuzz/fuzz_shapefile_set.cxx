@@ -2,6 +2,7 @@
 // order, separated by the marker line "KVX-NEXT-FILE\n". A missing piece
 // leaves that side file out.
 #include "FuzzInputFiles.h"
+#include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
 
 #include "vtkShapefileReader.h"
@@ -13,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   kartovex_fuzz::QuietVTK();
+  kartovex_fuzz::FailOnProjDefaultLog();
   auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 4);
   std::string shp = kartovex_fuzz::PutFile("set.shp", pieces[0]);
   kartovex_fuzz::PutFile("set.shx", pieces[1], false);

@@ -1,5 +1,6 @@
 // A TIFF file through the TIFF reader: information, then the whole image.
 #include "FuzzInputFiles.h"
+#include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
 
 #include "vtkTIFFReaderX.h"
@@ -12,6 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   kartovex_fuzz::QuietVTK();
+  kartovex_fuzz::FailOnProjDefaultLog();
   std::string path = kartovex_fuzz::PutFile(
     "image.tif", std::string_view(reinterpret_cast<const char*>(data), size));
   vtkNew<vtkTIFFReaderX> reader;

@@ -1,6 +1,7 @@
 // The TIFF decoder alone, without VTK, reading straight from the input in
 // memory: every directory's layout, the plausibility checks, the decoding
 // (the whole image when small, else a window of it) and the GeoTIFF keys.
+#include "FuzzProjLog.h"
 #include "GeoTiffPlacement.h"
 #include "TiffFileHandle.h"
 #include "TiffImageDecoder.h"
@@ -14,21 +15,17 @@
 
 namespace
 {
-// Decoded bytes one input may ask for: enough for every small image whole.
-constexpr std::int64_t MaxDecodedBytes = std::int64_t(16) << 20;
+// Decoded bytes one input may ask for: enough for every small image whole
+// (larger ones decode a window; clearing a bigger buffer for every input
+// would cost more than the decoding).
+constexpr std::int64_t MaxDecodedBytes = std::int64_t(1) << 20;
 constexpr int MaxDirectories = 4;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   namespace kt = kartovex::tiff;
-  // libtiff must know the GeoTIFF tags before it reads a directory, as the
-  // readers arrange.
-  static const bool registered = [] {
-    kt::RegisterGeoTiffTags();
-    return true;
-  }();
-  (void)registered;
+  kartovex_fuzz::FailOnProjDefaultLog();
   kt::TiffFileHandle file;
   if (!file.OpenMemoryForReading(data, size, "fuzz.tif"))
   {

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 
 namespace kartovex
 {
@@ -51,6 +52,24 @@ void OnProjMessage(void* user, int, const char* text)
   }
 }
 
+// A unit libgeotiff converts without a look-up, or one PROJ's database holds
+// in that category. libgeotiff (for itself and for GDAL) looks any other code
+// up in a PROJ context of its own, whose failure PROJ prints on stderr.
+bool KnownUnit(pj_ctx* context, unsigned short code, const char* category)
+{
+  const bool angular = std::strcmp(category, "angular") == 0;
+  if (code == KvUserDefined || (angular && ((code >= 9101 && code <= 9110) || code == 9122)) ||
+    (!angular && code >= 9001 && code <= 9003))
+  {
+    return true;
+  }
+  const char* found = nullptr;
+  const std::string number = std::to_string(code);
+  return context &&
+    proj_uom_get_info_from_database(context, "EPSG", number.c_str(), nullptr, nullptr, &found) &&
+    found && std::strcmp(found, category) == 0;
+}
+
 bool Finite(const double* v, int n)
 {
   for (int i = 0; i < n; ++i)
@@ -84,11 +103,6 @@ bool PrintableDefinition(const GTIFDefn& d)
   }
   return true;
 }
-}
-
-void RegisterGeoTiffTags()
-{
-  XTIFFInitialize();
 }
 
 RasterPlacement PlacementFromWorldFile(const double values[6])
@@ -153,9 +167,16 @@ RasterPlacement PlacementFromGeometry(const ImageGeometry& g, std::uint32_t rows
 GeoKeys::GeoKeys(TiffFileHandle& file)
   : File(file)
 {
-  if (file.Get())
+  TIFF* tif = file.Get();
+  // A file read without a key directory has no keys: libgeotiff's tables (a
+  // quarter of a megabyte for each handle) are not made for it.
+  std::uint16_t count = 0;
+  std::uint16_t* directory = nullptr;
+  if (tif &&
+    (TIFFGetMode(tif) != O_RDONLY ||
+      TIFFGetField(tif, TIFFTAG_GEOKEYDIRECTORY, &count, &directory)))
   {
-    this->Handle = GTIFNewEx(file.Get(), &OnGeoTiffMessage, &file);
+    this->Handle = GTIFNewEx(tif, &OnGeoTiffMessage, &file);
   }
   this->Context = proj_context_create();
   if (this->Context)
@@ -304,6 +325,25 @@ std::string GeoKeys::ReadProjText() const
   if (!this->Handle)
   {
     return std::string();
+  }
+  // Unit keys are checked before libgeotiff and GDAL read them.
+  const struct
+  {
+    geokey_t Key;
+    const char* Category;
+  } unitKeys[] = { { GeogAngularUnitsGeoKey, "angular" }, { GeogAzimuthUnitsGeoKey, "angular" },
+    { GeogLinearUnitsGeoKey, "linear" }, { ProjLinearUnitsGeoKey, "linear" },
+    { VerticalUnitsGeoKey, "linear" } };
+  for (const auto& unitKey : unitKeys)
+  {
+    unsigned short code = 0;
+    if (GTIFKeyGetSHORT(this->Handle, unitKey.Key, &code, 0, 1) == 1 &&
+      !KnownUnit(this->Context, code, unitKey.Category))
+    {
+      this->File.AddWarning("GeoTIFF: unknown " + std::string(unitKey.Category) + " unit " +
+        std::to_string(code) + ", coordinate system ignored");
+      return std::string();
+    }
   }
   GTIFDefn* defn = GTIFAllocDefn();
   std::string text;

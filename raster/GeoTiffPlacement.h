@@ -104,9 +104,6 @@ private:
 
 /** PROJ's parameter text of a CRS (without +type=crs), empty when it has none. */
 std::string ProjTextOf(pj_ctx* context, const char* definition);
-
-/** Makes libtiff know the GeoTIFF tags; once per process, before a file opens. */
-void RegisterGeoTiffTags();
 }
 }
 

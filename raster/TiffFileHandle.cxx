@@ -2,6 +2,7 @@
 
 #include "RegularFileOpen.h"
 
+#include <geotiff/xtiffio.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -58,6 +59,13 @@ struct OptionsDeleter
 
 std::unique_ptr<TIFFOpenOptions, OptionsDeleter> MakeOptions(TiffFileHandle* self)
 {
+  // libgeotiff reads its keys from tags libtiff must know before it reads a
+  // directory: they are registered once per process, before any file opens.
+  static const bool geoTiffTags = [] {
+    XTIFFInitialize();
+    return true;
+  }();
+  (void)geoTiffTags;
   std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
   if (options)
   {

@@ -67,7 +67,6 @@ vtkTIFFReaderX::vtkTIFFReaderX()
   , FileFormatKnown(0)
   , Internals(new vtkTIFFReaderXInternals)
 {
-  kt::RegisterGeoTiffTags();
 }
 
 vtkTIFFReaderX::~vtkTIFFReaderX()

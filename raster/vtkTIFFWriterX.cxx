@@ -71,7 +71,6 @@ vtkTIFFWriterX::vtkTIFFWriterX()
   : Compression(PackBits)
   , Internals(new vtkTIFFWriterXInternals)
 {
-  kt::RegisterGeoTiffTags();
 }
 
 vtkTIFFWriterX::~vtkTIFFWriterX()

@@ -363,7 +363,8 @@ ContentStatus DecodeRecordContent(const unsigned char* c, std::int64_t content,
       {
         const std::int32_t start = record.PartStart(k);
         const std::int32_t end = k + 1 < p ? record.PartStart(k + 1) : n;
-        if ((k == 0 && start != 0) || start < 0 || end > n || end - start < minPoints)
+        if ((k == 0 && start != 0) || start < 0 || end > n ||
+          std::int64_t(end) - start < minPoints)
         {
           return Damage(why,
             "part " + std::to_string(k) + " (start " + std::to_string(start) + ", next start " +
@@ -470,7 +471,11 @@ bool ShpFileReader::Fill(std::size_t bytes)
   }
   this->BufferBegin = 0;
   this->BufferEnd = left;
-  const std::size_t wanted = std::max<std::size_t>(bytes, std::size_t(1) << 20);
+  // Blocks of 1 MiB, but no larger than the records still to come: a small
+  // file gets a small buffer.
+  const std::int64_t ahead = std::max<std::int64_t>(this->RecordBytes - this->Consumed, 0);
+  const std::size_t wanted = std::max<std::size_t>(
+    bytes, static_cast<std::size_t>(std::min<std::int64_t>(ahead, std::int64_t(1) << 20)));
   if (this->Buffer.size() < wanted)
   {
     this->Buffer.resize(wanted);

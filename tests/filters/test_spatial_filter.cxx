@@ -5,8 +5,10 @@
 // layout.
 // GCC 12 reports false use-after-free and maybe-uninitialized warnings on
 // the tables of nested vectors below (built from initializer lists).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "test_spatial_support.h"
 

@@ -40,7 +40,6 @@ bool Decode(kt::TiffFileHandle& file, std::vector<std::uint8_t>& pixels, std::st
 
 TEST(TiffMemory, MemoryDecodesAsTheFileDoesAndCutsFail)
 {
-  kt::RegisterGeoTiffTags();
   ScratchDir dir;
   const std::string grid = dir.File("grid.asc");
   {
