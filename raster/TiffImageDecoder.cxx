@@ -600,6 +600,9 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     }
     stored += length;
   }
+  // Strips and tiles may share their bytes (one stored block listed for
+  // many), so what they can decode to is bounded by the file's own bytes.
+  stored = std::min(stored, size);
   std::uint64_t reachable = 0;
   if (!Multiply(stored, raw ? 1 : MaxExpansion, reachable))
   {

@@ -116,6 +116,21 @@ std::vector<DamagedCase> Cases()
         return b.Bytes();
       },
       "stored in the file" },
+    { "huge dimensions, every strip listing the same small deflated bytes",
+      [] {
+        TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
+        b.Set(256, 60000);
+        b.Set(257, 60000);
+        b.Set(278, 60);
+        b.Strips.clear();
+        const std::string packed = Deflated(std::vector<std::uint8_t>(60000 * 60, 0));
+        b.Strips.push_back(std::vector<std::uint8_t>(packed.begin(), packed.end()));
+        b.Set(273, std::vector<std::uint32_t>(1000, 8), 4);
+        b.Set(279, std::vector<std::uint32_t>(1000, static_cast<std::uint32_t>(packed.size())), 4);
+        b.Set(259, 8, 3);
+        return b.Bytes();
+      },
+      "stored in the file" },
     { "rows per strip 0",
       [] {
         TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
