@@ -40,6 +40,25 @@ namespace kartovex
 namespace
 {
 
+// Writes through writer, its messages and progress shown; a failure the
+// writer did not explain itself is reported as one of path.
+template <class WriterT>
+bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Progress& progress)
+{
+  messages.Watch(writer);
+  progress.Watch(writer, "Writing " + path);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  if (!writer->Write() || writer->GetErrorCode() != 0)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + path);
+    }
+    return false;
+  }
+  return true;
+}
+
 bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Progress& progress)
 {
   vtkNew<vtkDGNReader> reader;
@@ -114,18 +133,7 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  if (!writer->Write() || writer->GetErrorCode() != 0)
-  {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + path);
-    }
-    return false;
-  }
-  return true;
+  return RunWriter(writer.GetPointer(), path, messages, progress);
 }
 
 // A design file holds whole multiples of the seed's resolution: when the
@@ -167,15 +175,8 @@ bool WriteDgn(vtkPolyData* data, const std::string& path, Messages& messages, Pr
   const std::string seed = std::string(KARTOVEX_DGN_SEED_DIR) + "/seed_2d.dgn";
   writer->SetSeedFileName(seed.c_str());
   writer->SetInputData(data);
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  if (!writer->Write() || writer->GetErrorCode() != 0)
+  if (!RunWriter(writer.GetPointer(), path, messages, progress))
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + path);
-    }
     return false;
   }
   WarnAboutRounding(data, path, messages);
