@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kartovex
 {
@@ -13,10 +15,6 @@ namespace tiff
 {
 namespace
 {
-// The most output bytes one stored byte may give: far above what Deflate,
-// LZW or ZSTD reach on real images, but it keeps a tiny damaged file from
-// announcing gigabytes.
-constexpr std::uint64_t MaxExpansion = 1u << 16;
 
 bool TypeOf(std::uint16_t format, std::uint16_t bits, SampleType& type)
 {
@@ -62,6 +60,49 @@ bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& result)
   }
   result = a * b;
   return true;
+}
+
+// What a compressed image may decode to, from the bytes its strips or tiles
+// cover: 65536 times them (far above what Deflate, LZW or ZSTD reach on real
+// images), but at most the larger of 1 GiB and covered^2 / 1024 bytes. A
+// damaged file of up to 1 MiB thus cannot make the reader allocate more than
+// 1 GiB, while large, highly compressible images (a few MiB of Deflate over
+// a constant mask) still read.
+constexpr std::uint64_t MaxExpansion = 1u << 16;
+constexpr std::uint64_t SmallFileDecodeLimit = std::uint64_t(1) << 30;
+
+std::uint64_t ReachableBytes(std::uint64_t covered)
+{
+  std::uint64_t byRatio = 0;
+  if (!Multiply(covered, MaxExpansion, byRatio))
+  {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  std::uint64_t square = 0;
+  if (!Multiply(covered, covered, square))
+  {
+    return byRatio;
+  }
+  return std::min(byRatio, std::max(SmallFileDecodeLimit, square / 1024));
+}
+
+// The bytes of the file that the (offset, length) ranges cover, each counted
+// once: strips or tiles may share their bytes.
+std::uint64_t CoveredBytes(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+{
+  std::sort(ranges.begin(), ranges.end());
+  std::uint64_t covered = 0, end = 0;
+  for (const auto& [offset, length] : ranges)
+  {
+    const std::uint64_t start = std::max(offset, end);
+    const std::uint64_t stop = offset + length;
+    if (stop > start)
+    {
+      covered += stop - start;
+      end = stop;
+    }
+  }
+  return covered;
 }
 
 bool UseRGBA(TIFF* tif, TiffImageLayout& layout, std::string& error)
@@ -569,7 +610,8 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   const std::uint64_t blockRows = layout.Tiled ? layout.TileLength
                                                : std::min<std::uint64_t>(layout.RowsPerStrip, layout.Height);
   const std::uint64_t stripsPerPlane = needed / planes;
-  std::uint64_t stored = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  ranges.reserve(static_cast<std::size_t>(needed));
   for (std::uint32_t i = 0; i < needed; ++i)
   {
     int failed = 0;
@@ -598,16 +640,10 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
         return false;
       }
     }
-    stored += length;
+    ranges.emplace_back(offset, length);
   }
-  // Strips and tiles may share their bytes (one stored block listed for
-  // many), so what they can decode to is bounded by the file's own bytes.
-  stored = std::min(stored, size);
-  std::uint64_t reachable = 0;
-  if (!Multiply(stored, raw ? 1 : MaxExpansion, reachable))
-  {
-    reachable = static_cast<std::uint64_t>(INT64_MAX);
-  }
+  const std::uint64_t stored = CoveredBytes(ranges);
+  const std::uint64_t reachable = raw ? stored : ReachableBytes(stored);
   // One strip or tile is decoded whole into a buffer of its own size.
   const std::uint64_t blockBytes = layout.Tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
   if (blockBytes == 0 || blockBytes > static_cast<std::uint64_t>(MaxLibtiffAllocation) ||

@@ -131,6 +131,17 @@ std::vector<DamagedCase> Cases()
         return b.Bytes();
       },
       "stored in the file" },
+    { "a 43 KB compressed strip claiming a 2.7 GB image",
+      [] {
+        TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
+        b.Set(256, 42113);
+        b.Set(257, 65535);
+        b.Set(278, 65535);
+        b.Strips.assign(1, std::vector<std::uint8_t>(43000, 0x5A));
+        b.Set(259, 8, 3);
+        return b.Bytes();
+      },
+      "stored in the file" },
     { "rows per strip 0",
       [] {
         TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
