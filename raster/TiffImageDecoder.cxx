@@ -90,7 +90,11 @@ std::uint64_t ReachableBytes(std::uint64_t covered)
 // once: strips or tiles may share their bytes.
 std::uint64_t CoveredBytes(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
 {
-  std::sort(ranges.begin(), ranges.end());
+  // Strips and tiles are mostly stored in order; sort only when they are not.
+  if (!std::is_sorted(ranges.begin(), ranges.end()))
+  {
+    std::sort(ranges.begin(), ranges.end());
+  }
   std::uint64_t covered = 0, end = 0;
   for (const auto& [offset, length] : ranges)
   {

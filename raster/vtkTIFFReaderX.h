@@ -23,7 +23,11 @@
  * or that fails to decode makes the pipeline request fail with an error
  * and an error code (vtkErrorCode::CannotOpenFileError,
  * UnrecognizedFileTypeError or FileFormatError). libtiff's own messages for
- * the file become this reader's errors; nothing is printed.
+ * the file become this reader's errors; nothing is printed. A compressed
+ * image is refused when it would decode to more than its stored strips or
+ * tiles can give: at most 65536 times the bytes they cover (shared bytes
+ * counted once), and at most the larger of 1 GiB and covered^2 / 1024 bytes,
+ * so that a damaged file of up to 1 MiB never costs more than 1 GiB.
  */
 #ifndef vtkTIFFReaderX_h
 #define vtkTIFFReaderX_h
