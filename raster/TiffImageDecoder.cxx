@@ -153,14 +153,18 @@ public:
     {
       return;
     }
-    for (std::int64_t r = 0; r < block.Rows; ++r)
+    // Only the block's rows that fall in the window (a tall strip may hold
+    // far more rows than a streamed piece needs).
+    const std::int64_t lowStored =
+      this->Layout.RowsBottomUp ? this->Window.Y0 : height - 1 - this->Window.Y1;
+    const std::int64_t highStored =
+      this->Layout.RowsBottomUp ? this->Window.Y1 : height - 1 - this->Window.Y0;
+    const std::int64_t rowFirst = std::max<std::int64_t>(0, lowStored - block.Y0);
+    const std::int64_t rowLast = std::min<std::int64_t>(block.Rows - 1, highStored - block.Y0);
+    for (std::int64_t r = rowFirst; r <= rowLast; ++r)
     {
       const std::int64_t stored = block.Y0 + r;
       const std::int64_t outRow = this->Layout.RowsBottomUp ? stored : height - 1 - stored;
-      if (outRow < this->Window.Y0 || outRow > this->Window.Y1)
-      {
-        continue;
-      }
       std::uint8_t* out = this->Window.Data + (outRow - this->Window.Y0) * this->Window.RowStride +
         (first - this->Window.X0) * this->PixelSize;
       const std::uint8_t* in = block.Data + r * block.RowBytes;
