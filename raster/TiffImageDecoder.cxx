@@ -618,8 +618,14 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   const std::uint64_t blockRows = layout.Tiled ? layout.TileLength
                                                : std::min<std::uint64_t>(layout.RowsPerStrip, layout.Height);
   const std::uint64_t stripsPerPlane = needed / planes;
+  // The bytes of compressed strips or tiles bound what they may decode to.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  ranges.reserve(static_cast<std::size_t>(needed));
+  if (!raw)
+  {
+    ranges.reserve(static_cast<std::size_t>(needed));
+  }
+  std::uint64_t sum = 0, longest = 0;
+  bool ordered = true;
   for (std::uint32_t i = 0; i < needed; ++i)
   {
     int failed = 0;
@@ -648,20 +654,44 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
         return false;
       }
     }
-    ranges.emplace_back(offset, length);
+    else
+    {
+      const std::pair<std::uint64_t, std::uint64_t> range(offset, length);
+      ordered = ordered && (ranges.empty() || !(range < ranges.back()));
+      ranges.push_back(range);
+    }
+    sum = std::min(sum + length, size); // each length is at most the size
+    longest = std::max(longest, length);
   }
-  const std::uint64_t stored = CoveredBytes(ranges);
-  const std::uint64_t reachable = raw ? stored : ReachableBytes(stored);
   // One strip or tile is decoded whole into a buffer of its own size.
   const std::uint64_t blockBytes = layout.Tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
-  if (blockBytes == 0 || blockBytes > static_cast<std::uint64_t>(MaxLibtiffAllocation) ||
-    (!raw && blockBytes > reachable))
+  if (blockBytes == 0 || blockBytes > static_cast<std::uint64_t>(MaxLibtiffAllocation))
+  {
+    error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
+      std::to_string(sum) + " bytes stored in the file";
+    return false;
+  }
+  if (raw)
+  {
+    return true;
+  }
+  // The bytes the strips or tiles cover lie between the longest one and
+  // their sum; they are counted exactly (a sort when the file lists them out
+  // of order) only when the answer depends on it.
+  const std::uint64_t demand = std::max(bytes, blockBytes);
+  std::uint64_t stored = sum;
+  if (ordered || (ReachableBytes(sum) >= demand && ReachableBytes(longest) < demand))
+  {
+    stored = CoveredBytes(ranges);
+  }
+  const std::uint64_t reachable = ReachableBytes(stored);
+  if (blockBytes > reachable)
   {
     error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
       std::to_string(stored) + " bytes stored in the file";
     return false;
   }
-  if (!raw && bytes > reachable)
+  if (bytes > reachable)
   {
     error = "the image's " + std::to_string(bytes) + " bytes cannot come from the " +
       std::to_string(stored) + " bytes stored in the file";
