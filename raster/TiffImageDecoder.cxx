@@ -613,6 +613,15 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     return false;
   }
   const std::uint64_t size = static_cast<std::uint64_t>(file.GetFileSize());
+  // Each strip or tile has its offset stored in the file, two bytes at the
+  // least. libtiff fills a shorter list up itself, which would let a file of
+  // a few bytes list millions of blocks that all read the same bytes.
+  if (needed > size / 2)
+  {
+    error = "the image needs " + std::to_string(needed) +
+      " strips or tiles, more than a file of " + std::to_string(size) + " bytes can list";
+    return false;
+  }
   const bool raw = layout.Compression == COMPRESSION_NONE;
   const std::uint64_t rowBytes = layout.Tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
   const std::uint64_t blockRows = layout.Tiled ? layout.TileLength

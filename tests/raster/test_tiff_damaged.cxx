@@ -142,6 +142,23 @@ std::vector<DamagedCase> Cases()
         return b.Bytes();
       },
       "stored in the file" },
+    { "one tile offset listed for the 766,080 tiles of an uncompressed image",
+      [] {
+        TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
+        b.Fields.erase(278);
+        b.FillStripTags = false;
+        b.Strips.assign(1, std::vector<std::uint8_t>(256, 7));
+        b.Set(256, 9217);
+        b.Set(257, 21280);
+        b.Set(322, 16);
+        b.Set(323, 16);
+        b.Set(324, 8);
+        // Byte counts that differ make libtiff estimate them all; it fills
+        // the missing offsets with 0.
+        b.Set(325, { 256, 300 }, 4);
+        return b.Bytes();
+      },
+      "strips or tiles, more than a file of" },
     { "rows per strip 0",
       [] {
         TiffBuilder b = TiffBuilder::Gray(16, 8, 8);
