@@ -1,6 +1,8 @@
 // The byte-level DGN checks alone, from memory: the seed-file check over the
-// TCB and every element after it, and the sound-end test at a few offsets.
+// TCB and every element after it, the sound-end test at a few offsets, and
+// the count of line work elements that pieces are cut from.
 #include "DgnFileStructure.h"
+#include "DgnLineWorkCount.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     kartovex::dgn::IsSoundEnd(memory, offset, n);
   }
+  // The element walk that divides the line work into pieces, on every level
+  // and on one.
+  kartovex::dgn::CountLineWorkElements(memory, n, -1);
+  kartovex::dgn::CountLineWorkElements(memory, n, 1);
   std::fclose(memory);
   return 0;
 }

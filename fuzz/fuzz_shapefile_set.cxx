@@ -1,6 +1,6 @@
 // A whole Shapefile data set in one input: .shp, .shx, .dbf and .prj, in that
 // order, separated by the marker line "KVX-NEXT-FILE\n". A missing piece
-// leaves that side file out.
+// leaves that side file out. The set is read whole, then piece 1 of 3.
 #include "FuzzInputFiles.h"
 #include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
@@ -23,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vtkNew<vtkShapefileReader> reader;
   reader->SetFileName(shp.c_str());
   reader->Update();
+  // A piece found through the .shx (or a walk of the .shp's headers when it
+  // disagrees), with its rows of the .dbf.
+  vtkNew<vtkShapefileReader> piece;
+  piece->SetFileName(shp.c_str());
+  piece->UpdatePiece(1, 3, 0);
   return 0;
 }
