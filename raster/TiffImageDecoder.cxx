@@ -86,15 +86,10 @@ std::uint64_t ReachableBytes(std::uint64_t covered)
   return std::min(byRatio, std::max(SmallFileDecodeLimit, square / 1024));
 }
 
-// The bytes of the file that the (offset, length) ranges cover, each counted
-// once: strips or tiles may share their bytes.
-std::uint64_t CoveredBytes(std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+// The bytes of the file that the sorted (offset, length) ranges cover, each
+// counted once: strips or tiles may share their bytes.
+std::uint64_t CoveredBytes(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
 {
-  // Strips and tiles are mostly stored in order; sort only when they are not.
-  if (!std::is_sorted(ranges.begin(), ranges.end()))
-  {
-    std::sort(ranges.begin(), ranges.end());
-  }
   std::uint64_t covered = 0, end = 0;
   for (const auto& [offset, length] : ranges)
   {
@@ -691,6 +686,10 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   std::uint64_t stored = sum;
   if (ordered || (ReachableBytes(sum) >= demand && ReachableBytes(longest) < demand))
   {
+    if (!ordered)
+    {
+      std::sort(ranges.begin(), ranges.end());
+    }
     stored = CoveredBytes(ranges);
   }
   const std::uint64_t reachable = ReachableBytes(stored);
