@@ -90,10 +90,12 @@ struct Written
   std::string Warnings;
 };
 
-Written Write(vtkPolyData* data, const std::string& path, const std::string& seed)
+Written Write(vtkPolyData* data, const std::string& path, const std::string& seed,
+  bool seedUnits = false)
 {
   vtkNew<vtkDGNWriter> writer;
   MessageLog log(writer);
+  writer->SetUseSeedWorkingUnits(seedUnits);
   writer->SetInputData(data);
   writer->SetFileName(path.c_str());
   writer->SetSeedFileName(seed.c_str());
@@ -144,7 +146,7 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
   const std::string path = dir.File("lines.dgn");
   Cells cells;
   cells.Add(Kind::Line, Polyline(2)).Add(Kind::Line, Polyline(5)).Add(Kind::Line, Polyline(10));
-  const Written w = Write(cells.Get(), path, Seed3D());
+  const Written w = Write(cells.Get(), path, Seed3D(), true);
   ASSERT_EQ(w.Result, 1) << w.Errors;
   EXPECT_EQ(w.Code, vtkErrorCode::NoError);
   const std::vector<ReadElement> work = LineWork(path);
@@ -163,7 +165,7 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
   EXPECT_NEAR(work[2].Points[9].x, 1009.0, 1e-9);
   EXPECT_NEAR(work[2].Points[9].z, 12.0, 1e-9);
 
-  // Byte for byte the file dgnlib writes straight to disk.
+  // With the seed's units: byte for byte the file dgnlib writes straight to disk.
   const std::string direct = dir.File("direct.dgn");
   std::vector<PlannedElement> planned(3);
   for (std::size_t i = 0; i < 3; ++i)
@@ -296,7 +298,7 @@ TEST(DGNWriter, CoordinatesOutsideTheWorkingUnitsWriteNothing)
     std::vector<dgnlib::Point> third = Polyline(60);
     third[45] = bad;
     cells.Add(Kind::Line, third);
-    const Written w = Write(cells.Get(), path, Seed3D());
+    const Written w = Write(cells.Get(), path, Seed3D(), true);
     EXPECT_EQ(w.Result, 0);
     EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
     EXPECT_NE(w.Errors.find("Cell 2 has a point"), std::string::npos) << w.Errors;
@@ -307,7 +309,7 @@ TEST(DGNWriter, CoordinatesOutsideTheWorkingUnitsWriteNothing)
   // seed_2d has coarser units and a wider range: 5000000.456 fits there.
   Cells cells;
   cells.Add(Kind::Line, { { 5000000.456, 0, 0 }, { 0, 0, 0 } });
-  EXPECT_EQ(Write(cells.Get(), path, Seed2D()).Result, 1);
+  EXPECT_EQ(Write(cells.Get(), path, Seed2D(), true).Result, 1);
 }
 
 TEST(DGNWriter, SeedAndTargetChecks)
