@@ -21,9 +21,9 @@ constexpr std::size_t SubNameByte = 1122;
 constexpr std::size_t OriginByte = 1240;
 constexpr std::size_t DimensionByte = 1214;
 
-// The largest resolution units per sub unit written: a 32-bit field, kept to
-// a leading digit.
-constexpr std::int64_t LargestUnitsPerSubUnit = 2000000000;
+// The most resolution units per master unit: dgnlib multiplies the two
+// unit fields in 32-bit integers.
+constexpr double MostUnitsPerMaster = 2147483647.0;
 
 std::int64_t Int32At(const unsigned char* b)
 {
@@ -120,15 +120,13 @@ UnitsChoice ChooseWorkingUnits(const double low[3], const double high[3], int di
   {
     finest = std::min(finest, std::max(1.0, std::ldexp(1.0, 40) / largest));
   }
-  const double cap = static_cast<double>(LargestUnitsPerSubUnit) *
-    static_cast<double>(std::numeric_limits<std::int32_t>::max());
-  const std::int64_t n = static_cast<std::int64_t>(std::min(std::floor(finest), cap));
+  const std::int64_t n =
+    static_cast<std::int64_t>(std::min(std::floor(finest), MostUnitsPerMaster));
 
   units = seed;
   const std::int64_t seedSub = seed.SubUnitsPerMaster;
   units.SubUnitsPerMaster = seedSub >= 1 && seedSub <= n ? seedSub : 1;
-  units.UnitsPerSubUnit = std::min(
-    LeadingDigit(n / units.SubUnitsPerMaster), LargestUnitsPerSubUnit);
+  units.UnitsPerSubUnit = LeadingDigit(n / units.SubUnitsPerMaster);
   const double perMaster = units.UnitsPerMaster();
   for (int axis = 0; axis < 3; ++axis)
   {

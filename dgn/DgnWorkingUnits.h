@@ -56,8 +56,9 @@ enum class UnitsChoice
  * `dimension` axes: the origin puts the middle of the extent at resolution
  * unit 0, and N is the finest that keeps the whole extent inside 32 bits,
  * rounded down to its leading decimal digit (so decimal coordinates stay
- * exact; the resolution is less than twice the finest) and no finer than
- * the coordinates' own double precision holds. The seed's sub units per
+ * exact; the resolution is less than twice the finest), no finer than
+ * the coordinates' own double precision holds and at most 2^31 - 1 (dgnlib
+ * multiplies the two unit fields in 32 bits). The seed's sub units per
  * master unit (and so the meaning of its unit names) are kept when N allows;
  * the unit names are the seed's. `createOrigin` receives the origin to pass
  * to DGNCreate, `units.Origin` the one dgnlib will use.

@@ -664,7 +664,8 @@ int vtkDGNWriter::RequestData(
         }
       }
       dgnlib::Point outside{ 0, 0, 0 };
-      switch (writer.Write(points, outside))
+      const CellStatus status = writer.Write(points, outside);
+      switch (status)
       {
         case CellStatus::Written:
           break;
@@ -675,9 +676,11 @@ int vtkDGNWriter::RequestData(
         case CellStatus::OutOfRange:
           vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
                                 << ", " << outside.z << ") "
-                                << (seedUnitsKept
+                                << (status == CellStatus::NotFinite
+                                       ? std::string("with a coordinate that is not finite")
+                                       : seedUnitsKept
                                        ? "outside the working units of seed file " + seedName
-                                       : std::string("with a coordinate that is not finite"))
+                                       : std::string("outside the working units chosen"))
                                 << "; " << fileName << " not written");
           this->SetErrorCode(vtkErrorCode::FileFormatError);
           return 0;

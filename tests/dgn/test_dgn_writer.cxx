@@ -346,6 +346,10 @@ TEST(DGNWriter, WorkingUnitsAreChosenForTheExtent)
     { "wide z, 2D seed", Seed2D(), { 0, 0, -1e10 }, { 10, 10, 1e10 }, 10, 40000000 },
     // A tiny extent far from 0: no finer than the doubles hold (2^40 / 1e6).
     { "tiny", Seed3D(), { 1e6, 1e6, 0 }, { 1e6 + 0.001, 1e6 + 0.001, 0 }, 1000, 1000 },
+    // Near 0: at most 2^31 - 1 units per master unit (dgnlib multiplies the
+    // two unit fields in 32 bits).
+    { "tiny near 0", Seed2D(), { -93.282, 44.958, 0 }, { -93.252, 44.98, 0 }, 10, 200000000 },
+    { "tiny at 0", Seed3D(), { 0, 0, 0 }, { 0.001, 0.001, 0.001 }, 1000, 2000000 },
   };
   for (const Case& c : cases)
   {
@@ -452,13 +456,24 @@ TEST(DGNWriter, CoordinatesOutsideTheWorkingUnitsWriteNothing)
     std::vector<dgnlib::Point> third = Polyline(60);
     third[45] = bad;
     cells.Add(Kind::Line, third);
-    const Written w = Write(cells.Get(), path, Seed3D(), true);
-    EXPECT_EQ(w.Result, 0);
-    EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
-    EXPECT_NE(w.Errors.find("Cell 2 has a point"), std::string::npos) << w.Errors;
-    EXPECT_NE(w.Errors.find("outside the working units"), std::string::npos) << w.Errors;
-    EXPECT_EQ(ReadFile(path), "earlier contents");
-    EXPECT_EQ(FilesIn(dir), 1u);
+    // With the seed's units, and (NaN only) with units chosen for the extent.
+    for (bool seedUnits : { true, false })
+    {
+      if (!seedUnits && std::isfinite(bad.x))
+      {
+        continue;
+      }
+      const Written w = Write(cells.Get(), path, Seed3D(), seedUnits);
+      EXPECT_EQ(w.Result, 0);
+      EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
+      EXPECT_NE(w.Errors.find("Cell 2 has a point"), std::string::npos) << w.Errors;
+      EXPECT_NE(w.Errors.find(std::isfinite(bad.x) ? "outside the working units of seed file"
+                                                   : "with a coordinate that is not finite"),
+        std::string::npos)
+        << w.Errors;
+      EXPECT_EQ(ReadFile(path), "earlier contents");
+      EXPECT_EQ(FilesIn(dir), 1u);
+    }
   }
   // seed_2d has coarser units and a wider range: 5000000.456 fits there.
   Cells cells;
