@@ -19,7 +19,9 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -199,8 +201,10 @@ int vtkDGNReader::RequestData(
   // The file is opened once through the regular-file opener (a FIFO or a
   // device is refused) and dgnlib reads that same open file through
   // /dev/fd, so the bytes checked below are the ones it read.
+  errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(
     fileName.empty() ? nullptr : kartovex::OpenRegularFileForReading(fileName));
+  const int openError = errno != 0 ? errno : EIO;
   const std::int64_t fileSize = file ? kartovex::dgn::FileSize(file.get()) : -1;
   DesignFile design(nullptr);
   if (file && fileSize >= 0)
@@ -211,7 +215,13 @@ int vtkDGNReader::RequestData(
   }
   if (!design.Handle)
   {
-    vtkErrorMacro("Could not reader header information.");
+    // Why: the file cannot be opened, or dgnlib's reason.
+    const std::string reason = !file ? std::string(fileName.empty() ? "no file name" : std::strerror(openError))
+      : fileSize < 0 ? std::string("its size cannot be read")
+                     : messages.TakeFailures();
+    const bool fromGdal = file && fileSize >= 0 && !reason.empty();
+    vtkErrorMacro("Could not reader header information."
+      << (reason.empty() ? "" : fromGdal ? " GDAL: " : " ") << reason);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
@@ -361,7 +371,11 @@ int vtkDGNReader::RequestData(
   // element: only the file's bytes where it stopped tell them apart.
   if (!aborted && !kartovex::dgn::IsSoundEnd(file.get(), nextOffset, fileSize))
   {
-    vtkErrorMacro("Damaged element " << nextId << " (byte offset " << nextOffset << ")");
+    vtkErrorMacro("Damaged element "
+      << nextId << " (byte offset " << nextOffset << "): "
+      << kartovex::dgn::DescribeDamage(
+           file.get(), nextOffset, fileSize, Gdal().DGNGetDimension(design.Handle))
+      << messages.TakeFailureSuffix());
     this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;
   }

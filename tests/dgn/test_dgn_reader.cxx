@@ -313,15 +313,25 @@ TEST(DGNReader, FilesThatCannotBeRead)
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string notDgn = dir.File("text.dgn");
   kartovex_test::WriteFile(notDgn, "this is not a design file\n");
-  for (const std::string& path : { dir.File("missing.dgn"), fifo, dir.GetPath().string(), notDgn,
-         std::string() })
+  // Each with its reason after the message.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+    { dir.File("missing.dgn"), "No such file or directory" },
+    { fifo, "Invalid argument" },
+    { dir.GetPath().string(), "Is a directory" },
+    { notDgn, "GDAL: File `" + notDgn + "' does not have expected DGN header." },
+    { std::string(), "no file name" },
+  };
+  for (const auto& c : cases)
   {
+    const std::string& path = c.first;
     vtkNew<vtkDGNReader> reader;
     MessageLog log(reader);
     reader->SetFileName(path.c_str());
     EXPECT_EQ(reader->GetExecutive()->Update(), 0) << path;
     EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::CannotOpenFileError) << path;
-    EXPECT_NE(log.Errors.find("Could not reader header information."), std::string::npos);
+    EXPECT_NE(log.Errors.find("Could not reader header information. " + c.second),
+      std::string::npos)
+      << log.Errors;
     EXPECT_EQ(reader->GetOutput()->GetNumberOfPoints(), 0);
   }
 }
