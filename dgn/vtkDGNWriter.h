@@ -16,7 +16,9 @@
  * coordinate is stored as the nearest resolution unit, so a round trip moves
  * it by at most half a unit. GetResolution() and the unit getters tell what
  * a write used. UseSeedWorkingUnitsOn() keeps the seed's own units and
- * origin instead; a point outside them then fails the write. Every cell (vertex
+ * origin instead, as earlier versions always did (a departure from the
+ * original design, where the seed's units were the only ones); a point
+ * outside them then fails the write. Every cell (vertex
  * cells, then lines, polygons and strips) becomes line work on level 15,
  * color 0, weight 1, style 0: a cell of up to 38 points one line string, a
  * longer cell one complex chain of line strings of at most 38 new points each
