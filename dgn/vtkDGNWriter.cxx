@@ -553,8 +553,6 @@ int vtkDGNWriter::RequestData(
   }
   std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
 
-  // dgnlib makes the design file from the very seed file checked above
-  // (reopened through /dev/fd).
   // The working units: the seed's own, or chosen for the extent of the
   // points the cells use.
   kartovex::dgn::WorkingUnits seedUnits;
