@@ -216,7 +216,10 @@ int vtkDGNReader::RequestData(
   if (!design.Handle)
   {
     // Why: the file cannot be opened, or dgnlib's reason.
-    const std::string reason = !file ? std::string(fileName.empty() ? "no file name" : std::strerror(openError))
+    const std::string reason = !file
+      ? std::string(fileName.empty()                          ? "no file name"
+            : openError == EINVAL || openError == EISDIR ? "not a regular file"
+                                                         : std::strerror(openError))
       : fileSize < 0 ? std::string("its size cannot be read")
                      : messages.TakeFailures();
     const bool fromGdal = file && fileSize >= 0 && !reason.empty();

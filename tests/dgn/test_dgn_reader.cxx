@@ -316,8 +316,8 @@ TEST(DGNReader, FilesThatCannotBeRead)
   // Each with its reason after the message.
   const std::vector<std::pair<std::string, std::string>> cases = {
     { dir.File("missing.dgn"), "No such file or directory" },
-    { fifo, "Invalid argument" },
-    { dir.GetPath().string(), "Is a directory" },
+    { fifo, "not a regular file" },
+    { dir.GetPath().string(), "not a regular file" },
     { notDgn, "GDAL: File `" + notDgn + "' does not have expected DGN header." },
     { std::string(), "no file name" },
   };
