@@ -97,7 +97,7 @@ struct FileCloser
 ElementCounts CountElements(const std::string& path)
 {
   ElementCounts counts;
-  const kartovex::dgnlib::Functions* gdal = kartovex::dgnlib::Load();
+  const kartovex::dgnlib::Functions* gdal = kartovex::dgnlib::Library().Get();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file || !gdal)
   {

@@ -34,17 +34,11 @@ struct Functions
 };
 
 /**
- * The functions, GDAL loaded on the first call (once per process, safe from
- * any thread); null when GDAL or one of them cannot be found, LoadError()
- * then says why.
+ * The functions, libgdal loaded on the first call (once per process, safe
+ * from any thread): Get() is null when GDAL or one of them cannot be found,
+ * GetError() then says why.
  */
-const Functions* Load();
-
-/** Why Load() failed, as a sentence naming the library; empty when it did not. */
-const std::string& LoadError();
-
-/** The functions after a successful Load() (e.g. to release what they made). */
-const Functions& Loaded();
+const gdal::FunctionTable<Functions>& Library();
 }
 }
 

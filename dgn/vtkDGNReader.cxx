@@ -36,7 +36,7 @@ namespace dgnlib = kartovex::dgnlib;
 // GDAL's functions (dgnlib), once GDAL is loaded.
 const kartovex::dgnlib::Functions& Gdal()
 {
-  return kartovex::dgnlib::Loaded();
+  return kartovex::dgnlib::Library().Loaded();
 }
 
 struct FileCloser
@@ -191,9 +191,9 @@ int vtkDGNReader::RequestData(
   this->SetErrorCode(vtkErrorCode::NoError);
   const std::string fileName = this->FileName ? this->FileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::dgnlib::Load())
+  if (!kartovex::dgnlib::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::dgnlib::LoadError());
+    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }

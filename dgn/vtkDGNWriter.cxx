@@ -40,7 +40,7 @@ namespace dgnlib = kartovex::dgnlib;
 // GDAL's functions (dgnlib and the in-memory files), once GDAL is loaded.
 const kartovex::dgnlib::Functions& Gdal()
 {
-  return kartovex::dgnlib::Loaded();
+  return kartovex::dgnlib::Library().Loaded();
 }
 
 // Symbology of every element written.
@@ -452,9 +452,9 @@ int vtkDGNWriter::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::dgnlib::Load())
+  if (!kartovex::dgnlib::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::dgnlib::LoadError());
+    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }

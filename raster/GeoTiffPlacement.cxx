@@ -290,10 +290,10 @@ namespace
 // systems) as WKT; empty when it finds none.
 std::string WktOf(GTIF* handle, GTIFDefn* defn, TiffFileHandle& file)
 {
-  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Load();
+  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
   if (!gdal)
   {
-    file.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::LoadError());
+    file.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
     return std::string();
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
@@ -415,10 +415,10 @@ bool GeoKeys::WriteWkt(const std::string& wkt)
   {
     return false;
   }
-  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Load();
+  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
   if (!gdal)
   {
-    this->File.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::LoadError());
+    this->File.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
     return false;
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
