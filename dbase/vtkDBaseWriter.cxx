@@ -56,6 +56,13 @@ struct WriterColumn
   vtkAbstractArray* Array = nullptr;
   std::string Name;
   bool ReportedShort = false; // a missing tuple or a replaced array was reported
+  // Real columns whose decimal count came from a field definition (as read
+  // from a file): a value those decimals would cut is written as its
+  // shortest exact text when that fits the field.
+  bool DeclaredDecimals = false;
+  int DeclaredLength = 0;
+  bool Rounded = false;         // a value had to be rounded to the decimals
+  bool ReportedRounded = false; // and that was reported
 };
 
 // Text fields hold at most 254 bytes (the most GDAL and shapelib accept).
@@ -285,10 +292,27 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       // NaN is a missing value: a blank field.
       if (!std::isnan(value))
       {
+        const bool single = column.DataType == VTK_FLOAT;
         length = kartovex_dbase::FormatReal(
-          value, column.Length, column.Decimals, column.MaximumDecimals, number,
-          column.DataType == VTK_FLOAT);
+          value, column.Length, column.Decimals, column.MaximumDecimals, number, single);
         text = number;
+        if (column.DeclaredDecimals &&
+          !kartovex_dbase::ReadsBackExactly(std::string_view(number, length), value, single))
+        {
+          // The declared decimals would cut digits: the shortest exact text
+          // where it fits the declared field, as the source file held it.
+          char exact[kartovex_dbase::MaximumNumberText];
+          const std::size_t exactLength = kartovex_dbase::ShortestExact(value, single, exact);
+          if (exactLength > 0 && static_cast<int>(exactLength) <= column.DeclaredLength)
+          {
+            std::memcpy(number, exact, exactLength);
+            length = exactLength;
+          }
+          else
+          {
+            column.Rounded = true;
+          }
+        }
       }
       break;
     }
@@ -506,6 +530,8 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
       column.Decimals = std::min({ std::max(decimals, 0), column.Length - 1, 30 });
       // Digits that still mean something: 9 significant for float, 17 for double.
       column.MaximumDecimals = (type == VTK_FLOAT) ? 8 : 16;
+      column.DeclaredDecimals = markedNumber && marked.Decimals >= 0;
+      column.DeclaredLength = column.Length;
     }
     else
     {
@@ -808,6 +834,14 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     else
     {
       length = ValueText(column, array, r, number, in.Scratch, text);
+      if (column.Rounded && !column.ReportedRounded)
+      {
+        vtkWarningMacro(<< "dBASE file " << this->FileName << ": values of column " << column.Name
+                        << " hold more digits than its " << column.Decimals
+                        << " declared decimals and its width of " << column.DeclaredLength
+                        << " can show; they are rounded to " << column.Decimals << " decimals");
+        column.ReportedRounded = true;
+      }
     }
     // Left-justified, blank-padded; a text too long for its field is cut to
     // the field so that every later field stays where its descriptor says.

@@ -4,6 +4,7 @@
 #include "ShapefileCodec.h"
 #include "ShapefilePieceRange.h"
 #include "ShapefileProjectionFile.h"
+#include "SideFileLookup.h"
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -237,6 +238,11 @@ vtkCoordinateSystem* vtkShapefileReader::GetCoordinateSystem()
   return this->CoordinateSystem;
 }
 
+std::string vtkShapefileReader::FindSideFile(const std::string& fileName, const std::string& extension)
+{
+  return kartovex::FindSideFile(fileName, extension);
+}
+
 int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
 {
   const std::string fileName = this->FileName ? this->FileName : "";
@@ -246,7 +252,7 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
     vtkErrorMacro("Can't get field names, invalid filename :" << fileName);
     return 0;
   }
-  return vtkDBaseReader::GetFieldNames(fieldNames, (fileName.substr(0, dot) + ".dbf").c_str());
+  return vtkDBaseReader::GetFieldNames(fieldNames, kartovex::FindSideFile(fileName, ".dbf").c_str());
 }
 
 int vtkShapefileReader::RequestInformation(
@@ -276,9 +282,8 @@ int vtkShapefileReader::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  const std::string base = fileName.substr(0, dot);
-
-  const std::string projection = shp::ReadProjectionText(base + ".prj");
+  // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
+  const std::string projection = shp::ReadProjectionText(kartovex::FindSideFile(fileName, ".prj"));
   this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
   this->CoordinateSystem->Build();
 
@@ -354,7 +359,7 @@ int vtkShapefileReader::RequestData(
   if (!emptyPiece && pieces > 1)
   {
     shp::PieceRange range;
-    if (!shp::FindPiece(fileName, base + ".shx", 100 + recordBytes, piece, pieces, true, range) ||
+    if (!shp::FindPiece(fileName, kartovex::FindSideFile(fileName, ".shx"), 100 + recordBytes, piece, pieces, true, range) ||
       !reader.StartAt(range.Offset, range.First, range.Count))
     {
       vtkErrorMacro("error opening file :" << fileName);
@@ -400,7 +405,7 @@ int vtkShapefileReader::RequestData(
   if (this->GenerateAttributedData)
   {
     table = vtkSmartPointer<vtkDBaseReader>::New();
-    table->SetFileName((base + ".dbf").c_str());
+    table->SetFileName(kartovex::FindSideFile(fileName, ".dbf").c_str());
     if (!table->Initialize(rows))
     {
       table = nullptr;

@@ -14,7 +14,8 @@
  * DefaultZValue; points of records without measures get M = -1e39 (the
  * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named
  * MArrayName; the projection file (base name + ".prj") fills the reader's
- * coordinate system. The base name is FileName up to its last ".".
+ * coordinate system. The base name is FileName up to its last "."; the side
+ * files are found in any letter case (FindSideFile).
  *
  * Damaged files end the read with an error naming the record (code
  * vtkErrorCode::FileFormatError); the records before it stay in the output.
@@ -38,6 +39,8 @@
 
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
+
+#include <string> // for std::string
 
 class vtkCoordinateSystem;
 class vtkInformationIntegerVectorKey;
@@ -136,6 +139,15 @@ public:
    * Absent when every record made a cell.
    */
   static vtkInformationIntegerVectorKey* SKIPPED_RECORDS();
+
+  /**
+   * The side file with extension (".dbf", ".prj", ".shx", ".cpg") that a
+   * read of fileName uses: fileName up to its last "." with the extension
+   * in any letter case, the case of fileName's own extension first (NC.SHP
+   * reads NC.DBF, else nc.dbf), as GDAL finds them; the name in that first
+   * case when no such file exists.
+   */
+  static std::string FindSideFile(const std::string& fileName, const std::string& extension);
 
   /**
    * Fill fieldNames with the column names of the .dbf beside FileName.

@@ -3,6 +3,7 @@
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
 #include "ShapefileProjectionFile.h"
+#include "SideFileLookup.h"
 
 #include "vtkCallbackCommand.h"
 #include "vtkCellArray.h"
@@ -277,7 +278,6 @@ class vtkShapefileWriterStream
 public:
   bool Started = false;
   std::string FileName;
-  std::string Base;
   std::int32_t Type = shp::NullShape;
   int Kind = 0; // 1 vertices, 2 lines, 3 polygons, 0 an empty file set
   bool WithZ = false;
@@ -319,6 +319,11 @@ public:
   vtkIdType Cells = 0;         // cells of the pieces surveyed
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
+
+std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
+{
+  return kartovex::SideFileToWrite(fileName, extension);
+}
 
 int vtkShapefileWriter::Write()
 {
@@ -751,14 +756,13 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
       return 0;
     }
+    // The side files are named in the letter case of the .shp's extension.
     st.FileName = fileName;
-    st.Base = fileName.substr(0, dot);
   }
   else if (!st.Attributes->ContinueWith(table))
   {
     return 3;
   }
-  const std::string& base = st.Base;
 
   // Coordinates as doubles, x y z per point id.
   std::vector<double> copied;
@@ -850,10 +854,10 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     // Write every file under a temporary name beside its target.
     const std::string shpTemp = st.Files.Add(fileName);
-    const std::string shxTemp = st.Files.Add(base + ".shx");
-    st.DbfTemp = st.Files.Add(base + ".dbf");
-    st.PrjTemp = st.Files.Add(base + ".prj");
-    const std::string cpgTemp = st.Files.Add(base + ".cpg");
+    const std::string shxTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".shx"));
+    st.DbfTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".dbf"));
+    st.PrjTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".prj"));
+    const std::string cpgTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".cpg"));
 
     if (!st.Geometry.Open(shpTemp, shxTemp))
     {
@@ -867,7 +871,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
     // The table writer's messages name the file the caller asked for, not the
     // temporary one it writes.
-    st.Relay = TableMessages{ this, st.DbfTemp, base + ".dbf" };
+    st.Relay = TableMessages{ this, st.DbfTemp, kartovex::SideFileToWrite(st.FileName, ".dbf") };
     st.Forward->SetClientData(&st.Relay);
     st.Forward->SetCallback(&TableMessages::Forward);
     attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
@@ -880,7 +884,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     attributes->SetDecimalPlaces(this->DecimalPlaces);
     if (!attributes->Initialize(table))
     {
-      vtkErrorMacro("could not create the attribute table " << base << ".dbf");
+      vtkErrorMacro("could not create the attribute table " << kartovex::SideFileToWrite(st.FileName, ".dbf"));
       this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
       return 0;
     }
@@ -891,8 +895,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       const int error = errno;
       if (!cpg || std::fclose(cpg) != 0 || !put)
       {
-        vtkErrorMacro("could not write " << fileName << ": the code page file " << base
-                                         << ".cpg: " << std::strerror(error));
+        vtkErrorMacro("could not write " << fileName << ": the code page file "
+                                         << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "
+                                         << std::strerror(error));
         this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
                                              : vtkErrorCode::CannotOpenFileError);
         return 0;
@@ -1108,7 +1113,6 @@ int vtkShapefileWriter::FinishWrite()
 {
   vtkShapefileWriterStream& st = *this->Stream;
   const std::string& fileName = st.FileName;
-  const std::string& base = st.Base;
   this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max()); // after the last cell
 
   auto failWrite = [&](int error, const std::string& what) {
@@ -1142,7 +1146,7 @@ int vtkShapefileWriter::FinishWrite()
   }
   if (!st.TableWritten || !TableIsComplete(st.DbfTemp, st.Geometry.GetRecordCount()))
   {
-    return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
+    return failWrite(ENOSPC, "the attribute table " + kartovex::SideFileToWrite(st.FileName, ".dbf") + " could not be written completely");
   }
 
   std::string projection;
@@ -1170,13 +1174,14 @@ int vtkShapefileWriter::FinishWrite()
         vtkWarningMacro(<< "The coordinate system has no ESRI form ("
                         << (built ? "PROJ cannot write one"
                                   : this->CoordinateSystem->GetErrorStatus())
-                        << "), so " << base << ".prj names no coordinate system");
+                        << "), so " << kartovex::SideFileToWrite(st.FileName, ".prj")
+                        << " names no coordinate system");
       }
     }
   }
   if (const int error = shp::WriteProjectionText(st.PrjTemp, projection))
   {
-    return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));
+    return failWrite(error, "the projection file " + kartovex::SideFileToWrite(st.FileName, ".prj") + ": " + std::strerror(error));
   }
 
   std::string failedTarget;

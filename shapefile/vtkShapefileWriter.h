@@ -6,7 +6,8 @@
  * multipoints when a vertex cell has several points), line cells (polylines)
  * or polygon cells (polygons). The cell data goes to the .dbf, one row per
  * record, a point-data vtkDoubleArray named MArrayName supplies M values, and
- * the coordinate system's ESRI text goes to the .prj. All four files are
+ * the coordinate system's ESRI text goes to the .prj (the side files named
+ * in the letter case of FileName's extension). All four files are
  * written beside the targets under temporary names and take the targets'
  * places only when all are complete, so a failed Write() leaves an earlier
  * file set as it was.
@@ -51,6 +52,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 #include <memory> // for std::unique_ptr
+#include <string> // for std::string
 
 class vtkCoordinateSystem;
 class vtkShapefileWriterPlan;
@@ -165,6 +167,14 @@ public:
    * records included (0 after a failed one).
    */
   vtkGetMacro(NumberOfRecords, vtkIdType);
+
+  /**
+   * The side file with extension (".dbf", ".prj", ".shx", ".cpg") that a
+   * write to fileName makes: fileName up to its last "." with the extension
+   * in upper case when fileName's extension is all upper case (NC.SHP
+   * gives NC.DBF), else in lower case.
+   */
+  static std::string GetSideFileName(const std::string& fileName, const std::string& extension);
 
   /**
    * Write the input now. Returns 1 when all four files were written, else 0
