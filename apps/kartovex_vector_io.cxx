@@ -317,6 +317,16 @@ long long CountCellPoints(vtkPolyData* data)
   {
     points += cells ? cells->GetNumberOfConnectivityIds() : 0;
   }
+  // A line cell of one point id twice is a polyline part of one point.
+  vtkCellArray* lines = data->GetLines();
+  const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
+  vtkIdType npts;
+  const vtkIdType* ids;
+  for (vtkIdType c = 0; c < lineCount; ++c)
+  {
+    lines->GetCellAtId(c, npts, ids);
+    points -= npts == 2 && ids[0] == ids[1] ? 1 : 0;
+  }
   return points;
 }
 

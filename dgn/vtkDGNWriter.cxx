@@ -1,4 +1,5 @@
 #include "vtkDGNWriter.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
@@ -409,6 +410,13 @@ int vtkDGNWriter::RequestData(
   {
     vtkErrorMacro("No input poly data.");
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Aborting, invalid input: " << undersized);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;
   }
 

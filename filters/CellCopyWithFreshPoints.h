@@ -1,5 +1,6 @@
 // Copies chosen cells of a poly data to another, each with points of its own
-// (points are never shared between copied cells), together with the point
+// (points are never shared between copied cells; within a cell a run of one
+// point id keeps sharing one point), together with the point
 // data of those points. Shared by the attribute filter and the attribute join.
 #ifndef CellCopyWithFreshPoints_h
 #define CellCopyWithFreshPoints_h

@@ -1,4 +1,5 @@
 #include "vtkAttributeJoin.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "AttributeKeyJoin.h"
 #include "CellCopyWithFreshPoints.h"
@@ -275,6 +276,15 @@ int vtkAttributeJoin::RequestData(
     output->Initialize();
     return 0;
   };
+  for (vtkPolyData* input : { primary, secondary })
+  {
+    const std::string undersized = kartovex::DescribeUndersizedCell(input);
+    if (!undersized.empty())
+    {
+      return fail(std::string(input == primary ? "Invalid input: " : "Invalid join table input: ") +
+        undersized);
+    }
+  }
 
   const std::string field = this->JoinField ? this->JoinField : "";
   vtkCellData* primaryData = primary ? primary->GetCellData() : nullptr;

@@ -1,4 +1,5 @@
 #include "vtkExtractVertices.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "PolyDataOutputPort.h"
 
@@ -115,6 +116,12 @@ int vtkExtractVertices::RequestData(
   if (!input || !output)
   {
     return 1;
+  }
+  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Invalid input: " << undersized);
+    return 0;
   }
   const vtkIdType n = input->GetNumberOfPoints();
 

@@ -1,4 +1,5 @@
 #include "vtkSpatialFilter.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "PackedBoxTree.h"
 #include "PolyDataCellCopy.h"
@@ -187,6 +188,15 @@ int vtkSpatialFilter::RequestData(
   {
     vtkErrorMacro("Mask dataset has cells that refer to points it does not have");
     return 0;
+  }
+  for (vtkPolyData* data : { input, mask })
+  {
+    const std::string undersized = kartovex::DescribeUndersizedCell(data);
+    if (!undersized.empty())
+    {
+      vtkErrorMacro(<< (data == input ? "Invalid input: " : "Invalid mask: ") << undersized);
+      return 0;
+    }
   }
 
   const int op = this->Operator;

@@ -1,4 +1,5 @@
 #include "vtkTopologyReconstruction.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "ArcNetworkRings.h"
 
@@ -22,6 +23,16 @@ int vtkTopologyReconstruction::RequestData(
 {
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  if (!input || !output)
+  {
+    return 1;
+  }
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Invalid input: " << undersized);
+    return 0;
+  }
   vtkPoints* points = input->GetPoints();
   const vtkIdType pointCount = points ? points->GetNumberOfPoints() : 0;
 

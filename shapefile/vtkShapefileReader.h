@@ -9,7 +9,11 @@
  * tuple per cell, and a cell-data vtkIntArray named RecordNumberArrayName
  * holds each cell's record index (from 0, null records counted), so that the
  * cells of one multi-part record can be told apart from separate records;
- * records of the null shape make no cell and are counted as skipped. The M
+ * records of the null shape make no cell and are counted as skipped. A
+ * polyline part of one point becomes a line cell holding that point's id
+ * twice (VTK has no line of one point), which vtkShapefileWriter writes back
+ * as a part of one point; a polygon ring of fewer than 3 points is a damaged
+ * record. The M
  * types (21, 23, 25, 28) are read like their Z counterparts with Z =
  * DefaultZValue; points of records without measures get M = -1e39 (the
  * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named

@@ -3,6 +3,7 @@
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
 #include "ShapefileProjectionFile.h"
+#include "PolyDataCellSizeCheck.h"
 #include "SideFileLookup.h"
 
 #include "vtkCallbackCommand.h"
@@ -509,6 +510,15 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
+  // Cells VTK cannot index (a line of one point, a ring of fewer than 3) are
+  // refused before anything is written.
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Aborting, invalid input: " << undersized);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string mName = this->MArrayName ? this->MArrayName : "";
   const vtkIdType numCells = input->GetNumberOfCells();
@@ -728,24 +738,6 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   }
   const bool polygons = st.Polygons;
 
-  // Polygon rings of fewer than 3 points are no rings: refuse them before
-  // anything is written.
-  if (polygons)
-  {
-    vtkIdType npts;
-    const vtkIdType* ids;
-    for (vtkIdType c = 0; c < numCells; ++c)
-    {
-      cells->GetCellAtId(c, npts, ids);
-      if (npts < 3)
-      {
-        vtkErrorMacro("Aborting, polygon cell " << c + st.CellOffset << " has " << npts
-                                                << " points; a polygon ring needs at least 3");
-        this->SetErrorCode(vtkErrorCode::FileFormatError);
-        return 0;
-      }
-    }
-  }
 
   if (!st.Started)
   {
@@ -970,6 +962,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
 
   vtkIdType npts;
   const vtkIdType* ids;
+  // A line cell holding one point id twice is a polyline part of one point
+  // (as vtkShapefileReader makes it): it is written back as one.
+  auto partPoints = [&]() { return npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts; };
   auto addCell = [&](vtkIdType c, bool reverse) {
     cells->GetCellAtId(c, npts, ids);
     if (polygons)
@@ -979,7 +974,8 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     else if (npts > 0)
     {
       shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
-      for (vtkIdType i = 0; i < npts; ++i)
+      const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
+      for (vtkIdType i = 0; i < points; ++i)
       {
         addPoint(ids[i]);
       }
@@ -1041,7 +1037,8 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
           }
           else
           {
-            for (vtkIdType i = 0; i < npts; ++i)
+            const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
+            for (vtkIdType i = 0; i < points; ++i)
             {
               addPoint(ids[i]);
             }
