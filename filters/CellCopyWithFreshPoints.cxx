@@ -50,11 +50,6 @@ int KindOfType(int type)
 }
 }
 
-namespace
-{
-// Points a cell's copy gets: one per point id, but one for a run of the same
-// id (a one-point polyline part is a line cell of that point twice, and
-// stays one).
 vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
 {
   vtkIdType count = 0;
@@ -63,7 +58,6 @@ vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
     count += p > 0 && pts[p] == pts[p - 1] ? 0 : 1;
   }
   return count;
-}
 }
 
 std::string CopyCellsWithFreshPoints(

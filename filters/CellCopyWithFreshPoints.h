@@ -27,6 +27,13 @@ std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output);
 
 /**
+ * Points the copy of a cell gets: one per point id, but one for a run of
+ * the same id (a one-point polyline part is a line cell of that point twice,
+ * and stays one).
+ */
+vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts);
+
+/**
  * The first array of attributes holding fewer than rows tuples, as a message
  * ("Array NAME has N tuples for M cells."), or an empty text when none does.
  */

@@ -23,8 +23,11 @@ KARTOVEX = os.environ.get("KARTOVEX_BIN_DIR", os.path.join(SOURCE_DIR, "build", 
 KARTOVEX = os.path.join(KARTOVEX, "kartovex")
 SF = "/usr/lib/R/site-library/sf/shape"
 TERRA = "/usr/lib/R/site-library/terra/ex"
+MAPTOOLS = "/usr/lib/R/site-library/maptools/shapes"
+# co37_d90 ... fylk-val hold values with more digits than their fields' declared decimals.
 REAL = [os.path.join(SF, n + ".shp") for n in ("nc", "olinda1", "storms_xyzm", "storms_xyz")] + \
-    [os.path.join(TERRA, "lux.shp")]
+    [os.path.join(TERRA, "lux.shp")] + \
+    [os.path.join(MAPTOOLS, n + ".shp") for n in ("co37_d90", "co45_d90", "co51_d90", "fylk-val")]
 
 # Clockwise outer rings, counter-clockwise holes, as the format wants them.
 OUTER = [(0, 0), (0, 10), (10, 10), (10, 0), (0, 0)]
@@ -126,7 +129,20 @@ def make_measures(path, kind):
             w.record(i)
 
 
+def make_one_point_parts(path):
+    """Polyline parts of a single point (GDAL: LINESTRING (1 1)) beside longer ones."""
+    with pyshp.Writer(path, shapeType=pyshp.POLYLINE) as w:
+        w.field("NAME", "C", 8)
+        w.line([[(1, 1)], [(0, 0), (2, 2)]])
+        w.record("first")
+        w.line([[(5, 5)]])
+        w.record("alone")
+        w.line([[(3, 3), (4, 4)], [(6, 6)]])
+        w.record("last")
+
+
 FIXTURES = {
+    "one_point_parts": make_one_point_parts,
     "polygons": make_polygons,
     "lines": make_lines,
     "values": make_values,
