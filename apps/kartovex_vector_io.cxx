@@ -7,6 +7,8 @@
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vtp_output.h"
 
+#include "PolyDataCellSizeCheck.h"
+
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -90,6 +92,14 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   progress.Watch(reader, "Reading " + path);
   if (!UpdateReader(reader, path, messages))
   {
+    return false;
+  }
+  // Cells VTK cannot index (a line of one point, say) would crash the
+  // commands' cell lookups and VTK's own writers.
+  const std::string undersized = DescribeUndersizedCell(reader->GetOutput());
+  if (!undersized.empty())
+  {
+    messages.Error(path + " is invalid poly data: its " + undersized);
     return false;
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();

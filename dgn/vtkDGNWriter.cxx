@@ -1,5 +1,4 @@
 #include "vtkDGNWriter.h"
-#include "PolyDataCellSizeCheck.h"
 
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
@@ -410,13 +409,6 @@ int vtkDGNWriter::RequestData(
   {
     vtkErrorMacro("No input poly data.");
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
-    return 0;
-  }
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
-  if (!undersized.empty())
-  {
-    vtkErrorMacro("Aborting, invalid input: " << undersized);
-    this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;
   }
 

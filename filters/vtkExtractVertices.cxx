@@ -1,5 +1,4 @@
 #include "vtkExtractVertices.h"
-#include "PolyDataCellSizeCheck.h"
 
 #include "PolyDataOutputPort.h"
 
@@ -116,12 +115,6 @@ int vtkExtractVertices::RequestData(
   if (!input || !output)
   {
     return 1;
-  }
-  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
-  if (!undersized.empty())
-  {
-    vtkErrorMacro("Invalid input: " << undersized);
-    return 0;
   }
   const vtkIdType n = input->GetNumberOfPoints();
 

@@ -1,5 +1,4 @@
 #include "vtkRemoveDuplicateCells.h"
-#include "PolyDataCellSizeCheck.h"
 
 #include "CoordinateSequenceHash.h"
 #include "PolyDataCellCopy.h"
@@ -69,12 +68,6 @@ int vtkRemoveDuplicateCells::RequestData(
   {
     vtkErrorMacro("Input has cells that refer to points it does not have");
     return 1;
-  }
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
-  if (!undersized.empty())
-  {
-    vtkErrorMacro("Invalid input: " << undersized);
-    return 0;
   }
   const vtkIdType cells = input->GetNumberOfCells();
   vtkPoints* inPoints = input->GetPoints();

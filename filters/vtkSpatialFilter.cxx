@@ -1,5 +1,4 @@
 #include "vtkSpatialFilter.h"
-#include "PolyDataCellSizeCheck.h"
 
 #include "PackedBoxTree.h"
 #include "PolyDataCellCopy.h"
@@ -188,15 +187,6 @@ int vtkSpatialFilter::RequestData(
   {
     vtkErrorMacro("Mask dataset has cells that refer to points it does not have");
     return 0;
-  }
-  for (vtkPolyData* data : { input, mask })
-  {
-    const std::string undersized = kartovex::DescribeUndersizedCell(data);
-    if (!undersized.empty())
-    {
-      vtkErrorMacro(<< (data == input ? "Invalid input: " : "Invalid mask: ") << undersized);
-      return 0;
-    }
   }
 
   const int op = this->Operator;

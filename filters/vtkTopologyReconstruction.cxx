@@ -1,5 +1,4 @@
 #include "vtkTopologyReconstruction.h"
-#include "PolyDataCellSizeCheck.h"
 
 #include "ArcNetworkRings.h"
 
@@ -26,12 +25,6 @@ int vtkTopologyReconstruction::RequestData(
   if (!input || !output)
   {
     return 1;
-  }
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
-  if (!undersized.empty())
-  {
-    vtkErrorMacro("Invalid input: " << undersized);
-    return 0;
   }
   vtkPoints* points = input->GetPoints();
   const vtkIdType pointCount = points ? points->GetNumberOfPoints() : 0;

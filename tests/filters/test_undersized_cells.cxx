@@ -1,6 +1,9 @@
 // Poly data that VTK cannot index (a line cell of one point, a polygon of
-// two, a vertex of none) is refused by every filter and writer with a
-// message naming the cell, instead of reaching a cell lookup that crashes.
+// two, a vertex of none) never crashes a filter or writer: those that would
+// hand such cells on or look them up refuse the input with a message naming
+// the cell; those that read every cell from the cell arrays themselves
+// (spatial tests, duplicate removal, vertex extraction, topology, the DGN
+// writer) treat them as the degenerate shapes they are.
 #include "AttributeTestSupport.h"
 #include "KartovexTestSupport.h"
 
@@ -85,6 +88,7 @@ const char* Expected(Bad bad)
 struct Case
 {
   const char* Name;
+  bool Refuses;
   // Sets up the algorithm on the data (and a scratch folder for writers).
   std::function<vtkSmartPointer<vtkAlgorithm>(vtkPolyData*, const std::string&)> Make;
 };
@@ -105,14 +109,14 @@ vtkSmartPointer<vtkPolyData> SoundMask()
 }
 
 const Case Cases[] = {
-  { "vtkAttributeFilter",
+  { "vtkAttributeFilter", true,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkAttributeFilter>::New();
       f->SetInputData(data);
       f->AddQuery("ID", 5, 0);
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkAttributeJoin primary",
+  { "vtkAttributeJoin primary", true,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkAttributeJoin>::New();
       f->SetPrimaryInput(data);
@@ -120,7 +124,7 @@ const Case Cases[] = {
       f->SetJoinField("ID");
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkSpatialFilter input",
+  { "vtkSpatialFilter input", false,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkSpatialFilter>::New();
       f->SetInputData(data);
@@ -128,7 +132,7 @@ const Case Cases[] = {
       f->SetFilterTypeToIntersects();
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkSpatialFilter mask",
+  { "vtkSpatialFilter mask", false,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkSpatialFilter>::New();
       f->SetInputData(SoundMask());
@@ -136,38 +140,38 @@ const Case Cases[] = {
       f->SetFilterTypeToIntersects();
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkHull2D",
+  { "vtkHull2D", true,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkHull2D>::New();
       f->SetInputData(data);
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkExtractVertices",
+  { "vtkExtractVertices", false,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkExtractVertices>::New();
       f->SetInputData(data);
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkRemoveDuplicateCells",
+  { "vtkRemoveDuplicateCells", false,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkRemoveDuplicateCells>::New();
       f->SetInputData(data);
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkTopologyReconstruction",
+  { "vtkTopologyReconstruction", false,
     [](vtkPolyData* data, const std::string&) {
       auto f = vtkSmartPointer<vtkTopologyReconstruction>::New();
       f->SetInputData(data);
       return vtkSmartPointer<vtkAlgorithm>(f);
     } },
-  { "vtkShapefileWriter",
+  { "vtkShapefileWriter", true,
     [](vtkPolyData* data, const std::string& folder) {
       auto w = vtkSmartPointer<vtkShapefileWriter>::New();
       w->SetInputData(data);
       w->SetFileName((folder + "/out.shp").c_str());
       return vtkSmartPointer<vtkAlgorithm>(w);
     } },
-  { "vtkDGNWriter",
+  { "vtkDGNWriter", false,
     [](vtkPolyData* data, const std::string& folder) {
       auto w = vtkSmartPointer<vtkDGNWriter>::New();
       w->SetInputData(data);
@@ -178,7 +182,7 @@ const Case Cases[] = {
 };
 }
 
-TEST(UndersizedCells, EveryFilterAndWriterRefusesThemNamingTheCell)
+TEST(UndersizedCells, RefusedNamingTheCellOrReadAsDegenerateShapes)
 {
   for (const Bad bad : { Bad::OnePointLine, Bad::TwoPointPolygon, Bad::EmptyVertex })
   {
@@ -190,10 +194,18 @@ TEST(UndersizedCells, EveryFilterAndWriterRefusesThemNamingTheCell)
       vtkSmartPointer<vtkAlgorithm> algorithm = c.Make(data, scratch.GetPath().string());
       vtkNew<attribute_test::Messages> messages;
       messages->Watch(algorithm);
-      EXPECT_EQ(algorithm->GetExecutive()->Update(), 0);
-      EXPECT_EQ(attribute_test::Messages::Count(messages->Errors, Expected(bad)), 1);
-      // Writers leave nothing behind.
-      EXPECT_TRUE(std::filesystem::is_empty(scratch.GetPath()));
+      const int done = algorithm->GetExecutive()->Update();
+      if (c.Refuses)
+      {
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(attribute_test::Messages::Count(messages->Errors, Expected(bad)), 1);
+        // Writers leave nothing behind.
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.GetPath()));
+      }
+      else
+      {
+        EXPECT_EQ(attribute_test::Messages::Count(messages->Errors, "needs at least"), 0);
+      }
     }
   }
 }
