@@ -276,14 +276,12 @@ int vtkAttributeJoin::RequestData(
     output->Initialize();
     return 0;
   };
-  for (vtkPolyData* input : { primary, secondary })
+  // The primary cells are copied to the output; the secondary input gives
+  // only its rows (a table rides as vertex cells without points).
+  const std::string undersized = kartovex::DescribeUndersizedCell(primary);
+  if (!undersized.empty())
   {
-    const std::string undersized = kartovex::DescribeUndersizedCell(input);
-    if (!undersized.empty())
-    {
-      return fail(std::string(input == primary ? "Invalid input: " : "Invalid join table input: ") +
-        undersized);
-    }
+    return fail("Invalid input: " + undersized);
   }
 
   const std::string field = this->JoinField ? this->JoinField : "";
