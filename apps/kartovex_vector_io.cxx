@@ -1,5 +1,6 @@
 #include "kartovex_vector_io.h"
 
+#include "kartovex_array_keys.h"
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
@@ -15,6 +16,7 @@
 #include "vtkDGNReader.h"
 #include "vtkDGNWriter.h"
 #include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
@@ -104,6 +106,8 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  // The column definitions and other keys ride in a field-data table.
+  RestoreArrayKeysFromTable(input.Data);
   // The coordinate system rides along as ESRI text (see WriteVtp).
   auto* text =
     vtkStringArray::SafeDownCast(input.Data->GetFieldData()->GetAbstractArray("CoordinateSystem"));
@@ -143,6 +147,11 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
+  // Measures read from a Shapefile travel as the point-data array "M".
+  if (vtkDoubleArray::SafeDownCast(data->GetPointData()->GetAbstractArray("M")))
+  {
+    writer->SetMArrayName("M");
+  }
   return RunWriter(writer.GetPointer(), path, messages, progress);
 }
 

@@ -15,6 +15,7 @@
 #include "vtkIdTypeArray.h"
 #include "vtkIntArray.h"
 #include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkInformationIntegerVectorKey.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
@@ -43,6 +44,7 @@
 
 vtkStandardNewMacro(vtkShapefileReader);
 vtkInformationKeyMacro(vtkShapefileReader, SKIPPED_RECORDS, IntegerVector);
+vtkInformationKeyMacro(vtkShapefileReader, WITHOUT_Z, Integer);
 
 namespace
 {
@@ -420,6 +422,11 @@ int vtkShapefileReader::RequestData(
   if (withM)
   {
     output->GetPointData()->AddArray(mArray);
+    if (fileType == shp::PointM || fileType == shp::PolyLineM || fileType == shp::PolygonM ||
+      fileType == shp::MultiPointM)
+    {
+      mArray->GetInformation()->Set(WITHOUT_Z(), 1);
+    }
   }
 
   // The attribute rows of the piece's records, read after the geometry.

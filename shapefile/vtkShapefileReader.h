@@ -47,6 +47,7 @@
 #include <string> // for std::string
 
 class vtkCoordinateSystem;
+class vtkInformationIntegerKey;
 class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
@@ -143,6 +144,14 @@ public:
    * Absent when every record made a cell.
    */
   static vtkInformationIntegerVectorKey* SKIPPED_RECORDS();
+
+  /**
+   * Information key on the M array, 1 when the file's shape type carries
+   * measures without z (PointM, PolyLineM, PolygonM, MultiPointM), so that
+   * vtkShapefileWriter writes the M types back rather than Z types with
+   * z = DefaultZValue.
+   */
+  static vtkInformationIntegerKey* WITHOUT_Z();
 
   /**
    * The side file with extension (".dbf", ".prj", ".shx", ".cpg") that a

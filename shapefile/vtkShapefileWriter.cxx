@@ -38,6 +38,7 @@
 #include "vtkShapefileReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <iterator>
 #include <limits>
@@ -224,6 +225,7 @@ vtkShapefileWriter::vtkShapefileWriter()
   , RecordNumberArrayName(nullptr)
   , NumberOfRecords(0)
   , EmptyShapeType(0)
+  , MeasuresWithoutZ(0)
   , Written(0)
   , NumberOfPieces(1)
   , CurrentPiece(0)
@@ -288,10 +290,11 @@ public:
   bool Grouping = false;
   bool HasRecordNumbers = false;
   bool DummyIds = false;
+  bool MType = false; // the measure-only types: M values without z
   bool HasM = false;
   double NoM = NoMeasure;
-  double MRange[2] = { NoMeasure, NoMeasure };
-  bool MRangeGrown = false; // a later piece widened the range of the first
+  double MRange[2] = { 0, 0 }; // of every M value written, for the header
+  bool HasMRange = false;
   double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
@@ -610,11 +613,12 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
                                    << "no M values are written.");
     mArray = nullptr;
   }
-  double mRange[2] = { NoMeasure, NoMeasure };
-  if (mArray)
-  {
-    mArray->GetRange(mRange, 0);
-  }
+  // Measures without z: the M types, when the input says it has no z (as
+  // vtkShapefileReader marks the M array of an M-type file) or the caller does.
+  const bool measuresOnly = mArray &&
+    (this->MeasuresWithoutZ ||
+      (mArray->GetInformation()->Has(vtkShapefileReader::WITHOUT_Z()) &&
+        mArray->GetInformation()->Get(vtkShapefileReader::WITHOUT_Z()) != 0));
 
   std::int32_t type = shp::NullShape;
   vtkCellArray* cells = nullptr;
@@ -626,15 +630,17 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
     const bool withZ = !(flat && !namedM);
     // Shape type of a header-only file set, 0 when empty input is refused.
-    std::int32_t emptyType = this->EmptyShapeType;
-    if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
-    {
-      emptyType -= 10; // the M types are written as their Z counterparts
-    }
+    const std::int32_t emptyType = this->EmptyShapeType;
     const bool writeEmpty = numPoints == 0 && numCells == 0 &&
       (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
         emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
-        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
+        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ ||
+        emptyType == shp::PointM || emptyType == shp::PolyLineM || emptyType == shp::PolygonM ||
+        emptyType == shp::MultiPointM);
+    // The Z types with z and M, the M types with M alone.
+    auto measured = [measuresOnly](std::int32_t zType) {
+      return measuresOnly ? zType + 10 : zType;
+    };
     if (numPoints == 0 && !writeEmpty)
     {
       vtkErrorMacro("No points in dataset.");
@@ -647,20 +653,20 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
     else if (numPolys > 0)
     {
-      type = withZ ? shp::PolygonZ : shp::Polygon;
+      type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
       cells = input->GetPolys();
     }
     else if (numLines > 0)
     {
-      type = withZ ? shp::PolyLineZ : shp::PolyLine;
+      type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
       cells = input->GetLines();
     }
     else if (numVerts > 0)
     {
       cells = input->GetVerts();
       const bool multi = cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
-      type =
-        multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
+      type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
+                   : (withZ ? measured(shp::PointZ) : shp::Point);
     }
     else
     {
@@ -673,16 +679,19 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     st.Kind = pieceKind;
     st.WithZ = withZ;
     st.HasM = mArray != nullptr;
-    st.MRange[0] = mRange[0];
-    st.MRange[1] = mRange[1];
     st.HasRecordNumbers = recordNumbers != nullptr;
     st.DummyIds = dummyIds;
-    st.Polygons = type == shp::Polygon || type == shp::PolygonZ;
-    st.MultiPart = st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ;
+    st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+    st.MultiPart =
+      st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
     st.Grouping = st.Polygons && this->RemoveHoles;
     st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
       type == shp::PolygonZ;
-    st.NoM = type == shp::MultiPointZ ? MultiPointNoM : NoMeasure;
+    st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
+      type == shp::PolygonM;
+    // Z does not matter to the M types: no later piece needs other types for it.
+    st.WithZ = st.WithZ || st.MType;
+    st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
   }
   else
   {
@@ -691,22 +700,15 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
     const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
       (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((mArray != nullptr) != st.HasM)
+    if ((mArray != nullptr) != st.HasM || (st.HasM && measuresOnly != st.MType))
     {
       return 2;
     }
     if ((!st.WithZ && !flatHere) ||
-      ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
+      ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
+        cells->GetMaxCellSize() > 1))
     {
       return 3;
-    }
-    if (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1]))
-    {
-      // The records written so far carry a narrower M range: they get the
-      // range of all pieces at the end.
-      st.MRange[0] = std::min(st.MRange[0], mRange[0]);
-      st.MRange[1] = std::max(st.MRange[1], mRange[1]);
-      st.MRangeGrown = true;
     }
   }
   auto numberOf = [recordNumbers](vtkIdType c) {
@@ -911,6 +913,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   shp::ShpFileWriter& geometry = st.Geometry;
   vtkDBaseWriter* attributes = st.Attributes;
   const bool zType = st.ZType;
+  const bool mType = st.MType;
   const double noM = st.NoM;
   const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
   const double pieceShare = 1.0 / this->PiecesInUse;
@@ -924,6 +927,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     if (zType)
     {
       shape.Z.push_back(p[2]);
+    }
+    if (zType || mType)
+    {
       shape.M.push_back(mArray ? mArray->GetComponent(id, 0) : noM);
     }
   };
@@ -947,14 +953,28 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
 
   auto writeRecord = [&](std::int32_t number, vtkIdType row) {
     std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
-    if (type == shp::MultiPointZ)
+    // The record's own M range, of its measures (no-data values, below
+    // -1e38, are none); the no-data value when it has none. The header
+    // gets the range of every record.
+    bool measures = false;
+    for (const double m : shape.M)
     {
-      shape.MMin = shape.MMax = MultiPointNoM;
+      if (m >= -1e38 && !std::isnan(m))
+      {
+        shape.MMin = measures ? std::min(shape.MMin, m) : m;
+        shape.MMax = measures ? std::max(shape.MMax, m) : m;
+        measures = true;
+      }
+    }
+    if (!measures)
+    {
+      shape.MMin = shape.MMax = noM;
     }
     else
     {
-      shape.MMin = st.MRange[0];
-      shape.MMax = st.MRange[1];
+      st.MRange[0] = st.HasMRange ? std::min(st.MRange[0], shape.MMin) : shape.MMin;
+      st.MRange[1] = st.HasMRange ? std::max(st.MRange[1], shape.MMax) : shape.MMax;
+      st.HasMRange = true;
     }
     geometry.WriteRecord(number, recordType, shape);
     st.TableWritten = attributes->WriteTuple(row) && st.TableWritten;
@@ -1025,7 +1045,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
         cells->GetCellAtId(first, npts, ids);
         if (npts > 0)
         {
-          if (type == shp::Point || type == shp::PointZ)
+          if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
           {
             addPoint(ids[0]);
           }
@@ -1042,7 +1062,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
             {
               addPoint(ids[i]);
             }
-            if (type == shp::PolyLine || type == shp::PolyLineZ)
+            if (type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM)
             {
               shape.Parts.push_back(0);
             }
@@ -1128,13 +1148,14 @@ int vtkShapefileWriter::FinishWrite()
   header.YMax = st.Bounds[3];
   header.ZMin = st.Bounds[4];
   header.ZMax = st.Bounds[5];
-  st.Geometry.SetFinalHeader(header);
-  if (st.MRangeGrown && (st.Type == shp::PolyLineZ || st.Type == shp::PolygonZ))
+  // The M types have no z: their header's Z range is 0 .. 0.
+  if (st.MType)
   {
-    // Every record gets the M range of all pieces, as a write of the whole
-    // input gives them (a failure shows at Close).
-    st.Geometry.RewriteMeasureRanges(st.MRange[0], st.MRange[1]);
+    header.ZMin = header.ZMax = 0;
   }
+  header.MMin = st.MRange[0];
+  header.MMax = st.MRange[1];
+  st.Geometry.SetFinalHeader(header);
   const bool geometryWritten = st.Geometry.Close();
   st.Attributes->Finalize();
   if (!geometryWritten)
@@ -1209,6 +1230,7 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
   os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
+  os << indent << "MeasuresWithoutZ: " << this->MeasuresWithoutZ << "\n";
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }

@@ -21,6 +21,9 @@
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).
+ * With an M array the Z types are written, or the measure-only M types when
+ * the input has no z (MeasuresWithoutZ); each record carries the M range of
+ * its own measures and the header that of all records.
  *
  * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
  * n - 1 one after another (through the streaming pipeline's piece request)
@@ -33,9 +36,8 @@
  * together are its whole output, cell for cell (vtkShapefileReader's are),
  * the file set is the one a write of the whole input gives, byte for byte:
  * the shape type and attribute fields are chosen from the first piece with
- * points, the box is completed at the end, and when later pieces widen the
- * M range the records' M ranges are rewritten in place after the last piece
- * (one pass over the .shp through a bounded window). When a later piece
+ * points, and the box and M range of the header are completed at the end.
+ * When a later piece
  * needs other choices (a shape type with Z or multipoints where the first
  * piece had none, a wider attribute field) the writer first surveys the
  * pieces, writing nothing, and then writes them with the choices of all,
@@ -145,12 +147,24 @@ public:
   /**
    * Shape type of the file set written for input without points and cells:
    * a .shp and .shx of the header only and a .dbf of the columns without
-   * rows, as ogr2ogr writes an empty layer (the M types give their Z
-   * counterparts). 0, the default, refuses such input ("No points in
-   * dataset."), as does any code the writer cannot write.
+   * rows, as ogr2ogr writes an empty layer. 0, the default, refuses such
+   * input ("No points in dataset."), as does any code the writer cannot
+   * write.
    */
   vtkSetMacro(EmptyShapeType, int);
   vtkGetMacro(EmptyShapeType, int);
+  ///@}
+
+  ///@{
+  /**
+   * With an M array: write the measure-only types (PointM, PolyLineM,
+   * PolygonM, MultiPointM; no z) instead of the Z types. Off by default;
+   * an M array that vtkShapefileReader marked WITHOUT_Z (read from an M-type
+   * file) gives the M types too.
+   */
+  vtkSetMacro(MeasuresWithoutZ, int);
+  vtkGetMacro(MeasuresWithoutZ, int);
+  vtkBooleanMacro(MeasuresWithoutZ, int);
   ///@}
 
   ///@{
@@ -221,6 +235,7 @@ protected:
   char* RecordNumberArrayName;
   vtkIdType NumberOfRecords;
   int EmptyShapeType;
+  int MeasuresWithoutZ;
 
 private:
   vtkShapefileWriter(const vtkShapefileWriter&) = delete;
