@@ -256,7 +256,12 @@ int vtkDGNReader::RequestData(
       coords->InsertNextTuple(p);
       connectivity->InsertNextValue(numPoints++);
     }
-    offsets->InsertNextValue(numPoints);
+    if (n == 1)
+    {
+      // VTK has no line of one point: the point twice.
+      connectivity->InsertNextValue(numPoints - 1);
+    }
+    offsets->InsertNextValue(connectivity->GetNumberOfValues());
   }
 
   vtkNew<vtkPoints> points;

@@ -416,3 +416,32 @@ def test_shp_to_vtp_to_shp_keeps_measures_dates_and_column_definitions(name, fol
     assert plain.returncode == 0, plain.stderr
     assert "Could not locate key" not in plain.stderr
     assert plain.stderr == ""
+
+
+def test_upper_case_side_files_are_read_and_written_as_gdal_does(folder):
+    import shutil
+    for ext in ("shp", "shx", "dbf", "prj"):
+        shutil.copy(os.path.join(SF, "nc." + ext), os.path.join(folder, "NC." + ext.upper()))
+    source = os.path.join(folder, "NC.SHP")
+    source_ds = ogr.Open(source)  # the layer lives as long as its source
+    layer = source_ds.GetLayer(0)
+    columns = layer.GetLayerDefn().GetFieldCount()
+    assert columns == 14
+    reader = read(source)
+    names = [reader.GetOutput().GetCellData().GetArrayName(i)
+             for i in range(reader.GetOutput().GetCellData().GetNumberOfArrays())]
+    assert len([n for n in names if n != "vtkRecordNumber"]) == columns
+    assert reader.GetCoordinateSystem().GetESRIString()
+    out = os.path.join(folder, "OUT.SHP")
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(reader.GetOutputPort())
+    writer.SetCoordinateSystem(reader.GetCoordinateSystem())
+    writer.SetFileName(out)
+    assert writer.Write() == 1
+    assert sorted(n for n in os.listdir(folder) if n.startswith("OUT")) == \
+        ["OUT.CPG", "OUT.DBF", "OUT.PRJ", "OUT.SHP", "OUT.SHX"]
+    written_ds = ogr.Open(out)
+    written = written_ds.GetLayer(0)
+    assert written.GetLayerDefn().GetFieldCount() == columns
+    assert written.GetSpatialRef().IsSame(layer.GetSpatialRef())
+    assert shapes_of(out) == shapes_of(source)
