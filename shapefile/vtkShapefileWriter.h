@@ -21,6 +21,10 @@
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).
+ * A line cell naming one point twice (as vtkShapefileReader reads a
+ * polyline part of one point) is written as a part of that one point; input
+ * with cells VTK cannot index (a line of fewer than 2 points, a polygon of
+ * fewer than 3, a vertex of none) is refused before anything is written.
  * With an M array the Z types are written, or the measure-only M types when
  * the input has no z (MeasuresWithoutZ); each record carries the M range of
  * its own measures and the header that of all records.
