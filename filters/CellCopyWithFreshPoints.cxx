@@ -50,6 +50,16 @@ int KindOfType(int type)
 }
 }
 
+vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
+{
+  vtkIdType count = 0;
+  for (vtkIdType p = 0; p < npts; ++p)
+  {
+    count += p > 0 && pts[p] == pts[p - 1] ? 0 : 1;
+  }
+  return count;
+}
+
 std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output)
 {
@@ -121,7 +131,7 @@ std::string CopyCellsWithFreshPoints(
     }
     inKindOrder = inKindOrder && kind >= lastKind;
     lastKind = kind;
-    total += npts;
+    total += FreshPointsOf(npts, pts);
   }
 
   vtkNew<vtkIdList> from;
@@ -153,6 +163,11 @@ std::string CopyCellsWithFreshPoints(
     fresh.resize(static_cast<std::size_t>(npts));
     for (vtkIdType p = 0; p < npts; ++p)
     {
+      if (p > 0 && pts[p] == pts[p - 1])
+      {
+        fresh[static_cast<std::size_t>(p)] = fresh[static_cast<std::size_t>(p - 1)];
+        continue;
+      }
       from->SetId(next, pts[p]);
       to->SetId(next, next);
       fresh[static_cast<std::size_t>(p)] = next++;

@@ -1,5 +1,6 @@
 // Copies chosen cells of a poly data to another, each with points of its own
-// (points are never shared between copied cells), together with the point
+// (points are never shared between copied cells; within a cell a run of one
+// point id keeps sharing one point), together with the point
 // data of those points. Shared by the attribute filter and the attribute join.
 #ifndef CellCopyWithFreshPoints_h
 #define CellCopyWithFreshPoints_h
@@ -24,6 +25,13 @@ namespace kartovex
  */
 std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output);
+
+/**
+ * Points the copy of a cell gets: one per point id, but one for a run of
+ * the same id (a one-point polyline part is a line cell of that point twice,
+ * and stays one).
+ */
+vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts);
 
 /**
  * The first array of attributes holding fewer than rows tuples, as a message

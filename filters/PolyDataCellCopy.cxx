@@ -1,5 +1,6 @@
 #include "PolyDataCellCopy.h"
 
+#include "CellCopyWithFreshPoints.h"
 #include "PolyDataCellWalk.h"
 
 #include "vtkCellArray.h"
@@ -33,7 +34,7 @@ void CopyCellsWithOwnPoints(
       ++arrayCells[static_cast<int>(array)];
       arrayPoints[static_cast<int>(array)] += npts;
       ++keptCells;
-      keptPoints += npts;
+      keptPoints += FreshPointsOf(npts, pts);
     }
   }
 
@@ -74,6 +75,11 @@ void CopyCellsWithOwnPoints(
     target->InsertNextCell(static_cast<int>(npts));
     for (vtkIdType k = 0; k < npts; ++k)
     {
+      if (k > 0 && pts[k] == pts[k - 1])
+      {
+        target->InsertCellPoint(kp - 1); // a run of one id keeps one point
+        continue;
+      }
       outPoints->SetPoint(kp, inPoints->GetPoint(pts[k]));
       outPD->CopyData(inPD, pts[k], kp);
       target->InsertCellPoint(kp);

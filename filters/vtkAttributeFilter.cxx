@@ -1,4 +1,5 @@
 #include "vtkAttributeFilter.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "AttributeQueryValue.h"
 #include "CellCopyWithFreshPoints.h"
@@ -289,6 +290,11 @@ int vtkAttributeFilter::RequestData(
     output->Initialize();
     return 0;
   };
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    return fail("Invalid input: " + undersized);
+  }
 
   const vtkIdType cells = input->GetNumberOfCells();
   vtkCellData* cellData = input->GetCellData();

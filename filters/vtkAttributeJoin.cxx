@@ -1,4 +1,5 @@
 #include "vtkAttributeJoin.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "AttributeKeyJoin.h"
 #include "CellCopyWithFreshPoints.h"
@@ -275,6 +276,13 @@ int vtkAttributeJoin::RequestData(
     output->Initialize();
     return 0;
   };
+  // The primary cells are copied to the output; the secondary input gives
+  // only its rows (a table rides as vertex cells without points).
+  const std::string undersized = kartovex::DescribeUndersizedCell(primary);
+  if (!undersized.empty())
+  {
+    return fail("Invalid input: " + undersized);
+  }
 
   const std::string field = this->JoinField ? this->JoinField : "";
   vtkCellData* primaryData = primary ? primary->GetCellData() : nullptr;

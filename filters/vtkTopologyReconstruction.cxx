@@ -22,6 +22,10 @@ int vtkTopologyReconstruction::RequestData(
 {
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  if (!input || !output)
+  {
+    return 1;
+  }
   vtkPoints* points = input->GetPoints();
   const vtkIdType pointCount = points ? points->GetNumberOfPoints() : 0;
 
