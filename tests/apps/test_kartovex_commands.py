@@ -180,8 +180,9 @@ def test_where_without_a_match_writes_an_empty_layer(out_dir):
     (["DEPTH_M > 1", "--select", "NAME,NOPE"], "--select: no column NOPE"),
 ])
 def test_where_refuses_bad_conditions(args, message, out_dir):
+    # Bad arguments: exit 2, nothing written.
     result = kartovex("where", sample("wells"), out_dir / "x.shp", *args)
-    assert result.returncode == 1
+    assert result.returncode == 2
     assert message in result.stderr
     assert os.listdir(out_dir) == []
 
