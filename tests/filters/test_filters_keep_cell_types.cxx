@@ -1,0 +1,141 @@
+// Every filter that keeps input cells (spatial filter, attribute filter and
+// join, duplicate-cell removal) writes each kept cell with the input cell's
+// own type and row: a 3-point VTK_POLYGON stays a polygon (not a triangle),
+// a concave 4-point one stays a polygon (not a quad), and cells inserted out
+// of the kinds' order keep their ids and attribute rows.
+#include "AttributeTestSupport.h"
+
+#include "vtkAttributeFilter.h"
+#include "vtkAttributeJoin.h"
+#include "vtkCellType.h"
+#include "vtkNew.h"
+#include "vtkRemoveDuplicateCells.h"
+#include "vtkSpatialFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Cell
+{
+  int Type;
+  std::vector<std::array<double, 2>> Points;
+};
+
+// Cells inserted one by one (so the poly data keeps their types in its cell
+// map), each on points of its own, with the column ID holding the cell id.
+vtkSmartPointer<vtkPolyData> TypedCells(const std::vector<Cell>& cells)
+{
+  auto data = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
+  data->SetPoints(points);
+  data->AllocateEstimate(static_cast<vtkIdType>(cells.size()), 4);
+  vtkNew<vtkIntArray> id;
+  id->SetName("ID");
+  for (const Cell& cell : cells)
+  {
+    std::vector<vtkIdType> ids;
+    for (const auto& p : cell.Points)
+    {
+      ids.push_back(points->InsertNextPoint(p[0], p[1], 0));
+    }
+    data->InsertNextCell(cell.Type, static_cast<int>(ids.size()), ids.data());
+    id->InsertNextValue(id->GetNumberOfTuples());
+  }
+  data->GetCellData()->AddArray(id);
+  return data;
+}
+
+vtkSmartPointer<vtkPolyData> Square(double lo, double hi)
+{
+  return TypedCells({ { VTK_POLYGON, { { lo, lo }, { hi, lo }, { hi, hi }, { lo, hi } } } });
+}
+
+// Every input cell passes each of these filters.
+const struct
+{
+  const char* Name;
+  std::function<vtkPolyData*(vtkPolyData*, vtkAlgorithm*&)> Run;
+} Filters[] = {
+  { "vtkSpatialFilter",
+    [](vtkPolyData* input, vtkAlgorithm*& owner) {
+      auto* filter = vtkSpatialFilter::New();
+      filter->SetInputData(input);
+      filter->SetInputData(1, Square(-100, 100));
+      filter->SetFilterTypeToIntersects();
+      filter->Update();
+      owner = filter;
+      return filter->GetOutput();
+    } },
+  { "vtkAttributeFilter",
+    [](vtkPolyData* input, vtkAlgorithm*& owner) {
+      auto* filter = vtkAttributeFilter::New();
+      filter->SetInputData(input);
+      filter->AddQuery("ID", vtkAttributeFilter::FieldGreaterOrEqual, 0);
+      filter->Update();
+      owner = filter;
+      return filter->GetOutput();
+    } },
+  { "vtkAttributeJoin",
+    [](vtkPolyData* input, vtkAlgorithm*& owner) {
+      auto* filter = vtkAttributeJoin::New();
+      filter->SetPrimaryInput(input);
+      filter->SetSecondaryInput(input);
+      filter->SetJoinField("ID");
+      filter->Update();
+      owner = filter;
+      return filter->GetOutput();
+    } },
+  { "vtkRemoveDuplicateCells",
+    [](vtkPolyData* input, vtkAlgorithm*& owner) {
+      auto* filter = vtkRemoveDuplicateCells::New();
+      filter->SetInputData(input);
+      filter->Update();
+      owner = filter;
+      return filter->GetOutput();
+    } },
+};
+}
+
+TEST(FiltersKeepCellTypes, EveryKeptCellHasItsInputType)
+{
+  const Cell triangle{ VTK_POLYGON, { { 0, 0 }, { 1, 0 }, { 0, 1 } } };
+  // A dart: concave, so no quad.
+  const Cell dart{ VTK_POLYGON, { { 2, 0 }, { 4, 0 }, { 3, 0.5 }, { 3, 2 } } };
+  const Cell twoPointPolyLine{ VTK_POLY_LINE, { { 5, 0 }, { 6, 1 } } };
+  const Cell onePointPolyVertex{ VTK_POLY_VERTEX, { { 7, 7 } } };
+  const Cell quad{ VTK_QUAD, { { 10, 10 }, { 11, 10 }, { 11, 11 }, { 10, 11 } } };
+  const Cell vertex{ VTK_VERTEX, { { 8, 8 } } };
+  const std::vector<std::vector<Cell>> inputs = {
+    // In the kinds' order (vertices, lines, polygons) ...
+    { onePointPolyVertex, twoPointPolyLine, triangle, dart, quad },
+    // ... and out of it.
+    { triangle, vertex, dart, twoPointPolyLine, quad, onePointPolyVertex },
+  };
+  for (const auto& cells : inputs)
+  {
+    auto input = TypedCells(cells);
+    for (const auto& filter : Filters)
+    {
+      vtkAlgorithm* owner = nullptr;
+      vtkPolyData* output = filter.Run(input, owner);
+      ASSERT_EQ(output->GetNumberOfCells(), static_cast<vtkIdType>(cells.size())) << filter.Name;
+      const std::vector<int> ids = attribute_test::IntColumn(output, "ID");
+      for (vtkIdType c = 0; c < output->GetNumberOfCells(); ++c)
+      {
+        EXPECT_EQ(output->GetCellType(c), cells[static_cast<std::size_t>(c)].Type)
+          << filter.Name << " cell " << c;
+        EXPECT_EQ(ids[static_cast<std::size_t>(c)], c) << filter.Name << " row " << c;
+        const double* p = output->GetPoint(output->GetCell(c)->GetPointId(0));
+        EXPECT_EQ(p[0], cells[static_cast<std::size_t>(c)].Points[0][0]) << filter.Name << " cell " << c;
+      }
+      owner->Delete();
+    }
+  }
+}
