@@ -714,8 +714,9 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
   auto equals = [](const RingBox& a, const RingBox& b) {
     return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax;
   };
-  std::vector<std::pair<double, double>> shellPlaces;
-  std::vector<double> shellXY;
+  // Each shell's places, sorted, and its x-y ring, made when first needed.
+  std::vector<std::vector<std::pair<double, double>>> places(faces);
+  std::vector<std::vector<double>> rings(faces);
   for (std::size_t h = 0; h < holes; ++h)
   {
     const std::int64_t* hole = holePoints.data() + holeFirst[h];
@@ -731,15 +732,18 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
       }
       const std::int64_t* shell = facePoints.data() + faceFirst[f];
       const std::size_t m = faceFirst[f + 1] - faceFirst[f];
-      shellPlaces.clear();
-      shellXY.clear();
-      for (std::size_t i = 0; i < m; ++i)
+      std::vector<std::pair<double, double>>& shellPlaces = places[f];
+      std::vector<double>& shellXY = rings[f];
+      if (shellXY.empty())
       {
-        shellPlaces.emplace_back(this->X(shell[i]), this->Y(shell[i]));
-        shellXY.push_back(this->X(shell[i]));
-        shellXY.push_back(this->Y(shell[i]));
+        for (std::size_t i = 0; i < m; ++i)
+        {
+          shellPlaces.emplace_back(this->X(shell[i]), this->Y(shell[i]));
+          shellXY.push_back(this->X(shell[i]));
+          shellXY.push_back(this->Y(shell[i]));
+        }
+        std::sort(shellPlaces.begin(), shellPlaces.end());
       }
-      std::sort(shellPlaces.begin(), shellPlaces.end());
       const std::int64_t* test = nullptr;
       for (std::size_t i = 0; i < n && !test; ++i)
       {
