@@ -173,20 +173,25 @@ std::string CopyKeptCellsWithRows(
   {
     return problem;
   }
-  const vtkIdType count = static_cast<vtkIdType>(cells.size());
+  CopyRows(inCD, cells, output->GetCellData());
+  output->Squeeze();
+  return std::string();
+}
+
+void CopyRows(vtkDataSetAttributes* source, const std::vector<vtkIdType>& rows,
+  vtkDataSetAttributes* target)
+{
+  const vtkIdType count = static_cast<vtkIdType>(rows.size());
   vtkNew<vtkIdList> from;
   vtkNew<vtkIdList> to;
   from->SetNumberOfIds(count);
   to->SetNumberOfIds(count);
   for (vtkIdType k = 0; k < count; ++k)
   {
-    from->SetId(k, cells[static_cast<std::size_t>(k)]);
+    from->SetId(k, rows[static_cast<std::size_t>(k)]);
     to->SetId(k, k);
   }
-  vtkCellData* outCD = output->GetCellData();
-  outCD->CopyAllocate(inCD, count);
-  outCD->CopyData(inCD, from, to);
-  output->Squeeze();
-  return std::string();
+  target->CopyAllocate(source, count);
+  target->CopyData(source, from, to);
 }
 }

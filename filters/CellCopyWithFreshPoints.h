@@ -39,6 +39,13 @@ std::string CopyKeptCellsWithRows(
   vtkPolyData* input, const std::vector<unsigned char>& keep, vtkPolyData* output);
 
 /**
+ * Give target the arrays of source with the tuples rows[0], rows[1], ... as
+ * its tuples 0, 1, ... (rows within source's tuples).
+ */
+void CopyRows(vtkDataSetAttributes* source, const std::vector<vtkIdType>& rows,
+  vtkDataSetAttributes* target);
+
+/**
  * The first array of attributes holding fewer than rows tuples, as a message
  * ("Array NAME has N tuples for M cells."), or an empty text when none does.
  */

@@ -364,19 +364,7 @@ int vtkAttributeFilter::RequestData(
     return fail(problem);
   }
 
-  const vtkIdType copied = static_cast<vtkIdType>(passing.size());
-  vtkNew<vtkIdList> from;
-  vtkNew<vtkIdList> to;
-  from->SetNumberOfIds(copied);
-  to->SetNumberOfIds(copied);
-  for (vtkIdType k = 0; k < copied; ++k)
-  {
-    from->SetId(k, passing[static_cast<std::size_t>(k)]);
-    to->SetId(k, k);
-  }
-  vtkCellData* outCellData = output->GetCellData();
-  outCellData->CopyAllocate(kept, copied);
-  outCellData->CopyData(kept, from, to);
+  kartovex::CopyRows(kept, passing, output->GetCellData());
   output->Squeeze();
   return 1;
 }

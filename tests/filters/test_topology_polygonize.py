@@ -180,12 +180,18 @@ def shared_arcs(xy, rings):
     return lines
 
 
-@pytest.mark.parametrize("path", [NC, OLINDA])
-def test_polygon_boundaries_as_closed_lines(path, capfd):
-    if not os.path.exists(path):
-        pytest.skip(path + " is not installed")
-    xy, rings = shapefile_rings(path)
+@pytest.fixture(params=[NC, OLINDA], ids=["nc", "olinda1"])
+def boundaries(request, capfd):
+    """(path, points, closed rings) of a polygon Shapefile of the sf package."""
+    if not os.path.exists(request.param):
+        pytest.skip(request.param + " is not installed")
+    xy, rings = shapefile_rings(request.param)
     capfd.readouterr()
+    return request.param, xy, rings
+
+
+def test_polygon_boundaries_as_closed_lines(boundaries, capfd):
+    path, xy, rings = boundaries
     ours, theirs, hole_area = assert_same_faces(lines_data(xy, rings), capfd)
     # Rings starting at one place join into networks there; GEOS and we
     # then trace the same faces.
@@ -196,11 +202,7 @@ def test_polygon_boundaries_as_closed_lines(path, capfd):
         assert hole_area > 0
 
 
-@pytest.mark.parametrize("path", [NC, OLINDA])
-def test_polygon_boundaries_as_shared_arcs(path, capfd):
-    if not os.path.exists(path):
-        pytest.skip(path + " is not installed")
-    xy, rings = shapefile_rings(path)
-    capfd.readouterr()
+def test_polygon_boundaries_as_shared_arcs(boundaries, capfd):
+    _, xy, rings = boundaries
     ours, theirs, _ = assert_same_faces(lines_data(xy, shared_arcs(xy, rings)), capfd)
     assert len(ours) >= 0.9 * len({ring_key(xy[r].tolist()) for r in rings})
