@@ -5,6 +5,7 @@
 // of the kinds' order keep their ids and attribute rows.
 #include "AttributeTestSupport.h"
 
+#include "vtkAlgorithm.h"
 #include "vtkAttributeFilter.h"
 #include "vtkAttributeJoin.h"
 #include "vtkCellType.h"
@@ -57,48 +58,40 @@ vtkSmartPointer<vtkPolyData> Square(double lo, double hi)
   return TypedCells({ { VTK_POLYGON, { { lo, lo }, { hi, lo }, { hi, hi }, { lo, hi } } } });
 }
 
-// Every input cell passes each of these filters.
+// Each of these filters, set up on input, passes every input cell.
 const struct
 {
   const char* Name;
-  std::function<vtkPolyData*(vtkPolyData*, vtkAlgorithm*&)> Run;
+  std::function<vtkSmartPointer<vtkAlgorithm>(vtkPolyData*)> Make;
 } Filters[] = {
   { "vtkSpatialFilter",
-    [](vtkPolyData* input, vtkAlgorithm*& owner) {
-      auto* filter = vtkSpatialFilter::New();
+    [](vtkPolyData* input) {
+      auto filter = vtkSmartPointer<vtkSpatialFilter>::New();
       filter->SetInputData(input);
       filter->SetInputData(1, Square(-100, 100));
       filter->SetFilterTypeToIntersects();
-      filter->Update();
-      owner = filter;
-      return filter->GetOutput();
+      return vtkSmartPointer<vtkAlgorithm>(filter);
     } },
   { "vtkAttributeFilter",
-    [](vtkPolyData* input, vtkAlgorithm*& owner) {
-      auto* filter = vtkAttributeFilter::New();
+    [](vtkPolyData* input) {
+      auto filter = vtkSmartPointer<vtkAttributeFilter>::New();
       filter->SetInputData(input);
       filter->AddQuery("ID", vtkAttributeFilter::FieldGreaterOrEqual, 0);
-      filter->Update();
-      owner = filter;
-      return filter->GetOutput();
+      return vtkSmartPointer<vtkAlgorithm>(filter);
     } },
   { "vtkAttributeJoin",
-    [](vtkPolyData* input, vtkAlgorithm*& owner) {
-      auto* filter = vtkAttributeJoin::New();
+    [](vtkPolyData* input) {
+      auto filter = vtkSmartPointer<vtkAttributeJoin>::New();
       filter->SetPrimaryInput(input);
       filter->SetSecondaryInput(input);
       filter->SetJoinField("ID");
-      filter->Update();
-      owner = filter;
-      return filter->GetOutput();
+      return vtkSmartPointer<vtkAlgorithm>(filter);
     } },
   { "vtkRemoveDuplicateCells",
-    [](vtkPolyData* input, vtkAlgorithm*& owner) {
-      auto* filter = vtkRemoveDuplicateCells::New();
+    [](vtkPolyData* input) {
+      auto filter = vtkSmartPointer<vtkRemoveDuplicateCells>::New();
       filter->SetInputData(input);
-      filter->Update();
-      owner = filter;
-      return filter->GetOutput();
+      return vtkSmartPointer<vtkAlgorithm>(filter);
     } },
 };
 }
@@ -123,8 +116,10 @@ TEST(FiltersKeepCellTypes, EveryKeptCellHasItsInputType)
     auto input = TypedCells(cells);
     for (const auto& filter : Filters)
     {
-      vtkAlgorithm* owner = nullptr;
-      vtkPolyData* output = filter.Run(input, owner);
+      vtkSmartPointer<vtkAlgorithm> algorithm = filter.Make(input);
+      algorithm->Update();
+      vtkPolyData* output = vtkPolyData::SafeDownCast(algorithm->GetOutputDataObject(0));
+      ASSERT_NE(output, nullptr) << filter.Name;
       ASSERT_EQ(output->GetNumberOfCells(), static_cast<vtkIdType>(cells.size())) << filter.Name;
       const std::vector<int> ids = attribute_test::IntColumn(output, "ID");
       for (vtkIdType c = 0; c < output->GetNumberOfCells(); ++c)
@@ -135,7 +130,6 @@ TEST(FiltersKeepCellTypes, EveryKeptCellHasItsInputType)
         const double* p = output->GetPoint(output->GetCell(c)->GetPointId(0));
         EXPECT_EQ(p[0], cells[static_cast<std::size_t>(c)].Points[0][0]) << filter.Name << " cell " << c;
       }
-      owner->Delete();
     }
   }
 }
