@@ -2,6 +2,7 @@
 
 #include "PackedBoxTree.h"
 #include "RingGeometry.h"
+#include "RingSelfIntersection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ public:
     this->BuildComponents();
   }
 
-  void Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
+  std::size_t Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
     std::vector<std::size_t>& faceStarts, std::ostream& messages,
     const std::function<void(double)>& progress, std::size_t cellCount);
 
@@ -74,6 +75,7 @@ private:
   void LinkCounterClockwise(std::size_t node, std::int64_t label);
   void CollectRings();
   int RingTurn(const std::int64_t* ring, std::size_t n) const;
+  bool IsSimple(const std::int64_t* ring, std::size_t n) const;
 
   // Holes: the smallest shell holding each hole ring.
   RingBox BoxOf(const std::int64_t* ring, std::size_t n) const;
@@ -112,6 +114,8 @@ private:
   // holes of whatever shell holds them.
   std::vector<std::int64_t> HolePoints;
   std::vector<std::size_t> HoleFirst;
+  // Rings left out because they cross or touch themselves.
+  std::size_t NotSimple = 0;
 };
 
 void ArcGraph::BuildNodes()
@@ -623,9 +627,22 @@ int ArcGraph::RingTurn(const std::int64_t* ring, std::size_t n) const
   return area > 0 ? 1 : (area < 0 ? -1 : 0);
 }
 
+bool ArcGraph::IsSimple(const std::int64_t* ring, std::size_t n) const
+{
+  std::vector<double> xy;
+  xy.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    xy.push_back(this->X(ring[i]));
+    xy.push_back(this->Y(ring[i]));
+  }
+  return RingIsSimple(xy.data(), n);
+}
+
 // The traced rings with at least three points: clockwise ones are the
 // bounded faces (shells), counter-clockwise ones the outlines of the
-// networks' parts (holes of the shells that hold them).
+// networks' parts (holes of the shells that hold them). Rings that cross or
+// touch themselves are left out, as GEOS leaves them out.
 void ArcGraph::CollectRings()
 {
   this->ShellFirst.assign(1, 0);
@@ -654,6 +671,11 @@ void ArcGraph::CollectRings()
       }
     }
     const int turn = this->RingTurn(ring.data(), ring.size());
+    if (turn != 0 && !this->IsSimple(ring.data(), ring.size()))
+    {
+      ++this->NotSimple; // bounds no valid polygon, and outlines none
+      continue;
+    }
     if (turn < 0)
     {
       this->ShellPoints.insert(this->ShellPoints.end(), ring.begin(), ring.end());
@@ -768,10 +790,11 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
   return owner;
 }
 
-void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
-  std::vector<std::size_t>& faceStarts, std::ostream& messages,
-  const std::function<void(double)>& progress, std::size_t cellCount)
+std::size_t ArcGraph::Run(std::vector<std::int64_t>& ringPoints,
+  std::vector<std::size_t>& ringStarts, std::vector<std::size_t>& faceStarts,
+  std::ostream& messages, const std::function<void(double)>& progress, std::size_t cellCount)
 {
+  this->NotSimple = 0;
   ringPoints.clear();
   ringStarts.assign(1, 0);
   faceStarts.assign(1, 0);
@@ -848,7 +871,19 @@ void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_
       ++this->VisitedCount;
       const std::size_t begin = facePoints.size();
       const bool closed = this->GrowChain(a, facePoints, messages);
-      const int turn = closed ? this->RingTurn(facePoints.data() + begin, facePoints.size() - begin) : 0;
+      const std::size_t n = facePoints.size() - begin;
+      const int turn = closed ? this->RingTurn(facePoints.data() + begin, n) : 0;
+      if (closed && n >= 3 && (turn == 0 || !this->IsSimple(facePoints.data() + begin, n)))
+      {
+        // A closed ring that crosses or touches itself, or encloses nothing.
+        facePoints.resize(begin);
+        ++this->NotSimple;
+        if (progress)
+        {
+          progress(static_cast<double>(this->VisitedCount) / total);
+        }
+        continue;
+      }
       if (turn > 0)
       {
         // Clockwise from the same first point.
@@ -896,6 +931,7 @@ void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_
     }
     faceStarts.push_back(ringStarts.size() - 1);
   }
+  return this->NotSimple;
 }
 }
 
@@ -938,12 +974,12 @@ bool ArcNetwork::AddArc(std::int64_t cellId, const std::int64_t* ids, std::size_
   return true;
 }
 
-void ArcNetwork::BuildRings(std::vector<std::int64_t>& ringPoints,
+std::size_t ArcNetwork::BuildRings(std::vector<std::int64_t>& ringPoints,
   std::vector<std::size_t>& ringStarts, std::vector<std::size_t>& faceStarts,
   std::ostream& messages, const std::function<void(double)>& progress,
   std::size_t cellCount) const
 {
   ArcGraph graph(this->XY, this->PointIds, this->Starts, this->CellIds);
-  graph.Run(ringPoints, ringStarts, faceStarts, messages, progress, cellCount);
+  return graph.Run(ringPoints, ringStarts, faceStarts, messages, progress, cellCount);
 }
 }

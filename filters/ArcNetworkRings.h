@@ -10,6 +10,7 @@
 // face on the right (each arc bounds at most one face on each side), after
 // arcs with a free end and arcs with the same face on both sides are set
 // aside; each bounded face gives its outer boundary as one clockwise ring.
+// Rings that cross or touch themselves are no faces (nor outlines).
 // The outline of every part of a group (counter-clockwise) is a hole of the
 // smallest face around it, so a face inside another face is cut out of it.
 #ifndef ArcNetworkRings_h
@@ -47,12 +48,14 @@ public:
    * ringPoints[ringStarts[r + 1] - 1], and face f has the rings
    * faceStarts[f] to faceStarts[f + 1] - 1, its outer ring first.
    *
-   * Every arc end that meets no other arc end (a free end, where the
+   * Closed rings that cross or touch themselves (or enclose nothing) bound
+   * no valid polygon and are left out, as GEOS leaves them out; returns how
+   * many. Every arc end that meets no other arc end (a free end, where the
    * boundaries do not close) is reported to messages as "Abnormal adjacent
    * cells of cell id " A " at cell point = (" p ")". progress gets the
    * fraction of cellCount done.
    */
-  void BuildRings(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
+  std::size_t BuildRings(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
     std::vector<std::size_t>& faceStarts, std::ostream& messages,
     const std::function<void(double)>& progress, std::size_t cellCount) const;
 

@@ -75,7 +75,7 @@ int vtkTopologyReconstruction::RequestData(
   std::vector<std::int64_t> ringPoints;
   std::vector<std::size_t> ringStarts;
   std::vector<std::size_t> faceStarts;
-  network.BuildRings(ringPoints, ringStarts, faceStarts, std::cout,
+  const std::size_t notSimple = network.BuildRings(ringPoints, ringStarts, faceStarts, std::cout,
     [this](double fraction) { this->UpdateProgress(fraction); },
     static_cast<std::size_t>(input->GetNumberOfCells()));
   std::cout.flush();
@@ -110,6 +110,11 @@ int vtkTopologyReconstruction::RequestData(
       faceNumbers->InsertNextValue(face);
     }
     ++face;
+  }
+  if (notSimple > 0)
+  {
+    vtkWarningMacro(<< notSimple << (notSimple == 1 ? " ring" : " rings")
+                    << " that cross or touch themselves left out: they bound no valid polygon");
   }
   if (dropped > 0)
   {

@@ -25,6 +25,9 @@
  * 0, so that the rings of one face share a number and vtkShapefileWriter
  * writes them as one polygon record with holes.
  *
+ * Closed rings that cross or touch themselves bound no valid polygon and
+ * are left out, with a warning, as GEOS leaves them out.
+ *
  * Faces come out in the order of the first line of their group. Lines with
  * fewer than two places or with a non-finite coordinate are left out; other
  * cells are ignored. Every line end that meets no other line end (the

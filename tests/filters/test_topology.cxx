@@ -3,6 +3,7 @@
 // place rather than point id, real cell ids after vertex cells, faces of
 // networks with branch nodes, and faces inside faces cut out as holes.
 #include "ArcNetworkRings.h"
+#include "RingSelfIntersection.h"
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -340,4 +341,28 @@ TEST(TopologyReconstruction, FacesInsideFacesAreHoles)
   }
   EXPECT_EQ(filter->GetOutput()->GetCellData()->GetNumberOfArrays(), 0);
   EXPECT_EQ(filter->GetOutput()->GetNumberOfPolys(), 8);
+}
+
+TEST(TopologyReconstruction, RingSimplicity)
+{
+  const struct
+  {
+    const char* Name;
+    std::vector<double> XY;
+    bool Simple;
+  } cases[] = {
+    { "square", { 0, 0, 1, 0, 1, 1, 0, 1 }, true },
+    { "triangle", { 0, 0, 1, 0, 0, 1 }, true },
+    { "concave dart", { 0, 0, 4, 0, 2, 1, 2, 4 }, true },
+    { "bow tie", { 0, 0, 2, 2, 2, 0, 0, 2 }, false },
+    { "touching at a vertex", { 0, 0, 4, 0, 4, 4, 2, 0, 0, 4 }, false },
+    { "vertex on an edge's inside", { 0, 0, 4, 0, 4, 4, 3, 0, 0, 4 }, false },
+    { "folding back", { 0, 0, 2, 0, 1, 0, 1, 1 }, false },
+    { "flat", { 0, 0, 1, 0, 2, 0 }, false },
+    { "two points", { 0, 0, 1, 1 }, false },
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(kartovex::RingIsSimple(c.XY.data(), c.XY.size() / 2), c.Simple) << c.Name;
+  }
 }

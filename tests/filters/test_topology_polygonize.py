@@ -133,6 +133,21 @@ def test_branching_networks_give_the_faces_of_polygonize():
     assert sorted(len(holes) for _, holes in ours) == [0] * 6 + [1, 1]
 
 
+@pytest.mark.parametrize("xy, lines", [
+    # A bow tie, and a ring touching itself at a vertex, as closed lines.
+    ([(0, 0), (2, 2), (2, 0), (0, 2)], [[0, 1, 2, 3, 0]]),
+    ([(0, 0), (4, 0), (4, 4), (2, 0), (0, 4)], [[0, 1, 2, 3, 4, 0]]),
+    # A square whose arc from (4, 0) to (0, 4) crosses its left side: of
+    # the rings traced, the one that crosses itself is no face.
+    ([(0, 0), (4, 0), (4, 4), (0, 4), (-1, 2)], [[0, 1], [1, 2], [2, 3], [3, 0], [1, 4, 3]]),
+    # Beside a plain triangle, a ring folding back over its own edge.
+    ([(0, 0), (1, 0), (0, 1), (5, 0), (7, 0), (6, 0), (6, 1)], [[0, 1, 2, 0], [3, 4, 5, 6, 3]]),
+])
+def test_rings_crossing_or_touching_themselves_are_no_faces(xy, lines):
+    ours, theirs, _ = assert_same_faces(lines_data(xy, lines))
+    assert len(ours) == len(theirs)
+
+
 def test_grid_of_300_by_300_faces():
     n = 300
     ids = np.arange((n + 1) * (n + 1)).reshape(n + 1, n + 1)
