@@ -1,6 +1,7 @@
 #include "ArcNetworkRings.h"
 
 #include "PackedBoxTree.h"
+#include "RingEdgeIndex.h"
 #include "RingGeometry.h"
 #include "RingSelfIntersection.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <ostream>
 
@@ -736,9 +738,12 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
   auto equals = [](const RingBox& a, const RingBox& b) {
     return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax;
   };
-  // Each shell's places, sorted, and its x-y ring, made when first needed.
+  // Each shell's places, sorted, its x-y ring and, for a long ring, an edge
+  // index to locate points in it, made when first needed.
   std::vector<std::vector<std::pair<double, double>>> places(faces);
   std::vector<std::vector<double>> rings(faces);
+  std::vector<std::unique_ptr<RingEdgeIndex>> locators(faces);
+  constexpr std::size_t LongRing = 64;
   for (std::size_t h = 0; h < holes; ++h)
   {
     const std::int64_t* hole = holePoints.data() + holeFirst[h];
@@ -765,6 +770,10 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
           shellXY.push_back(this->Y(shell[i]));
         }
         std::sort(shellPlaces.begin(), shellPlaces.end());
+        if (m > LongRing)
+        {
+          locators[f] = std::make_unique<RingEdgeIndex>(shellXY.data(), m);
+        }
       }
       const std::int64_t* test = nullptr;
       for (std::size_t i = 0; i < n && !test; ++i)
@@ -775,10 +784,10 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
           test = hole + i;
         }
       }
-      if (test &&
-        LocatePointInRing(shellXY.data(), m, this->X(*test), this->Y(*test)) !=
-          RingPointLocation::Outside &&
-        (best == None || covers(bestBox, box)))
+      const RingPointLocation where = !test ? RingPointLocation::Outside
+        : locators[f] ? locators[f]->Locate(this->X(*test), this->Y(*test))
+                      : LocatePointInRing(shellXY.data(), m, this->X(*test), this->Y(*test));
+      if (where != RingPointLocation::Outside && (best == None || covers(bestBox, box)))
       {
         best = static_cast<std::int64_t>(f);
         bestBox = box;

@@ -148,6 +148,21 @@ def test_rings_crossing_or_touching_themselves_are_no_faces(xy, lines):
     assert len(ours) == len(theirs)
 
 
+def test_islands_in_a_ring_of_many_points():
+    # A circle of 200 points holding two islands; a third island lies in
+    # the circle's box but outside it, by one of its corners.
+    angles = np.linspace(0, 2 * np.pi, 200, endpoint=False)
+    xy = [(10 * np.cos(a), 10 * np.sin(a)) for a in angles]
+    lines = [list(range(200)) + [0]]
+    for x0, y0 in [(-3, -3), (2, 2), (8.5, 8.5)]:
+        start = len(xy)
+        xy += [(x0, y0), (x0 + 1, y0), (x0 + 1, y0 + 1), (x0, y0 + 1)]
+        lines.append([start, start + 1, start + 2, start + 3, start])
+    ours, theirs, hole_area = assert_same_faces(lines_data(xy, lines))
+    assert len(ours) == 4
+    assert hole_area == pytest.approx(2.0)
+
+
 def test_grid_of_300_by_300_faces():
     n = 300
     ids = np.arange((n + 1) * (n + 1)).reshape(n + 1, n + 1)
