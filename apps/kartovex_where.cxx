@@ -244,11 +244,11 @@ Command AddCommand_where(CLI::App& app)
     "Write the features of IN whose attributes meet every CONDITION to OUT.\n"
     "A condition is \"FIELD OP VALUE\" with OP one of = != < <= > >= (== and <>\n"
     "too): text columns compare byte by byte, number columns as numbers, date\n"
-    "columns with a value YYYY-MM-DD or YYYYMMDD; quotes around a value are\n"
-    "dropped. A missing value (an empty text, a blank date or number) meets no\n"
-    "condition, != included, as in SQL and ogr2ogr -where. A condition that\n"
-    "names no column or gives a value the column cannot hold is refused (exit\n"
-    "2). --select keeps only the listed columns.");
+    "columns with a value YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD; quotes around a\n"
+    "value are dropped. A missing value (an empty text, a blank date or\n"
+    "number) meets no condition, != included, as in SQL and ogr2ogr -where. A\n"
+    "condition that names no column or gives a value the column cannot hold is\n"
+    "refused (exit 2). --select keeps only the listed columns.");
   command->footer("Examples:\n"
                   "  kartovex where wells.shp deep.shp \"DEPTH_M >= 40\" \"NAME != 'Old Well'\"\n"
                   "  kartovex where parcels.shp big.vtp \"AREA_HA > 10\" --select NAME,AREA_HA");
