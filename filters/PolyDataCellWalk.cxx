@@ -134,9 +134,9 @@ void PolyDataCellWalk::GetCell(
     // The map is only read (it exists), so walks on several threads may share it.
     type = this->Data->GetCellType(cellId);
     array = ArrayOfType(type);
-    if (type == VTK_EMPTY_CELL)
+    if (type == VTK_EMPTY_CELL || !this->Iterators[static_cast<int>(array)])
     {
-      npts = 0; // a deleted cell
+      npts = 0; // a deleted cell (or a map that names an empty array)
       pts = nullptr;
       return;
     }
