@@ -154,12 +154,27 @@ std::string CopyCellsWithFreshPoints(
 std::string CopyKeptCellsWithRows(
   vtkPolyData* input, const std::vector<unsigned char>& keep, vtkPolyData* output)
 {
+  // A deleted cell (of a poly data with a cell map) is no cell to keep.
+  PolyDataCellWalk walk(input);
   std::vector<vtkIdType> cells;
   for (std::size_t i = 0; i < keep.size(); ++i)
   {
     if (keep[i])
     {
-      cells.push_back(static_cast<vtkIdType>(i));
+      const vtkIdType cell = static_cast<vtkIdType>(i);
+      if (walk.IsMapped() && cell < walk.GetNumberOfCells())
+      {
+        vtkIdType npts;
+        const vtkIdType* pts;
+        PolyCellArray array;
+        int type;
+        walk.GetCell(cell, npts, pts, array, type);
+        if (type == VTK_EMPTY_CELL)
+        {
+          continue;
+        }
+      }
+      cells.push_back(cell);
     }
   }
   vtkCellData* inCD = input->GetCellData();

@@ -33,7 +33,7 @@ std::string CopyCellsWithFreshPoints(
 /**
  * The same for the cells i with keep[i] != 0 (one flag per input cell), in
  * input order, and with their cell data rows as well (cell data shorter than
- * the cells is reported and copies nothing).
+ * the cells is reported and copies nothing). Deleted cells are left out.
  */
 std::string CopyKeptCellsWithRows(
   vtkPolyData* input, const std::vector<unsigned char>& keep, vtkPolyData* output);

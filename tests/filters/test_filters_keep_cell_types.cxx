@@ -133,3 +133,30 @@ TEST(FiltersKeepCellTypes, EveryKeptCellHasItsInputType)
     }
   }
 }
+
+TEST(FiltersKeepCellTypes, DeletedCellsAreLeftOut)
+{
+  // Cell 1 of three is deleted (still in the cell arrays, marked in the
+  // cell map): the filters that keep cells by their relation or their
+  // coordinates leave it out, and the rows stay with their cells.
+  auto input = TypedCells({ { VTK_POLYGON, { { 0, 0 }, { 1, 0 }, { 0, 1 } } },
+    { VTK_VERTEX, { { 5, 5 } } }, { VTK_VERTEX, { { 0, 0 } } } });
+  input->BuildLinks();
+  input->DeleteCell(1);
+  for (const auto& filter : Filters)
+  {
+    const std::string name = filter.Name;
+    if (name != "vtkSpatialFilter" && name != "vtkRemoveDuplicateCells")
+    {
+      continue;
+    }
+    vtkSmartPointer<vtkAlgorithm> algorithm = filter.Make(input);
+    algorithm->Update();
+    vtkPolyData* output = vtkPolyData::SafeDownCast(algorithm->GetOutputDataObject(0));
+    ASSERT_NE(output, nullptr) << name;
+    ASSERT_EQ(output->GetNumberOfCells(), 2) << name;
+    EXPECT_EQ(output->GetCellType(0), VTK_POLYGON) << name;
+    EXPECT_EQ(output->GetCellType(1), VTK_VERTEX) << name;
+    EXPECT_EQ(attribute_test::IntColumn(output, "ID"), (std::vector<int>{ 0, 2 })) << name;
+  }
+}
