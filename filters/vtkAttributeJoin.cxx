@@ -331,14 +331,8 @@ int vtkAttributeJoin::RequestData(
 
   // The primary's columns, record by record.
   const vtkIdType count = static_cast<vtkIdType>(primaryRows.size());
-  std::vector<vtkIdType> sequence(primaryRows.size());
-  for (vtkIdType k = 0; k < count; ++k)
-  {
-    sequence[static_cast<std::size_t>(k)] = k;
-  }
   vtkCellData* outData = output->GetCellData();
-  outData->CopyAllocate(primaryData, count);
-  outData->CopyData(primaryData, IdList(primaryRows), IdList(sequence));
+  kartovex::CopyRows(primaryData, primaryRows, outData);
 
   // The secondary's columns: missing values first, then the matched records.
   std::vector<vtkIdType> matchedFrom;
