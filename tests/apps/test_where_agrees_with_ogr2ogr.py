@@ -14,6 +14,8 @@ from conftest import kartovex
 ogr.UseExceptions()
 
 NC = "/usr/lib/R/site-library/sf/shape/nc.shp"
+# spData's Boston tracts: an integer column (median) with blanks.
+BOSTON = "/usr/lib/R/site-library/spData/shapes/boston_tracts.shp"
 OPERATORS = ["=", "!=", "<", "<=", ">", ">="]
 
 # (N integer, R real, T text, D date); None is a NULL, "" a text OGR reads
@@ -110,6 +112,16 @@ def test_nc_agrees_with_ogr2ogr(op, tmp_path):
             continue  # OGR orders text ignoring letter case; ours is byte-wise
         counts.add(len(agree(NC, condition, where, tmp_path)))
     assert counts - {0, 100}, "every condition kept all counties or none"
+
+
+@pytest.mark.skipif(not os.path.exists(BOSTON), reason="boston_tracts.shp is not installed")
+@pytest.mark.parametrize("op", OPERATORS)
+def test_boston_tracts_blank_medians_agree_with_ogr2ogr(op, tmp_path):
+    sql = "<>" if op == "!=" else op
+    kept_counts = [len(agree(BOSTON, f"median {op} {value}", f"median {sql} {value}", tmp_path))
+                   for value in (20000, 25000)]
+    # 17 of the 506 tracts have no median: none of them passes any operator.
+    assert all(count < 506 - 16 for count in kept_counts)
 
 
 @pytest.mark.parametrize("condition", ["D > 1974-13-45", "D = 2001-02-29", "D < 0000-01-01",
