@@ -23,6 +23,17 @@ namespace kartovex
 namespace
 {
 constexpr const char* SystemArray = "CoordinateSystem";
+// The authority code the system was built from ("EPSG:31985"), when it has one.
+constexpr const char* SystemCodeArray = "CoordinateSystemCode";
+
+// "EPSG:31985" for a system PROJ knows by that code, else "".
+std::string AuthorityCode(vtkCoordinateSystem* system)
+{
+  PJ* projection = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
+  const char* authority = projection ? proj_get_id_auth_name(projection, 0) : nullptr;
+  const char* code = projection ? proj_get_id_code(projection, 0) : nullptr;
+  return authority && code ? std::string(authority) + ":" + code : std::string();
+}
 
 // A system of the PROJ text, or null when it does not build.
 vtkSmartPointer<vtkCoordinateSystem> SystemOf(const std::string& text)
@@ -40,6 +51,7 @@ bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::strin
   vtkNew<vtkFieldData> fields;
   fields->ShallowCopy(image->GetFieldData());
   fields->RemoveArray(SystemArray);
+  fields->RemoveArray(SystemCodeArray);
   const std::string text = ProjText(system);
   if (!text.empty())
   {
@@ -47,6 +59,14 @@ bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::strin
     value->SetName(SystemArray);
     value->InsertNextValue(text);
     fields->AddArray(value);
+    const std::string code = AuthorityCode(system);
+    if (!code.empty())
+    {
+      vtkNew<vtkStringArray> codeValue;
+      codeValue->SetName(SystemCodeArray);
+      codeValue->InsertNextValue(code);
+      fields->AddArray(codeValue);
+    }
   }
   copy->SetFieldData(fields);
   vtkNew<vtkXMLImageDataWriter> writer;
@@ -123,11 +143,20 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
       {
         messages.Warning(path + ": its coordinate system text cannot be used; it is left out");
       }
+      auto* code = vtkStringArray::SafeDownCast(
+        input.Image->GetFieldData()->GetAbstractArray(SystemCodeArray));
+      if (input.System && code && code->GetNumberOfValues() == 1)
+      {
+        input.System->SetAuthoritySource(code->GetValue(0).c_str());
+      }
+      input.Image->GetFieldData()->RemoveArray(SystemCodeArray);
     }
     return input;
   }
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(path.c_str());
+  // Palette images stay indices with their colour map: class codes stay codes.
+  reader->ExpandPaletteOff();
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
   if (!UpdateReader(reader, path, messages))
@@ -136,11 +165,11 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
   }
   input.Image = vtkSmartPointer<vtkImageData>::New();
   input.Image->ShallowCopy(reader->GetOutput());
-  // A copy of the reader's system, which the next read would refill.
-  const std::string text = ProjText(reader->GetCoordinateSystem());
-  if (!text.empty())
+  // The reader's own system (with the EPSG code it was built from); the
+  // reader goes with this function, so nothing refills it.
+  if (!ProjText(reader->GetCoordinateSystem()).empty())
   {
-    input.System = SystemOf(text);
+    input.System = reader->GetCoordinateSystem();
   }
   return input;
 }

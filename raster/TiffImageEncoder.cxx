@@ -1,5 +1,7 @@
 #include "TiffImageEncoder.h"
 
+#include "GdalTiffTags.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -38,23 +40,80 @@ constexpr std::uint64_t ClassicTiffLimit = 0xF0000000u;
 }
 
 EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
-  SampleType type, WishedCompression wished, std::string& warning)
+  SampleType type, WishedCompression wished, const SampleMeaning& meaning, std::string& warning)
 {
   EncodeSettings s;
   s.Width = width;
   s.Height = height;
   s.Samples = samples;
   s.Type = type;
-  const bool jpegable = type == SampleType::UInt8 && (samples == 1 || samples == 3);
+  s.HasNoData = meaning.HasNoData;
+  s.NoData = meaning.NoData;
+  const int bits = 8 * SampleBytes(type);
+  const bool integer = !IsFloat(type);
+
+  // The colour model the samples had.
+  const std::size_t entries = std::size_t(1) << std::min(bits, 16);
+  const bool palette = meaning.Photometric == PHOTOMETRIC_PALETTE && samples == 1 &&
+    (type == SampleType::UInt8 || type == SampleType::UInt16) && !meaning.Red.empty() &&
+    meaning.Red.size() <= entries && meaning.Green.size() == meaning.Red.size() &&
+    meaning.Blue.size() == meaning.Red.size();
+  const bool rgb = (samples == 3 || samples == 4) && integer &&
+    (meaning.Photometric == PHOTOMETRIC_RGB ||
+      (meaning.Photometric < 0 && type == SampleType::UInt8));
+  const bool cmyk = meaning.Photometric == PHOTOMETRIC_SEPARATED && samples >= 4 && integer;
+  int colour = 1;
+  if (palette)
+  {
+    s.Photometric = PHOTOMETRIC_PALETTE;
+    s.Red = meaning.Red;
+    s.Green = meaning.Green;
+    s.Blue = meaning.Blue;
+    // TIFF's colour map has 2^bits entries; the ones past the palette are black.
+    s.Red.resize(entries, 0);
+    s.Green.resize(entries, 0);
+    s.Blue.resize(entries, 0);
+  }
+  else if (rgb)
+  {
+    s.Photometric = PHOTOMETRIC_RGB;
+    colour = 3;
+  }
+  else if (cmyk)
+  {
+    s.Photometric = PHOTOMETRIC_SEPARATED;
+    colour = 4;
+  }
+  else
+  {
+    s.Photometric =
+      meaning.Photometric == PHOTOMETRIC_MINISWHITE ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  }
+  // The samples beyond the colour ones keep their codes when they are known
+  // for all of them; an RGB image's fourth of unknown meaning is its alpha.
+  const std::size_t extra = samples > colour ? std::size_t(samples - colour) : 0;
+  if (meaning.ExtraSamples.size() == extra)
+  {
+    s.ExtraSamples = meaning.ExtraSamples;
+  }
+  else
+  {
+    s.ExtraSamples.assign(extra, EXTRASAMPLE_UNSPECIFIED);
+    if (rgb && extra == 1 && meaning.Photometric < 0)
+    {
+      s.ExtraSamples[0] = EXTRASAMPLE_UNASSALPHA;
+    }
+  }
+
+  const bool jpegable = type == SampleType::UInt8 && !palette &&
+    ((samples == 1 && s.Photometric == PHOTOMETRIC_MINISBLACK) || (samples == 3 && rgb));
   if (wished == WishedCompression::JPEG && !jpegable)
   {
-    warning = "JPEG compression needs 8-bit unsigned images of 1 or 3 components; this image of " +
-      std::to_string(samples) + " components of " + std::to_string(8 * SampleBytes(type)) +
+    warning = "JPEG compression needs 8-bit unsigned gray or RGB images; this image of " +
+      std::to_string(samples) + " components of " + std::to_string(bits) +
       " bits is written without compression";
     wished = WishedCompression::None;
   }
-  const bool rgb = samples >= 3 && !IsFloat(type);
-  s.Photometric = rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   switch (wished)
   {
     case WishedCompression::None:
@@ -76,17 +135,10 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
       s.Compression = COMPRESSION_LZW;
       break;
   }
-  if (s.Compression == COMPRESSION_ADOBE_DEFLATE || s.Compression == COMPRESSION_LZW)
+  // Differences of palette indices mean nothing; of samples they compress.
+  if ((s.Compression == COMPRESSION_ADOBE_DEFLATE || s.Compression == COMPRESSION_LZW) && !palette)
   {
     s.Predictor = IsFloat(type) ? PREDICTOR_FLOATINGPOINT : PREDICTOR_HORIZONTAL;
-  }
-  // Samples beyond the colour ones: the first of an RGB or gray image is its
-  // alpha (associated), the others unspecified.
-  const int colour = rgb ? 3 : 1;
-  for (int i = colour; i < samples; ++i)
-  {
-    s.ExtraSamples.push_back(i == colour && !IsFloat(type) ? EXTRASAMPLE_ASSOCALPHA
-                                                           : EXTRASAMPLE_UNSPECIFIED);
   }
   return s;
 }
@@ -128,6 +180,15 @@ bool TiffImageEncoder::Open(const std::string& path, const EncodeSettings& setti
   if (settings.Predictor != 1)
   {
     TIFFSetField(tif, TIFFTAG_PREDICTOR, settings.Predictor);
+  }
+  if (settings.Photometric == PHOTOMETRIC_PALETTE)
+  {
+    TIFFSetField(tif, TIFFTAG_COLORMAP, settings.Red.data(), settings.Green.data(),
+      settings.Blue.data());
+  }
+  if (settings.HasNoData)
+  {
+    WriteNoData(tif, settings.NoData);
   }
   // libtiff's own choice (strips of about 8 KiB, whole MCUs for JPEG).
   this->RowsPerStrip = std::min(TIFFDefaultStripSize(tif, 0), std::max<std::uint32_t>(1, settings.Height));

@@ -26,6 +26,19 @@ enum class WishedCompression
   LZW = 4
 };
 
+/**
+ * What the samples stand for, as a reader found it (TIFF's codes); an
+ * unknown Photometric (-1) leaves the choice to the sample layout.
+ */
+struct SampleMeaning
+{
+  int Photometric = -1;
+  std::vector<std::uint16_t> ExtraSamples;
+  std::vector<std::uint16_t> Red, Green, Blue; // the colour map of palette indices
+  bool HasNoData = false;
+  double NoData = 0;
+};
+
 struct EncodeSettings
 {
   std::uint32_t Width = 0;
@@ -36,6 +49,9 @@ struct EncodeSettings
   std::uint16_t Predictor = 1;
   std::uint16_t Photometric = 1;
   std::vector<std::uint16_t> ExtraSamples;
+  std::vector<std::uint16_t> Red, Green, Blue; // 2^bits entries for a palette image
+  bool HasNoData = false;
+  double NoData = 0;
   int JpegQuality = 75;
 };
 
@@ -43,9 +59,16 @@ struct EncodeSettings
  * The tags for an image of that sample type and count with the wished
  * compression. JPEG is only possible for 8-bit images of 1 or 3 samples;
  * otherwise the file is written uncompressed and warning says why.
+ *
+ * The photometric interpretation keeps the meaning the samples had: RGB
+ * only for 3 or 4 samples that were RGB(A) (or, of unknown meaning, 3 or 4
+ * unsigned bytes, VTK's colour images), palette for one 8 or 16-bit sample
+ * with a colour map that fits, CMYK for separated samples, and otherwise
+ * min-is-black with the extra samples as they were (unspecified when
+ * unknown), so that no band becomes an alpha band that was none.
  */
 EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
-  SampleType type, WishedCompression wished, std::string& warning);
+  SampleType type, WishedCompression wished, const SampleMeaning& meaning, std::string& warning);
 
 class TiffImageEncoder
 {

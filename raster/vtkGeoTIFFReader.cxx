@@ -83,6 +83,12 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
     if (!projText.empty())
     {
       this->CoordinateSystem->SetPropertyString(projText.c_str());
+      // A system with an EPSG code is built from it, so that the code (and
+      // the datum's name) travels with it to writers.
+      if (const int code = keys.ReadEpsgCode(keys.ReadWkt()))
+      {
+        this->CoordinateSystem->SetAuthoritySource(("EPSG:" + std::to_string(code)).c_str());
+      }
     }
   }
   if (!placed)

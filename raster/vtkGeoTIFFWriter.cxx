@@ -63,6 +63,18 @@ SystemForKeys DescribeSystem(PJ* system)
   {
     result.ProjText.erase(at);
   }
+  // A system that carries an EPSG code (built from it) is written by it.
+  const char* authority = proj_get_id_auth_name(system, 0);
+  const PJ_TYPE systemType = proj_get_type(system);
+  if (authority && std::string(authority) == "EPSG" &&
+    (systemType == PJ_TYPE_PROJECTED_CRS || systemType == PJ_TYPE_GEOGRAPHIC_2D_CRS))
+  {
+    if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
+    {
+      result.Wkt = wkt;
+      return result;
+    }
+  }
   Object own(proj_create(context.get(), text));
   if (!own)
   {
