@@ -8,7 +8,9 @@
 #include "vtkExecutive.h"
 #include "vtkImageData.h"
 #include "vtkImageSpatialClip.h"
+#include "vtkInformation.h"
 #include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,22 +64,27 @@ int RunClip(const ClipOptions& options)
     return ExitFailure;
   }
   Progress progress(options.Quiet || options.Json, messages);
-  ImageInput image = ReadImage(options.Input, messages, progress);
-  if (!image.Image)
+  // Only the strips or tiles of the box are read: the clip asks the reader
+  // for its extent alone.
+  ImageSource source = OpenImage(options.Input, messages, progress);
+  if (!source.Algorithm)
   {
     return ExitFailure;
   }
   vtkNew<vtkImageSpatialClip> clip;
-  clip->SetInputData(image.Image);
+  clip->SetInputConnection(source.Algorithm->GetOutputPort());
   const std::vector<double>& b = options.Bounds;
-  double imageBounds[6];
-  image.Image->GetBounds(imageBounds);
-  clip->SetOutputBounds(b[0], b[1], b[2], b[3], imageBounds[4], imageBounds[5]);
+  // A single slice: the z bounds do not apply.
+  clip->SetOutputBounds(b[0], b[1], b[2], b[3], 0, 0);
   clip->ClipDataOn();
+  // An image with a no-data value keeps the whole box, no data past its edges.
+  clip->SetFillOutside(source.HasNoData);
+  clip->SetOutsideValue(source.NoData);
   messages.Watch(clip);
   progress.Watch(clip, "Clipping");
   const int errorsBefore = messages.GetNumberOfErrors();
-  if (!clip->GetExecutive()->Update(0) || clip->GetErrorCode() != 0)
+  if (!clip->GetExecutive()->Update(0) || clip->GetErrorCode() != 0 ||
+    messages.GetNumberOfErrors() != errorsBefore)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)
     {
@@ -105,12 +112,14 @@ int RunClip(const ClipOptions& options)
   clipped->TransformIndexToPhysicalPoint(extent[0], extent[2], extent[4], first);
   result->SetExtent(0, extent[1] - extent[0], 0, extent[3] - extent[2], 0, extent[5] - extent[4]);
   result->SetOrigin(first);
-  if (!WriteImage(result, image.System, options.Output, messages, progress))
+  if (!WriteImage(result, source.System, options.Output, messages, progress))
   {
     return ExitFailure;
   }
-  int in[3];
-  image.Image->GetDimensions(in);
+  int whole[6];
+  source.Algorithm->GetOutputInformation(0)->Get(
+    vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  const int in[2] = { whole[1] - whole[0] + 1, whole[3] - whole[2] + 1 };
   const int width = extent[1] - extent[0] + 1;
   const int height = extent[3] - extent[2] + 1;
   if (options.Json)

@@ -6,11 +6,14 @@
 #include "kartovex_progress.h"
 #include "kartovex_xml_output.h"
 
+#include "vtkDataArray.h"
+#include "vtkExecutive.h"
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
 #include "vtkNew.h"
 #include "vtkStringArray.h"
+#include "vtkTrivialProducer.h"
 #include "vtkXMLImageDataReader.h"
 #include "vtkXMLImageDataWriter.h"
 
@@ -172,6 +175,63 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
     input.System = reader->GetCoordinateSystem();
   }
   return input;
+}
+
+ImageSource OpenImage(const std::string& path, Messages& messages, Progress& progress)
+{
+  ImageSource source;
+  if (HasExtension(path, ".vti"))
+  {
+    ImageInput input = ReadImage(path, messages, progress);
+    if (!input.Image)
+    {
+      return source;
+    }
+    vtkNew<vtkTrivialProducer> producer;
+    producer->SetOutput(input.Image);
+    source.Algorithm = producer.Get();
+    source.System = input.System;
+    auto* noData =
+      vtkDataArray::SafeDownCast(input.Image->GetFieldData()->GetAbstractArray("NoDataValue"));
+    if (noData && noData->GetNumberOfValues() == 1)
+    {
+      source.HasNoData = true;
+      source.NoData = noData->GetComponent(0, 0);
+    }
+    return source;
+  }
+  if (!IsImageFile(path))
+  {
+    messages.Error("the image must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
+      path);
+    return source;
+  }
+  if (!CheckInputFile(path, messages))
+  {
+    return source;
+  }
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(path.c_str());
+  reader->ExpandPaletteOff();
+  messages.Watch(reader);
+  progress.Watch(reader, "Reading " + path);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  if (!reader->GetExecutive()->UpdateInformation() || reader->GetErrorCode() != 0)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read " + path);
+    }
+    return source;
+  }
+  source.Algorithm = reader.Get();
+  if (!ProjText(reader->GetCoordinateSystem()).empty())
+  {
+    source.System = reader->GetCoordinateSystem();
+  }
+  source.HasNoData = reader->GetHasNoDataValue() != 0;
+  source.NoData = reader->GetNoDataValue();
+  return source;
 }
 
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
