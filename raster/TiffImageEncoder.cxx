@@ -90,7 +90,8 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
       meaning.Photometric == PHOTOMETRIC_MINISWHITE ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   }
   // The samples beyond the colour ones keep their codes when they are known
-  // for all of them; an RGB image's fourth of unknown meaning is its alpha.
+  // for all of them; the fourth of an RGB image of unknown meaning is its
+  // (associated) alpha.
   const std::size_t extra = samples > colour ? std::size_t(samples - colour) : 0;
   if (meaning.ExtraSamples.size() == extra)
   {
@@ -101,7 +102,7 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     s.ExtraSamples.assign(extra, EXTRASAMPLE_UNSPECIFIED);
     if (rgb && extra == 1 && meaning.Photometric < 0)
     {
-      s.ExtraSamples[0] = EXTRASAMPLE_UNASSALPHA;
+      s.ExtraSamples[0] = EXTRASAMPLE_ASSOCALPHA;
     }
   }
 
