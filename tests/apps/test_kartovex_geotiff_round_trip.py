@@ -160,3 +160,49 @@ def test_gdal_made_geotiffs_convert_as_gdal_sees_them(name, tmp_path):
     assert result.returncode == 0, result.stderr
     # A system without a code that PROJ identifies as one EPSG system gets it.
     assert_gdal_sees_the_same(source, str(out), "31985" if name == "user_defined_utm25s" else "as input")
+
+
+def assert_info_shows_what_gdalinfo_shows(path):
+    import json
+    want = info(path)
+    result = kartovex("info", "--json", path)
+    assert result.returncode == 0, result.stderr
+    got = json.loads(result.stdout)
+    assert got["size"] == want["size"]
+    assert len(got["bands"]) == len(want["bands"])
+    for x, y in zip(want["bands"], got["bands"]):
+        signed = x.get("metadata", {}).get("IMAGE_STRUCTURE", {}).get("PIXELTYPE") == "SIGNEDBYTE"
+        # GDAL 3.6 calls signed bytes Byte, with a PIXELTYPE item; later ones Int8.
+        assert y["type"] == ("Int8" if signed else x["type"])
+        assert y["color_interpretation"] == x["colorInterpretation"]
+        assert same_number(x.get("noDataValue"), y["no_data"])
+        assert y.get("color_table_entries") == x.get("colorTable", {}).get("count")
+    assert got["geo_transform"] == pytest.approx(want["geoTransform"], rel=1e-12, abs=1e-9)
+    corners = want["cornerCoordinates"]
+    for key, gdal_key in (("upper_left", "upperLeft"), ("lower_left", "lowerLeft"),
+                          ("upper_right", "upperRight"), ("lower_right", "lowerRight"),
+                          ("center", "center")):
+        # gdalinfo rounds them to 7 decimals.
+        assert got["corner_coordinates"][key] == pytest.approx(corners[gdal_key], abs=1e-7)
+    code = epsg_of(want)
+    assert (got["coordinate_system"] or {}).get("epsg") == (int(code) if code else None)
+    text = kartovex("info", path).stdout
+    assert "Corner Coordinates:" in text and "Upper Left  (" in text
+    for b in got["bands"]:
+        assert "Band %d Type=%s, ColorInterp=%s" % (b["band"], b["type"], b["color_interpretation"]) in text
+    if "noDataValue" in want["bands"][0]:
+        assert "NoData Value=" in text
+    if "colorTable" in want["bands"][0]:
+        assert "Color Table (RGB with %d entries)" % want["bands"][0]["colorTable"]["count"] in text
+
+
+@pytest.mark.parametrize("path", REAL, ids=os.path.basename)
+def test_info_of_real_geotiffs_shows_what_gdalinfo_shows(path):
+    assert_info_shows_what_gdalinfo_shows(path)
+
+
+@pytest.mark.parametrize("name", sorted(set(FIXTURES) - {"user_defined_utm25s"}))
+def test_info_of_gdal_made_geotiffs_shows_what_gdalinfo_shows(name, tmp_path):
+    source = str(tmp_path / (name + ".tif"))
+    make_fixture(source, name)
+    assert_info_shows_what_gdalinfo_shows(source)

@@ -415,7 +415,12 @@ def test_failed_write_keeps_the_earlier_file(folder):
     writer.Write()
     with open(path, "rb") as f:
         earlier = f.read()
-    bad = vtk_image(np.zeros((4, 5, 1), dtype="int64"))
+    # Samples of bits: no TIFF sample type holds them.
+    bad = vtk.vtkImageData()
+    bad.SetDimensions(5, 4, 1)
+    bits = vtk.vtkBitArray()
+    bits.SetNumberOfTuples(20)
+    bad.GetPointData().SetScalars(bits)
     writer.SetInputData(bad)
     errors = []
     writer.AddObserver("ErrorEvent", lambda o, e: errors.append(e))

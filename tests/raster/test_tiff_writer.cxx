@@ -228,14 +228,15 @@ TEST(TiffWriter, FailedWritesReportAndKeepTheEarlierFile)
 
   CapturedMessages messages;
   vtkNew<vtkTIFFWriterX> writer;
-  auto doubles = vtkSmartPointer<vtkImageData>::New();
-  doubles->SetDimensions(3, 3, 1);
-  doubles->AllocateScalars(VTK_DOUBLE, 1);
-  writer->SetInputData(doubles);
+  // Samples of bits: no TIFF sample type holds them.
+  auto bits = vtkSmartPointer<vtkImageData>::New();
+  bits->SetDimensions(3, 3, 1);
+  bits->AllocateScalars(VTK_BIT, 1);
+  writer->SetInputData(bits);
   writer->SetFileName(path.c_str());
   writer->Write();
   EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::FileFormatError);
-  EXPECT_NE(messages.Text().find("Unsupported data type: double"), std::string::npos);
+  EXPECT_NE(messages.Text().find("Unsupported data type: bit"), std::string::npos);
   EXPECT_EQ(ReadFile(path), earlier);
 
   // A folder that does not exist: the error names the file.
