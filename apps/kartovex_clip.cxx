@@ -150,7 +150,11 @@ Command AddCommand_clip(CLI::App& app)
   command->description(
     "Write the pixels of IMAGE (.tif, .tiff or .vti) whose centres lie inside the\n"
     "box XMIN XMAX YMIN YMAX (in the image's map coordinates) to OUT (.tif, .tiff\n"
-    "or .vti), placed where they were, with the image's coordinate system.");
+    "or .vti), placed where they were, with the image's coordinate system, no-data\n"
+    "value and colour map. Only the strips or tiles of the box are read. Where the\n"
+    "box reaches past the image, an image with a no-data value keeps the whole box\n"
+    "(filled with it); others are cut at their edges. Images rotated or sheared on\n"
+    "the map are refused.");
   command->footer("Example: kartovex clip elevation.tif part.tif --bounds 478000 479000 4978000 4979500");
   command->add_option("IMAGE", options->Input, "The image to clip (.tif, .tiff or .vti)")
     ->required();

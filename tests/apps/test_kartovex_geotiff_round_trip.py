@@ -206,3 +206,14 @@ def test_info_of_gdal_made_geotiffs_shows_what_gdalinfo_shows(name, tmp_path):
     source = str(tmp_path / (name + ".tif"))
     make_fixture(source, name)
     assert_info_shows_what_gdalinfo_shows(source)
+
+
+@pytest.mark.parametrize("name", ["land_cover_palette", "six_bands_utm25s", "float64_dem", "rgba"])
+def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
+    source = str(tmp_path / (name + ".tif"))
+    make_fixture(source, name)
+    vti, back = tmp_path / "step.vti", tmp_path / "back.tif"
+    for a, b in ((source, vti), (vti, back)):
+        result = kartovex("convert", "-q", a, b)
+        assert result.returncode == 0, result.stderr
+    assert_gdal_sees_the_same(source, str(back))
