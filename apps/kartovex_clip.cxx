@@ -6,11 +6,13 @@
 #include "kartovex_progress.h"
 
 #include "vtkExecutive.h"
+#include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkImageSpatialClip.h"
 #include "vtkInformation.h"
 #include "vtkNew.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkStringArray.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +36,33 @@ struct ClipOptions
   bool Json = false;
   bool Quiet = false;
 };
+
+// GDAL's statistics items of the whole image (STATISTICS_MEAN, ...) do not
+// hold for a part of it: they are left out of its metadata, as
+// gdal_translate leaves them out of a window.
+void DropWholeImageStatistics(vtkImageData* image)
+{
+  auto* metadata =
+    vtkStringArray::SafeDownCast(image->GetFieldData()->GetAbstractArray("GDALMetadata"));
+  if (!metadata || metadata->GetNumberOfValues() != 1)
+  {
+    return;
+  }
+  static const std::regex statistics("[ \t]*<Item name=\"STATISTICS_[^\"]*\"[^>]*>[^<]*</Item>\r?\n?");
+  const std::string kept = std::regex_replace(metadata->GetValue(0), statistics, "");
+  // The field data is shared with the clip's output: the image gets its own.
+  vtkNew<vtkFieldData> fields;
+  fields->ShallowCopy(image->GetFieldData());
+  fields->RemoveArray("GDALMetadata");
+  if (kept.find("<Item") != std::string::npos)
+  {
+    vtkNew<vtkStringArray> text;
+    text->SetName("GDALMetadata");
+    text->InsertNextValue(kept);
+    fields->AddArray(text);
+  }
+  image->SetFieldData(fields);
+}
 
 int RunClip(const ClipOptions& options)
 {
@@ -112,6 +142,7 @@ int RunClip(const ClipOptions& options)
   clipped->TransformIndexToPhysicalPoint(extent[0], extent[2], extent[4], first);
   result->SetExtent(0, extent[1] - extent[0], 0, extent[3] - extent[2], 0, extent[5] - extent[4]);
   result->SetOrigin(first);
+  DropWholeImageStatistics(result);
   if (!WriteImage(result, source.System, options.Output, messages, progress))
   {
     return ExitFailure;

@@ -69,6 +69,20 @@ bool ReadNoData(TIFF* tif, double& value)
   return true;
 }
 
+std::string ReadMetadata(TIFF* tif)
+{
+  const char* text = nullptr;
+  return tif && TIFFGetField(tif, static_cast<ttag_t>(GdalMetadataTag), &text) && text
+    ? std::string(text)
+    : std::string();
+}
+
+bool WriteMetadata(TIFF* tif, const std::string& xml)
+{
+  return tif && !xml.empty() &&
+    TIFFSetField(tif, static_cast<ttag_t>(GdalMetadataTag), xml.c_str()) != 0;
+}
+
 std::string NoDataText(double value)
 {
   if (std::isnan(value))

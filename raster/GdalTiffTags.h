@@ -22,6 +22,10 @@ void RegisterGdalTags();
 /** The no-data value of the current directory; false when it has none or it is no number. */
 bool ReadNoData(TIFF* tif, double& value);
 
+/** GDAL's metadata XML of the current directory, empty when it has none. */
+std::string ReadMetadata(TIFF* tif);
+bool WriteMetadata(TIFF* tif, const std::string& xml);
+
 /** Writes the no-data value as GDAL does: the shortest text that reads back the same. */
 bool WriteNoData(TIFF* tif, double value);
 

@@ -440,6 +440,7 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool exp
     layout.ExtraSamples.assign(extra, extra + extraCount);
   }
   layout.HasNoData = ReadNoData(tif, layout.NoData);
+  layout.Metadata = ReadMetadata(tif);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;

@@ -62,6 +62,7 @@ struct TiffImageLayout
   std::vector<std::uint16_t> ExtraSamples; // as stored (ExtraSamples tag)
   bool HasNoData = false;                   // GDAL_NODATA
   double NoData = 0;
+  std::string Metadata;                     // GDAL_METADATA (XML)
 
   DecodeMode Mode = DecodeMode::Direct;
   SampleType Type = SampleType::UInt8;

@@ -49,6 +49,7 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
   s.Type = type;
   s.HasNoData = meaning.HasNoData;
   s.NoData = meaning.NoData;
+  s.Metadata = meaning.Metadata;
   const int bits = 8 * SampleBytes(type);
   const bool integer = !IsFloat(type);
 
@@ -190,6 +191,10 @@ bool TiffImageEncoder::Open(const std::string& path, const EncodeSettings& setti
   if (settings.HasNoData)
   {
     WriteNoData(tif, settings.NoData);
+  }
+  if (!settings.Metadata.empty())
+  {
+    WriteMetadata(tif, settings.Metadata);
   }
   // libtiff's own choice (strips of about 8 KiB, whole MCUs for JPEG).
   this->RowsPerStrip = std::min(TIFFDefaultStripSize(tif, 0), std::max<std::uint32_t>(1, settings.Height));

@@ -37,6 +37,7 @@ struct SampleMeaning
   std::vector<std::uint16_t> Red, Green, Blue; // the colour map of palette indices
   bool HasNoData = false;
   double NoData = 0;
+  std::string Metadata; // GDAL's metadata XML
 };
 
 struct EncodeSettings
@@ -52,6 +53,7 @@ struct EncodeSettings
   std::vector<std::uint16_t> Red, Green, Blue; // 2^bits entries for a palette image
   bool HasNoData = false;
   double NoData = 0;
+  std::string Metadata;
   int JpegQuality = 75;
 };
 

@@ -18,6 +18,7 @@
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkStringArray.h"
 
 #include <tiffio.h>
 
@@ -66,7 +67,7 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
   const vtkTIFFReaderXInternals& in, bool palette)
 {
   vtkFieldData* fields = image->GetFieldData();
-  for (const char* name : { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap" })
+  for (const char* name : { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata" })
   {
     fields->RemoveArray(name);
   }
@@ -77,6 +78,13 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
     noData->InsertNextValue(layout.NoData);
     fields->AddArray(noData);
     scalars->GetInformation()->Set(vtkTIFFReaderX::NO_DATA_VALUE(), layout.NoData);
+  }
+  if (!layout.Metadata.empty())
+  {
+    vtkNew<vtkStringArray> metadata;
+    metadata->SetName("GDALMetadata");
+    metadata->InsertNextValue(layout.Metadata);
+    fields->AddArray(metadata);
   }
   vtkNew<vtkIntArray> photometric;
   photometric->SetName("Photometric");

@@ -22,6 +22,8 @@
  *   (1 gray, 2 RGB, 3 palette indices; min-is-white gray comes inverted, as
  *   1) and "ExtraSamples": the ExtraSamples codes of the samples beyond the
  *   colour ones (0 unspecified, 1 associated alpha, 2 unassociated alpha);
+ * - "GDALMetadata": GDAL's metadata XML (GDAL_METADATA tag: band
+ *   descriptions, scales and offsets, statistics), as stored;
  * - "ColorMap": with ExpandPalette off, the palette of a palette image as
  *   TIFF stores it (3 components of 16 bits per entry, 2^bits entries).
  * The TIFF writers write them back.

@@ -13,6 +13,7 @@
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
+#include "vtkStringArray.h"
 #include "vtkTIFFReaderX.h"
 
 #include <cerrno>
@@ -98,6 +99,11 @@ kt::SampleMeaning MeaningOf(vtkImageData* data)
       meaning.Green.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 1)));
       meaning.Blue.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 2)));
     }
+  }
+  auto* metadata = vtkStringArray::SafeDownCast(fields->GetAbstractArray("GDALMetadata"));
+  if (metadata && metadata->GetNumberOfValues() == 1)
+  {
+    meaning.Metadata = metadata->GetValue(0);
   }
   auto* noData = vtkDataArray::SafeDownCast(fields->GetAbstractArray("NoDataValue"));
   vtkDataArray* scalars = data->GetPointData()->GetScalars();

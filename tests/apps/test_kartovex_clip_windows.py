@@ -116,3 +116,17 @@ def test_clip_of_a_huge_image_reads_only_the_strips_of_its_box(tmp_path):
     child.stderr.close()
     # The whole image would take 2.5 GB; the box's strips take almost nothing.
     assert usage.ru_maxrss < 400 * 1024
+
+
+def test_clip_leaves_the_whole_image_statistics_out_as_gdal_translate_does(tmp_path):
+    # terra's logo carries GDAL metadata: statistics of each band.
+    path = "/usr/lib/R/site-library/terra/ex/logo.tif"
+    ours, theirs = tmp_path / "ours.tif", tmp_path / "theirs.tif"
+    result = kartovex("clip", "-q", path, ours, "--bounds", "10", "50", "20", "60")
+    assert result.returncode == 0, result.stderr
+    gdal.Translate(str(theirs), path, projWin=[10, 60, 50, 20])
+    assert gdal.Open(path).GetRasterBand(1).GetMetadata()
+    for band in (1, 2, 3):
+        assert gdal.Open(str(ours)).GetRasterBand(band).GetMetadata() == \
+            gdal.Open(str(theirs)).GetRasterBand(band).GetMetadata() == {}
+    assert np.array_equal(gdal.Open(str(ours)).ReadAsArray(), gdal.Open(str(theirs)).ReadAsArray())

@@ -1,8 +1,8 @@
 """`kartovex convert` of GeoTIFFs to GeoTIFF as gdalinfo sees input and output:
 the real GeoTIFFs of the tests' data and GDAL-made files of every sample type,
 colour model, palette and no-data value agree on size, bands, types, no-data,
-colour interpretation, palette, geotransform, coordinate system (the same
-EPSG ID) and per-band checksums; and `kartovex info` shows what gdalinfo
+colour interpretation, palette, band metadata, geotransform, coordinate system
+(the same EPSG ID) and per-band checksums; and `kartovex info` shows what gdalinfo
 shows."""
 import os
 import re
@@ -129,6 +129,8 @@ def assert_gdal_sees_the_same(source, copy, epsg="as input"):
         assert y["colorInterpretation"] == x["colorInterpretation"], x["band"]
         assert same_number(x.get("noDataValue"), y.get("noDataValue")), x["band"]
         assert y["checksum"] == x["checksum"], x["band"]
+        # Band metadata (GDAL_METADATA: statistics, descriptions) comes along.
+        assert y.get("metadata", {}).get("") == x.get("metadata", {}).get(""), x["band"]
         assert ("colorTable" in y) == ("colorTable" in x)
         if "colorTable" in x:
             assert y["colorTable"]["count"] == x["colorTable"]["count"]
