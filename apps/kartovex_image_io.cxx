@@ -56,20 +56,20 @@ bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::strin
   fields->RemoveArray(SystemArray);
   fields->RemoveArray(SystemCodeArray);
   const std::string text = ProjText(system);
+  auto add = [&fields](const char* name, const std::string& value) {
+    vtkNew<vtkStringArray> array;
+    array->SetName(name);
+    array->InsertNextValue(value);
+    fields->AddArray(array);
+  };
+  const std::string code = AuthorityCode(system);
   if (!text.empty())
   {
-    vtkNew<vtkStringArray> value;
-    value->SetName(SystemArray);
-    value->InsertNextValue(text);
-    fields->AddArray(value);
-    const std::string code = AuthorityCode(system);
-    if (!code.empty())
-    {
-      vtkNew<vtkStringArray> codeValue;
-      codeValue->SetName(SystemCodeArray);
-      codeValue->InsertNextValue(code);
-      fields->AddArray(codeValue);
-    }
+    add(SystemArray, text);
+  }
+  if (!text.empty() && !code.empty())
+  {
+    add(SystemCodeArray, code);
   }
   copy->SetFieldData(fields);
   vtkNew<vtkXMLImageDataWriter> writer;
@@ -107,16 +107,38 @@ std::string ProjText(vtkCoordinateSystem* system)
   return result;
 }
 
-ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress)
+namespace
 {
-  ImageInput input;
+// An image file name the commands read, of a file that is there.
+bool CheckImageInput(const std::string& path, Messages& messages)
+{
   if (!IsImageFile(path))
   {
     messages.Error("the image must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
       path);
-    return input;
+    return false;
   }
-  if (!CheckInputFile(path, messages))
+  return CheckInputFile(path, messages);
+}
+
+// A GeoTIFF reader of path, watched for messages and progress. Palette
+// images stay indices with their colour map: class codes stay codes.
+vtkSmartPointer<vtkGeoTIFFReader> WatchedGeoTiffReader(
+  const std::string& path, Messages& messages, Progress& progress)
+{
+  auto reader = vtkSmartPointer<vtkGeoTIFFReader>::New();
+  reader->SetFileName(path.c_str());
+  reader->ExpandPaletteOff();
+  messages.Watch(reader);
+  progress.Watch(reader, "Reading " + path);
+  return reader;
+}
+}
+
+ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress)
+{
+  ImageInput input;
+  if (!CheckImageInput(path, messages))
   {
     return input;
   }
@@ -156,12 +178,7 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
     }
     return input;
   }
-  vtkNew<vtkGeoTIFFReader> reader;
-  reader->SetFileName(path.c_str());
-  // Palette images stay indices with their colour map: class codes stay codes.
-  reader->ExpandPaletteOff();
-  messages.Watch(reader);
-  progress.Watch(reader, "Reading " + path);
+  vtkSmartPointer<vtkGeoTIFFReader> reader = WatchedGeoTiffReader(path, messages, progress);
   if (!UpdateReader(reader, path, messages))
   {
     return input;
@@ -200,21 +217,11 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
     }
     return source;
   }
-  if (!IsImageFile(path))
-  {
-    messages.Error("the image must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
-      path);
-    return source;
-  }
-  if (!CheckInputFile(path, messages))
+  if (!CheckImageInput(path, messages))
   {
     return source;
   }
-  vtkNew<vtkGeoTIFFReader> reader;
-  reader->SetFileName(path.c_str());
-  reader->ExpandPaletteOff();
-  messages.Watch(reader);
-  progress.Watch(reader, "Reading " + path);
+  vtkSmartPointer<vtkGeoTIFFReader> reader = WatchedGeoTiffReader(path, messages, progress);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!reader->GetExecutive()->UpdateInformation() || reader->GetErrorCode() != 0)
   {
@@ -224,7 +231,7 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
     }
     return source;
   }
-  source.Algorithm = reader.Get();
+  source.Algorithm = reader;
   if (!ProjText(reader->GetCoordinateSystem()).empty())
   {
     source.System = reader->GetCoordinateSystem();

@@ -51,6 +51,16 @@ public:
   int Count = 0;
 };
 
+// MakeInput() as a GeoTIFF.
+bool WriteScene(const std::string& path)
+{
+  vtkNew<vtkGeoTIFFWriter> writer;
+  writer->SetInputData(MakeInput());
+  writer->SetFileName(path.c_str());
+  writer->Write();
+  return writer->GetErrorCode() == 0;
+}
+
 std::array<int, 6> WholeExtent(vtkImageSpatialClip* clip)
 {
   std::array<int, 6> e{};
@@ -141,13 +151,7 @@ TEST(ImageSpatialClip, FirstUpdateAfterAReaderUsesItsInformation)
   // the box must be converted with the placement the reader announces.
   ScratchDir dir;
   const std::string path = dir.File("scene.tif");
-  {
-    vtkNew<vtkGeoTIFFWriter> writer;
-    writer->SetInputData(MakeInput());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-    ASSERT_EQ(writer->GetErrorCode(), 0u);
-  }
+  ASSERT_TRUE(WriteScene(path));
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(path.c_str());
   vtkNew<vtkImageSpatialClip> clip;
@@ -359,13 +363,7 @@ TEST(ImageSpatialClip, OnlyThePartOfTheBoxInsideTheImageIsAskedOfTheReader)
 {
   ScratchDir dir;
   const std::string path = dir.File("scene.tif");
-  {
-    vtkNew<vtkGeoTIFFWriter> writer;
-    writer->SetInputData(MakeInput());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-    ASSERT_EQ(writer->GetErrorCode(), 0u);
-  }
+  ASSERT_TRUE(WriteScene(path));
   for (bool fill : { false, true })
   {
     vtkNew<vtkGeoTIFFReader> reader;

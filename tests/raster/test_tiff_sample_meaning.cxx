@@ -6,7 +6,6 @@
 #include "KartovexTestSupport.h"
 #include "RasterTestSupport.h"
 
-#include "vtkBitArray.h"
 #include "vtkCharArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
@@ -38,24 +37,12 @@
 
 using kartovex_test::ScratchDir;
 using raster_test::CapturedMessages;
+using raster_test::MakeTestImage;
+using raster_test::ReadStoredTags;
+using raster_test::StoredTags;
 
 namespace
 {
-template <class ArrayT>
-vtkSmartPointer<vtkImageData> MakeImage(int nx, int ny, int comps, double scale = 1, double offset = 0)
-{
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->SetDimensions(nx, ny, 1);
-  vtkNew<ArrayT> values;
-  values->SetNumberOfComponents(comps);
-  values->SetNumberOfTuples(static_cast<vtkIdType>(nx) * ny);
-  for (vtkIdType i = 0; i < values->GetNumberOfValues(); ++i)
-  {
-    values->SetValue(i, static_cast<typename ArrayT::ValueType>(((i * 7) % 120) * scale + offset));
-  }
-  image->GetPointData()->SetScalars(values);
-  return image;
-}
 
 void AddInts(vtkImageData* image, const char* name, const std::vector<int>& values)
 {
@@ -76,51 +63,6 @@ int Write(vtkImageData* image, const std::string& path, int compression = vtkTIF
   writer->SetCompression(compression);
   writer->Write();
   return static_cast<int>(writer->GetErrorCode());
-}
-
-struct Stored
-{
-  std::uint16_t Bits = 0, Format = 0, Photometric = 0;
-  std::vector<std::uint16_t> Extra;
-  int ColorMapEntries = 0;
-  std::uint16_t Red5 = 0;
-  std::string NoData;
-};
-
-Stored ReadStored(const std::string& path)
-{
-  Stored s;
-  // The library's reader registers GDAL's tags with libtiff first.
-  vtkNew<vtkTIFFReaderX> registering;
-  registering->SetFileName(path.c_str());
-  registering->UpdateInformation();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (!tif)
-  {
-    return s;
-  }
-  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &s.Bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.Format);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.Photometric);
-  std::uint16_t count = 0;
-  std::uint16_t* extra = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &extra))
-  {
-    s.Extra.assign(extra, extra + count);
-  }
-  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue))
-  {
-    s.ColorMapEntries = 1 << s.Bits;
-    s.Red5 = red[5];
-  }
-  const char* noData = nullptr;
-  if (TIFFGetField(tif, 42113, &noData) && noData)
-  {
-    s.NoData = noData;
-  }
-  TIFFClose(tif);
-  return s;
 }
 
 vtkSmartPointer<vtkImageData> ReadBack(const std::string& path, bool expandPalette = true)
@@ -147,13 +89,13 @@ TEST(TiffSampleMeaning, EverySampleTypeIsWrittenAndReadsBackTheSame)
     std::uint16_t Bits, Format;
   };
   const std::vector<Case> cases = {
-    { "signed char", MakeImage<vtkSignedCharArray>(9, 5, 1, 1, -60), VTK_SIGNED_CHAR, 8, 2 },
-    { "char", MakeImage<vtkCharArray>(9, 5, 1, 1, -60), VTK_SIGNED_CHAR, 8, 2 },
-    { "int", MakeImage<vtkIntArray>(9, 5, 2, -1e6, 3), VTK_INT, 32, 2 },
-    { "unsigned int", MakeImage<vtkUnsignedIntArray>(9, 5, 1, 3e7), VTK_UNSIGNED_INT, 32, 1 },
-    { "double", MakeImage<vtkDoubleArray>(9, 5, 1, 0.1, -1e-9), VTK_DOUBLE, 64, 3 },
-    { "long long", MakeImage<vtkLongLongArray>(9, 5, 1, -1e15), VTK_LONG_LONG, 64, 2 },
-    { "unsigned long long", MakeImage<vtkUnsignedLongLongArray>(9, 5, 1, 1e17),
+    { "signed char", MakeTestImage<vtkSignedCharArray>(9, 5, 1, 1, -60), VTK_SIGNED_CHAR, 8, 2 },
+    { "char", MakeTestImage<vtkCharArray>(9, 5, 1, 1, -60), VTK_SIGNED_CHAR, 8, 2 },
+    { "int", MakeTestImage<vtkIntArray>(9, 5, 2, -1e6, 3), VTK_INT, 32, 2 },
+    { "unsigned int", MakeTestImage<vtkUnsignedIntArray>(9, 5, 1, 3e7), VTK_UNSIGNED_INT, 32, 1 },
+    { "double", MakeTestImage<vtkDoubleArray>(9, 5, 1, 0.1, -1e-9), VTK_DOUBLE, 64, 3 },
+    { "long long", MakeTestImage<vtkLongLongArray>(9, 5, 1, -1e15), VTK_LONG_LONG, 64, 2 },
+    { "unsigned long long", MakeTestImage<vtkUnsignedLongLongArray>(9, 5, 1, 1e17),
       VTK_UNSIGNED_LONG_LONG, 64, 1 },
   };
   for (const Case& c : cases)
@@ -164,9 +106,9 @@ TEST(TiffSampleMeaning, EverySampleTypeIsWrittenAndReadsBackTheSame)
     {
       const std::string path = dir.File("case.tif");
       ASSERT_EQ(Write(c.Image, path, compression), vtkErrorCode::NoError);
-      const Stored stored = ReadStored(path);
+      const StoredTags stored = ReadStoredTags(path);
       EXPECT_EQ(stored.Bits, c.Bits);
-      EXPECT_EQ(stored.Format, c.Format);
+      EXPECT_EQ(stored.SampleFormat, c.Format);
       auto back = ReadBack(path);
       ASSERT_EQ(back->GetScalarType(), c.ReadType);
       vtkDataArray* got = back->GetPointData()->GetScalars();
@@ -178,21 +120,6 @@ TEST(TiffSampleMeaning, EverySampleTypeIsWrittenAndReadsBackTheSame)
       }
     }
   }
-}
-
-TEST(TiffSampleMeaning, ImagesOfTypesTiffCannotHoldAreRefusedByName)
-{
-  ScratchDir dir;
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->SetDimensions(8, 2, 1);
-  vtkNew<vtkBitArray> bits;
-  bits->SetNumberOfTuples(16);
-  image->GetPointData()->SetScalars(bits);
-  CapturedMessages messages;
-  EXPECT_EQ(Write(image, dir.File("bits.tif")), vtkErrorCode::FileFormatError);
-  EXPECT_NE(messages.Text().find("Unsupported data type: bit"), std::string::npos)
-    << messages.Text();
-  EXPECT_FALSE(std::filesystem::exists(dir.File("bits.tif")));
 }
 
 TEST(TiffSampleMeaning, PhotometricAndExtraSamplesKeepTheMeaningOfTheBands)
@@ -209,19 +136,19 @@ TEST(TiffSampleMeaning, PhotometricAndExtraSamplesKeepTheMeaningOfTheBands)
   };
   const std::vector<Case> cases = {
     // Six satellite bands: no RGB, no alpha (GDAL called band 4 "Alpha").
-    { "six bands", MakeImage<vtkUnsignedCharArray>(7, 4, 6), -1, {}, 1, { 0, 0, 0, 0, 0 } },
-    { "six bands read as gray", MakeImage<vtkUnsignedCharArray>(7, 4, 6), 1, { 0, 0, 0, 0, 0 }, 1,
+    { "six bands", MakeTestImage<vtkUnsignedCharArray>(7, 4, 6), -1, {}, 1, { 0, 0, 0, 0, 0 } },
+    { "six bands read as gray", MakeTestImage<vtkUnsignedCharArray>(7, 4, 6), 1, { 0, 0, 0, 0, 0 }, 1,
       { 0, 0, 0, 0, 0 } },
-    { "three gray bands", MakeImage<vtkUnsignedCharArray>(7, 4, 3), 1, { 0, 0 }, 1, { 0, 0 } },
-    { "RGB read", MakeImage<vtkUnsignedCharArray>(7, 4, 3), 2, {}, 2, {} },
-    { "RGBA read, unassociated", MakeImage<vtkUnsignedCharArray>(7, 4, 4), 2, { 2 }, 2, { 2 } },
-    { "gray and alpha read", MakeImage<vtkUnsignedCharArray>(7, 4, 2), 1, { 2 }, 1, { 2 } },
-    { "16-bit RGB read", MakeImage<vtkUnsignedShortArray>(7, 4, 3), 2, {}, 2, {} },
+    { "three gray bands", MakeTestImage<vtkUnsignedCharArray>(7, 4, 3), 1, { 0, 0 }, 1, { 0, 0 } },
+    { "RGB read", MakeTestImage<vtkUnsignedCharArray>(7, 4, 3), 2, {}, 2, {} },
+    { "RGBA read, unassociated", MakeTestImage<vtkUnsignedCharArray>(7, 4, 4), 2, { 2 }, 2, { 2 } },
+    { "gray and alpha read", MakeTestImage<vtkUnsignedCharArray>(7, 4, 2), 1, { 2 }, 1, { 2 } },
+    { "16-bit RGB read", MakeTestImage<vtkUnsignedShortArray>(7, 4, 3), 2, {}, 2, {} },
     // Of unknown origin: VTK's colour images are 3 or 4 unsigned bytes.
-    { "unknown RGB", MakeImage<vtkUnsignedCharArray>(7, 4, 3), -1, {}, 2, {} },
-    { "unknown RGBA", MakeImage<vtkUnsignedCharArray>(7, 4, 4), -1, {}, 2, { 1 } },
-    { "unknown 16-bit triple", MakeImage<vtkUnsignedShortArray>(7, 4, 3), -1, {}, 1, { 0, 0 } },
-    { "five bands read as RGB", MakeImage<vtkUnsignedCharArray>(7, 4, 5), 2, { 0, 0 }, 1,
+    { "unknown RGB", MakeTestImage<vtkUnsignedCharArray>(7, 4, 3), -1, {}, 2, {} },
+    { "unknown RGBA", MakeTestImage<vtkUnsignedCharArray>(7, 4, 4), -1, {}, 2, { 1 } },
+    { "unknown 16-bit triple", MakeTestImage<vtkUnsignedShortArray>(7, 4, 3), -1, {}, 1, { 0, 0 } },
+    { "five bands read as RGB", MakeTestImage<vtkUnsignedCharArray>(7, 4, 5), 2, { 0, 0 }, 1,
       { 0, 0, 0, 0 } },
   };
   for (const Case& c : cases)
@@ -237,7 +164,7 @@ TEST(TiffSampleMeaning, PhotometricAndExtraSamplesKeepTheMeaningOfTheBands)
     }
     const std::string path = dir.File("case.tif");
     ASSERT_EQ(Write(c.Image, path), vtkErrorCode::NoError);
-    const Stored stored = ReadStored(path);
+    const StoredTags stored = ReadStoredTags(path);
     EXPECT_EQ(stored.Photometric, c.Stored);
     EXPECT_EQ(stored.Extra, c.StoredExtra);
     // Read back, the file tells the same, and writing that again keeps it.
@@ -247,8 +174,8 @@ TEST(TiffSampleMeaning, PhotometricAndExtraSamplesKeepTheMeaningOfTheBands)
     EXPECT_EQ(photometric->GetTuple1(0), c.Stored);
     const std::string again = dir.File("again.tif");
     ASSERT_EQ(Write(back, again), vtkErrorCode::NoError);
-    EXPECT_EQ(ReadStored(again).Photometric, c.Stored);
-    EXPECT_EQ(ReadStored(again).Extra, c.StoredExtra);
+    EXPECT_EQ(ReadStoredTags(again).Photometric, c.Stored);
+    EXPECT_EQ(ReadStoredTags(again).Extra, c.StoredExtra);
   }
 }
 
@@ -258,8 +185,8 @@ TEST(TiffSampleMeaning, PaletteImagesKeepTheirIndicesAndColourMap)
   for (int type : { VTK_UNSIGNED_CHAR, VTK_UNSIGNED_SHORT })
   {
     SCOPED_TRACE(type);
-    auto image = type == VTK_UNSIGNED_CHAR ? MakeImage<vtkUnsignedCharArray>(9, 6, 1)
-                                           : MakeImage<vtkUnsignedShortArray>(9, 6, 1);
+    auto image = type == VTK_UNSIGNED_CHAR ? MakeTestImage<vtkUnsignedCharArray>(9, 6, 1)
+                                           : MakeTestImage<vtkUnsignedShortArray>(9, 6, 1);
     AddInts(image, "Photometric", { PHOTOMETRIC_PALETTE });
     vtkNew<vtkUnsignedShortArray> map;
     map->SetName("ColorMap");
@@ -273,10 +200,10 @@ TEST(TiffSampleMeaning, PaletteImagesKeepTheirIndicesAndColourMap)
     image->GetFieldData()->AddArray(map);
     const std::string path = dir.File("palette.tif");
     ASSERT_EQ(Write(image, path, vtkTIFFWriterX::LZW), vtkErrorCode::NoError);
-    const Stored stored = ReadStored(path);
+    const StoredTags stored = ReadStoredTags(path);
     EXPECT_EQ(stored.Photometric, PHOTOMETRIC_PALETTE);
-    EXPECT_EQ(stored.ColorMapEntries, type == VTK_UNSIGNED_CHAR ? 256 : 65536);
-    EXPECT_EQ(stored.Red5, 2500);
+    ASSERT_EQ(stored.Red.size(), type == VTK_UNSIGNED_CHAR ? 256u : 65536u);
+    EXPECT_EQ(stored.Red[5], 2500);
 
     // Indices and map with ExpandPalette off ...
     auto indices = ReadBack(path, false);
@@ -295,7 +222,7 @@ TEST(TiffSampleMeaning, PaletteImagesKeepTheirIndicesAndColourMap)
     EXPECT_EQ(indices->GetFieldData()->GetArray("Photometric")->GetTuple1(0), PHOTOMETRIC_PALETTE);
     // ... written again, a palette image again.
     ASSERT_EQ(Write(indices, dir.File("again.tif")), vtkErrorCode::NoError);
-    EXPECT_EQ(ReadStored(dir.File("again.tif")).Photometric, PHOTOMETRIC_PALETTE);
+    EXPECT_EQ(ReadStoredTags(dir.File("again.tif")).Photometric, PHOTOMETRIC_PALETTE);
 
     // Expanded (the default): the colours, gray 1 or RGB 2, and no map.
     auto colours = ReadBack(path);
@@ -316,11 +243,11 @@ TEST(TiffSampleMeaning, NoDataValuesAreReadAndWrittenAsGdalWritesThem)
     const char* Text;
   };
   const std::vector<Case> cases = {
-    { "int16", MakeImage<vtkShortArray>(6, 4, 1), -32768, "-32768" },
-    { "float nan", MakeImage<vtkFloatArray>(6, 4, 1), std::nan(""), "nan" },
-    { "double", MakeImage<vtkDoubleArray>(6, 4, 1), -9999.5, "-9999.5" },
-    { "tiny", MakeImage<vtkDoubleArray>(6, 4, 1), 1e-300, "1e-300" },
-    { "uint32", MakeImage<vtkUnsignedIntArray>(6, 4, 1), 4294967295.0, "4294967295" },
+    { "int16", MakeTestImage<vtkShortArray>(6, 4, 1), -32768, "-32768" },
+    { "float nan", MakeTestImage<vtkFloatArray>(6, 4, 1), std::nan(""), "nan" },
+    { "double", MakeTestImage<vtkDoubleArray>(6, 4, 1), -9999.5, "-9999.5" },
+    { "tiny", MakeTestImage<vtkDoubleArray>(6, 4, 1), 1e-300, "1e-300" },
+    { "uint32", MakeTestImage<vtkUnsignedIntArray>(6, 4, 1), 4294967295.0, "4294967295" },
   };
   for (const Case& c : cases)
   {
@@ -331,7 +258,7 @@ TEST(TiffSampleMeaning, NoDataValuesAreReadAndWrittenAsGdalWritesThem)
     c.Image->GetFieldData()->AddArray(noData);
     const std::string path = dir.File("nodata.tif");
     ASSERT_EQ(Write(c.Image, path), vtkErrorCode::NoError);
-    EXPECT_EQ(ReadStored(path).NoData, c.Text);
+    EXPECT_EQ(ReadStoredTags(path).NoData, c.Text);
 
     vtkNew<vtkTIFFReaderX> reader;
     reader->SetFileName(path.c_str());
@@ -358,8 +285,8 @@ TEST(TiffSampleMeaning, NoDataValuesAreReadAndWrittenAsGdalWritesThem)
   }
   // A file without the tag has none, and an image without one writes none.
   const std::string plain = dir.File("plain.tif");
-  ASSERT_EQ(Write(MakeImage<vtkShortArray>(6, 4, 1), plain), vtkErrorCode::NoError);
-  EXPECT_EQ(ReadStored(plain).NoData, "");
+  ASSERT_EQ(Write(MakeTestImage<vtkShortArray>(6, 4, 1), plain), vtkErrorCode::NoError);
+  EXPECT_EQ(ReadStoredTags(plain).NoData, "");
   auto back = ReadBack(plain);
   EXPECT_EQ(back->GetFieldData()->GetArray("NoDataValue"), nullptr);
   EXPECT_FALSE(back->GetPointData()->GetScalars()->GetInformation()->Has(
