@@ -70,10 +70,17 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     s.Red = meaning.Red;
     s.Green = meaning.Green;
     s.Blue = meaning.Blue;
-    // TIFF's colour map has 2^bits entries; the ones past the palette are black.
-    s.Red.resize(entries, 0);
-    s.Green.resize(entries, 0);
-    s.Blue.resize(entries, 0);
+    // TIFF's colour map has 2^bits entries: a palette that fits 1, 2 or 4
+    // bits is written so; otherwise the entries past it are black.
+    const std::size_t size = meaning.Red.size();
+    if (type == SampleType::UInt8 && (size == 2 || size == 4 || size == 16))
+    {
+      s.PackedBits = size == 2 ? 1 : size == 4 ? 2 : 4;
+    }
+    const std::size_t stored = s.PackedBits ? size : entries;
+    s.Red.resize(stored, 0);
+    s.Green.resize(stored, 0);
+    s.Blue.resize(stored, 0);
   }
   else if (rgb)
   {
@@ -148,7 +155,10 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
 bool TiffImageEncoder::Open(const std::string& path, const EncodeSettings& settings, std::string& error)
 {
   this->Settings = settings;
-  this->RowBytes = std::size_t(settings.Width) * settings.Samples * SampleBytes(settings.Type);
+  this->InputBytes = std::size_t(settings.Width) * settings.Samples * SampleBytes(settings.Type);
+  this->RowBytes = settings.PackedBits
+    ? (std::size_t(settings.Width) * settings.PackedBits + 7) / 8
+    : this->InputBytes;
   const std::uint64_t total = std::uint64_t(this->RowBytes) * settings.Height;
   if (!this->Handle.OpenForWriting(path, total > ClassicTiffLimit))
   {
@@ -160,7 +170,8 @@ bool TiffImageEncoder::Open(const std::string& path, const EncodeSettings& setti
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, settings.Height);
   TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, settings.Samples);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8 * SampleBytes(settings.Type));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE,
+    settings.PackedBits ? settings.PackedBits : 8 * SampleBytes(settings.Type));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SampleFormatOf(settings.Type));
   if (!settings.ExtraSamples.empty())
@@ -218,7 +229,29 @@ bool TiffImageEncoder::WriteRow(const void* row, std::string& error)
     error = "more rows than the image holds";
     return false;
   }
-  std::memcpy(this->Strip.data() + this->RowsInStrip * this->RowBytes, row, this->RowBytes);
+  std::uint8_t* target = this->Strip.data() + this->RowsInStrip * this->RowBytes;
+  if (this->Settings.PackedBits)
+  {
+    // Indices packed from the high bits of each byte down, as TIFF stores them.
+    const unsigned bits = this->Settings.PackedBits;
+    const auto* indices = static_cast<const std::uint8_t*>(row);
+    std::memset(target, 0, this->RowBytes);
+    for (std::size_t x = 0; x < this->Settings.Width; ++x)
+    {
+      if (indices[x] >> bits)
+      {
+        error = "palette index " + std::to_string(indices[x]) + " does not fit the " +
+          std::to_string(this->Settings.Red.size()) + " entries of the colour map";
+        return false;
+      }
+      const std::size_t bit = x * bits;
+      target[bit >> 3] |= static_cast<std::uint8_t>(indices[x] << (8 - bits - (bit & 7)));
+    }
+  }
+  else
+  {
+    std::memcpy(target, row, this->RowBytes);
+  }
   ++this->RowsInStrip;
   ++this->RowsWritten;
   if (this->RowsInStrip == this->RowsPerStrip || this->RowsWritten == this->Settings.Height)

@@ -51,6 +51,7 @@ struct EncodeSettings
   std::uint16_t Photometric = 1;
   std::vector<std::uint16_t> ExtraSamples;
   std::vector<std::uint16_t> Red, Green, Blue; // 2^bits entries for a palette image
+  std::uint16_t PackedBits = 0; // 1, 2 or 4: byte indices packed to that many bits
   bool HasNoData = false;
   double NoData = 0;
   std::string Metadata;
@@ -67,7 +68,9 @@ struct EncodeSettings
  * unsigned bytes, VTK's colour images), palette for one 8 or 16-bit sample
  * with a colour map that fits, CMYK for separated samples, and otherwise
  * min-is-black with the extra samples as they were (unspecified when
- * unknown), so that no band becomes an alpha band that was none.
+ * unknown), so that no band becomes an alpha band that was none. A palette
+ * of 2, 4 or 16 entries (as a 1, 2 or 4-bit file has) is written with
+ * indices of that many bits.
  */
 EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
   SampleType type, WishedCompression wished, const SampleMeaning& meaning, std::string& warning);
@@ -81,7 +84,10 @@ public:
   /** The open file, for tags of others (GeoTIFF keys) before the first row. */
   TiffFileHandle& File() { return this->Handle; }
 
-  /** Adds the next row (top first) of Width x Samples samples. */
+  /**
+   * Adds the next row (top first) of Width x Samples samples; false for a
+   * palette index beyond a packed palette.
+   */
   bool WriteRow(const void* row, std::string& error);
 
   /** Writes what is left, the directory, and closes the file. */
@@ -93,7 +99,8 @@ private:
   TiffFileHandle Handle;
   EncodeSettings Settings;
   std::vector<std::uint8_t> Strip;
-  std::size_t RowBytes = 0;
+  std::size_t RowBytes = 0;   // of a row in the file
+  std::size_t InputBytes = 0; // of a row handed to WriteRow
   std::uint32_t RowsPerStrip = 1;
   std::uint32_t RowsInStrip = 0;
   std::uint32_t NextStrip = 0;

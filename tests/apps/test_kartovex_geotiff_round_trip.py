@@ -43,6 +43,8 @@ FIXTURES = {
     "three_gray_bands": (gdal.GDT_Byte, 3, ["PHOTOMETRIC=MINISBLACK"], 32615, None, 0, None),
     "land_cover_palette": (gdal.GDT_Byte, 1, ["COMPRESS=DEFLATE"], 4326, 0, 256, None),
     "uint16_palette": (gdal.GDT_UInt16, 1, [], 4326, None, 65536, None),
+    "four_bit_palette": (gdal.GDT_Byte, 1, ["NBITS=4", "COMPRESS=LZW"], 4326, None, 16, None),
+    "one_bit_palette": (gdal.GDT_Byte, 1, ["NBITS=1"], 32615, None, 2, None),
     "int8": (gdal.GDT_Byte, 1, ["PIXELTYPE=SIGNEDBYTE"], 32615, -128, 0, None),
     "int16_tiled_nodata": (gdal.GDT_Int16, 1, ["TILED=YES", "COMPRESS=DEFLATE"], 4326, -32768, 0, None),
     "uint16": (gdal.GDT_UInt16, 1, [], 32615, 65535, 0, None),
@@ -84,6 +86,8 @@ def make_fixture(path, name):
             values = values * 10**12
         elif "PIXELTYPE=SIGNEDBYTE" in options:
             values = values % 200 - 100
+        if entries:
+            values = values % min(entries, 256)
         data = values.astype(np.int8 if "PIXELTYPE=SIGNEDBYTE" in options else NUMPY[dtype])
         if nodata is not None:
             band.SetNoDataValue(nodata)

@@ -292,3 +292,49 @@ TEST(TiffSampleMeaning, NoDataValuesAreReadAndWrittenAsGdalWritesThem)
   EXPECT_FALSE(back->GetPointData()->GetScalars()->GetInformation()->Has(
     vtkTIFFReaderX::NO_DATA_VALUE()));
 }
+
+TEST(TiffSampleMeaning, SmallPalettesAreWrittenWithIndicesOfTheirBits)
+{
+  ScratchDir dir;
+  for (int entries : { 2, 4, 16 })
+  {
+    SCOPED_TRACE(entries);
+    // 13 columns: the packed rows end inside a byte.
+    auto image = MakeTestImage<vtkUnsignedCharArray>(13, 5, 1);
+    vtkDataArray* indices = image->GetPointData()->GetScalars();
+    for (vtkIdType i = 0; i < indices->GetNumberOfTuples(); ++i)
+    {
+      indices->SetTuple1(i, (i * 5 + i / 13) % entries);
+    }
+    AddInts(image, "Photometric", { PHOTOMETRIC_PALETTE });
+    vtkNew<vtkUnsignedShortArray> map;
+    map->SetName("ColorMap");
+    map->SetNumberOfComponents(3);
+    for (int i = 0; i < entries; ++i)
+    {
+      const double entry[3] = { 4000.0 * i, 0, 65535 };
+      map->InsertNextTuple(entry);
+    }
+    image->GetFieldData()->AddArray(map);
+    const std::string path = dir.File("small.tif");
+    ASSERT_EQ(Write(image, path), vtkErrorCode::NoError);
+    const StoredTags stored = ReadStoredTags(path);
+    EXPECT_EQ(1 << stored.Bits, entries);
+    EXPECT_EQ(stored.Red.size(), static_cast<std::size_t>(entries));
+    auto back = ReadBack(path, false);
+    vtkDataArray* got = back->GetPointData()->GetScalars();
+    ASSERT_EQ(got->GetNumberOfTuples(), indices->GetNumberOfTuples());
+    for (vtkIdType i = 0; i < got->GetNumberOfTuples(); ++i)
+    {
+      ASSERT_EQ(got->GetTuple1(i), indices->GetTuple1(i)) << i;
+    }
+
+    // An index the palette does not have cannot be packed: the write fails.
+    indices->SetTuple1(3, entries);
+    CapturedMessages messages;
+    EXPECT_NE(Write(image, dir.File("beyond.tif")), vtkErrorCode::NoError);
+    EXPECT_NE(messages.Text().find("palette index " + std::to_string(entries)), std::string::npos)
+      << messages.Text();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("beyond.tif")));
+  }
+}
