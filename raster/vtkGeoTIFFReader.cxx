@@ -47,6 +47,7 @@ int vtkGeoTIFFReader::RequestInformation(
   }
   // Nothing of an earlier file stays: no placement, no coordinate system.
   this->CoordinateSystem->ClearProperties();
+  this->CoordinateSystem->SetAuthoritySource(nullptr);
   this->CoordinateSystem->Modified();
   std::fill(this->Bounds, this->Bounds + 6, 0.0);
   this->SetDataOrigin(0, 0, 0);
