@@ -90,18 +90,35 @@ void Intersect(const int a[6], const int b[6], int result[6])
 }
 
 // The output over extent, its pixels outside the input's set to value and
-// the others copied from the input (point data arrays of numbers only).
-bool FillAndCopy(vtkImageData* input, vtkImageData* output, const int extent[6], double value)
+// the others copied from the input (point data arrays of numbers only). An
+// input asked for nothing (a piece wholly outside it) holds no arrays: the
+// scalars are made from the type and components its information announces.
+bool FillAndCopy(vtkImageData* input, vtkInformation* inInfo, vtkImageData* output,
+  const int extent[6], double value)
 {
   int in[6], common[6];
   input->GetExtent(in);
   Intersect(in, extent, common);
   output->Initialize();
   output->SetExtent(const_cast<int*>(extent));
-  vtkPointData* source = input->GetPointData();
+  vtkSmartPointer<vtkPointData> source = input->GetPointData();
   vtkPointData* target = output->GetPointData();
   const vtkIdType count = vtkIdType(extent[1] - extent[0] + 1) * (extent[3] - extent[2] + 1) *
     (extent[5] - extent[4] + 1);
+  if (source->GetNumberOfArrays() == 0 && IsEmpty(common))
+  {
+    auto announced = vtkSmartPointer<vtkDataArray>::Take(
+      vtkDataArray::CreateDataArray(vtkImageData::GetScalarType(inInfo)));
+    announced->SetNumberOfComponents(vtkImageData::GetNumberOfScalarComponents(inInfo));
+    vtkInformation* scalarInfo = vtkDataObject::GetActiveFieldInformation(
+      inInfo, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+    if (scalarInfo && scalarInfo->Has(vtkDataObject::FIELD_NAME()))
+    {
+      announced->SetName(scalarInfo->Get(vtkDataObject::FIELD_NAME()));
+    }
+    source = vtkSmartPointer<vtkPointData>::New();
+    source->SetScalars(announced);
+  }
   for (int a = 0; a < source->GetNumberOfArrays(); ++a)
   {
     vtkDataArray* from = source->GetArray(a);
@@ -146,10 +163,13 @@ bool FillAndCopy(vtkImageData* input, vtkImageData* output, const int extent[6],
         }
       }
     }
-    const int index = target->AddArray(to);
     if (from == source->GetScalars())
     {
-      target->SetActiveScalars(target->GetArrayName(index));
+      target->SetScalars(to);
+    }
+    else
+    {
+      target->AddArray(to);
     }
   }
   return true;
@@ -357,7 +377,8 @@ int vtkImageSpatialClip::RequestData(
   int piece[6];
   if (this->FillOutside && OutputPieceExtent(outInfo, piece) && !Contains(input->GetExtent(), piece))
   {
-    if (!FillAndCopy(input, output, piece, this->OutsideValue))
+    if (!FillAndCopy(input, inputVector[0]->GetInformationObject(0), output, piece,
+          this->OutsideValue))
     {
       vtkErrorMacro(<< "Not enough memory for the clipped image of "
                     << vtkIdType(piece[1] - piece[0] + 1) * (piece[3] - piece[2] + 1) << " pixels");

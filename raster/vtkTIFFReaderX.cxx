@@ -77,7 +77,10 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
     noData->SetName("NoDataValue");
     noData->InsertNextValue(layout.NoData);
     fields->AddArray(noData);
-    scalars->GetInformation()->Set(vtkTIFFReaderX::NO_DATA_VALUE(), layout.NoData);
+    if (scalars)
+    {
+      scalars->GetInformation()->Set(vtkTIFFReaderX::NO_DATA_VALUE(), layout.NoData);
+    }
   }
   if (!layout.Metadata.empty())
   {
@@ -347,8 +350,14 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
   const std::int64_t width = std::int64_t(extent[1]) - extent[0] + 1;
   const std::int64_t height = std::int64_t(extent[3]) - extent[2] + 1;
   const std::int64_t depth = std::int64_t(extent[5]) - extent[4] + 1;
+  const bool palette = this->Internals->Layout.Mode == kt::DecodeMode::Direct &&
+    this->Internals->Layout.Photometric == PHOTOMETRIC_PALETTE;
   if (width <= 0 || height <= 0 || depth <= 0)
   {
+    // Nothing asked: no pixels, but what the file says of them all the same
+    // (an empty piece of a streamed image is written with the others).
+    image->Initialize();
+    AddSampleMeaning(image, nullptr, this->Internals->Layout, *this->Internals, palette);
     return;
   }
 
@@ -428,8 +437,7 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
     }
     if (z == extent[4])
     {
-      AddSampleMeaning(image, scalars, layout, *this->Internals,
-        layout.Mode == kt::DecodeMode::Direct && layout.Photometric == PHOTOMETRIC_PALETTE);
+      AddSampleMeaning(image, scalars, layout, *this->Internals, palette);
     }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));
   }

@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -380,4 +381,59 @@ TEST(ImageSpatialClip, OnlyThePartOfTheBoxInsideTheImageIsAskedOfTheReader)
     EXPECT_EQ((std::array<int, 6>{ read[0], read[1], read[2], read[3], read[4], read[5] }), asked);
     EXPECT_EQ(clip->GetOutput()->GetNumberOfPoints(), (fill ? 21 : 11) * 21);
   }
+}
+
+TEST(ImageSpatialClip, PiecesWhollyOutsideTheImageAreFilledAndKeepTheFieldData)
+{
+  // A box four times the image's width, cut into pieces: the reader is asked
+  // for nothing by the pieces left of the image.
+  ScratchDir dir;
+  const std::string path = dir.File("nodata.tif");
+  {
+    auto image = MakeInput();
+    image->AllocateScalars(VTK_SHORT, 1);
+    image->GetPointData()->GetScalars()->Fill(7);
+    vtkNew<vtkDoubleArray> noData;
+    noData->SetName("NoDataValue");
+    noData->InsertNextValue(-99);
+    image->GetFieldData()->AddArray(noData);
+    vtkNew<vtkGeoTIFFWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    ASSERT_EQ(writer->GetErrorCode(), 0u);
+  }
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkImageSpatialClip> clip;
+  clip->SetInputConnection(reader->GetOutputPort());
+  clip->SetOutputBounds(-2000, 1990, 2000, 2990, 0, 0);
+  clip->ClipDataOn();
+  clip->FillOutsideOn();
+  clip->SetOutsideValue(-99);
+  std::set<std::array<int, 2>> covered;
+  for (int p = 0; p < 4; ++p)
+  {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(clip->UpdatePiece(p, 4, 0), 1);
+    vtkImageData* out = clip->GetOutput();
+    vtkDataArray* scalars = out->GetPointData()->GetScalars();
+    ASSERT_NE(scalars, nullptr);
+    EXPECT_EQ(scalars->GetDataType(), VTK_SHORT);
+    ASSERT_EQ(scalars->GetNumberOfTuples(), out->GetNumberOfPoints());
+    int e[6];
+    out->GetExtent(e);
+    for (int j = e[2]; j <= e[3]; ++j)
+    {
+      for (int i = e[0]; i <= e[1]; ++i)
+      {
+        ASSERT_EQ(out->GetScalarComponentAsDouble(i, j, 0, 0), i < 0 ? -99 : 7) << i << " " << j;
+        covered.insert({ i, j });
+      }
+    }
+    ASSERT_NE(out->GetFieldData()->GetArray("NoDataValue"), nullptr);
+    EXPECT_EQ(out->GetFieldData()->GetArray("NoDataValue")->GetTuple1(0), -99);
+  }
+  // Together the pieces cover the box.
+  EXPECT_EQ(covered.size(), 400u * 100u);
 }
