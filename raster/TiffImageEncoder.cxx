@@ -77,7 +77,7 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     {
       s.PackedBits = size == 2 ? 1 : size == 4 ? 2 : 4;
     }
-    const std::size_t stored = s.PackedBits ? size : entries;
+    const std::size_t stored = s.PackedBits ? std::size_t(1) << s.PackedBits : entries;
     s.Red.resize(stored, 0);
     s.Green.resize(stored, 0);
     s.Blue.resize(stored, 0);
@@ -97,6 +97,14 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     s.Photometric =
       meaning.Photometric == PHOTOMETRIC_MINISWHITE ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   }
+  // Gray bytes that had fewer bits get them back.
+  const bool subByte = meaning.Bits == 1 || meaning.Bits == 2 || meaning.Bits == 4;
+  if (subByte && type == SampleType::UInt8 && samples == 1 && !palette &&
+    (s.Photometric == PHOTOMETRIC_MINISBLACK || s.Photometric == PHOTOMETRIC_MINISWHITE))
+  {
+    s.PackedBits = static_cast<std::uint16_t>(meaning.Bits);
+  }
+
   // The samples beyond the colour ones keep their codes when they are known
   // for all of them; the fourth of an RGB image of unknown meaning is its
   // (associated) alpha.
@@ -114,7 +122,7 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     }
   }
 
-  const bool jpegable = type == SampleType::UInt8 && !palette &&
+  const bool jpegable = type == SampleType::UInt8 && !palette && !s.PackedBits &&
     ((samples == 1 && s.Photometric == PHOTOMETRIC_MINISBLACK) || (samples == 3 && rgb));
   if (wished == WishedCompression::JPEG && !jpegable)
   {
@@ -144,8 +152,10 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
       s.Compression = COMPRESSION_LZW;
       break;
   }
-  // Differences of palette indices mean nothing; of samples they compress.
-  if ((s.Compression == COMPRESSION_ADOBE_DEFLATE || s.Compression == COMPRESSION_LZW) && !palette)
+  // Differences of palette indices mean nothing; of samples they compress
+  // (libtiff's predictors take whole bytes).
+  if ((s.Compression == COMPRESSION_ADOBE_DEFLATE || s.Compression == COMPRESSION_LZW) && !palette &&
+    !s.PackedBits)
   {
     s.Predictor = IsFloat(type) ? PREDICTOR_FLOATINGPOINT : PREDICTOR_HORIZONTAL;
   }
@@ -240,8 +250,11 @@ bool TiffImageEncoder::WriteRow(const void* row, std::string& error)
     {
       if (indices[x] >> bits)
       {
-        error = "palette index " + std::to_string(indices[x]) + " does not fit the " +
-          std::to_string(this->Settings.Red.size()) + " entries of the colour map";
+        error = this->Settings.Photometric == PHOTOMETRIC_PALETTE
+          ? "palette index " + std::to_string(indices[x]) + " does not fit the " +
+            std::to_string(this->Settings.Red.size()) + " entries of the colour map"
+          : "value " + std::to_string(indices[x]) + " does not fit the image's " +
+            std::to_string(bits) + "-bit samples";
         return false;
       }
       const std::size_t bit = x * bits;

@@ -38,6 +38,7 @@ struct SampleMeaning
   bool HasNoData = false;
   double NoData = 0;
   std::string Metadata; // GDAL's metadata XML
+  int Bits = 0;         // 1, 2 or 4: samples stored in that many bits; 0 as the type has
 };
 
 struct EncodeSettings
@@ -68,9 +69,9 @@ struct EncodeSettings
  * unsigned bytes, VTK's colour images), palette for one 8 or 16-bit sample
  * with a colour map that fits, CMYK for separated samples, and otherwise
  * min-is-black with the extra samples as they were (unspecified when
- * unknown), so that no band becomes an alpha band that was none. A palette
- * of 2, 4 or 16 entries (as a 1, 2 or 4-bit file has) is written with
- * indices of that many bits.
+ * unknown), so that no band becomes an alpha band that was none. Gray and
+ * palette bytes that had 1, 2 or 4 bits (meaning.Bits), and palettes of 2,
+ * 4 or 16 entries, are written with samples of that many bits.
  */
 EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
   SampleType type, WishedCompression wished, const SampleMeaning& meaning, std::string& warning);

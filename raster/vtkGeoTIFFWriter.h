@@ -11,7 +11,10 @@
  * parameters. Image points are pixel centres: the origin is the centre of
  * the bottom-left pixel. With WriteWorldFile on (the default) a .tfw world
  * file is written beside the image as well; it takes its name together
- * with the image.
+ * with the image. An image at VTK's default placement (origin 0, spacing 1,
+ * no rotation) without a coordinate system is taken as never placed (as
+ * the GeoTIFF reader gives a file without placement) and written without
+ * placement tags and world file.
  */
 #ifndef vtkGeoTIFFWriter_h
 #define vtkGeoTIFFWriter_h

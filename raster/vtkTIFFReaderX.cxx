@@ -67,7 +67,8 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
   const vtkTIFFReaderXInternals& in, bool palette)
 {
   vtkFieldData* fields = image->GetFieldData();
-  for (const char* name : { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata" })
+  for (const char* name :
+    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "BitsPerSample" })
   {
     fields->RemoveArray(name);
   }
@@ -88,6 +89,14 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
     metadata->SetName("GDALMetadata");
     metadata->InsertNextValue(layout.Metadata);
     fields->AddArray(metadata);
+  }
+  if (layout.Mode == kt::DecodeMode::Direct && layout.BitsPerSample < 8)
+  {
+    // 1, 2 or 4-bit samples, unpacked to a byte each.
+    vtkNew<vtkIntArray> bits;
+    bits->SetName("BitsPerSample");
+    bits->InsertNextValue(layout.BitsPerSample);
+    fields->AddArray(bits);
   }
   vtkNew<vtkIntArray> photometric;
   photometric->SetName("Photometric");

@@ -8,7 +8,7 @@
  * 32 and 64-bit floats, with every sample of a pixel as a component (alpha
  * as stored); planar-separate files come out interleaved. Palette images
  * give the palette's colours (1 component when all of them are gray, else
- * 3), min-is-white 8-bit gray is inverted, 1, 2 and 4-bit gray images give
+ * 3; or their indices, see ExpandPalette), min-is-white 8-bit gray is inverted, 1, 2 and 4-bit gray images give
  * one byte per pixel, and other colour models (CIE Lab, raw YCbCr, ...) give
  * 4 RGBA components through libtiff's RGBA decoder. Strips and tiles of any
  * compression libtiff knows are decoded whole; the first output row is the
@@ -22,6 +22,8 @@
  *   (1 gray, 2 RGB, 3 palette indices; min-is-white gray comes inverted, as
  *   1) and "ExtraSamples": the ExtraSamples codes of the samples beyond the
  *   colour ones (0 unspecified, 1 associated alpha, 2 unassociated alpha);
+ * - "BitsPerSample": the bits of 1, 2 or 4-bit samples (which come as a
+ *   byte each);
  * - "GDALMetadata": GDAL's metadata XML (GDAL_METADATA tag: band
  *   descriptions, scales and offsets, statistics), as stored;
  * - "ColorMap": with ExpandPalette off, the palette of a palette image as

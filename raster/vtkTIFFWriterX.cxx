@@ -100,6 +100,11 @@ kt::SampleMeaning MeaningOf(vtkImageData* data)
       meaning.Blue.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 2)));
     }
   }
+  auto* bits = vtkDataArray::SafeDownCast(fields->GetAbstractArray("BitsPerSample"));
+  if (bits && bits->GetNumberOfValues() == 1)
+  {
+    meaning.Bits = static_cast<int>(bits->GetComponent(0, 0));
+  }
   auto* metadata = vtkStringArray::SafeDownCast(fields->GetAbstractArray("GDALMetadata"));
   if (metadata && metadata->GetNumberOfValues() == 1)
   {

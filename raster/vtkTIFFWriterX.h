@@ -7,7 +7,8 @@
  * is the top one, Orientation 1); other scalar types (bit, string) are
  * refused with an error naming the type. What a TIFF reader found of the
  * samples' meaning (the field data arrays "Photometric", "ExtraSamples",
- * "ColorMap", "NoDataValue" and "GDALMetadata" of vtkTIFFReaderX) is
+ * "ColorMap", "BitsPerSample", "NoDataValue" and "GDALMetadata" of
+ * vtkTIFFReaderX) is
  * written back: an image
  * is RGB only when it was RGB(A) when read (or, of unknown origin, has 3 or
  * 4 unsigned char components), one with a colour map a palette image, and

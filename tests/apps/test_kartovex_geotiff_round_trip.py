@@ -45,6 +45,11 @@ FIXTURES = {
     "uint16_palette": (gdal.GDT_UInt16, 1, [], 4326, None, 65536, None),
     "four_bit_palette": (gdal.GDT_Byte, 1, ["NBITS=4", "COMPRESS=LZW"], 4326, None, 16, None),
     "one_bit_palette": (gdal.GDT_Byte, 1, ["NBITS=1"], 32615, None, 2, None),
+    # GDAL gives 1-bit gray a black and white palette of its own.
+    "one_bit_gray": (gdal.GDT_Byte, 1, ["NBITS=1"], 32615, None, 0, None),
+    "two_bit_gray": (gdal.GDT_Byte, 1, ["NBITS=2", "COMPRESS=DEFLATE"], 4326, None, 0, None),
+    # Neither placement nor coordinate system: the copy gets none either.
+    "unplaced": (gdal.GDT_UInt16, 1, [], None, None, 0, None),
     "int8": (gdal.GDT_Byte, 1, ["PIXELTYPE=SIGNEDBYTE"], 32615, -128, 0, None),
     "int16_tiled_nodata": (gdal.GDT_Int16, 1, ["TILED=YES", "COMPRESS=DEFLATE"], 4326, -32768, 0, None),
     "uint16": (gdal.GDT_UInt16, 1, [], 32615, 65535, 0, None),
@@ -68,14 +73,15 @@ def make_fixture(path, name):
     dtype, bands, options, system, nodata, entries, _ = FIXTURES[name]
     width, height = 23, 17
     ds = gdal.GetDriverByName("GTiff").Create(path, width, height, bands, dtype, options)
-    ds.SetGeoTransform(UTM25S if system in (31985, "user:31985") else (5.0, 0.01, 0, 50.0, 0, -0.01))
-    srs = osr.SpatialReference()
-    srs.ImportFromEPSG(31985 if system == "user:31985" else system)
-    wkt = srs.ExportToWkt()
-    if system == "user:31985":
-        # Without its authority nodes GDAL writes the system key by key.
-        wkt = re.sub(r',AUTHORITY\["[^"]*","[^"]*"\]', "", wkt)
-    ds.SetProjection(wkt)
+    if system is not None:
+        ds.SetGeoTransform(UTM25S if system in (31985, "user:31985") else (5.0, 0.01, 0, 50.0, 0, -0.01))
+        srs = osr.SpatialReference()
+        srs.ImportFromEPSG(31985 if system == "user:31985" else system)
+        wkt = srs.ExportToWkt()
+        if system == "user:31985":
+            # Without its authority nodes GDAL writes the system key by key.
+            wkt = re.sub(r',AUTHORITY\["[^"]*","[^"]*"\]', "", wkt)
+        ds.SetProjection(wkt)
     rows = np.arange(width * height).reshape(height, width)
     for b in range(bands):
         band = ds.GetRasterBand(b + 1)
@@ -88,6 +94,9 @@ def make_fixture(path, name):
             values = values % 200 - 100
         if entries:
             values = values % min(entries, 256)
+        for option in options:
+            if option.startswith("NBITS="):
+                values = values % (1 << int(option[6:]))
         data = values.astype(np.int8 if "PIXELTYPE=SIGNEDBYTE" in options else NUMPY[dtype])
         if nodata is not None:
             band.SetNoDataValue(nodata)
@@ -207,7 +216,8 @@ def test_info_of_real_geotiffs_shows_what_gdalinfo_shows(path):
     assert_info_shows_what_gdalinfo_shows(path)
 
 
-@pytest.mark.parametrize("name", sorted(set(FIXTURES) - {"user_defined_utm25s"}))
+# GDAL shows 1-bit gray as a palette of black and white; info says Gray.
+@pytest.mark.parametrize("name", sorted(set(FIXTURES) - {"user_defined_utm25s", "unplaced", "one_bit_gray"}))
 def test_info_of_gdal_made_geotiffs_shows_what_gdalinfo_shows(name, tmp_path):
     source = str(tmp_path / (name + ".tif"))
     make_fixture(source, name)
