@@ -59,9 +59,9 @@ EncodeSettings ChooseEncoding(std::uint32_t width, std::uint32_t height, std::ui
     (type == SampleType::UInt8 || type == SampleType::UInt16) && !meaning.Red.empty() &&
     meaning.Red.size() <= entries && meaning.Green.size() == meaning.Red.size() &&
     meaning.Blue.size() == meaning.Red.size();
-  const bool rgb = (samples == 3 || samples == 4) && integer &&
-    (meaning.Photometric == PHOTOMETRIC_RGB ||
-      (meaning.Photometric < 0 && type == SampleType::UInt8));
+  const bool rgb = integer &&
+    ((meaning.Photometric == PHOTOMETRIC_RGB && samples >= 3) ||
+      (meaning.Photometric < 0 && type == SampleType::UInt8 && (samples == 3 || samples == 4)));
   const bool cmyk = meaning.Photometric == PHOTOMETRIC_SEPARATED && samples >= 4 && integer;
   int colour = 1;
   if (palette)

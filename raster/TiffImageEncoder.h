@@ -65,8 +65,8 @@ struct EncodeSettings
  * otherwise the file is written uncompressed and warning says why.
  *
  * The photometric interpretation keeps the meaning the samples had: RGB
- * only for 3 or 4 samples that were RGB(A) (or, of unknown meaning, 3 or 4
- * unsigned bytes, VTK's colour images), palette for one 8 or 16-bit sample
+ * only for samples that were RGB (with their extra samples) or, of unknown
+ * meaning, 3 or 4 unsigned bytes (VTK's colour images), palette for one 8 or 16-bit sample
  * with a colour map that fits, CMYK for separated samples, and otherwise
  * min-is-black with the extra samples as they were (unspecified when
  * unknown), so that no band becomes an alpha band that was none. Gray and

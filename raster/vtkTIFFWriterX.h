@@ -10,7 +10,7 @@
  * "ColorMap", "BitsPerSample", "NoDataValue" and "GDALMetadata" of
  * vtkTIFFReaderX) is
  * written back: an image
- * is RGB only when it was RGB(A) when read (or, of unknown origin, has 3 or
+ * is RGB only when it was RGB when read (or, of unknown origin, has 3 or
  * 4 unsigned char components), one with a colour map a palette image, and
  * any other min-is-black with its extra samples as they were (unspecified
  * when unknown); the no-data value goes to GDAL's GDAL_NODATA tag and the

@@ -41,6 +41,7 @@ FIXTURES = {
     "rgba": (gdal.GDT_Byte, 4, ["PHOTOMETRIC=RGB", "ALPHA=YES"], 4326, None, 0, None),
     "gray_alpha": (gdal.GDT_Byte, 2, ["ALPHA=YES"], 32615, None, 0, None),
     "three_gray_bands": (gdal.GDT_Byte, 3, ["PHOTOMETRIC=MINISBLACK"], 32615, None, 0, None),
+    "rgb_and_two_more": (gdal.GDT_UInt16, 5, ["PHOTOMETRIC=RGB"], 32615, None, 0, None),
     "land_cover_palette": (gdal.GDT_Byte, 1, ["COMPRESS=DEFLATE"], 4326, 0, 256, None),
     "uint16_palette": (gdal.GDT_UInt16, 1, [], 4326, None, 65536, None),
     "four_bit_palette": (gdal.GDT_Byte, 1, ["NBITS=4", "COMPRESS=LZW"], 4326, None, 16, None),

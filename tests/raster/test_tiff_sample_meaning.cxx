@@ -148,8 +148,8 @@ TEST(TiffSampleMeaning, PhotometricAndExtraSamplesKeepTheMeaningOfTheBands)
     { "unknown RGB", MakeTestImage<vtkUnsignedCharArray>(7, 4, 3), -1, {}, 2, {} },
     { "unknown RGBA", MakeTestImage<vtkUnsignedCharArray>(7, 4, 4), -1, {}, 2, { 1 } },
     { "unknown 16-bit triple", MakeTestImage<vtkUnsignedShortArray>(7, 4, 3), -1, {}, 1, { 0, 0 } },
-    { "five bands read as RGB", MakeTestImage<vtkUnsignedCharArray>(7, 4, 5), 2, { 0, 0 }, 1,
-      { 0, 0, 0, 0 } },
+    { "five bands read as RGB", MakeTestImage<vtkUnsignedCharArray>(7, 4, 5), 2, { 0, 0 }, 2,
+      { 0, 0 } },
   };
   for (const Case& c : cases)
   {
