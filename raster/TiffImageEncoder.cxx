@@ -250,6 +250,7 @@ bool TiffImageEncoder::WriteRow(const void* row, std::string& error)
     {
       if (indices[x] >> bits)
       {
+        this->Refused = true;
         error = this->Settings.Photometric == PHOTOMETRIC_PALETTE
           ? "palette index " + std::to_string(indices[x]) + " does not fit the " +
             std::to_string(this->Settings.Red.size()) + " entries of the colour map"

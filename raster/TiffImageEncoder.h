@@ -91,6 +91,9 @@ public:
    */
   bool WriteRow(const void* row, std::string& error);
 
+  /** True when the last failure was a value the file cannot hold, not a failed write. */
+  bool ValueRefused() const { return this->Refused; }
+
   /** Writes what is left, the directory, and closes the file. */
   bool Finish(std::string& error);
 
@@ -106,6 +109,7 @@ private:
   std::uint32_t RowsInStrip = 0;
   std::uint32_t NextStrip = 0;
   std::uint32_t RowsWritten = 0;
+  bool Refused = false;
 };
 }
 }

@@ -314,7 +314,8 @@ void vtkTIFFWriterX::WriteFile(ostream*, vtkImageData* data, int extent[6], int*
     if (!row || !in.Encoder->WriteRow(row, error))
     {
       vtkErrorMacro("Cannot write " << in.Name << ": " << error);
-      this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+      this->SetErrorCode(in.Encoder->ValueRefused() ? vtkErrorCode::FileFormatError
+                                                    : vtkErrorCode::OutOfDiskSpaceError);
       in.Failed = true;
       return;
     }

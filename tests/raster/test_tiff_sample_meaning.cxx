@@ -332,7 +332,7 @@ TEST(TiffSampleMeaning, SmallPalettesAreWrittenWithIndicesOfTheirBits)
     // An index the palette does not have cannot be packed: the write fails.
     indices->SetTuple1(3, entries);
     CapturedMessages messages;
-    EXPECT_NE(Write(image, dir.File("beyond.tif")), vtkErrorCode::NoError);
+    EXPECT_EQ(Write(image, dir.File("beyond.tif")), vtkErrorCode::FileFormatError);
     EXPECT_NE(messages.Text().find("palette index " + std::to_string(entries)), std::string::npos)
       << messages.Text();
     EXPECT_FALSE(std::filesystem::exists(dir.File("beyond.tif")));
