@@ -8,7 +8,8 @@
 //   coords     (nothing: PROJ and the catalogues)
 //   shapefile  frame, dbase (the attribute table), coords (the .prj)
 //   raster     frame, coords (image systems), shapefile (its file set writing)
-//   filters    frame, shapefile (ring geometry and ring indexes)
+//   filters    frame, dbase (the field types it reads), shapefile (ring geometry
+//              and ring indexes)
 //   dgn        frame, shapefile (piece ranges, file set writing)
 //   svg        frame
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
@@ -54,7 +55,7 @@ const std::vector<FolderRule>& Rules()
     { "coords", {} },
     { "shapefile", { "frame", "dbase", "coords" } },
     { "raster", { "frame", "coords", "shapefile" } },
-    { "filters", { "frame", "shapefile" } },
+    { "filters", { "frame", "dbase", "shapefile" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
   };
