@@ -1,6 +1,7 @@
 // kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX: the pixels of an
 // image whose centres lie in a map box.
 #include "kartovex_command.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -13,10 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace kartovex
@@ -54,11 +53,8 @@ int RunClip(const ClipOptions& options)
       options.Output);
     return ExitFailure;
   }
-  std::error_code error;
-  if (std::filesystem::equivalent(options.Input, options.Output, error) && !error)
+  if (!OutputSparesInputs(options.Output, { { "IMAGE", options.Input } }, messages))
   {
-    messages.Error("OUT " + options.Output + " is the input " + options.Input +
-      "; write to another file");
     return ExitFailure;
   }
   Progress progress(options.Quiet || options.Json, messages);

@@ -6,6 +6,7 @@
 // kartovex_image_convert.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_image_convert.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
@@ -45,13 +46,6 @@ namespace kartovex
 {
 namespace
 {
-// Whether both paths name one existing file (through links too).
-bool SameFile(const std::string& a, const std::string& b)
-{
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 // The side file of a Shapefile path: up to its last "." with extension.
 std::string SideFile(const std::string& path, const std::string& extension)
 {
@@ -321,11 +315,8 @@ int RunConvert(const ConvertOptions& options)
                                    "whose table it carries along");
     return ExitFailure;
   }
-  if (SameFile(options.Input, options.Output) ||
-    (!vtpOutput && SameFile(SideFile(options.Input, ".dbf"), SideFile(options.Output, ".dbf"))))
+  if (!OutputSparesInputs(options.Output, { { "IN", options.Input } }, messages))
   {
-    messages.Error("OUT " + options.Output + " is the input " + options.Input +
-      " (or shares its files); write to another file");
     return ExitFailure;
   }
 

@@ -3,6 +3,7 @@
 // MASK.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kartovex
 {
@@ -101,9 +103,9 @@ int RunFilter(const FilterOptions& options)
     messages.Error("--buffer must be a distance of 0 or more");
     return ExitFailure;
   }
+  const std::vector<NamedInput> inputs{ { "IN", files.Input }, { "MASK", options.Mask } };
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages) ||
-    IsSameFile(options.Mask, files.Output, messages))
+    !OutputSparesInputs(files.Output, inputs, messages))
   {
     return ExitFailure;
   }

@@ -1,13 +1,12 @@
 #include "kartovex_image_convert.h"
 
 #include "kartovex_command.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 namespace kartovex
 {
@@ -27,10 +26,8 @@ int ConvertImage(const std::string& input, const std::string& output,
       input + ": " + output);
     return ExitFailure;
   }
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
+  if (!OutputSparesInputs(output, { { "IN", input } }, messages))
   {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
     return ExitFailure;
   }
   Progress progress(quiet, messages);

@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
@@ -82,7 +83,7 @@ int RunSvg(const SvgOptions& options)
     messages.Error("--size needs a width and a height of 1 to 100000 pixels");
     return ExitFailure;
   }
-  if (IsSameFile(options.Input, options.Output, messages))
+  if (!OutputSparesInputs(options.Output, { { "IN", options.Input } }, messages))
   {
     return ExitFailure;
   }

@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_esri_name.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_reprojection.h"
@@ -43,7 +44,7 @@ int ConvertVector(const VectorConvertRequest& request)
     return ExitFailure;
   }
   if (!CheckVectorName("OUT", request.Output, messages) ||
-    IsSameFile(request.Input, request.Output, messages))
+    !OutputSparesInputs(request.Output, { { "IN", request.Input } }, messages))
   {
     return ExitFailure;
   }

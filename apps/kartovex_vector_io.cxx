@@ -1,6 +1,7 @@
 #include "kartovex_vector_io.h"
 
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
@@ -27,13 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
-
-#ifndef KARTOVEX_DGN_SEED_DIR
-#define KARTOVEX_DGN_SEED_DIR "/usr/share/gdal"
-#endif
 
 namespace kartovex
 {
@@ -172,7 +167,7 @@ bool WriteDgn(vtkPolyData* data, const std::string& path, Messages& messages, Pr
 {
   vtkNew<vtkDGNWriter> writer;
   writer->SetFileName(path.c_str());
-  const std::string seed = std::string(KARTOVEX_DGN_SEED_DIR) + "/seed_2d.dgn";
+  const std::string seed = DgnSeedFile();
   writer->SetSeedFileName(seed.c_str());
   writer->SetInputData(data);
   if (!RunWriter(writer.GetPointer(), path, messages, progress))
@@ -348,16 +343,5 @@ vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data)
     copy->GetCellData()->AddArray(plain);
   }
   return copy;
-}
-
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages)
-{
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
-  {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
-    return true;
-  }
-  return false;
 }
 }

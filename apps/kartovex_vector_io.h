@@ -75,9 +75,6 @@ vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
 // input's values, without what the reader noted on them about the records
 // it skipped: a subset of the records is written back as just those records.
 vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
-
-// Whether IN and OUT name one existing file; says so as an error.
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages);
 }
 
 #endif
