@@ -1,10 +1,11 @@
-// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX: the pixels of an
+// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX [--from CODE|TEXT]: the pixels of an
 // image whose centres lie in a map box.
 #include "kartovex_command.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_text.h"
 
 #include "vtkExecutive.h"
 #include "vtkImageData.h"
@@ -29,6 +30,8 @@ struct ClipOptions
   std::vector<double> Bounds;
   bool Json = false;
   bool Quiet = false;
+  std::string From;
+  CLI::Option* FromOption = nullptr;
 };
 
 int RunClip(const ClipOptions& options)
@@ -57,11 +60,20 @@ int RunClip(const ClipOptions& options)
   {
     return ExitFailure;
   }
+  NamedSystem given;
+  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
+  {
+    return ExitFailure;
+  }
   Progress progress(options.Quiet || options.Json, messages);
   ImageInput image = ReadImage(options.Input, messages, progress);
   if (!image.Image)
   {
     return ExitFailure;
+  }
+  if (given.System)
+  {
+    image.System = given.System;
   }
   vtkNew<vtkImageSpatialClip> clip;
   clip->SetInputData(image.Image);
@@ -147,6 +159,9 @@ Command AddCommand_clip(CLI::App& app)
     ->expected(4)
     ->required()
     ->allow_extra_args(false);
+  options->FromOption = command->add_option("--from", options->From,
+    "IMAGE's coordinate system, in place of its own (written to OUT): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   command->add_flag("--json", options->Json, "Report the sizes as JSON");
   command->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunClip(*options); } };

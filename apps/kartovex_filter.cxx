@@ -1,11 +1,12 @@
 // kartovex filter IN MASK OUT --intersects|--within [--buffer D]
-// [--inside-out]: the features of IN by their place against the features of
+// [--inside-out] [--from CODE|TEXT]: the features of IN by their place against the features of
 // MASK.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_text.h"
 #include "kartovex_vector_io.h"
 
 #include "vtkCellData.h"
@@ -35,7 +36,9 @@ struct FilterOptions
   bool Within = false;
   double Buffer = 0.0;
   bool InsideOut = false;
+  std::string From;
   CLI::Option* BufferOption = nullptr;
+  CLI::Option* FromOption = nullptr;
 };
 
 // The ESRI text of a system, "" for none.
@@ -109,11 +112,20 @@ int RunFilter(const FilterOptions& options)
   {
     return ExitFailure;
   }
+  NamedSystem given;
+  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
+  {
+    return ExitFailure;
+  }
   Progress progress(files.Quiet || files.Json, messages);
   VectorInput input = ReadVector(files.Input, messages, progress);
   if (!input.Data)
   {
     return ExitFailure;
+  }
+  if (given.System)
+  {
+    input.System = given.System;
   }
   VectorInput mask = ReadVector(options.Mask, messages, progress);
   if (!mask.Data)
@@ -181,6 +193,9 @@ Command AddCommand_filter(CLI::App& app)
   options->BufferOption = command->add_option("--buffer", options->Buffer,
     "With --within: also keep points up to this distance outside a mask polygon");
   command->add_flag("--inside-out", options->InsideOut, "Keep the features the relation misses");
+  options->FromOption = command->add_option("--from", options->From,
+    "IN's coordinate system, in place of its .prj (written to OUT's): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunFilter(*options); } };

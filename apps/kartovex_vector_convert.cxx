@@ -4,10 +4,12 @@
 #include "kartovex_esri_name.h"
 #include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
+#include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_reprojection.h"
 #include "kartovex_vector_io.h"
+#include "kartovex_write_report.h"
 
 #include "vtkCoordinateSystem.h"
 #include "vtkPolyData.h"
@@ -34,6 +36,20 @@ bool NeedsVectorConvert(const std::string& input, const std::string& output)
     HasExtension(input, ".vtp");
 }
 
+std::string ConvertOutputError(const std::string& input, const std::string& output)
+{
+  const std::string vector =
+    ".shp (Shapefile), .dgn (MicroStation design file) or .vtp (VTK XML poly data)";
+  const std::string image = ".tif, .tiff (GeoTIFF) or .vti (VTK XML image data)";
+  if (IsImageFile(input))
+  {
+    return "OUT must end in " + image + " for the image " + input +
+      " (vector data converts to " + vector + "): " + output;
+  }
+  return "OUT must end in " + vector + " for the vector data " + input +
+    " (images convert to " + image + "): " + output;
+}
+
 int ConvertVector(const VectorConvertRequest& request)
 {
   Messages messages;
@@ -43,22 +59,35 @@ int ConvertVector(const VectorConvertRequest& request)
       " applies to Shapefile input and output only");
     return ExitFailure;
   }
-  if (!CheckVectorName("OUT", request.Output, messages) ||
-    !OutputSparesInputs(request.Output, { { "IN", request.Input } }, messages))
+  if (!IsVectorFile(request.Output))
+  {
+    messages.Error(ConvertOutputError(request.Input, request.Output));
+    return ExitFailure;
+  }
+  if (!OutputSparesInputs(request.Output, { { "IN", request.Input } }, messages))
+  {
+    return ExitFailure;
+  }
+  NamedSystem given;
+  if (request.HasFrom && !MakeSystemFromText("--from", request.From, given, messages))
   {
     return ExitFailure;
   }
   ReprojectionTarget target;
   if ((request.ToCode || request.ToProj) &&
-    !MakeReprojectionTarget(request.ToCode, request.Code, request.Proj, target, messages))
+    !MakeSystem(request.ToCode, request.Code, request.Proj, target, messages))
   {
     return ExitFailure;
   }
-  Progress progress(request.Quiet, messages);
+  Progress progress(request.Quiet || request.Json, messages);
   VectorInput input = ReadVector(request.Input, messages, progress);
   if (!input.Data)
   {
     return ExitFailure;
+  }
+  if (given.System)
+  {
+    input.System = given.System;
   }
   vtkSmartPointer<vtkPolyData> data = input.Data;
   vtkCoordinateSystem* system = input.System;
@@ -67,7 +96,7 @@ int ConvertVector(const VectorConvertRequest& request)
     if (!input.System)
     {
       messages.Error(request.Input + " names no coordinate system it is in, so its coordinates "
-                                     "cannot be reprojected");
+                                     "cannot be reprojected (name it with --from)");
       return ExitFailure;
     }
     data = ReprojectPolyData(data, input.System, target, request.Input, messages, progress);
@@ -86,14 +115,33 @@ int ConvertVector(const VectorConvertRequest& request)
   {
     return ExitFailure;
   }
-  if (!request.Quiet)
+  if (request.Json)
+  {
+    WriteReport report;
+    report.Command = "convert";
+    report.Input = request.Input;
+    report.Output = request.Output;
+    report.Format = HasExtension(request.Output, ".dgn") ? "dgn"
+      : HasExtension(request.Output, ".vtp")             ? "vtp"
+                                                         : "shapefile";
+    report.Records = CountRecords(data);
+    report.Parts = data->GetNumberOfCells();
+    report.Points = data->GetNumberOfPoints();
+    report.CoordinateSystem = EsriSystemJson(WrittenEsriText(request.Output, system));
+    report.HasBounds = data->GetNumberOfPoints() > 0;
+    data->GetBounds(report.Bounds.data());
+    PrintWriteReport(report);
+  }
+  else if (!request.Quiet)
   {
     std::cout << "Wrote " << request.Output << ": " << CountRecords(data) << " records, "
               << data->GetNumberOfCells() << " parts, " << data->GetNumberOfPoints()
               << " points, "
               << (target.System ? "reprojected to " + target.Description
                          : std::string("coordinate system ") +
-                    (system ? SystemName(system) : std::string("none")))
+                    (given.System ? given.Description
+                       : system   ? SystemName(system)
+                                  : std::string("none")))
               << "\n";
   }
   return 0;

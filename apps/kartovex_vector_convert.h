@@ -15,7 +15,10 @@ struct VectorConvertRequest
   int Code = 0;
   bool ToProj = false; // reproject to the PROJ text Proj
   std::string Proj;
+  bool HasFrom = false; // --from: the input's coordinate system in place of its own
+  std::string From;
   bool Quiet = false;
+  bool Json = false;
   bool Holes = false; // --holes and --2d: Shapefile to Shapefile only
   bool Flat = false;
 };
@@ -23,6 +26,11 @@ struct VectorConvertRequest
 // Whether convert takes this path: a design file on either side, or a
 // .vtp input.
 bool NeedsVectorConvert(const std::string& input, const std::string& output);
+
+// The error for an OUT that convert cannot write from input: the outputs
+// of input's kind first, then those of the other kind, so that every output
+// convert writes (.shp, .dgn, .vtp, .tif, .tiff, .vti) is named.
+std::string ConvertOutputError(const std::string& input, const std::string& output);
 
 // Runs the conversion; returns the exit status.
 int ConvertVector(const VectorConvertRequest& request);

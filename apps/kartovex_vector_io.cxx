@@ -27,6 +27,10 @@
 #include "vtkXMLPolyDataReader.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 #include <cmath>
 #include <sstream>
 
@@ -128,7 +132,12 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
-  return RunWriter(writer.GetPointer(), path, messages, progress);
+  if (!RunWriter(writer.GetPointer(), path, messages, progress))
+  {
+    return false;
+  }
+  DropEmptyProjectionFile(path);
+  return true;
 }
 
 // A design file holds whole multiples of the seed's resolution: when the
@@ -237,6 +246,24 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
     input.Data = nullptr;
   }
   return input;
+}
+
+void DropEmptyProjectionFile(const std::string& path)
+{
+  for (const std::string& file : FilesWritten(path))
+  {
+    std::error_code error;
+    if (HasExtension(file, ".prj") && std::filesystem::is_regular_file(file, error) &&
+      std::filesystem::file_size(file, error) <= 2 && !error)
+    {
+      std::ifstream text(file, std::ios::binary);
+      std::string content((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+      if (content.find_first_not_of("\r\n") == std::string::npos)
+      {
+        std::filesystem::remove(file, error);
+      }
+    }
+  }
 }
 
 int ShapeTypeOf(const VectorInput& input)

@@ -52,6 +52,11 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress, int emptyShapeType = 0);
 
+// Removes the .prj of the Shapefile written at path when it names no
+// coordinate system (the writer leaves a lone line end): data without a
+// coordinate system gets no .prj, as GDAL writes it.
+void DropEmptyProjectionFile(const std::string& path);
+
 // The Shapefile shape type of what input holds: the file's own for a
 // Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
 int ShapeTypeOf(const VectorInput& input);
