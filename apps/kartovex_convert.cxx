@@ -23,6 +23,7 @@
 #include "vtkCommand.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
+#include "vtkDBaseReader.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
@@ -236,10 +237,11 @@ struct Written
 
 // Read -> reproject -> write, piece by piece, from the system from (the
 // reader's own, or --from's). False on failure (with a message).
-bool StreamShapefile(vtkShapefileReader* reader, vtkCoordinateSystem* from, const Target* target,
+bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, const Target* target,
   const ConvertOptions& options, int pieces, Messages& messages, Progress& progress,
   Written& written)
 {
+  vtkShapefileReader* reader = input.Reader;
   vtkNew<PieceTally> tally;
   // The reader's piece goes as soon as the next step has taken it; its
   // point count stays for the tally's check of the reprojection.
@@ -307,10 +309,17 @@ bool StreamShapefile(vtkShapefileReader* reader, vtkCoordinateSystem* from, cons
       ? UnplacedFeatureOfPiece(
           options.Input, tally->LostPiece, pieces, from, target->System, messages)
       : std::string();
+    const std::string rows = reader->GetErrorCode() != 0
+      ? TableRowsError(options.Input, input.Table, reader, pieces)
+      : std::string();
     if (!feature.empty())
     {
       messages.Error(options.Input + ": " + feature + " has a point outside what " +
         target->Description + " can represent; nothing is written");
+    }
+    else if (!rows.empty())
+    {
+      messages.Error(rows);
     }
     else if (messages.GetNumberOfErrors() == errorsBefore)
     {
@@ -445,7 +454,7 @@ int RunConvert(const ConvertOptions& options)
   Written written;
   if (!vtpOutput)
   {
-    if (!StreamShapefile(reader, from, reproject ? &target : nullptr, options, pieces, messages,
+    if (!StreamShapefile(input, from, reproject ? &target : nullptr, options, pieces, messages,
           progress, written))
     {
       return ExitFailure;

@@ -17,6 +17,7 @@
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
+#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkPoints.h"
@@ -129,6 +130,22 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
     empty->SetPoints(none);
     empty->GetPointData()->Initialize();
     data = empty;
+  }
+  // Data without attributes: one record per cell, numbered, so that the
+  // writer makes a table of no columns rather than one of cell numbers.
+  vtkNew<vtkPolyData> numbered;
+  if (data->GetCellData()->GetNumberOfArrays() == 0)
+  {
+    numbered->ShallowCopy(data);
+    vtkNew<vtkIntArray> numbers;
+    numbers->SetName(RecordNumberArray);
+    numbers->SetNumberOfTuples(data->GetNumberOfCells());
+    for (vtkIdType i = 0; i < data->GetNumberOfCells(); ++i)
+    {
+      numbers->SetValue(i, static_cast<int>(i));
+    }
+    numbered->GetCellData()->AddArray(numbers);
+    data = numbered;
   }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
