@@ -293,7 +293,7 @@ bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, con
     writer->SetMArrayName(reader->GetMArrayName());
   }
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + options.Output);
+  progress.WatchWriter(writer, "Writing " + options.Output);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {

@@ -46,7 +46,7 @@ template <class WriterT>
 bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Progress& progress)
 {
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {
