@@ -494,8 +494,9 @@ Command AddCommand_convert(CLI::App& app)
     "Convert vector data (.shp, .dgn, .vtp), optionally reprojected, or an image (.tif, .tiff, "
     ".vti)");
   convert->description(
-    "Read IN and write it to OUT, which may be any of .shp, .dgn, .vtp, .tif, .tiff\n"
-    "and .vti: vector data goes to .shp, .dgn or .vtp, images to .tif, .tiff or .vti.\n"
+    "Convert vector data to .shp, .dgn or .vtp, images to .tif, .tiff or .vti.\n"
+    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp) goes to any of\n"
+    ".shp, .dgn and .vtp, images (.tif, .tiff, .vti) to any of .tif, .tiff and .vti.\n"
     "A Shapefile (.shp) is written with .shx, .dbf and the coordinate system's .prj\n"
     "beside it (no .prj without one); VTK XML poly data (.vtp) carries the\n"
     "attributes as cell data; a design file (.dgn) keeps the line work only;\n"
