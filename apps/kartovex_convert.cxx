@@ -264,6 +264,7 @@ bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, con
     filter->SetInputConnection(reader->GetOutputPort());
     messages.Watch(transform);
     messages.Watch(filter);
+    messages.Capture(ProjectionFailureMessage);
     tally->SetInputConnection(filter->GetOutputPort());
     tally->Reprojected = true;
   }
@@ -309,17 +310,12 @@ bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, con
       ? UnplacedFeatureOfPiece(
           options.Input, tally->LostPiece, pieces, from, target->System, messages)
       : std::string();
-    const std::string rows = reader->GetErrorCode() != 0
-      ? TableRowsError(options.Input, input.Table, reader, pieces)
-      : std::string();
-    if (!feature.empty())
+    const std::string failure =
+      target ? ReprojectionFailure(options.Input, feature, *target, messages) : std::string();
+    const std::string rows = TableRowsError(options.Input, input.Table, reader, pieces, messages);
+    if (!failure.empty() || !rows.empty())
     {
-      messages.Error(options.Input + ": " + feature + " has a point outside what " +
-        target->Description + " can represent; nothing is written");
-    }
-    else if (!rows.empty())
-    {
-      messages.Error(rows);
+      messages.Error(!failure.empty() ? failure : rows);
     }
     else if (messages.GetNumberOfErrors() == errorsBefore)
     {

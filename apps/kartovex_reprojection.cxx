@@ -16,6 +16,7 @@
 #include "vtkTransformFilter.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kartovex
 {
@@ -109,6 +110,21 @@ std::string FirstUnplacedFeature(vtkPolyData* data, vtkCoordinateSystem* from,
   return found ? FeatureOfPoint(data, begin) : "";
 }
 
+std::string ReprojectionFailure(const std::string& input, const std::string& feature,
+  const ReprojectionTarget& target, Messages& messages)
+{
+  const std::vector<std::string> told = messages.TakeCaptured(ProjectionFailureMessage);
+  const std::string prefix = ProjectionFailureMessage;
+  const std::string reason = told.empty() ? "" : told.front().substr(prefix.size());
+  if (!feature.empty())
+  {
+    return input + ": " + feature + " has a point outside what " + target.Description +
+      " can represent" + (reason.empty() ? std::string() : " (" + reason + ")") +
+      "; nothing is written";
+  }
+  return reason.empty() ? "" : "the reprojection of " + input + " failed: " + reason;
+}
+
 vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateSystem* from,
   const ReprojectionTarget& target, const std::string& input, Messages& messages,
   Progress& progress)
@@ -121,6 +137,7 @@ vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateS
   filter->SetInputData(data);
   messages.Watch(transform);
   messages.Watch(filter);
+  messages.Capture(ProjectionFailureMessage);
   progress.Watch(filter, "Reprojecting");
   const int errorsBefore = messages.GetNumberOfErrors();
   const bool done = filter->GetExecutive()->Update(0) != 0 && filter->GetErrorCode() == 0;
@@ -128,11 +145,11 @@ vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateS
   // A transform that fails leaves the points out (and says why).
   if (!done || !out || out->GetNumberOfPoints() != data->GetNumberOfPoints())
   {
-    const std::string feature = FirstUnplacedFeature(data, from, target.System, messages);
-    if (!feature.empty())
+    const std::string failure = ReprojectionFailure(
+      input, FirstUnplacedFeature(data, from, target.System, messages), target, messages);
+    if (!failure.empty())
     {
-      messages.Error(input + ": " + feature + " has a point outside what " + target.Description +
-        " can represent; nothing is written");
+      messages.Error(failure);
     }
     else if (messages.GetNumberOfErrors() == errorsBefore)
     {

@@ -32,6 +32,18 @@ std::string FirstUnplacedFeature(vtkPolyData* data, vtkCoordinateSystem* from,
 // no cell uses it.
 std::string FeatureOfPoint(vtkPolyData* data, vtkIdType point);
 
+// The start of the transform's message for points PROJ refuses; commands
+// that reproject keep these back (Messages::Capture) and tell them with the
+// feature they are about (ReprojectionFailure).
+constexpr const char* ProjectionFailureMessage = "Bad Projection :";
+
+// The error for a reprojection of input to target that failed, "" when
+// there is nothing to tell: the feature holding the first point PROJ cannot
+// place (feature, from FirstUnplacedFeature; "" when unknown) with PROJ's
+// reason, else PROJ's own messages kept back in messages.
+std::string ReprojectionFailure(const std::string& input, const std::string& feature,
+  const ReprojectionTarget& target, Messages& messages);
+
 // data (read from input) reprojected from from to target, or null (with a
 // message) when the transform fails or leaves points it cannot place.
 vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateSystem* from,

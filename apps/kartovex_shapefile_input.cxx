@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kartovex
 {
@@ -37,12 +38,17 @@ long long RecordsByIndex(const std::string& path)
 
 }
 
-std::string TableRowsError(
-  const std::string& path, vtkDBaseReader* table, vtkShapefileReader* reader, int pieces)
+std::string TableRowsError(const std::string& path, vtkDBaseReader* table,
+  vtkShapefileReader* reader, int pieces, Messages& messages)
 {
-  if (!table)
+  const std::vector<std::string> told = messages.TakeCaptured(RowCountMessage);
+  if (told.empty())
   {
     return "";
+  }
+  if (!table)
+  {
+    return told.front();
   }
   const long long rows = table->GetNumberOfTuples();
   const long long records = pieces > 1 ? RecordsByIndex(path) : reader->GetNumberOfRecords();
@@ -63,7 +69,7 @@ std::string TableRowsError(
     return dbf + " has " + std::to_string(rows) + " rows for the " + std::to_string(cells) +
       " cells of " + path;
   }
-  return "";
+  return told.front();
 }
 
 ShapefileInput ReadShapefile(
@@ -114,14 +120,14 @@ ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int 
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
   // A table that does not hold a row per cell is told below, in words.
-  messages.Ignore(RowCountMessage);
+  messages.Capture(RowCountMessage);
   const int errorsBefore = messages.GetNumberOfErrors();
   const bool read = (pieces > 1 ? reader->UpdatePiece(piece, pieces, 0)
                                  : reader->GetExecutive()->Update(0)) != 0 &&
     reader->GetErrorCode() == 0;
   if (!read)
   {
-    const std::string rowCount = TableRowsError(path, input.Table, reader, pieces);
+    const std::string rowCount = TableRowsError(path, input.Table, reader, pieces, messages);
     if (!rowCount.empty())
     {
       messages.Error(rowCount);
