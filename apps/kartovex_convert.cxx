@@ -7,7 +7,6 @@
 // kartovex_image_convert.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
-#include "kartovex_file_sets.h"
 #include "kartovex_image_convert.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
@@ -381,31 +380,22 @@ int RunConvert(const ConvertOptions& options)
   }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
-  if (!vtpOutput && !HasExtension(options.Output, ".shp"))
-  {
-    messages.Error(ConvertOutputError(options.Input, options.Output));
-    return ExitFailure;
-  }
   if (vtpOutput && (options.Holes || options.Flat))
   {
     messages.Error(std::string(options.Holes ? "--holes" : "--2d") +
       " applies to Shapefile output only");
     return ExitFailure;
   }
-
   if (HasExtension(options.Input, ".dbf"))
   {
     messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
                                    "whose table it carries along");
     return ExitFailure;
   }
-  if (!OutputSparesInputs(options.Output, { { "IN", options.Input } }, messages))
-  {
-    return ExitFailure;
-  }
-
   NamedSystem given;
-  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
+  if (!StartConversion(options.Input, options.Output,
+        vtpOutput || HasExtension(options.Output, ".shp"), options.FromOption->count() > 0,
+        options.From, given, messages))
   {
     return ExitFailure;
   }

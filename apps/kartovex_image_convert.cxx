@@ -2,11 +2,9 @@
 
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
-#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
-#include "kartovex_system_text.h"
 #include "kartovex_vector_convert.h"
 #include "kartovex_write_report.h"
 
@@ -45,17 +43,9 @@ int ConvertImage(const ImageConvertRequest& request)
       request.VectorOption + " applies to vector data only; images convert as they are");
     return ExitFailure;
   }
-  if (!IsImageFile(request.Output))
-  {
-    messages.Error(ConvertOutputError(request.Input, request.Output));
-    return ExitFailure;
-  }
-  if (!OutputSparesInputs(request.Output, { { "IN", request.Input } }, messages))
-  {
-    return ExitFailure;
-  }
   NamedSystem given;
-  if (request.HasFrom && !MakeSystemFromText("--from", request.From, given, messages))
+  if (!StartConversion(request.Input, request.Output, IsImageFile(request.Output),
+        request.HasFrom, request.From, given, messages))
   {
     return ExitFailure;
   }

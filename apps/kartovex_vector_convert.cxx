@@ -50,6 +50,18 @@ std::string ConvertOutputError(const std::string& input, const std::string& outp
     " (images convert to " + image + "): " + output;
 }
 
+bool StartConversion(const std::string& input, const std::string& output, bool outputFits,
+  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages)
+{
+  if (!outputFits)
+  {
+    messages.Error(ConvertOutputError(input, output));
+    return false;
+  }
+  return OutputSparesInputs(output, { { "IN", input } }, messages) &&
+    (!hasFrom || MakeSystemFromText("--from", from, given, messages));
+}
+
 int ConvertVector(const VectorConvertRequest& request)
 {
   Messages messages;
@@ -59,17 +71,9 @@ int ConvertVector(const VectorConvertRequest& request)
       " applies to Shapefile input and output only");
     return ExitFailure;
   }
-  if (!IsVectorFile(request.Output))
-  {
-    messages.Error(ConvertOutputError(request.Input, request.Output));
-    return ExitFailure;
-  }
-  if (!OutputSparesInputs(request.Output, { { "IN", request.Input } }, messages))
-  {
-    return ExitFailure;
-  }
   NamedSystem given;
-  if (request.HasFrom && !MakeSystemFromText("--from", request.From, given, messages))
+  if (!StartConversion(request.Input, request.Output, IsVectorFile(request.Output),
+        request.HasFrom, request.From, given, messages))
   {
     return ExitFailure;
   }

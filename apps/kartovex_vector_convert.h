@@ -3,10 +3,14 @@
 #ifndef kartovex_vector_convert_h
 #define kartovex_vector_convert_h
 
+#include "kartovex_system_text.h"
+
 #include <string>
 
 namespace kartovex
 {
+class Messages;
+
 struct VectorConvertRequest
 {
   std::string Input;
@@ -31,6 +35,13 @@ bool NeedsVectorConvert(const std::string& input, const std::string& output);
 // of input's kind first, then those of the other kind, so that every output
 // convert writes (.shp, .dgn, .vtp, .tif, .tiff, .vti) is named.
 std::string ConvertOutputError(const std::string& input, const std::string& output);
+
+// The checks of every conversion before it reads: OUT of a kind convert
+// writes from input (outputFits), OUT sparing input's files, and the system
+// --from names built into given (when hasFrom). False, having said why, to
+// stop.
+bool StartConversion(const std::string& input, const std::string& output, bool outputFits,
+  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages);
 
 // Runs the conversion; returns the exit status.
 int ConvertVector(const VectorConvertRequest& request);

@@ -5,7 +5,6 @@ pyshp and pyproj tell what the right answer is."""
 import json
 import math
 import os
-import pty
 import re
 import shutil
 import subprocess
@@ -16,7 +15,7 @@ import shapefile  # pyshp
 from osgeo import gdal, ogr, osr
 from pyproj import Transformer
 
-from conftest import KARTOVEX, SAMPLE_DIR, kartovex
+from conftest import SAMPLE_DIR, kartovex, run_on_terminal
 
 SF = "/usr/lib/R/site-library/sf/shape"
 OUTPUTS = (".shp", ".dgn", ".vtp", ".tif", ".tiff", ".vti")
@@ -125,26 +124,6 @@ def test_outputs_without_attributes_have_no_vtkid_column_and_no_empty_prj(tmp_pa
 
 # --- Progress on a terminal: about ten redraws a second, no sizes of writers. ---
 
-def run_on_terminal(args):
-    main, child = pty.openpty()
-    start = time.monotonic()
-    process = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=child,
-                               stderr=subprocess.PIPE)
-    os.close(child)
-    output = b""
-    while True:
-        try:
-            data = os.read(main, 65536)
-        except OSError:
-            break
-        if not data:
-            break
-        output += data
-    process.wait()
-    os.close(main)
-    return process.returncode, output.decode(errors="replace"), time.monotonic() - start
-
-
 def big_points(path, n):
     with shapefile.Writer(str(path), shapeType=shapefile.POINT) as w:
         w.field("ID", "N", 8)
@@ -156,8 +135,9 @@ def big_points(path, n):
 def test_progress_redraws_about_ten_times_a_second(tmp_path):
     big_points(tmp_path / "big", 60000)
     for out, extra in (("out.shp", ["--pieces", "12"]), ("out.vtp", [])):
-        status, output, seconds = run_on_terminal(
-            ["convert", tmp_path / "big.shp", tmp_path / out] + extra)
+        start = time.monotonic()
+        status, output, _ = run_on_terminal("convert", tmp_path / "big.shp", tmp_path / out, *extra)
+        seconds = time.monotonic() - start
         assert status == 0, output
         runs = output.count("**** Process Time:")
         # A redraw starts with a carriage return (a terminal ends lines with "\r\n").
