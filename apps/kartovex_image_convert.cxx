@@ -5,6 +5,7 @@
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_raster_info.h"
 #include "kartovex_vector_convert.h"
 #include "kartovex_write_report.h"
 
@@ -75,10 +76,7 @@ int ConvertImage(const ImageConvertRequest& request)
     report.Format = HasExtension(request.Output, ".vti") ? "vti" : "geotiff";
     report.Details["size"] = { dimensions[0], dimensions[1] };
     report.Details["bands"] = image.Image->GetNumberOfScalarComponents();
-    if (!proj.empty())
-    {
-      report.CoordinateSystem = { { "proj", proj } };
-    }
+    report.CoordinateSystem = ImageSystemJson(image.System);
     report.HasBounds = true;
     report.Bounds = PixelExtent(image.Image);
     PrintWriteReport(report);

@@ -120,6 +120,17 @@ def test_outputs_without_attributes_have_no_vtkid_column_and_no_empty_prj(tmp_pa
         assert os.path.exists(prj) == has_system, command
         if has_system:
             assert os.path.getsize(prj) > 1
+    # A Shapefile without .prj, streamed in pieces or whole, and to .vtp and back.
+    bare = points(tmp_path / "bare", [(1, 2), (3, 4)])
+    (tmp_path / "again.prj").write_text("PROJCS[\"old\"]")
+    for out, extra in (("again.shp", ["--pieces", "2"]), ("whole.shp", []), ("bare.vtp", [])):
+        result = kartovex("convert", bare, tmp_path / out, "-q", *extra)
+        assert result.returncode == 0, result.stderr
+    result = kartovex("convert", tmp_path / "bare.vtp", tmp_path / "back.shp", "-q")
+    assert result.returncode == 0, result.stderr
+    for stem in ("again", "whole", "back"):
+        assert (tmp_path / (stem + ".shp")).exists()
+        assert not (tmp_path / (stem + ".prj")).exists(), stem
 
 
 # --- Progress on a terminal: about ten redraws a second, no sizes of writers. ---
@@ -299,4 +310,6 @@ def test_convert_and_svg_json_report_what_was_written(tmp_path):
     assert report["bounds"]["ymax"] == pytest.approx(g[3])
     assert report["bounds"]["xmax"] == pytest.approx(g[0] + g[1] * written.RasterXSize)
     assert report["bounds"]["ymin"] == pytest.approx(g[3] + g[5] * written.RasterYSize)
-    assert "+proj=longlat" in report["coordinate_system"]["proj"]
+    info = json.loads(kartovex("info", tmp_path / "e.tif", "--json").stdout)
+    assert report["coordinate_system"] == info["coordinate_system"]
+    assert report["coordinate_system"]["epsg"] == 4326
