@@ -351,6 +351,11 @@ vtkStandardNewMacro(StopAtFailedPiece);
 
 vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
 {
+  // An application's own kind of executive (ParaView sets one) is kept.
+  if (vtkAlgorithm::DefaultExecutivePrototype)
+  {
+    return this->Superclass::CreateDefaultExecutive();
+  }
   return StopAtFailedPiece::New();
 }
 
