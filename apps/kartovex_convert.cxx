@@ -69,6 +69,8 @@ struct ConvertOptions
   int Pieces = 0; // 0: chosen from the input's size
   std::string From;
   bool Json = false;
+  std::string Seed;
+  bool SeedUnits = false;
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
   CLI::Option* FromOption = nullptr;
@@ -372,11 +374,18 @@ int RunConvert(const ConvertOptions& options)
     return ConvertImage({ options.Input, options.Output, vectorOption,
       options.FromOption->count() > 0, options.From, options.Quiet, options.Json });
   }
+  if ((!options.Seed.empty() || options.SeedUnits) && !HasExtension(options.Output, ".dgn"))
+  {
+    Messages messages;
+    messages.Error(std::string(options.Seed.empty() ? "--seed-units" : "--seed") +
+      " applies to design file (.dgn) output only");
+    return ExitFailure;
+  }
   if (NeedsVectorConvert(options.Input, options.Output))
   {
     return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
       bool(*options.ToProjOption), options.ToProj, options.FromOption->count() > 0, options.From,
-      options.Quiet, options.Json, options.Holes, options.Flat });
+      options.Quiet, options.Json, options.Holes, options.Flat, options.Seed, options.SeedUnits });
   }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
@@ -485,10 +494,11 @@ Command AddCommand_convert(CLI::App& app)
     ".shp, .dgn and .vtp, images (.tif, .tiff, .vti) to any of .tif, .tiff and .vti.\n"
     "A Shapefile (.shp) is written with .shx, .dbf and the coordinate system's .prj\n"
     "beside it (no .prj without one); VTK XML poly data (.vtp) carries the\n"
-    "attributes as cell data; a design file (.dgn) keeps the line work only;\n"
-    "images keep their placement and coordinate system. Vector data can be\n"
-    "reprojected (--to, --to-proj) from its own coordinate system or the one\n"
-    "--from names. Nothing is left behind when a step fails.");
+    "attributes as cell data; a design file (.dgn) keeps the line work only, its\n"
+    "coordinates kept to the finest resolution that holds their extent (reported\n"
+    "in the summary); images keep their placement and coordinate system. Vector\n"
+    "data can be reprojected (--to, --to-proj) from its own coordinate system or\n"
+    "the one --from names. Nothing is left behind when a step fails.");
   convert->footer("Examples:\n"
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
                   "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'\n"
@@ -513,6 +523,12 @@ Command AddCommand_convert(CLI::App& app)
     "Read, reproject and write a Shapefile in this many pieces, one after another (the\n"
     "output is the same with any number); by default one piece per 512 KiB of input")
     ->check(CLI::Range(1, 1 << 20));
+  convert->add_option("--seed", options->Seed,
+    "Make a design file (.dgn) output from this seed file (default: GDAL's seed_3d.dgn when\n"
+    "the input has z, else seed_2d.dgn); its dimension and unit names are kept");
+  convert->add_flag("--seed-units", options->SeedUnits,
+    "Keep the seed's working units and origin for a design file output, instead of the\n"
+    "finest resolution that holds the data's extent");
   convert->add_flag("--json", options->Json,
     "Report what was written (files, records, parts, points, coordinate system, bounds) as JSON");
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");

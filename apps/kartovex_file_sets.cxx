@@ -106,9 +106,9 @@ std::vector<std::string> FilesWritten(const std::string& path)
   return files;
 }
 
-std::string DgnSeedFile()
+std::string DefaultDgnSeed(bool threeD)
 {
-  return std::string(KARTOVEX_DGN_SEED_DIR) + "/seed_2d.dgn";
+  return std::string(KARTOVEX_DGN_SEED_DIR) + (threeD ? "/seed_3d.dgn" : "/seed_2d.dgn");
 }
 
 bool OutputSparesInputs(
@@ -117,7 +117,8 @@ bool OutputSparesInputs(
   std::vector<NamedInput> read = inputs;
   if (HasExtension(output, ".dgn"))
   {
-    read.push_back({ "seed file", DgnSeedFile() });
+    read.push_back({ "seed file", DefaultDgnSeed(false) });
+    read.push_back({ "seed file", DefaultDgnSeed(true) });
   }
   const std::vector<std::string> written = FilesWritten(output);
   for (const NamedInput& input : read)

@@ -29,13 +29,14 @@ std::vector<std::string> FilesRead(const std::string& path);
 // .dbf, .prj and .cpg, a GeoTIFF with its .tfw, else path itself.
 std::vector<std::string> FilesWritten(const std::string& path);
 
-// GDAL's 2D seed file, from which the tool makes design files.
-std::string DgnSeedFile();
+// GDAL's seed file of 3D (threeD) or 2D design files, from which the tool
+// makes design files unless it is given another.
+std::string DefaultDgnSeed(bool threeD);
 
 // False, with an error naming the output, the input and the file they
 // share, when a file that writing output creates or replaces is one that
-// an input (or, for a design file, the seed file the writer copies) is read
-// from. Commands call it before they read or write anything.
+// an input (or, for a design file, a default seed file the writer may
+// copy) is read from. Commands call it before they read or write anything.
 bool OutputSparesInputs(
   const std::string& output, const std::vector<NamedInput>& inputs, Messages& messages);
 }

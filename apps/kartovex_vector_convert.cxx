@@ -16,6 +16,7 @@
 #include "vtkSmartPointer.h"
 
 #include <iostream>
+#include <vector>
 
 namespace kartovex
 {
@@ -51,14 +52,20 @@ std::string ConvertOutputError(const std::string& input, const std::string& outp
 }
 
 bool StartConversion(const std::string& input, const std::string& output, bool outputFits,
-  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages)
+  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages,
+  const std::string& seed)
 {
   if (!outputFits)
   {
     messages.Error(ConvertOutputError(input, output));
     return false;
   }
-  return OutputSparesInputs(output, { { "IN", input } }, messages) &&
+  std::vector<NamedInput> inputs{ { "IN", input } };
+  if (!seed.empty())
+  {
+    inputs.push_back({ "SEED", seed });
+  }
+  return OutputSparesInputs(output, inputs, messages) &&
     (!hasFrom || MakeSystemFromText("--from", from, given, messages));
 }
 
@@ -73,7 +80,7 @@ int ConvertVector(const VectorConvertRequest& request)
   }
   NamedSystem given;
   if (!StartConversion(request.Input, request.Output, IsVectorFile(request.Output),
-        request.HasFrom, request.From, given, messages))
+        request.HasFrom, request.From, given, messages, request.Seed))
   {
     return ExitFailure;
   }
@@ -115,7 +122,11 @@ int ConvertVector(const VectorConvertRequest& request)
     messages.Warning(request.Output + " keeps no coordinate system; the coordinates are written "
                                       "as they are");
   }
-  if (!WriteVector(data, system, request.Output, messages, progress))
+  DesignFileOutput design;
+  design.Seed = request.Seed;
+  design.SeedUnits = request.SeedUnits;
+  design.HasZ = input.HasZ ? 1 : 0;
+  if (!WriteVector(data, system, request.Output, messages, progress, 0, &design))
   {
     return ExitFailure;
   }
@@ -146,6 +157,8 @@ int ConvertVector(const VectorConvertRequest& request)
                     (given.System ? given.Description
                        : system   ? SystemName(system)
                                   : std::string("none")))
+              << (design.Resolution.empty() ? std::string()
+                                            : ", resolution " + design.Resolution)
               << "\n";
   }
   return 0;

@@ -25,6 +25,8 @@ struct VectorConvertRequest
   bool Json = false;
   bool Holes = false; // --holes and --2d: Shapefile to Shapefile only
   bool Flat = false;
+  std::string Seed;       // --seed: the design file output's seed
+  bool SeedUnits = false; // --seed-units: keep its working units and origin
 };
 
 // Whether convert takes this path: a design file on either side, or a
@@ -37,11 +39,12 @@ bool NeedsVectorConvert(const std::string& input, const std::string& output);
 std::string ConvertOutputError(const std::string& input, const std::string& output);
 
 // The checks of every conversion before it reads: OUT of a kind convert
-// writes from input (outputFits), OUT sparing input's files, and the system
-// --from names built into given (when hasFrom). False, having said why, to
-// stop.
+// writes from input (outputFits), OUT sparing input's files and the seed
+// file --seed names (when not empty), and the system --from names built
+// into given (when hasFrom). False, having said why, to stop.
 bool StartConversion(const std::string& input, const std::string& output, bool outputFits,
-  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages);
+  bool hasFrom, const std::string& from, NamedSystem& given, Messages& messages,
+  const std::string& seed = std::string());
 
 // Runs the conversion; returns the exit status.
 int ConvertVector(const VectorConvertRequest& request);

@@ -1,5 +1,5 @@
 """No `kartovex` command writes over a file it reads: every command, against
-every role of input (IN, MASK, TABLE, IMAGE, the design-file seed) as its
+every role of input (IN, MASK, TABLE, IMAGE, SEED, GDAL's design-file seeds) as its
 output, by the same name, a name of the same file set, a symbolic link and a
 hard link. Each is refused with exit status 1 before anything is read or
 written: every file in the folder is byte-identical afterwards and nothing
@@ -12,7 +12,7 @@ import pytest
 
 from conftest import SAMPLE_DIR, kartovex
 
-SEED = "/usr/share/gdal/seed_2d.dgn"
+SEEDS = ["/usr/share/gdal/seed_2d.dgn", "/usr/share/gdal/seed_3d.dgn"]
 
 # Each command: its arguments with {IN}, {MASK}, {TABLE}, {IMAGE} and {OUT}
 # in place, the extension of OUT, and which input of it plays which role.
@@ -23,6 +23,8 @@ COMMANDS = {
     "convert-vtp": (["convert", "{IN}", "{OUT}"], ".vtp", {"IN": "parcels.shp"}),
     "convert-dgn": (["convert", "{IN}", "{OUT}"], ".shp", {"IN": "site.dgn"}),
     "convert-to-dgn": (["convert", "{IN}", "{OUT}"], ".dgn", {"IN": "roads.shp"}),
+    "convert-to-dgn-seed": (["convert", "{IN}", "{OUT}", "--seed", "{SEED}"], ".dgn",
+                            {"IN": "roads.shp", "SEED": "myseed.dgn"}),
     "convert-image": (["convert", "{IN}", "{OUT}"], ".tif", {"IN": "placed.tif"}),
     "filter": (["filter", "{IN}", "{MASK}", "{OUT}", "--within"], ".shp",
                {"IN": "wells.shp", "MASK": "parcels.shp"}),
@@ -67,9 +69,10 @@ def cases():
                     yield pytest.param(command, role, source, how,
                                        id=f"{command}-{role}-{source}-{how}")
         if out_ext == ".dgn":
-            for how in ("symlink", "hardlink"):
-                yield pytest.param(command, "seed file", SEED, how,
-                                   id=f"{command}-seed-{how}")
+            for seed in SEEDS:
+                for how in ("symlink", "hardlink"):
+                    yield pytest.param(command, "seed file", seed, how,
+                                       id=f"{command}-{os.path.basename(seed)}-{how}")
 
 
 @pytest.fixture(scope="module")
@@ -81,6 +84,7 @@ def inputs(tmp_path_factory):
         shutil.copy(os.path.join(SAMPLE_DIR, name), folder / name)
     for stem in ("parcels", "wells", "roads", "owners"):
         (folder / (stem + ".cpg")).write_text("UTF-8")
+    shutil.copy(SEEDS[0], folder / "myseed.dgn")
     result = kartovex("convert", folder / "elevation.tif", folder / "placed.tif", "-q")
     assert result.returncode == 0, result.stderr
     assert (folder / "placed.tfw").exists()
@@ -116,7 +120,7 @@ def test_no_command_writes_over_an_input(inputs, tmp_path, command, role, source
             except OSError:
                 pytest.skip("no hard link across file systems: " + source_path)
     before = snapshot(folder)
-    seed_before = open(SEED, "rb").read()
+    seeds_before = [open(seed, "rb").read() for seed in SEEDS]
     values = {"OUT": out}
     values.update({r: str(folder / n) for r, n in roles.items()})
     result = kartovex(*[a.format(**values) for a in args])
@@ -125,7 +129,7 @@ def test_no_command_writes_over_an_input(inputs, tmp_path, command, role, source
     assert "write to another file" in result.stderr
     assert result.stdout == ""
     assert snapshot(folder) == before
-    assert open(SEED, "rb").read() == seed_before
+    assert [open(seed, "rb").read() for seed in SEEDS] == seeds_before
 
 
 def test_outputs_beside_the_inputs_are_still_written(inputs, tmp_path):
