@@ -139,6 +139,10 @@ int ConvertVector(const VectorConvertRequest& request)
     report.Format = HasExtension(request.Output, ".dgn") ? "dgn"
       : HasExtension(request.Output, ".vtp")             ? "vtp"
                                                          : "shapefile";
+    if (!design.Resolution.empty())
+    {
+      report.Details["resolution"] = design.Resolution;
+    }
     report.Records = CountRecords(data);
     report.Parts = data->GetNumberOfCells();
     report.Points = data->GetNumberOfPoints();

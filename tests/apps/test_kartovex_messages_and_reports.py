@@ -296,6 +296,9 @@ def test_convert_and_svg_json_report_what_was_written(tmp_path):
             assert report["files"] == [str(tmp_path / out)]
         if input_path == source:
             assert (report["records"], report["parts"]) == (100, 108)
+        if format_name == "dgn":
+            assert report["resolution"] in result.stderr + kartovex(
+                command, input_path, tmp_path / ("again" + out), *extra).stdout
     # An image: its size, bands, system and extent as GDAL reads the output.
     result = kartovex("convert", os.path.join(SAMPLE_DIR, "elevation.tif"), tmp_path / "e.tif",
                       "--json")
