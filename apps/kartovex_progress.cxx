@@ -86,6 +86,7 @@ public:
   bool Failed = false;
   bool Holding = false;
   bool Finished = false; // this run's full bar is drawn
+  int Runs = 0;          // runs started (a streamed step runs once a piece)
   std::shared_ptr<kartovex::RedrawClock> Clock;
 
   void Execute(vtkObject*, unsigned long event, void*) override
@@ -96,6 +97,7 @@ public:
       case vtkCommand::StartEvent:
         this->Failed = false;
         this->Finished = false;
+        ++this->Runs;
         if (!this->Holding)
         {
           this->Sink->Hold();
@@ -117,12 +119,12 @@ public:
         else
         {
           // The monitor's bar comes after: an aborted event is not drawn.
-          // The full bar is drawn once a run, other states when the
-          // interval has passed.
+          // A bar is redrawn when the interval has passed; the full bar of
+          // a step's first run always, once.
           const auto now = std::chrono::steady_clock::now();
           const bool full = this->Algorithm->GetProgress() >= 1.0;
           const bool due = !this->Clock->Drawn || now - this->Clock->Last >= RedrawInterval;
-          if (full ? this->Finished : !due)
+          if (full ? this->Finished || (this->Runs > 1 && !due) : !due)
           {
             this->SetAbortFlag(1);
           }

@@ -150,11 +150,13 @@ def test_progress_redraws_about_ten_times_a_second(tmp_path):
         status, output, _ = run_on_terminal("convert", tmp_path / "big.shp", tmp_path / out, *extra)
         seconds = time.monotonic() - start
         assert status == 0, output
-        runs = output.count("**** Process Time:")
-        # A redraw starts with a carriage return (a terminal ends lines with "\r\n").
+        # A redraw starts with a carriage return (a terminal ends lines with
+        # "\r\n"); each step may draw its first and its full bar besides.
         redraws = len(re.findall(r"\r(?!\n)", output))
-        assert runs >= 2
-        assert redraws <= runs + 10 * seconds + 2, (redraws, runs, seconds)
+        steps = set(re.findall(r"\r([^\r\n\[]+):\[", output))
+        assert len(steps) == 2, steps  # reading and writing
+        assert output.count("**** Process Time:") > (12 if extra else 1)
+        assert redraws <= 2 * len(steps) + 10 * seconds + 2, (redraws, seconds)
         assert "NumberOfPoints: 0 NumberOfCells: 0" not in output
         assert "Wrote " + str(tmp_path / out) in output
 
