@@ -50,12 +50,6 @@ namespace kartovex
 {
 namespace
 {
-// The side file of a Shapefile path: up to its last "." with extension.
-std::string SideFile(const std::string& path, const std::string& extension)
-{
-  const std::string::size_type dot = path.rfind('.');
-  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
-}
 
 struct ConvertOptions
 {
@@ -197,11 +191,11 @@ int ChoosePieces(const std::string& input)
 {
   std::error_code error;
   std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  if (error || !std::filesystem::exists(SideFile(input, ".shx"), error))
+  if (error || !std::filesystem::exists(vtkShapefileReader::FindSideFile(input, ".shx"), error))
   {
     return 1;
   }
-  const std::uintmax_t table = std::filesystem::file_size(SideFile(input, ".dbf"), error);
+  const std::uintmax_t table = std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".dbf"), error);
   if (!error)
   {
     bytes += table;

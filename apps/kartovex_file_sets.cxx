@@ -3,6 +3,9 @@
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 
+#include "vtkShapefileReader.h"
+#include "vtkShapefileWriter.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -72,8 +75,10 @@ std::vector<std::string> FilesRead(const std::string& path)
   const std::string base = BaseName(path);
   if (IsShapefile(path))
   {
+    // The reader's own choice, and every other spelling beside it.
     for (const char* extension : { ".shp", ".shx", ".dbf", ".prj", ".cpg" })
     {
+      files.push_back(vtkShapefileReader::FindSideFile(path, extension));
       AddSideFile(base, extension, files);
     }
   }
@@ -91,17 +96,16 @@ std::vector<std::string> FilesRead(const std::string& path)
 std::vector<std::string> FilesWritten(const std::string& path)
 {
   std::vector<std::string> files{ path };
-  const std::string base = BaseName(path);
   if (IsShapefile(path))
   {
     for (const char* extension : { ".shx", ".dbf", ".prj", ".cpg" })
     {
-      files.push_back(base + extension);
+      files.push_back(vtkShapefileWriter::GetSideFileName(path, extension));
     }
   }
   else if (IsGeoTIFF(path))
   {
-    files.push_back(base + ".tfw");
+    files.push_back(BaseName(path) + ".tfw");
   }
   return files;
 }

@@ -26,7 +26,8 @@ struct NamedInput
 std::vector<std::string> FilesRead(const std::string& path);
 
 // The files writing path creates or replaces: a Shapefile's .shp, .shx,
-// .dbf, .prj and .cpg, a GeoTIFF with its .tfw, else path itself.
+// .dbf, .prj and .cpg (named as the writer names them), a GeoTIFF with its
+// .tfw, else path itself.
 std::vector<std::string> FilesWritten(const std::string& path);
 
 // GDAL's seed file of 3D (threeD) or 2D design files, from which the tool
