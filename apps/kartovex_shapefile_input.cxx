@@ -28,13 +28,11 @@ const char* const RowCountMessage = "Number of cells don't match number of rows 
 // header of 100), -1 without one.
 long long RecordsByIndex(const std::string& path)
 {
-  const std::string::size_type dot = path.rfind('.');
   std::error_code error;
   const std::uintmax_t bytes =
-    std::filesystem::file_size(path.substr(0, dot) + ".shx", error);
+    std::filesystem::file_size(vtkShapefileReader::FindSideFile(path, ".shx"), error);
   return error || bytes < 100 ? -1 : static_cast<long long>((bytes - 100) / 8);
 }
-
 }
 
 std::string TableRowsError(const std::string& path, vtkDBaseReader* table,
