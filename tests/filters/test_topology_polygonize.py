@@ -17,6 +17,8 @@ import vtkKartovexPython as k
 SF = "/usr/lib/R/site-library/sf/shape"
 NC = os.path.join(SF, "nc.shp")
 OLINDA = os.path.join(SF, "olinda1.shp")
+# spData's New York tracts: boundaries whose faces have holes (6 in shapely's).
+NY8 = "/usr/lib/R/site-library/spData/shapes/NY8_utm18.shp"
 
 
 def lines_data(xy, lines):
@@ -210,9 +212,9 @@ def shared_arcs(xy, rings):
     return lines
 
 
-@pytest.fixture(params=[NC, OLINDA], ids=["nc", "olinda1"])
+@pytest.fixture(params=[NC, OLINDA, NY8], ids=["nc", "olinda1", "NY8"])
 def boundaries(request, capfd):
-    """(path, points, closed rings) of a polygon Shapefile of the sf package."""
+    """(path, points, closed rings) of a polygon Shapefile of R's sf or spData."""
     if not os.path.exists(request.param):
         pytest.skip(request.param + " is not installed")
     xy, rings = shapefile_rings(request.param)
