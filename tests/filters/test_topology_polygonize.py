@@ -168,6 +168,28 @@ def test_rings_crossing_or_touching_themselves_are_no_faces(xy, lines):
     assert len(ours) == len(theirs)
 
 
+SQUARE_AND_ISLAND = [(0, 0), (4, 0), (4, 4), (0, 4), (1, 1), (2, 1), (2, 2), (1, 2)]
+
+
+@pytest.mark.parametrize("xy, lines, free_end, faces", [
+    # A square of shared edges with a spike out of its corner (4, 0): the
+    # spike's tip is the one free end, reported once; the square is a face.
+    ([(0, 0), (4, 0), (4, 4), (0, 4), (6, -2)], [[0, 1], [1, 2], [2, 3], [3, 0], [1, 4]],
+     4, 1),
+    # An island's ring twice, from different points (a tract's hole and the
+    # outer ring of the tract inside it): the island comes twice, and twice
+    # as a hole of the square.
+    (SQUARE_AND_ISLAND, [[0, 1, 2, 3, 0], [4, 5, 6, 7, 4], [6, 7, 4, 5, 6]], None, 3),
+    # The same from one point: a node of four ends, as GEOS sees it too.
+    (SQUARE_AND_ISLAND, [[0, 1, 2, 3, 0], [4, 5, 6, 7, 4], [4, 5, 6, 7, 4]], None, 1),
+])
+def test_spikes_and_repeated_rings(xy, lines, free_end, faces, capfd):
+    capfd.readouterr()
+    free_ends = [tuple(map(float, xy[free_end]))] if free_end is not None else []
+    ours, theirs, _ = assert_same_faces(lines_data(xy, lines), capfd, free_ends)
+    assert len(ours) == len(theirs) == faces
+
+
 def test_islands_in_a_ring_of_many_points():
     # A circle of 200 points holding two islands; a third island lies in
     # the circle's box but outside it, by one of its corners.
