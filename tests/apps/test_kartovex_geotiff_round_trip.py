@@ -20,6 +20,12 @@ REAL = [
     "/usr/lib/R/site-library/terra/ex/meuse.tif",
     "/usr/lib/R/site-library/terra/ex/logo.tif",
     "/usr/lib/R/site-library/sf/tif/geomatrix.tif",
+    "/usr/lib/R/site-library/stars/tif/L7_ETMs.tif",
+    "/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif",
+    "/usr/lib/R/site-library/stars/tif/lc.tif",
+    "/usr/lib/R/site-library/stars/tif/na.tif",
+    "/usr/lib/R/site-library/spData/raster/elev.tif",
+    "/usr/lib/R/site-library/spData/raster/grain.tif",
     os.path.join(SAMPLE_DIR, "elevation.tif"),
 ]
 
