@@ -30,6 +30,7 @@ REAL = [
 ]
 
 UTM25S = (288776.3, 28.5, 0, 9120761.0, 0, -28.5)
+ALBERS = (3092415.0, 3000.0, 0, 59415.0, 0, -3000.0)
 
 
 def palette(entries):
@@ -69,6 +70,9 @@ FIXTURES = {
     # A projected system GDAL writes key by key (no code), as SIRGAS 2000 /
     # UTM zone 25S, which PROJ identifies as a single EPSG system.
     "user_defined_utm25s": (gdal.GDT_Float32, 1, [], "user:31985", None, 0, None),
+    # NAD83 / Conus Albers key by key under another name (as stars' lc.tif):
+    # PROJ finds EPSG:5070 only as equal in meaning, so no code is made up.
+    "albers_under_another_name": (gdal.GDT_Byte, 1, [], "renamed:5070", None, 0, None),
 }
 
 NUMPY = {gdal.GDT_Byte: np.uint8, gdal.GDT_UInt16: np.uint16, gdal.GDT_Int16: np.int16,
@@ -81,13 +85,17 @@ def make_fixture(path, name):
     width, height = 23, 17
     ds = gdal.GetDriverByName("GTiff").Create(path, width, height, bands, dtype, options)
     if system is not None:
-        ds.SetGeoTransform(UTM25S if system in (31985, "user:31985") else (5.0, 0.01, 0, 50.0, 0, -0.01))
+        code = int(str(system).split(":")[-1])
+        ds.SetGeoTransform(UTM25S if code == 31985 else ALBERS if code == 5070
+                           else (5.0, 0.01, 0, 50.0, 0, -0.01))
         srs = osr.SpatialReference()
-        srs.ImportFromEPSG(31985 if system == "user:31985" else system)
+        srs.ImportFromEPSG(code)
         wkt = srs.ExportToWkt()
-        if system == "user:31985":
+        if isinstance(system, str):
             # Without its authority nodes GDAL writes the system key by key.
             wkt = re.sub(r',AUTHORITY\["[^"]*","[^"]*"\]', "", wkt)
+        if str(system).startswith("renamed:"):
+            wkt = re.sub(r'^PROJCS\["[^"]*"', 'PROJCS["Albers Conical Equal Area"', wkt)
         ds.SetProjection(wkt)
     rows = np.arange(width * height).reshape(height, width)
     for b in range(bands):
@@ -201,11 +209,21 @@ def assert_info_shows_what_gdalinfo_shows(path):
         assert y.get("color_table_entries") == x.get("colorTable", {}).get("count")
     assert got["geo_transform"] == pytest.approx(want["geoTransform"], rel=1e-12, abs=1e-9)
     corners = want["cornerCoordinates"]
-    for key, gdal_key in (("upper_left", "upperLeft"), ("lower_left", "lowerLeft"),
-                          ("upper_right", "upperRight"), ("lower_right", "lowerRight"),
-                          ("center", "center")):
-        # gdalinfo rounds them to 7 decimals.
-        assert got["corner_coordinates"][key] == pytest.approx(corners[gdal_key], abs=1e-7)
+    g, (width, height) = want["geoTransform"], want["size"]
+    for key, gdal_key, (i, j) in (("upper_left", "upperLeft", (0, 0)),
+                                  ("lower_left", "lowerLeft", (0, height)),
+                                  ("upper_right", "upperRight", (width, 0)),
+                                  ("lower_right", "lowerRight", (width, height)),
+                                  ("center", "center", (width / 2, height / 2))):
+        # Unrounded, the corners are those of gdalinfo's geotransform.
+        exact = [g[0] + g[1] * i + g[2] * j, g[3] + g[4] * i + g[5] * j]
+        assert got["corner_coordinates"][key] == pytest.approx(exact, rel=1e-12, abs=1e-9)
+        # gdalinfo's JSON rounds them: to 7 decimals where they look like
+        # degrees, to 3 (millimetres) elsewhere; info gives them unrounded.
+        want_corner = corners[gdal_key]
+        degrees = abs(want_corner[0]) < 181 and abs(want_corner[1]) < 91
+        half_unit = 0.5e-7 if degrees else 0.5e-3
+        assert got["corner_coordinates"][key] == pytest.approx(want_corner, abs=half_unit * 1.0001)
     code = epsg_of(want)
     assert (got["coordinate_system"] or {}).get("epsg") == (int(code) if code else None)
     text = kartovex("info", path).stdout
