@@ -29,3 +29,6 @@ list(APPEND KARTOVEX_PRIVATE_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY})
 # The codecs call libtiff, libgeotiff and PROJ themselves: whoever links them
 # (the library, tests, benchmarks, fuzzers) links these after them.
 list(APPEND KARTOVEX_CODEC_LIBRARIES TIFF::TIFF ${GEOTIFF_LIBRARY} PROJ::proj)
+# GDAL's side file of metadata (<image>.aux.xml), merged into GDAL_METADATA.
+list(APPEND KARTOVEX_PRIVATE_SOURCES ${KARTOVEX_DIR}/GdalAuxiliaryMetadata.cxx)
+list(APPEND KARTOVEX_PRIVATE_HEADERS ${KARTOVEX_DIR}/GdalAuxiliaryMetadata.h)

@@ -121,12 +121,9 @@ SystemForKeys DescribeSystem(PJ* system)
       return result;
     }
   }
-  Object own(proj_create(context.get(), text));
-  if (!own)
-  {
-    return result;
-  }
-  if (const char* wkt = proj_as_wkt(context.get(), own.get(), PJ_WKT1_GDAL, nullptr))
+  // The system's own WKT keeps its names (of a file's system, as GDAL read
+  // them), so that the copy's system is the same, not only alike.
+  if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
   {
     result.Wkt = wkt;
   }

@@ -1,5 +1,6 @@
 #include "vtkTIFFReaderX.h"
 
+#include "GdalAuxiliaryMetadata.h"
 #include "GeoTiffPlacement.h"
 #include "TiffFileHandle.h"
 #include "TiffImageDecoder.h"
@@ -306,6 +307,12 @@ void vtkTIFFReaderX::ExecuteInformation()
   this->FileFormatKnown = 1;
   this->HasNoDataValue = layout.HasNoData ? 1 : 0;
   this->NoDataValue = layout.NoData;
+  std::string auxWarning;
+  layout.Metadata = kt::MergeAuxiliaryMetadata(layout.Metadata, this->InternalFileName, auxWarning);
+  if (!auxWarning.empty())
+  {
+    vtkWarningMacro(<< auxWarning);
+  }
   this->Internals->Layout = layout;
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.BitsPerSample <= 16 &&
@@ -446,6 +453,12 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
     }
     if (z == extent[4])
     {
+      // GDAL's side file of the slice, read (and reported) once for the
+      // first slice by the information step.
+      std::string auxWarning;
+      layout.Metadata = z == this->DataExtent[4]
+        ? this->Internals->Layout.Metadata
+        : kt::MergeAuxiliaryMetadata(layout.Metadata, name, auxWarning);
       AddSampleMeaning(image, scalars, layout, *this->Internals, palette);
     }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));

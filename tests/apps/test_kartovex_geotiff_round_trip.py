@@ -157,8 +157,11 @@ def assert_gdal_sees_the_same(source, copy, epsg="as input"):
         assert y["colorInterpretation"] == x["colorInterpretation"], x["band"]
         assert same_number(x.get("noDataValue"), y.get("noDataValue")), x["band"]
         assert y["checksum"] == x["checksum"], x["band"]
-        # Band metadata (GDAL_METADATA: statistics, descriptions) comes along.
+        # Band metadata (GDAL_METADATA, and GDAL's side file .aux.xml:
+        # statistics, descriptions, scales) comes along.
         assert y.get("metadata", {}).get("") == x.get("metadata", {}).get(""), x["band"]
+        for key in ("description", "offset", "scale", "unit"):
+            assert y.get(key) == x.get(key), (x["band"], key)
         assert ("colorTable" in y) == ("colorTable" in x)
         if "colorTable" in x:
             assert y["colorTable"]["count"] == x["colorTable"]["count"]
@@ -258,3 +261,56 @@ def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
         result = kartovex("convert", "-q", a, b)
         assert result.returncode == 0, result.stderr
     assert_gdal_sees_the_same(source, str(back))
+
+
+def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
+    source = str(tmp_path / "survey.tif")
+    make_fixture(source, "float64_bands")
+    ds = gdal.Open(source, gdal.GA_Update)
+    ds.SetMetadataItem("SOURCE", "sonar")
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "m")
+    ds = None
+    # What GDAL learns of a file it only reads goes to survey.tif.aux.xml,
+    # and shows over the file's own items.
+    ds = gdal.Open(source)
+    ds.SetMetadataItem("SURVEYOR", "R & D <north>")
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "ft")
+    ds.GetRasterBand(1).ComputeStatistics(False)
+    ds.GetRasterBand(2).SetDescription("depth")
+    ds.GetRasterBand(3).SetScale(0.5)
+    ds.GetRasterBand(3).SetUnitType("m")
+    ds = None
+    assert os.path.exists(source + ".aux.xml")
+    assert "STATISTICS_MEAN" in info(source)["bands"][0]["metadata"][""]
+    out = tmp_path / "copy.tif"
+    result = kartovex("convert", "-q", source, out)
+    assert result.returncode == 0, result.stderr
+    assert not os.path.exists(str(out) + ".aux.xml")
+    assert_gdal_sees_the_same(source, str(out))
+    assert info(str(out))["metadata"][""] == info(source)["metadata"][""]
+    assert info(str(out))["bands"][0]["metadata"][""]["UNITS"] == "ft"
+    # A window keeps the items but not the statistics of the whole image.
+    clipped = tmp_path / "window.tif"
+    result = kartovex("clip", "-q", source, clipped, "--bounds", "5.05", "5.15", "49.9", "49.98")
+    assert result.returncode == 0, result.stderr
+    band = info(str(clipped))["bands"][0]["metadata"][""]
+    assert band["UNITS"] == "ft" and not any(k.startswith("STATISTICS_") for k in band)
+    assert info(str(clipped))["bands"][1]["description"] == "depth"
+
+
+@pytest.mark.parametrize("side", ["<PAMDataset><PAMRasterBand band=", "\x00\xff" * 40, ""])
+def test_unreadable_gdal_side_files_are_left_aside(side, tmp_path):
+    source = str(tmp_path / "survey.tif")
+    make_fixture(source, "int16_tiled_nodata")
+    ds = gdal.Open(source, gdal.GA_Update)
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "m")
+    ds = None
+    with open(source + ".aux.xml", "w", encoding="latin-1") as f:
+        f.write(side)
+    out = tmp_path / "copy.tif"
+    result = kartovex("convert", source, out)
+    assert result.returncode == 0, result.stderr
+    if side:
+        assert "survey.tif.aux.xml" in result.stderr
+    assert info(str(out))["bands"][0]["metadata"][""] == {"UNITS": "m"}
+    assert_gdal_sees_the_same(source, str(out))
