@@ -73,9 +73,43 @@ void RecordError(vtkObject*, unsigned long, void* clientData, void* callData)
   }
 }
 
+// GDAL's side files nest a few elements deep (a table's rows and fields).
+// The parsed tree is freed recursively, so a text nested deeper than this
+// is refused before it is parsed (an estimate from the tags: one that nests
+// less is never refused).
+constexpr int MaxNesting = 64;
+
+bool ShallowEnough(const std::string& text)
+{
+  int depth = 0;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+  {
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if (next == '/')
+    {
+      --depth;
+    }
+    else if (next != '?' && next != '!')
+    {
+      const std::size_t end = text.find('>', at);
+      const bool empty = end != std::string::npos && end > at && text[end - 1] == '/';
+      if (!empty && ++depth > MaxNesting)
+      {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The root element of an XML text; null with the reason in error.
 vtkXMLDataElement* ParseXml(const std::string& text, std::string& error, vtkXMLDataParser* parser)
 {
+  if (!ShallowEnough(text))
+  {
+    error = "nested more than " + std::to_string(MaxNesting) + " elements deep";
+    return nullptr;
+  }
   vtkNew<vtkCallbackCommand> onError;
   onError->SetCallback(&RecordError);
   onError->SetClientData(&error);
@@ -270,6 +304,63 @@ std::string TagXml(const std::vector<Item>& items)
   }
   return xml + "</GDALMetadata>\n";
 }
+
+// An element and what it holds, as GDAL writes it.
+void PrintElement(vtkXMLDataElement* element, const std::string& indent, std::string& out)
+{
+  out += indent + "<" + element->GetName();
+  for (int i = 0; i < element->GetNumberOfAttributes(); ++i)
+  {
+    out += std::string(" ") + element->GetAttributeName(i) + "=\"" +
+      Escaped(element->GetAttributeValue(i)) + "\"";
+  }
+  if (element->GetNumberOfNestedElements() == 0)
+  {
+    out += ">" + Escaped(Text(element)) + "</" + element->GetName() + ">\n";
+    return;
+  }
+  out += ">\n";
+  for (int i = 0; i < element->GetNumberOfNestedElements(); ++i)
+  {
+    PrintElement(element->GetNestedElement(i), indent + "  ", out);
+  }
+  out += indent + "</" + element->GetName() + ">\n";
+}
+
+std::string ClassTables(vtkXMLDataElement* root)
+{
+  std::string bands;
+  if (!root->GetName() || std::strcmp(root->GetName(), "PAMDataset") != 0)
+  {
+    return bands;
+  }
+  for (int i = 0; i < root->GetNumberOfNestedElements(); ++i)
+  {
+    vtkXMLDataElement* band = root->GetNestedElement(i);
+    const char* bandNumber = band->GetAttribute("band");
+    if (!band->GetName() || std::strcmp(band->GetName(), "PAMRasterBand") != 0 || !bandNumber)
+    {
+      continue;
+    }
+    std::string parts;
+    for (int j = 0; j < band->GetNumberOfNestedElements(); ++j)
+    {
+      vtkXMLDataElement* part = band->GetNestedElement(j);
+      const char* name = part->GetName() ? part->GetName() : "";
+      if (std::strcmp(name, "CategoryNames") == 0 ||
+        std::strcmp(name, "GDALRasterAttributeTable") == 0)
+      {
+        PrintElement(part, "    ", parts);
+      }
+    }
+    if (!parts.empty())
+    {
+      bands += "  <PAMRasterBand band=\"" + Escaped(bandNumber) + "\">\n" + parts +
+        "  </PAMRasterBand>\n";
+    }
+  }
+  return bands.empty() ? bands : "<PAMDataset>\n" + bands + "</PAMDataset>\n";
+}
 }
 
 std::string AuxiliaryFileName(const std::string& imagePath)
@@ -277,39 +368,42 @@ std::string AuxiliaryFileName(const std::string& imagePath)
   return imagePath + ".aux.xml";
 }
 
-std::string MergeAuxiliaryMetadata(
+GdalAuxiliary ReadGdalAuxiliary(
   const std::string& tagXml, const std::string& imagePath, std::string& warning)
 {
+  GdalAuxiliary result;
+  result.Metadata = tagXml;
   const std::string auxPath = AuxiliaryFileName(imagePath);
   struct stat info;
   if (::stat(auxPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
   {
-    return tagXml;
+    return result;
   }
   if (info.st_size > MaxAuxiliaryBytes)
   {
-    warning = auxPath + " is larger than 16 MiB; its metadata is left aside";
-    return tagXml;
+    warning = auxPath + " is larger than 16 MiB; it is left aside";
+    return result;
   }
   std::ifstream file(auxPath, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!file && !file.eof())
   {
-    warning = auxPath + " cannot be read; its metadata is left aside";
-    return tagXml;
+    warning = auxPath + " cannot be read; it is left aside";
+    return result;
   }
   std::string error;
   vtkNew<vtkXMLDataParser> auxParser;
   vtkXMLDataElement* auxRoot = ParseXml(text, error, auxParser);
   if (!auxRoot)
   {
-    warning = auxPath + " is no GDAL side file (" + error + "); its metadata is left aside";
-    return tagXml;
+    warning = auxPath + " is no GDAL side file (" + error + "); it is left aside";
+    return result;
   }
+  result.ClassTables = ClassTables(auxRoot);
   const std::vector<Item> added = AuxiliaryItems(auxRoot);
   if (added.empty())
   {
-    return tagXml;
+    return result;
   }
   std::vector<Item> items;
   if (!tagXml.empty())
@@ -318,8 +412,9 @@ std::string MergeAuxiliaryMetadata(
     vtkXMLDataElement* tagRoot = ParseXml(tagXml, error, tagParser);
     if (!tagRoot)
     {
-      warning = "the GDAL_METADATA tag is no XML (" + error + "); " + auxPath + " is left aside";
-      return tagXml;
+      warning = "the GDAL_METADATA tag is no XML (" + error + "); the items of " + auxPath +
+        " are left aside";
+      return result;
     }
     items = TagItems(tagRoot);
   }
@@ -339,7 +434,8 @@ std::string MergeAuxiliaryMetadata(
       items.push_back(item);
     }
   }
-  return TagXml(items);
+  result.Metadata = TagXml(items);
+  return result;
 }
 }
 }

@@ -39,6 +39,7 @@ class vtkTIFFReaderXInternals
 public:
   kartovex::tiff::TiffImageLayout Layout;
   std::vector<unsigned short> Red, Green, Blue;
+  std::string ClassTables; // of GDAL's side file, for a copy's side file
 };
 
 namespace
@@ -69,7 +70,8 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
 {
   vtkFieldData* fields = image->GetFieldData();
   for (const char* name :
-    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "BitsPerSample" })
+    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "GDALAuxiliary",
+      "BitsPerSample" })
   {
     fields->RemoveArray(name);
   }
@@ -90,6 +92,13 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
     metadata->SetName("GDALMetadata");
     metadata->InsertNextValue(layout.Metadata);
     fields->AddArray(metadata);
+  }
+  if (!in.ClassTables.empty())
+  {
+    vtkNew<vtkStringArray> tables;
+    tables->SetName("GDALAuxiliary");
+    tables->InsertNextValue(in.ClassTables);
+    fields->AddArray(tables);
   }
   if (layout.Mode == kt::DecodeMode::Direct && layout.BitsPerSample < 8)
   {
@@ -308,12 +317,17 @@ void vtkTIFFReaderX::ExecuteInformation()
   this->HasNoDataValue = layout.HasNoData ? 1 : 0;
   this->NoDataValue = layout.NoData;
   std::string auxWarning;
-  layout.Metadata = kt::MergeAuxiliaryMetadata(layout.Metadata, this->InternalFileName, auxWarning);
+  const kt::GdalAuxiliary aux =
+    kt::ReadGdalAuxiliary(layout.Metadata, this->InternalFileName, auxWarning);
   if (!auxWarning.empty())
   {
     vtkWarningMacro(<< auxWarning);
   }
+  layout.Metadata = aux.Metadata;
   this->Internals->Layout = layout;
+  // Class tables describe the stored values, not the colours of an
+  // expanded palette.
+  this->Internals->ClassTables = layout.Mode == kt::DecodeMode::Palette ? "" : aux.ClassTables;
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.BitsPerSample <= 16 &&
     TIFFGetField(file.Get(), TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
@@ -458,7 +472,7 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
       std::string auxWarning;
       layout.Metadata = z == this->DataExtent[4]
         ? this->Internals->Layout.Metadata
-        : kt::MergeAuxiliaryMetadata(layout.Metadata, name, auxWarning);
+        : kt::ReadGdalAuxiliary(layout.Metadata, name, auxWarning).Metadata;
       AddSampleMeaning(image, scalars, layout, *this->Internals, palette);
     }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));

@@ -148,7 +148,24 @@ def same_number(a, b):
     return a == pytest.approx(b, rel=1e-15)
 
 
+def class_tables(path):
+    """Each band's category names and raster attribute table as GDAL reads them."""
+    ds = gdal.Open(path)
+    tables = []
+    for i in range(ds.RasterCount):
+        band = ds.GetRasterBand(i + 1)
+        rat = band.GetDefaultRAT()
+        rows = None
+        if rat is not None:
+            rows = [[rat.GetNameOfCol(c) for c in range(rat.GetColumnCount())]]
+            rows += [[rat.GetValueAsString(r, c) for c in range(rat.GetColumnCount())]
+                     for r in range(rat.GetRowCount())]
+        tables.append((band.GetCategoryNames(), rows))
+    return tables
+
+
 def assert_gdal_sees_the_same(source, copy, epsg="as input"):
+    assert class_tables(copy) == class_tables(source)
     a, b = info(source), info(copy)
     assert b["size"] == a["size"]
     assert len(b["bands"]) == len(a["bands"])
@@ -229,6 +246,10 @@ def assert_info_shows_what_gdalinfo_shows(path):
         assert got["corner_coordinates"][key] == pytest.approx(want_corner, abs=half_unit * 1.0001)
     code = epsg_of(want)
     assert (got["coordinate_system"] or {}).get("epsg") == (int(code) if code else None)
+    wkt = want.get("coordinateSystem", {}).get("wkt")
+    if wkt and not osr.SpatialReference(wkt).IsLocal():
+        # The system's name as the file gives it (GDAL's reading of the keys).
+        assert got["coordinate_system"]["name"] == osr.SpatialReference(wkt).GetName()
     text = kartovex("info", path).stdout
     assert "Corner Coordinates:" in text and "Upper Left  (" in text
     for b in got["bands"]:
@@ -279,14 +300,24 @@ def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
     ds.GetRasterBand(2).SetDescription("depth")
     ds.GetRasterBand(3).SetScale(0.5)
     ds.GetRasterBand(3).SetUnitType("m")
+    # Class names, which only the side file holds (GDAL writes them there).
+    ds.GetRasterBand(2).SetCategoryNames(["sand & silt", "<clay>"])
+    rat = gdal.RasterAttributeTable()
+    rat.CreateColumn("Value", gdal.GFT_Integer, gdal.GFU_MinMax)
+    rat.CreateColumn("Class", gdal.GFT_String, gdal.GFU_Name)
+    for row, (value, name) in enumerate([(0, "Open Water"), (11, "Forest \"old\"")]):
+        rat.SetValueAsInt(row, 0, value)
+        rat.SetValueAsString(row, 1, name)
+    ds.GetRasterBand(3).SetDefaultRAT(rat)
     ds = None
     assert os.path.exists(source + ".aux.xml")
     assert "STATISTICS_MEAN" in info(source)["bands"][0]["metadata"][""]
+    assert class_tables(source)[2][1][2] == ["11", 'Forest "old"']
     out = tmp_path / "copy.tif"
     result = kartovex("convert", "-q", source, out)
     assert result.returncode == 0, result.stderr
-    assert not os.path.exists(str(out) + ".aux.xml")
     assert_gdal_sees_the_same(source, str(out))
+    assert class_tables(str(out))[1][0] == ["sand & silt", "<clay>"]
     assert info(str(out))["metadata"][""] == info(source)["metadata"][""]
     assert info(str(out))["bands"][0]["metadata"][""]["UNITS"] == "ft"
     # A window keeps the items but not the statistics of the whole image.
@@ -296,6 +327,25 @@ def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
     band = info(str(clipped))["bands"][0]["metadata"][""]
     assert band["UNITS"] == "ft" and not any(k.startswith("STATISTICS_") for k in band)
     assert info(str(clipped))["bands"][1]["description"] == "depth"
+    assert class_tables(str(clipped)) == class_tables(source)
+    # Through VTK's image files and back, the side file's parts come along.
+    vti, back = tmp_path / "step.vti", tmp_path / "back.tif"
+    for a, b in ((source, vti), (vti, back)):
+        result = kartovex("convert", "-q", a, b)
+        assert result.returncode == 0, result.stderr
+    assert_gdal_sees_the_same(source, str(back))
+
+
+def test_a_side_file_left_from_an_earlier_image_goes(tmp_path):
+    source, out = str(tmp_path / "plain.tif"), str(tmp_path / "copy.tif")
+    make_fixture(source, "int16_tiled_nodata")
+    with open(out + ".aux.xml", "w") as f:
+        f.write('<PAMDataset><PAMRasterBand band="1"><Description>old</Description>'
+                '<CategoryNames><Category>old</Category></CategoryNames></PAMRasterBand></PAMDataset>')
+    result = kartovex("convert", "-q", source, out)
+    assert result.returncode == 0, result.stderr
+    assert not os.path.exists(out + ".aux.xml")
+    assert_gdal_sees_the_same(source, out)
 
 
 @pytest.mark.parametrize("side", ["<PAMDataset><PAMRasterBand band=", "\x00\xff" * 40, ""])
