@@ -273,15 +273,20 @@ def test_info_of_gdal_made_geotiffs_shows_what_gdalinfo_shows(name, tmp_path):
     assert_info_shows_what_gdalinfo_shows(source)
 
 
-@pytest.mark.parametrize("name", ["land_cover_palette", "six_bands_utm25s", "float64_dem", "rgba"])
-def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
-    source = str(tmp_path / (name + ".tif"))
-    make_fixture(source, name)
+def through_vti(source, tmp_path):
+    """source converted to VTK's image file and back to GeoTIFF."""
     vti, back = tmp_path / "step.vti", tmp_path / "back.tif"
     for a, b in ((source, vti), (vti, back)):
         result = kartovex("convert", "-q", a, b)
         assert result.returncode == 0, result.stderr
-    assert_gdal_sees_the_same(source, str(back))
+    return str(back)
+
+
+@pytest.mark.parametrize("name", ["land_cover_palette", "six_bands_utm25s", "float64_dem", "rgba"])
+def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
+    source = str(tmp_path / (name + ".tif"))
+    make_fixture(source, name)
+    assert_gdal_sees_the_same(source, through_vti(source, tmp_path))
 
 
 def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
@@ -329,11 +334,7 @@ def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
     assert info(str(clipped))["bands"][1]["description"] == "depth"
     assert class_tables(str(clipped)) == class_tables(source)
     # Through VTK's image files and back, the side file's parts come along.
-    vti, back = tmp_path / "step.vti", tmp_path / "back.tif"
-    for a, b in ((source, vti), (vti, back)):
-        result = kartovex("convert", "-q", a, b)
-        assert result.returncode == 0, result.stderr
-    assert_gdal_sees_the_same(source, str(back))
+    assert_gdal_sees_the_same(source, through_vti(source, tmp_path))
 
 
 def test_a_side_file_left_from_an_earlier_image_goes(tmp_path):
