@@ -262,7 +262,7 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
   }
   writer->SetCompressionToLZW();
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   writer->Write();
   if (writer->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)

@@ -10,6 +10,7 @@
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkCommand.h"
+#include "vtkCompositeDataPipeline.h"
 #include "vtkDemandDrivenPipeline.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
@@ -323,6 +324,44 @@ public:
   vtkIdType Cells = 0;         // cells of the pieces surveyed
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
+
+namespace
+{
+// The writer asks the pipeline to go on after each piece but the last; a
+// piece that fails upstream never reaches the writer, which then cannot
+// take that back, and the pipeline would ask for the failing piece
+// forever. This executive stops the loop at the first failed update.
+class StopAtFailedPiece : public vtkCompositeDataPipeline
+{
+public:
+  static StopAtFailedPiece* New();
+  vtkTypeMacro(StopAtFailedPiece, vtkCompositeDataPipeline);
+
+protected:
+  StopAtFailedPiece() = default;
+
+  int UpdateData(int outputPort) override
+  {
+    const int done = this->Superclass::UpdateData(outputPort);
+    if (!done)
+    {
+      this->ContinueExecuting = 0;
+    }
+    return done;
+  }
+};
+vtkStandardNewMacro(StopAtFailedPiece);
+}
+
+vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
+{
+  // An application's own kind of executive (ParaView sets one) is kept.
+  if (vtkAlgorithm::DefaultExecutivePrototype)
+  {
+    return this->Superclass::CreateDefaultExecutive();
+  }
+  return StopAtFailedPiece::New();
+}
 
 std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
 {
