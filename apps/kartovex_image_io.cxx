@@ -6,6 +6,8 @@
 #include "kartovex_progress.h"
 #include "kartovex_xml_output.h"
 
+#include "ProjDatabase.h"
+
 #include "vtkDataArray.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
@@ -89,22 +91,7 @@ std::string ProjText(vtkCoordinateSystem* system)
   {
     return "";
   }
-  PJ_CONTEXT* context = proj_context_create();
-  if (!context)
-  {
-    return "";
-  }
-  proj_log_level(context, PJ_LOG_NONE);
-  const char* text = proj_as_proj_string(context, projection, PJ_PROJ_4, nullptr);
-  std::string result = text ? text : "";
-  proj_context_destroy(context);
-  const std::string suffix = " +type=crs";
-  if (result.size() > suffix.size() &&
-    result.compare(result.size() - suffix.size(), suffix.size(), suffix) == 0)
-  {
-    result.erase(result.size() - suffix.size());
-  }
-  return result;
+  return kartovex_proj::ProjText(nullptr, projection);
 }
 
 namespace

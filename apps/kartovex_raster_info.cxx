@@ -4,6 +4,7 @@
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 
+#include "ProjDatabase.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkGeoTIFFReader.h"
@@ -211,12 +212,6 @@ SystemName NameSystem(vtkCoordinateSystem* system)
   {
     return result;
   }
-  PJ_CONTEXT* context = proj_context_create();
-  if (!context)
-  {
-    return result;
-  }
-  proj_log_level(context, PJ_LOG_NONE);
   const char* authority = proj_get_id_auth_name(projection, 0);
   const char* id = proj_get_id_code(projection, 0);
   if (authority && id && std::strcmp(authority, "EPSG") == 0)
@@ -227,17 +222,7 @@ SystemName NameSystem(vtkCoordinateSystem* system)
   {
     result.Name = ownName;
   }
-  if (const char* text = proj_as_proj_string(context, projection, PJ_PROJ_4, nullptr))
-  {
-    result.Proj = text;
-  }
-  proj_context_destroy(context);
-  const std::string suffix = " +type=crs";
-  if (result.Proj.size() > suffix.size() &&
-    result.Proj.compare(result.Proj.size() - suffix.size(), suffix.size(), suffix) == 0)
-  {
-    result.Proj.erase(result.Proj.size() - suffix.size());
-  }
+  result.Proj = kartovex_proj::ProjText(nullptr, projection);
   return result;
 }
 

@@ -1,10 +1,10 @@
 #include "kartovex_shapefile_input.h"
 
-#include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_table_input.h"
 
+#include "CatalogueTables.h"
 #include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
@@ -147,7 +147,7 @@ ShapefileCoordinateSystem DescribeCoordinateSystem(vtkShapefileReader* reader)
   }
   const char* text = cs->GetESRICoordinateSystemString();
   described.Text = text ? text : "";
-  described.Name = EsriName(text);
+  described.Name = kartovex_catalogue::NameOfText(text);
   described.Code = cs->GetESRICoordinateSystemId();
   // The reader builds the system right after reading the .prj (from the
   // catalogue, or from PROJ's reading of a text the catalogue does not name):

@@ -1,57 +1,13 @@
 #include "kartovex_system_text.h"
 
-#include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 
+#include "CatalogueTables.h"
+#include "UserSystemText.h"
 #include "vtkESRICoordinateSystem.h"
-
-#include <cctype>
-#include <cstdlib>
 
 namespace kartovex
 {
-namespace
-{
-// The number of "N", "EPSG:N" or "ESRI:N" (prefix in any case), else -1.
-int CodeOf(const std::string& text)
-{
-  std::string digits = text;
-  const std::string::size_type colon = text.find(':');
-  if (colon != std::string::npos)
-  {
-    std::string authority = text.substr(0, colon);
-    for (char& c : authority)
-    {
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    if (authority != "EPSG" && authority != "ESRI")
-    {
-      return -1;
-    }
-    digits = text.substr(colon + 1);
-  }
-  if (digits.empty() || digits.size() > 9)
-  {
-    return -1;
-  }
-  for (char c : digits)
-  {
-    if (!std::isdigit(static_cast<unsigned char>(c)))
-    {
-      return -1;
-    }
-  }
-  return std::atoi(digits.c_str());
-}
-
-bool IsWellKnownText(const std::string& text)
-{
-  const std::string::size_type first = text.find_first_not_of(" \t\r\n");
-  return first != std::string::npos &&
-    (text.compare(first, 6, "PROJCS") == 0 || text.compare(first, 6, "GEOGCS") == 0);
-}
-}
-
 bool MakeSystem(
   bool byCode, int code, const std::string& proj, NamedSystem& named, Messages& messages)
 {
@@ -61,7 +17,7 @@ bool MakeSystem(
     messages.Watch(esri);
     esri->SetESRICoordinateSystemId(code);
     const bool built = esri->Build() != 0;
-    const std::string name = EsriName(esri->GetESRICoordinateSystemString());
+    const std::string name = kartovex_catalogue::NameOfText(esri->GetESRICoordinateSystemString());
     const std::string number = std::to_string(code);
     if (!built)
     {
@@ -91,12 +47,32 @@ bool MakeSystem(
 bool MakeSystemFromText(
   const std::string& option, const std::string& text, NamedSystem& named, Messages& messages)
 {
-  const int code = CodeOf(text);
-  if (code >= 0)
+  const kartovex_proj::UserSystemText read = kartovex_proj::ReadUserSystemText(text);
+  using Kind = kartovex_proj::UserTextKind;
+  if (read.Kind == Kind::Code)
   {
-    return MakeSystem(true, code, "", named, messages);
+    return MakeSystem(true, read.Code, "", named, messages);
   }
-  if (!IsWellKnownText(text))
+  if (read.Kind == Kind::ProjJson || read.Kind == Kind::Other ||
+    (read.Kind == Kind::WellKnownText && !read.Esri))
+  {
+    // OGC's WKT 2, PROJJSON or a name PROJ knows: built from the PROJ
+    // parameters of the system PROJ reads.
+    std::string why;
+    const std::string parameters = kartovex_proj::UserTextParameters(nullptr, read.Text, &why);
+    if (parameters.empty())
+    {
+      messages.Error(option + ": " + why);
+      return false;
+    }
+    if (!MakeSystem(false, 0, parameters, named, messages))
+    {
+      return false;
+    }
+    named.Description = "'" + read.Text + "'";
+    return true;
+  }
+  if (read.Kind != Kind::WellKnownText)
   {
     return MakeSystem(false, 0, text, named, messages);
   }
@@ -105,7 +81,7 @@ bool MakeSystemFromText(
   auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
   messages.Watch(esri);
   esri->SetESRICoordinateSystemString(text.c_str());
-  const std::string name = EsriName(text.c_str());
+  const std::string name = kartovex_catalogue::NameOfText(text.c_str());
   if (!esri->Build())
   {
     messages.Error(option + ": " + (name.empty() ? std::string("the text") : name) +

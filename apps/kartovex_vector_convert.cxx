@@ -1,7 +1,6 @@
 #include "kartovex_vector_convert.h"
 
 #include "kartovex_command.h"
-#include "kartovex_esri_name.h"
 #include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
@@ -11,6 +10,7 @@
 #include "kartovex_vector_io.h"
 #include "kartovex_write_report.h"
 
+#include "CatalogueTables.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkPolyData.h"
 #include "vtkSmartPointer.h"
@@ -25,7 +25,7 @@ namespace
 // The name in a system's ESRI text, else "unnamed".
 std::string SystemName(vtkCoordinateSystem* system)
 {
-  const std::string name = EsriName(system->GetESRIString());
+  const std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
   return name.empty() ? "unnamed" : name;
 }
 

@@ -1,9 +1,9 @@
 #include "kartovex_write_report.h"
 
-#include "kartovex_esri_name.h"
 #include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
 
+#include "CatalogueTables.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkNew.h"
@@ -35,7 +35,7 @@ nlohmann::ordered_json EsriSystemJson(const std::string& esriText)
   system->SetESRICoordinateSystemString(esriText.c_str());
   system->Build();
   const int code = system->GetESRICoordinateSystemId();
-  return { { "name", EsriName(esriText.c_str()) },
+  return { { "name", kartovex_catalogue::NameOfText(esriText.c_str()) },
     { "code", code > 0 ? nlohmann::ordered_json(code) : nlohmann::ordered_json(nullptr) },
     { "esri_text", esriText } };
 }

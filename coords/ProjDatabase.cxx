@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace kartovex_proj
 {
@@ -69,14 +71,24 @@ PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text)
   }
 }
 
+std::string ProjText(PJ_CONTEXT* ctx, const PJ* crs)
+{
+  ContextOrOwn context(ctx);
+  const char* text =
+    crs && context.Get() ? proj_as_proj_string(context.Get(), crs, PJ_PROJ_4, nullptr) : nullptr;
+  std::string result = text ? text : "";
+  const std::string suffix = " +type=crs";
+  if (result.size() >= suffix.size() &&
+    result.compare(result.size() - suffix.size(), suffix.size(), suffix) == 0)
+  {
+    result.erase(result.size() - suffix.size());
+  }
+  return result;
+}
+
 std::string ParameterText(PJ_CONTEXT* ctx, const PJ* crs)
 {
-  const char* text = crs ? proj_as_proj_string(ctx, crs, PJ_PROJ_4, nullptr) : nullptr;
-  if (!text)
-  {
-    return std::string();
-  }
-  std::istringstream words(text);
+  std::istringstream words(ProjText(ctx, crs));
   std::string word;
   std::string result;
   while (words >> word)
@@ -94,21 +106,21 @@ std::string ParameterText(PJ_CONTEXT* ctx, const PJ* crs)
   return result;
 }
 
+std::string CrsDefinition(const std::string& parameters)
+{
+  const bool spaced = !parameters.empty() && parameters.back() == ' ';
+  return parameters + (spaced ? "" : " ") + "+type=crs";
+}
+
 std::string EsriText(PJ_CONTEXT* ctx, const PJ* crs)
 {
-  if (!crs)
+  ContextOrOwn context(ctx);
+  if (!crs || !context.Get())
   {
     return std::string();
   }
-  std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> own(nullptr, proj_context_destroy);
-  if (!ctx)
-  {
-    own.reset(proj_context_create());
-    ctx = own.get();
-    proj_log_level(ctx, PJ_LOG_NONE);
-  }
   const char* const options[] = { "MULTILINE=NO", nullptr };
-  const char* text = proj_as_wkt(ctx, crs, PJ_WKT1_ESRI, options);
+  const char* text = proj_as_wkt(context.Get(), crs, PJ_WKT1_ESRI, options);
   return text ? std::string(text) : std::string();
 }
 
@@ -151,15 +163,52 @@ bool MayBeIdentified(PJ_CONTEXT* ctx, const PJ* crs)
   }
   return false;
 }
-}
 
-int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority)
+// The code a CRS carries itself under database, or 0.
+int CarriedCode(const PJ* crs, const char* database)
 {
-  if (!crs || !MayBeIdentified(ctx, crs))
+  const char* name = proj_get_id_auth_name(crs, 0);
+  const char* code = proj_get_id_code(crs, 0);
+  if (!name || !code || std::string(name) != database || !IsCatalogueType(crs))
   {
     return 0;
   }
-  for (const char* name : { "EPSG", "ESRI" })
+  char* end = nullptr;
+  const long number = std::strtol(code, &end, 10);
+  return *code && *end == '\0' && number > 0 && number <= 999999999 ? static_cast<int>(number)
+                                                                      : 0;
+}
+}
+
+int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const char* database)
+{
+  if (!crs)
+  {
+    return 0;
+  }
+  const char* const both[] = { "EPSG", "ESRI" };
+  const char* const one[] = { database };
+  const auto names = database ? std::vector<const char*>(one, one + 1)
+                              : std::vector<const char*>(both, both + 2);
+  const auto named = [authority](const char* name, int code) {
+    if (authority)
+    {
+      *authority = std::string(name) + ":" + std::to_string(code);
+    }
+    return code;
+  };
+  for (const char* name : names)
+  {
+    if (const int carried = CarriedCode(crs, name))
+    {
+      return named(name, carried);
+    }
+  }
+  if (!MayBeIdentified(ctx, crs))
+  {
+    return 0;
+  }
+  for (const char* name : names)
   {
     int* confidence = nullptr;
     PJ_OBJ_LIST* matches = proj_identify(ctx, crs, name, nullptr, &confidence);
@@ -173,23 +222,19 @@ int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority)
         continue;
       }
       PJ* match = proj_list_get(ctx, matches, i);
-      const char* code = match ? proj_get_id_code(match, 0) : nullptr;
-      if (code && match && IsCatalogueType(match))
+      const int code = match ? CarriedCode(match, name) : 0;
+      if (code > 0)
       {
         ++full;
-        found = std::atoi(code);
+        found = code;
       }
       proj_destroy(match);
     }
     proj_int_list_destroy(confidence);
     proj_list_destroy(matches);
-    if (full == 1 && found > 0)
+    if (full == 1)
     {
-      if (authority)
-      {
-        *authority = std::string(name) + ":" + std::to_string(found);
-      }
-      return found;
+      return named(name, found);
     }
     if (full > 1)
     {

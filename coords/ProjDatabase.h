@@ -1,15 +1,39 @@
-// What the coordinate systems ask of PROJ's own database: a CRS by its
-// authority code, the PROJ and ESRI texts of a CRS, and the code PROJ
-// identifies a CRS with. Internal to the library.
+// What the library asks of PROJ's own database, for every folder (raster/,
+// the tool and the ParaView plugin too): a CRS by its authority code, the
+// PROJ and ESRI texts of a CRS, and the code of a CRS by one identification
+// rule. Internal to the library.
 #ifndef ProjDatabase_h
 #define ProjDatabase_h
 
+#include <memory>
 #include <string>
 
 #include <proj.h>
 
 namespace kartovex_proj
 {
+// The context given, else a silent one of its own for the call.
+class ContextOrOwn
+{
+public:
+  explicit ContextOrOwn(PJ_CONTEXT* given)
+    : Own(given ? nullptr : proj_context_create(), proj_context_destroy)
+    , Context(given ? given : Own.get())
+  {
+    if (this->Own)
+    {
+      proj_log_level(this->Own.get(), PJ_LOG_NONE);
+    }
+  }
+  ContextOrOwn(const ContextOrOwn&) = delete;
+  ContextOrOwn& operator=(const ContextOrOwn&) = delete;
+  PJ_CONTEXT* Get() const { return this->Context; }
+
+private:
+  std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> Own;
+  PJ_CONTEXT* Context;
+};
+
 /**
  * The CRS of a catalogue code in PROJ's database: EPSG's geographic 2D or
  * projected CRS of that number, else ESRI's (the order the catalogue was made
@@ -28,10 +52,23 @@ PJ* CreateByCode(PJ_CONTEXT* ctx, int code, std::string* authority);
 PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text);
 
 /**
- * The PROJ parameter text of a CRS (without +no_defs and +type=crs), or the
+ * PROJ's text of a CRS as PROJ strings show a system (gdalinfo's "PROJ.4"
+ * line): its PROJ.4 form without the +type=crs PROJ adds, or the empty text
+ * when PROJ cannot write one. A null context uses a context of its own.
+ */
+std::string ProjText(PJ_CONTEXT* ctx, const PJ* crs);
+
+/**
+ * The PROJ parameter text of a CRS (ProjText without +no_defs), or the
  * empty text when PROJ cannot write one.
  */
 std::string ParameterText(PJ_CONTEXT* ctx, const PJ* crs);
+
+/**
+ * The definition proj_create() takes for PROJ parameters: the parameters with
+ * +type=crs, so that PROJ reads them as a CRS, not as an operation.
+ */
+std::string CrsDefinition(const std::string& parameters);
 
 /**
  * The one-line ESRI well-known text of a CRS, or the empty text when PROJ
@@ -40,11 +77,18 @@ std::string ParameterText(PJ_CONTEXT* ctx, const PJ* crs);
 std::string EsriText(PJ_CONTEXT* ctx, const PJ* crs);
 
 /**
- * The EPSG (else ESRI) code that PROJ identifies the CRS with at full
- * confidence, when exactly one code does; 0 otherwise. authority (if given)
- * receives "EPSG:<code>" or "ESRI:<code>".
+ * The code of a CRS, by the library's one identification rule: the code the
+ * CRS carries itself (built from a code, or WKT with an authority node), else
+ * the one code PROJ's proj_identify gives full confidence (100%: the same
+ * system under the same name). A system of the same meaning under another name
+ * (70% and less) gets no code, as GDAL gives it none, nor does one that
+ * several codes fit at 100%. Only geographic 2D and projected systems of the
+ * database's are codes. The authorities are EPSG, then ESRI; a database (if
+ * given, "EPSG" or "ESRI") asks that one only. 0 when there is no code;
+ * authority (if given) receives "EPSG:<code>" or "ESRI:<code>".
  */
-int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority);
+int IdentifiedCode(
+  PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const char* database = nullptr);
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "vtkCoordinateSystem.h"
 
+#include "ProjDatabase.h"
 #include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
@@ -152,7 +153,7 @@ int vtkCoordinateSystem::Build()
 
   if (!projection && code == 0)
   {
-    const std::string definition = composed + " +type=crs";
+    const std::string definition = kartovex_proj::CrsDefinition(composed);
     projection = proj_create(in.Context, definition.c_str());
     if (projection && !proj_is_crs(projection))
     {

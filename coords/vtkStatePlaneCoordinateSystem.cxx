@@ -1,5 +1,6 @@
 #include "vtkStatePlaneCoordinateSystem.h"
 
+#include "ProjDatabase.h"
 #include "StatePlaneZoneTables.h"
 #include "vtkCoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
@@ -125,7 +126,7 @@ int vtkStatePlaneCoordinateSystem::Build()
     if (at != std::string::npos)
     {
       definition.replace(at, 10, "+units=us-ft ");
-      in.SetSource({ definition + "+type=crs" }, composed);
+      in.SetSource({ kartovex_proj::CrsDefinition(definition) }, composed);
       return this->Superclass::Build();
     }
   }

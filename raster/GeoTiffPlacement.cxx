@@ -1,6 +1,7 @@
 #include "GeoTiffPlacement.h"
 
 #include "GdalGeoTiffSrs.h"
+#include "ProjDatabase.h"
 
 #include <geotiff/geo_normalize.h>
 #include <geotiff/geotiff.h>
@@ -204,25 +205,9 @@ GeoKeys::~GeoKeys()
 
 std::string ProjTextOf(pj_ctx* context, const char* definition)
 {
-  std::string text;
   PJ* crs = proj_create(context, definition);
-  if (!crs)
-  {
-    return text;
-  }
-  if (const char* proj = proj_as_proj_string(context, crs, PJ_PROJ_4, nullptr))
-  {
-    text = proj;
-  }
+  const std::string text = kartovex_proj::ParameterText(context, crs);
   proj_destroy(crs);
-  for (const char* drop : { " +type=crs", " +no_defs" })
-  {
-    const std::size_t at = text.find(drop);
-    if (at != std::string::npos)
-    {
-      text.erase(at, std::strlen(drop));
-    }
-  }
   return text;
 }
 
@@ -403,34 +388,11 @@ int GeoKeys::ReadEpsgCode(const std::string& wkt) const
   {
     return 0;
   }
+  // Else by the library's one rule: PROJ's one full identification.
   PJ* crs = proj_create(this->Context, wkt.c_str());
-  if (!crs)
-  {
-    return 0;
-  }
-  int found = 0, sure = 0;
-  int* confidence = nullptr;
-  if (PJ_OBJ_LIST* candidates = proj_identify(this->Context, crs, "EPSG", nullptr, &confidence))
-  {
-    for (int i = 0; i < proj_list_get_count(candidates); ++i)
-    {
-      if (confidence[i] != 100)
-      {
-        continue;
-      }
-      ++sure;
-      if (PJ* candidate = proj_list_get(this->Context, candidates, i))
-      {
-        const char* id = proj_get_id_code(candidate, 0);
-        found = id ? std::atoi(id) : 0;
-        proj_destroy(candidate);
-      }
-    }
-    proj_list_destroy(candidates);
-    proj_int_list_destroy(confidence);
-  }
+  const int found = crs ? kartovex_proj::IdentifiedCode(this->Context, crs, nullptr, "EPSG") : 0;
   proj_destroy(crs);
-  return sure == 1 ? found : 0;
+  return found;
 }
 
 bool GeoKeys::WritePlacement(const RasterPlacement& p)

@@ -83,9 +83,9 @@ public:
   /**
    * The EPSG code of the coordinate system: ProjectedCSTypeGeoKey of a
    * projected system or GeographicTypeGeoKey of a geographic one when they
-   * name a code, else PROJ's identification of wkt (GDAL's reading of the
-   * keys) when exactly one EPSG system matches it fully (name and meaning);
-   * 0 when there is none.
+   * name a code, else the code of wkt (GDAL's reading of the keys) by the
+   * library's one identification rule (kartovex_proj::IdentifiedCode, EPSG
+   * only); 0 when there is none.
    */
   int ReadEpsgCode(const std::string& wkt) const;
 

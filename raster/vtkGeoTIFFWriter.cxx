@@ -1,6 +1,7 @@
 #include "vtkGeoTIFFWriter.h"
 
 #include "GeoTiffPlacement.h"
+#include "ProjDatabase.h"
 #include "TiffFileHandle.h"
 #include "WorldFileText.h"
 
@@ -14,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 
 vtkStandardNewMacro(vtkGeoTIFFWriter);
 
@@ -42,45 +42,6 @@ struct SystemForKeys
   std::string ProjText;
 };
 
-bool IsKeyedType(const PJ* system)
-{
-  const PJ_TYPE type = proj_get_type(system);
-  return type == PJ_TYPE_PROJECTED_CRS || type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
-}
-
-// The one EPSG system PROJ identifies the system with at full confidence
-// (name and meaning); null when there is none or several. A system of the
-// same meaning under another name (70%) is no such system: it keeps no code
-// it did not have, as GDAL gives it none.
-Object FullyIdentified(PJ_CONTEXT* context, PJ* system)
-{
-  Object found;
-  int full = 0;
-  int* confidence = nullptr;
-  PJ_OBJ_LIST* candidates = proj_identify(context, system, "EPSG", nullptr, &confidence);
-  if (!candidates)
-  {
-    return found;
-  }
-  const int count = proj_list_get_count(candidates);
-  for (int i = 0; i < count; ++i)
-  {
-    if (confidence[i] < 100)
-    {
-      continue;
-    }
-    Object candidate(proj_list_get(context, candidates, i));
-    if (candidate && IsKeyedType(candidate.get()))
-    {
-      ++full;
-      found = std::move(candidate);
-    }
-  }
-  proj_list_destroy(candidates);
-  proj_int_list_destroy(confidence);
-  return full == 1 ? std::move(found) : Object();
-}
-
 SystemForKeys DescribeSystem(PJ* system)
 {
   SystemForKeys result;
@@ -91,31 +52,27 @@ SystemForKeys DescribeSystem(PJ* system)
   }
   // PROJ's complaints would go to standard error; failures show in the result.
   proj_log_level(context.get(), PJ_LOG_NONE);
-  const char* text = proj_as_proj_string(context.get(), system, PJ_PROJ_4, nullptr);
-  if (!text)
+  result.ProjText = kartovex_proj::ProjText(context.get(), system);
+  if (result.ProjText.empty())
   {
     return result;
   }
-  result.ProjText = text;
-  const std::string suffix = " +type=crs";
-  const std::size_t at = result.ProjText.rfind(suffix);
-  if (at != std::string::npos && at + suffix.size() == result.ProjText.size())
+  // A system with an EPSG code by the library's one rule (the code it
+  // carries, else PROJ's one full identification) is written by the EPSG
+  // system of that code, so that the keys carry it. A system of the same
+  // meaning under another name keeps no code it did not have, as in GDAL.
+  const int code = kartovex_proj::IdentifiedCode(context.get(), system, nullptr, "EPSG");
+  const std::string number = std::to_string(code);
+  const char* carriedBy = proj_get_id_auth_name(system, 0);
+  const char* carried = proj_get_id_code(system, 0);
+  const bool own = carriedBy && carried && std::string(carriedBy) == "EPSG" && number == carried;
+  Object identified(code > 0 && !own
+      ? proj_create_from_database(context.get(), "EPSG", number.c_str(), PJ_CATEGORY_CRS, 0, nullptr)
+      : nullptr);
+  if (code > 0)
   {
-    result.ProjText.erase(at);
-  }
-  // A system that carries an EPSG code (built from it) is written by it.
-  const char* authority = proj_get_id_auth_name(system, 0);
-  if (authority && std::string(authority) == "EPSG" && IsKeyedType(system))
-  {
-    if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
-    {
-      result.Wkt = wkt;
-      return result;
-    }
-  }
-  if (Object identified = FullyIdentified(context.get(), system))
-  {
-    if (const char* wkt = proj_as_wkt(context.get(), identified.get(), PJ_WKT1_GDAL, nullptr))
+    if (const char* wkt = proj_as_wkt(context.get(), identified ? identified.get() : system,
+          PJ_WKT1_GDAL, nullptr))
     {
       result.Wkt = wkt;
       return result;

@@ -6,32 +6,11 @@
 #include "vtkObjectFactory.h"
 
 #include "CoordinateSystemText.h"
+#include "UserSystemText.h"
 
 #include <string>
 
 vtkStandardNewMacro(vtkKartovexShapefileWriter);
-
-namespace
-{
-// n for "EPSG:n", "ESRI:n" or a bare number n; 0 for anything else.
-int CatalogueCode(const std::string& text)
-{
-  std::string digits = text;
-  for (const char* prefix : { "EPSG:", "ESRI:", "epsg:", "esri:" })
-  {
-    if (text.rfind(prefix, 0) == 0)
-    {
-      digits = text.substr(5);
-    }
-  }
-  if (digits.empty() || digits.size() > 9 ||
-    digits.find_first_not_of("0123456789") != std::string::npos)
-  {
-    return 0;
-  }
-  return std::stoi(digits);
-}
-}
 
 vtkKartovexShapefileWriter::vtkKartovexShapefileWriter()
   : CoordinateSystemText(nullptr)
@@ -49,7 +28,9 @@ int vtkKartovexShapefileWriter::RequestData(
   if (this->CoordinateSystemText && *this->CoordinateSystemText)
   {
     // A code the ESRI catalogue knows gives the catalogue's named text.
-    const int code = CatalogueCode(this->CoordinateSystemText);
+    const kartovex_proj::UserSystemText read =
+      kartovex_proj::ReadUserSystemText(this->CoordinateSystemText);
+    const int code = read.Kind == kartovex_proj::UserTextKind::Code ? read.Code : 0;
     if (code > 0)
     {
       vtkNew<vtkESRICoordinateSystem> esri;

@@ -202,8 +202,14 @@ def test_convert_from_reprojects_data_without_prj_as_pyproj_does(tmp_path):
     expected = [to_utm.transform(x, y) for x, y in AUCKLAND]
     wkt = osr.SpatialReference()
     wkt.ImportFromEPSG(4326)
+    # As ogr2ogr's -s_srs: OGC's WKT 2 and PROJJSON too (the data's longitude first).
+    ogc = osr.SpatialReference()
+    ogc.ImportFromEPSG(4326)
+    wkt2 = ogc.ExportToWkt(["FORMAT=WKT2_2019"])
+    projjson = ogc.ExportToPROJJSON()
     wkt.MorphToESRI()
-    for given in ("4326", "EPSG:4326", "+proj=longlat +datum=WGS84", wkt.ExportToWkt()):
+    for given in ("4326", "EPSG:4326", "+proj=longlat +datum=WGS84", wkt.ExportToWkt(), wkt2,
+                  projjson):
         for out in ("utm.shp", "utm.vtp"):
             result = kartovex("convert", source, tmp_path / out, "--from", given, "--to", 32760,
                               "--json")
