@@ -243,4 +243,15 @@ int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const
   }
   return 0;
 }
+PJ* CreateIdentified(PJ_CONTEXT* ctx, const PJ* crs, const char* database)
+{
+  std::string authority;
+  if (IdentifiedCode(ctx, crs, &authority, database) <= 0)
+  {
+    return nullptr;
+  }
+  const std::string::size_type colon = authority.find(':');
+  return proj_create_from_database(ctx, authority.substr(0, colon).c_str(),
+    authority.substr(colon + 1).c_str(), PJ_CATEGORY_CRS, 0, nullptr);
+}
 }

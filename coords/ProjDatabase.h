@@ -89,6 +89,12 @@ std::string EsriText(PJ_CONTEXT* ctx, const PJ* crs);
  */
 int IdentifiedCode(
   PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const char* database = nullptr);
+
+/**
+ * The database's system of the code IdentifiedCode gives crs (of database
+ * only, if given); null when there is no code.
+ */
+PJ* CreateIdentified(PJ_CONTEXT* ctx, const PJ* crs, const char* database = nullptr);
 }
 
 #endif

@@ -61,17 +61,16 @@ SystemForKeys DescribeSystem(PJ* system)
   // carries, else PROJ's one full identification) is written by the EPSG
   // system of that code, so that the keys carry it. A system of the same
   // meaning under another name keeps no code it did not have, as in GDAL.
-  const int code = kartovex_proj::IdentifiedCode(context.get(), system, nullptr, "EPSG");
-  const std::string number = std::to_string(code);
-  const char* carriedBy = proj_get_id_auth_name(system, 0);
+  // One that carries its code is written as it is.
+  std::string code;
+  const int number = kartovex_proj::IdentifiedCode(context.get(), system, &code, "EPSG");
   const char* carried = proj_get_id_code(system, 0);
-  const bool own = carriedBy && carried && std::string(carriedBy) == "EPSG" && number == carried;
-  Object identified(code > 0 && !own
-      ? proj_create_from_database(context.get(), "EPSG", number.c_str(), PJ_CATEGORY_CRS, 0, nullptr)
-      : nullptr);
-  if (code > 0)
+  const char* carriedBy = proj_get_id_auth_name(system, 0);
+  const bool own = carried && carriedBy && code == std::string(carriedBy) + ":" + carried;
+  Object identified(own ? nullptr : kartovex_proj::CreateByCode(context.get(), number, nullptr));
+  if (own || identified)
   {
-    if (const char* wkt = proj_as_wkt(context.get(), identified ? identified.get() : system,
+    if (const char* wkt = proj_as_wkt(context.get(), own ? system : identified.get(),
           PJ_WKT1_GDAL, nullptr))
     {
       result.Wkt = wkt;

@@ -84,10 +84,7 @@ CoordinateSystemDescription DescribeCoordinateSystem(
   else if (crs)
   {
     // The library's one rule: PROJ's one full identification with EPSG.
-    const int code = kartovex_proj::IdentifiedCode(context.get(), crs.get(), nullptr, "EPSG");
-    named.reset(code > 0 ? proj_create_from_database(context.get(), "EPSG",
-                             std::to_string(code).c_str(), PJ_CATEGORY_CRS, 0, nullptr)
-                         : nullptr);
+    named.reset(kartovex_proj::CreateIdentified(context.get(), crs.get(), "EPSG"));
   }
   const PJ* shown = named ? named.get() : crs.get();
   if (named)

@@ -103,15 +103,22 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
     ASSERT_TRUE(crs) << c.Label;
     std::string authority = "untouched";
     const int code = kartovex_proj::IdentifiedCode(context.get(), crs.get(), &authority, c.Database);
+    Object identified(kartovex_proj::CreateIdentified(context.get(), crs.get(), c.Database));
     if (*c.Expected)
     {
       EXPECT_EQ(authority, c.Expected) << c.Label;
       EXPECT_EQ(std::to_string(code), std::string(c.Expected).substr(5)) << c.Label;
+      ASSERT_TRUE(identified) << c.Label;
+      EXPECT_EQ(std::string(proj_get_id_auth_name(identified.get(), 0)) + ":" +
+          proj_get_id_code(identified.get(), 0),
+        c.Expected)
+        << c.Label;
     }
     else
     {
       EXPECT_EQ(code, 0) << c.Label;
       EXPECT_EQ(authority, "untouched") << c.Label;
+      EXPECT_FALSE(identified) << c.Label;
     }
   }
   EXPECT_EQ(kartovex_proj::IdentifiedCode(context.get(), nullptr, nullptr), 0);
