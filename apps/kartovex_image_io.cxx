@@ -34,10 +34,8 @@ constexpr const char* SystemCodeArray = "CoordinateSystemCode";
 // "EPSG:31985" for a system PROJ knows by that code, else "".
 std::string AuthorityCode(vtkCoordinateSystem* system)
 {
-  PJ* projection = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
-  const char* authority = projection ? proj_get_id_auth_name(projection, 0) : nullptr;
-  const char* code = projection ? proj_get_id_code(projection, 0) : nullptr;
-  return authority && code ? std::string(authority) + ":" + code : std::string();
+  return kartovex_proj::CarriedAuthority(
+    system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr);
 }
 
 // A system of the PROJ text, or null when it does not build.

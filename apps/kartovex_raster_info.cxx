@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <iomanip>
@@ -212,11 +211,10 @@ SystemName NameSystem(vtkCoordinateSystem* system)
   {
     return result;
   }
-  const char* authority = proj_get_id_auth_name(projection, 0);
-  const char* id = proj_get_id_code(projection, 0);
-  if (authority && id && std::strcmp(authority, "EPSG") == 0)
+  const std::string carried = kartovex_proj::CarriedAuthority(projection);
+  if (carried.compare(0, 5, "EPSG:") == 0)
   {
-    result.Epsg = std::atoi(id);
+    result.Epsg = std::atoi(carried.c_str() + 5);
   }
   if (const char* ownName = proj_get_name(projection))
   {

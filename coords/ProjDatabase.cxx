@@ -243,6 +243,13 @@ int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const
   }
   return 0;
 }
+std::string CarriedAuthority(const PJ* crs)
+{
+  const char* name = crs ? proj_get_id_auth_name(crs, 0) : nullptr;
+  const char* code = crs ? proj_get_id_code(crs, 0) : nullptr;
+  return name && code ? std::string(name) + ":" + code : std::string();
+}
+
 PJ* CreateIdentified(PJ_CONTEXT* ctx, const PJ* crs, const char* database)
 {
   std::string authority;

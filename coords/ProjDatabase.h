@@ -77,6 +77,12 @@ std::string CrsDefinition(const std::string& parameters);
 std::string EsriText(PJ_CONTEXT* ctx, const PJ* crs);
 
 /**
+ * The authority code a CRS carries itself ("EPSG:31985": built from a code,
+ * or WKT with an authority node), or the empty text.
+ */
+std::string CarriedAuthority(const PJ* crs);
+
+/**
  * The code of a CRS, by the library's one identification rule: the code the
  * CRS carries itself (built from a code, or WKT with an authority node), else
  * the one code PROJ's proj_identify gives full confidence (100%: the same

@@ -64,9 +64,7 @@ SystemForKeys DescribeSystem(PJ* system)
   // One that carries its code is written as it is.
   std::string code;
   const int number = kartovex_proj::IdentifiedCode(context.get(), system, &code, "EPSG");
-  const char* carried = proj_get_id_code(system, 0);
-  const char* carriedBy = proj_get_id_auth_name(system, 0);
-  const bool own = carried && carriedBy && code == std::string(carriedBy) + ":" + carried;
+  const bool own = number > 0 && code == kartovex_proj::CarriedAuthority(system);
   Object identified(own ? nullptr : kartovex_proj::CreateByCode(context.get(), number, nullptr));
   if (own || identified)
   {

@@ -27,13 +27,6 @@ struct ProjectionRelease
   void operator()(PJ* projection) const { proj_destroy(projection); }
 };
 using Projection = std::unique_ptr<PJ, ProjectionRelease>;
-
-std::string Authority(const PJ* object)
-{
-  const char* authority = proj_get_id_auth_name(object, 0);
-  const char* code = proj_get_id_code(object, 0);
-  return authority && code ? std::string(authority) + ":" + code : std::string();
-}
 }
 
 namespace kartovex
@@ -77,7 +70,7 @@ CoordinateSystemDescription DescribeCoordinateSystem(
   {
     named.reset(kartovex_proj::CreateByCode(context.get(), catalogueCode, nullptr));
   }
-  else if (crs && !Authority(crs.get()).empty())
+  else if (crs && !kartovex_proj::CarriedAuthority(crs.get()).empty())
   {
     named.reset(proj_clone(context.get(), crs.get()));
   }
@@ -89,7 +82,7 @@ CoordinateSystemDescription DescribeCoordinateSystem(
   const PJ* shown = named ? named.get() : crs.get();
   if (named)
   {
-    description.Code = Authority(named.get());
+    description.Code = kartovex_proj::CarriedAuthority(named.get());
   }
   if (shown)
   {

@@ -122,6 +122,15 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
     }
   }
   EXPECT_EQ(kartovex_proj::IdentifiedCode(context.get(), nullptr, nullptr), 0);
+
+  // The code carried, of any kind of system; none for a system without one.
+  Object carried(proj_create(context.get(), CarriedGeographic));
+  Object height(proj_create(context.get(), "EPSG:4979"));
+  Object unnamed(proj_create(context.get(), UnnamedConusAlbers));
+  EXPECT_EQ(kartovex_proj::CarriedAuthority(carried.get()), "EPSG:4326");
+  EXPECT_EQ(kartovex_proj::CarriedAuthority(height.get()), "EPSG:4979");
+  EXPECT_EQ(kartovex_proj::CarriedAuthority(unnamed.get()), "");
+  EXPECT_EQ(kartovex_proj::CarriedAuthority(nullptr), "");
 }
 
 TEST(SystemIdentification, ProjTextsWithoutTheCrsType)
