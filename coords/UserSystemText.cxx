@@ -39,7 +39,8 @@ bool IsDigits(const std::string& text)
 std::string LeadingKeyword(const std::string& text)
 {
   std::string::size_type end = 0;
-  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+  while (end < text.size() &&
+    (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
   {
     ++end;
   }

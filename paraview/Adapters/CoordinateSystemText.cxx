@@ -18,10 +18,6 @@
 
 namespace
 {
-struct ContextRelease
-{
-  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
-};
 struct ProjectionRelease
 {
   void operator()(PJ* projection) const { proj_destroy(projection); }
@@ -62,22 +58,21 @@ CoordinateSystemDescription DescribeCoordinateSystem(
     return description;
   }
   description.Text = definition;
-  std::unique_ptr<PJ_CONTEXT, ContextRelease> context(proj_context_create());
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  Projection crs(proj_create(context.get(), definition.c_str()));
+  kartovex_proj::ContextOrOwn context(nullptr);
+  Projection crs(proj_create(context.Get(), definition.c_str()));
   Projection named;
   if (catalogueCode > 0)
   {
-    named.reset(kartovex_proj::CreateByCode(context.get(), catalogueCode, nullptr));
+    named.reset(kartovex_proj::CreateByCode(context.Get(), catalogueCode, nullptr));
   }
   else if (crs && !kartovex_proj::CarriedAuthority(crs.get()).empty())
   {
-    named.reset(proj_clone(context.get(), crs.get()));
+    named.reset(proj_clone(context.Get(), crs.get()));
   }
   else if (crs)
   {
     // The library's one rule: PROJ's one full identification with EPSG.
-    named.reset(kartovex_proj::CreateIdentified(context.get(), crs.get(), "EPSG"));
+    named.reset(kartovex_proj::CreateIdentified(context.Get(), crs.get(), "EPSG"));
   }
   const PJ* shown = named ? named.get() : crs.get();
   if (named)
@@ -91,7 +86,7 @@ CoordinateSystemDescription DescribeCoordinateSystem(
   }
   if (!keepText && crs)
   {
-    const char* wkt = proj_as_wkt(context.get(), crs.get(), PJ_WKT1_ESRI, nullptr);
+    const char* wkt = proj_as_wkt(context.Get(), crs.get(), PJ_WKT1_ESRI, nullptr);
     if (wkt)
     {
       description.Text = wkt;

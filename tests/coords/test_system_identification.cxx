@@ -14,22 +14,11 @@
 
 namespace
 {
-struct ContextRelease
-{
-  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
-};
-struct ObjectRelease
-{
-  void operator()(PJ* object) const { proj_destroy(object); }
-};
-using Context = std::unique_ptr<PJ_CONTEXT, ContextRelease>;
-using Object = std::unique_ptr<PJ, ObjectRelease>;
+using Object = std::unique_ptr<PJ, decltype(&proj_destroy)>;
 
-Context SilentContext()
+Object Create(PJ_CONTEXT* context, const char* definition)
 {
-  Context context(proj_context_create());
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  return context;
+  return Object(proj_create(context, definition), proj_destroy);
 }
 
 // EPSG:32633 as WKT 1 without its authority nodes: the same system under
@@ -96,14 +85,16 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
     { "carried code", CarriedGeographic, nullptr, "EPSG:4326" },
     { "no catalogue type", "EPSG:4979", nullptr, "" },
   };
-  Context context = SilentContext();
+  kartovex_proj::ContextOrOwn context(nullptr);
   for (const Case& c : cases)
   {
-    Object crs(proj_create(context.get(), c.Definition));
+    Object crs = Create(context.Get(), c.Definition);
     ASSERT_TRUE(crs) << c.Label;
     std::string authority = "untouched";
-    const int code = kartovex_proj::IdentifiedCode(context.get(), crs.get(), &authority, c.Database);
-    Object identified(kartovex_proj::CreateIdentified(context.get(), crs.get(), c.Database));
+    const int code =
+      kartovex_proj::IdentifiedCode(context.Get(), crs.get(), &authority, c.Database);
+    Object identified(
+      kartovex_proj::CreateIdentified(context.Get(), crs.get(), c.Database), proj_destroy);
     if (*c.Expected)
     {
       EXPECT_EQ(authority, c.Expected) << c.Label;
@@ -121,12 +112,12 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
       EXPECT_FALSE(identified) << c.Label;
     }
   }
-  EXPECT_EQ(kartovex_proj::IdentifiedCode(context.get(), nullptr, nullptr), 0);
+  EXPECT_EQ(kartovex_proj::IdentifiedCode(context.Get(), nullptr, nullptr), 0);
 
   // The code carried, of any kind of system; none for a system without one.
-  Object carried(proj_create(context.get(), CarriedGeographic));
-  Object height(proj_create(context.get(), "EPSG:4979"));
-  Object unnamed(proj_create(context.get(), UnnamedConusAlbers));
+  Object carried = Create(context.Get(), CarriedGeographic);
+  Object height = Create(context.Get(), "EPSG:4979");
+  Object unnamed = Create(context.Get(), UnnamedConusAlbers);
   EXPECT_EQ(kartovex_proj::CarriedAuthority(carried.get()), "EPSG:4326");
   EXPECT_EQ(kartovex_proj::CarriedAuthority(height.get()), "EPSG:4979");
   EXPECT_EQ(kartovex_proj::CarriedAuthority(unnamed.get()), "");
@@ -135,13 +126,14 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
 
 TEST(SystemIdentification, ProjTextsWithoutTheCrsType)
 {
-  Context context = SilentContext();
-  Object crs(proj_create(context.get(), "EPSG:32633"));
+  kartovex_proj::ContextOrOwn context(nullptr);
+  Object crs = Create(context.Get(), "EPSG:32633");
   ASSERT_TRUE(crs);
   const std::string expected = "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs";
-  EXPECT_EQ(kartovex_proj::ProjText(context.get(), crs.get()), expected);
+  EXPECT_EQ(kartovex_proj::ProjText(context.Get(), crs.get()), expected);
   EXPECT_EQ(kartovex_proj::ProjText(nullptr, crs.get()), expected);
-  EXPECT_EQ(kartovex_proj::ParameterText(nullptr, crs.get()), "+proj=utm +zone=33 +datum=WGS84 +units=m");
+  EXPECT_EQ(kartovex_proj::ParameterText(nullptr, crs.get()),
+    "+proj=utm +zone=33 +datum=WGS84 +units=m");
   EXPECT_EQ(kartovex_proj::ProjText(nullptr, nullptr), "");
   EXPECT_EQ(kartovex_proj::CrsDefinition("+proj=longlat "), "+proj=longlat +type=crs");
   EXPECT_EQ(kartovex_proj::CrsDefinition("+proj=longlat"), "+proj=longlat +type=crs");
@@ -209,11 +201,13 @@ TEST(SystemIdentification, UserTextForms)
 
 TEST(SystemIdentification, SystemsFromUserText)
 {
-  Context context = SilentContext();
-  Object utm(proj_create(context.get(), "EPSG:32633"));
-  const std::string wkt2 = proj_as_wkt(context.get(), utm.get(), PJ_WKT2_2019, nullptr);
-  const std::string json = proj_as_projjson(context.get(), utm.get(), nullptr);
+  kartovex_proj::ContextOrOwn context(nullptr);
+  Object utm = Create(context.Get(), "EPSG:32633");
+  const std::string wkt2 = proj_as_wkt(context.Get(), utm.get(), PJ_WKT2_2019, nullptr);
+  const std::string json = proj_as_projjson(context.Get(), utm.get(), nullptr);
   const std::string utmParameters = "+proj=utm +zone=33 +datum=WGS84 +units=m";
+  const std::string albersParameters =
+    "+proj=aea +lat_0=37.5 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +datum=NAD83 +units=m";
   const struct
   {
     const char* Label;
@@ -222,11 +216,9 @@ TEST(SystemIdentification, SystemsFromUserText)
     std::string Parameters; // UserTextParameters, "" for a failure
   } cases[] = {
     { "bare number is EPSG", "32633", "EPSG:32633", utmParameters },
-    { "ESRI code", "esri:102003", "ESRI:102003",
-      "+proj=aea +lat_0=37.5 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +datum=NAD83 +units=m" },
+    { "ESRI code", "esri:102003", "ESRI:102003", albersParameters },
     { "PROJ string", "+proj=utm +zone=33 +datum=WGS84", "", "+proj=utm +zone=33 +datum=WGS84" },
-    { "ESRI WKT", EsriConusAlbers, "ESRI:102003",
-      "+proj=aea +lat_0=37.5 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +datum=NAD83 +units=m" },
+    { "ESRI WKT", EsriConusAlbers, "ESRI:102003", albersParameters },
     { "WKT 2", wkt2, "EPSG:32633", utmParameters },
     { "PROJJSON", json, "EPSG:32633", utmParameters },
     { "unknown code", "EPSG:999999", "", "" },
@@ -236,11 +228,11 @@ TEST(SystemIdentification, SystemsFromUserText)
   for (const auto& c : cases)
   {
     std::string message;
-    Object crs(kartovex_proj::CreateFromUserText(context.get(), c.Text, &message));
+    Object crs(kartovex_proj::CreateFromUserText(context.Get(), c.Text, &message), proj_destroy);
     std::string authority;
     if (crs)
     {
-      kartovex_proj::IdentifiedCode(context.get(), crs.get(), &authority);
+      kartovex_proj::IdentifiedCode(context.Get(), crs.get(), &authority);
     }
     EXPECT_EQ(authority, c.Code) << c.Label;
     std::string why;
@@ -259,6 +251,8 @@ TEST(SystemIdentification, SystemsFromUserText)
   }
   // A text PROJ reads as something other than a system is none.
   std::string message;
-  EXPECT_FALSE(Object(kartovex_proj::CreateFromUserText(context.get(), R"(ELLIPSOID["WGS 84",6378137,298.257223563])", &message)));
+  const char* const ellipsoid = R"(ELLIPSOID["WGS 84",6378137,298.257223563])";
+  EXPECT_FALSE(
+    Object(kartovex_proj::CreateFromUserText(context.Get(), ellipsoid, &message), proj_destroy));
   EXPECT_NE(message.find("no coordinate system"), std::string::npos) << message;
 }
