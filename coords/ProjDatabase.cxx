@@ -197,11 +197,19 @@ int IdentifiedCode(PJ_CONTEXT* ctx, const PJ* crs, std::string* authority, const
     }
     return code;
   };
+  // A carried code counts when the database holds a system of that kind by it.
   for (const char* name : names)
   {
     if (const int carried = CarriedCode(crs, name))
     {
-      return named(name, carried);
+      PJ* held = proj_create_from_database(
+        ctx, name, std::to_string(carried).c_str(), PJ_CATEGORY_CRS, 0, nullptr);
+      const bool same = held && proj_get_type(held) == proj_get_type(crs);
+      proj_destroy(held);
+      if (same)
+      {
+        return named(name, carried);
+      }
     }
   }
   if (!MayBeIdentified(ctx, crs))

@@ -61,6 +61,11 @@ const char* const EsriConusAlbers =
 const char* const CarriedGeographic =
   R"(GEOGCS["Renamed",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],)"
   R"(PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433],AUTHORITY["EPSG","4326"]])";
+
+// A geographic system carrying a code no database holds: no code.
+const char* const FakeCode =
+  R"(GEOGCS["Invented",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],)"
+  R"(PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433],AUTHORITY["EPSG","999999"]])";
 }
 
 TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
@@ -83,6 +88,7 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
     { "ESRI system", EsriConusAlbers, nullptr, "ESRI:102003" },
     { "ESRI system, EPSG asked", EsriConusAlbers, "EPSG", "" },
     { "carried code", CarriedGeographic, nullptr, "EPSG:4326" },
+    { "carried code the database lacks", FakeCode, nullptr, "" },
     { "no catalogue type", "EPSG:4979", nullptr, "" },
   };
   kartovex_proj::ContextOrOwn context(nullptr);
