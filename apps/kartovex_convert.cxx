@@ -206,6 +206,20 @@ int ChoosePieces(const std::string& input)
     std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
 }
 
+// No more pieces than records: the index (.shx, 8 bytes per record after
+// its 100-byte header) tells how many there are.
+int CapPiecesAtRecords(const std::string& input, int pieces)
+{
+  std::error_code error;
+  const std::uintmax_t index = std::filesystem::file_size(SideFile(input, ".shx"), error);
+  if (error || index < 100)
+  {
+    return pieces;
+  }
+  const std::uintmax_t records = (index - 100) / 8;
+  return static_cast<int>(std::max<std::uintmax_t>(1, std::min<std::uintmax_t>(pieces, records)));
+}
+
 // Read -> reproject -> write, piece by piece. False on failure (with a message).
 bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const ConvertOptions& options,
   int pieces, Messages& messages, Progress& progress, vtkIdType& records, vtkIdType& parts,
@@ -337,7 +351,9 @@ int RunConvert(const ConvertOptions& options)
   }
 
   Progress progress(options.Quiet, messages);
-  const int pieces = vtpOutput ? 1 : (options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
+  const int pieces = vtpOutput ? 1
+                               : CapPiecesAtRecords(options.Input,
+                                   options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
   // The first piece is read here: a file that cannot be read fails before
   // anything is written.
   ShapefileInput input = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);

@@ -8,6 +8,7 @@
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkCommand.h"
+#include "vtkCompositeDataPipeline.h"
 #include "vtkDemandDrivenPipeline.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
@@ -45,6 +46,33 @@
 #include <vector>
 
 vtkStandardNewMacro(vtkShapefileWriter);
+
+namespace
+{
+// The writer goes through the pieces by asking its executive to run again
+// (CONTINUE_EXECUTING). When a piece fails upstream, the writer's request is
+// never run, so the writer cannot end that loop itself: its executive ends
+// it as soon as a request upstream fails.
+class ShapefileWriterExecutive : public vtkCompositeDataPipeline
+{
+public:
+  static ShapefileWriterExecutive* New();
+  vtkTypeMacro(ShapefileWriterExecutive, vtkCompositeDataPipeline);
+
+protected:
+  ShapefileWriterExecutive() = default;
+  int ForwardUpstream(vtkInformation* request) override
+  {
+    const int result = this->Superclass::ForwardUpstream(request);
+    if (!result)
+    {
+      this->ContinueExecuting = 0;
+    }
+    return result;
+  }
+};
+vtkStandardNewMacro(ShapefileWriterExecutive);
+}
 
 namespace
 {
@@ -227,6 +255,8 @@ vtkShapefileWriter::vtkShapefileWriter()
   , CurrentPiece(0)
   , PiecesInUse(1)
   , ReadWhole(false)
+  , Restarted(false)
+  , Pending(false)
 {
   this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetFileName("");
@@ -320,6 +350,11 @@ public:
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
 
+vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
+{
+  return ShapefileWriterExecutive::New();
+}
+
 int vtkShapefileWriter::Write()
 {
   // A write the pipeline broke off (a piece that failed upstream) is over.
@@ -327,9 +362,37 @@ int vtkShapefileWriter::Write()
   this->Plan.reset();
   this->CurrentPiece = 0;
   this->ReadWhole = false;
+  this->Restarted = false;
   this->Written = 0;
+  this->Pending = true;
   this->Modified();
   this->Update();
+  if (this->Pending)
+  {
+    // A piece failed upstream, so the write never came to its end: the
+    // temporary files go, and the write fails with the code of the step
+    // that failed (its message said why).
+    this->Stream.reset();
+    this->Plan.reset();
+    this->CurrentPiece = 0;
+    this->ReadWhole = false;
+    this->Pending = false;
+    this->NumberOfRecords = 0;
+    unsigned long code = vtkErrorCode::UnknownError;
+    vtkAlgorithm* upstream = this->GetNumberOfInputConnections(0) ? this->GetInputAlgorithm(0, 0) : nullptr;
+    for (int depth = 0; upstream && depth < 100; ++depth)
+    {
+      if (upstream->GetErrorCode() != vtkErrorCode::NoError)
+      {
+        code = upstream->GetErrorCode();
+        break;
+      }
+      upstream = upstream->GetNumberOfInputPorts() && upstream->GetNumberOfInputConnections(0)
+        ? upstream->GetInputAlgorithm(0, 0)
+        : nullptr;
+    }
+    this->SetErrorCode(code);
+  }
   return this->Written;
 }
 
@@ -426,6 +489,7 @@ int vtkShapefileWriter::RequestData(
     this->Plan.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = false;
+    this->Pending = false;
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
   };
   // The pipeline keeps a streaming writer's input until the last piece; a
@@ -442,6 +506,17 @@ int vtkShapefileWriter::RequestData(
       piece->ReleaseData();
     }
   };
+  if ((result == 2 || result == 3) && this->Restarted && !surveying)
+  {
+    // The write started again once already (after a survey, or whole), and
+    // the pieces disagree with what that pass found: they are not the same
+    // from one reading to the next. No further pass would settle it.
+    vtkErrorMacro("Aborting, piece " << this->CurrentPiece
+                                     << " of the input disagrees with the pieces read before");
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    stop();
+    return 0;
+  }
   if (result == 3 && !this->Plan)
   {
     // A later piece needs other choices than the first (a shape type with
@@ -450,6 +525,7 @@ int vtkShapefileWriter::RequestData(
     this->Stream.reset();
     this->Plan = std::make_unique<vtkShapefileWriterPlan>();
     this->CurrentPiece = 0;
+    this->Restarted = true;
     releasePiece();
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
@@ -464,6 +540,7 @@ int vtkShapefileWriter::RequestData(
     this->Plan.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = true;
+    this->Restarted = true;
     this->PiecesInUse = 1;
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;

@@ -42,7 +42,11 @@
  * mends (record numbers or M values in some pieces only, other columns)
  * does it start again and read the input whole. Grouping rings into records
  * with holes (RemoveHoles on, polygon cells without record numbers) needs
- * every ring at once: then too the input is read whole.
+ * every ring at once: then too the input is read whole. A write starts again
+ * at most once (a survey that cannot settle the choices goes on with the
+ * whole read); pieces that still disagree afterwards fail the write. A piece
+ * that fails upstream (a damaged record) ends the write at once with the
+ * error of the step that failed, and the temporary files are removed.
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
@@ -181,6 +185,8 @@ protected:
   vtkShapefileWriter();
   ~vtkShapefileWriter() override;
 
+  // An executive whose loop over the pieces ends when a piece fails upstream.
+  vtkExecutive* CreateDefaultExecutive() override;
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestUpdateExtent(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
@@ -221,6 +227,8 @@ private:
   int CurrentPiece;
   int PiecesInUse;
   bool ReadWhole;
+  bool Restarted; // the write started again once (survey or whole read)
+  bool Pending;   // a Write() whose last request has not run yet
   std::unique_ptr<vtkShapefileWriterStream> Stream;
   std::unique_ptr<vtkShapefileWriterPlan> Plan;
 };
