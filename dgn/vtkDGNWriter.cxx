@@ -531,9 +531,19 @@ int vtkDGNWriter::RequestData(
           vtkWarningMacro("Problem creating element" << messages.TakeFailureSuffix());
           break;
         case CellStatus::OutOfRange:
-          vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
-                                << ", " << outside.z << ") outside the working units of seed file "
-                                << seedName << "; " << fileName << " not written");
+          if (!std::isfinite(outside.x) || !std::isfinite(outside.y) || !std::isfinite(outside.z))
+          {
+            // Worded as the Shapefile writer refuses such a point.
+            vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
+                                  << ", " << outside.z << ") that is not a finite number; "
+                                  << fileName << " not written");
+          }
+          else
+          {
+            vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
+                                  << ", " << outside.z << ") outside the working units of seed file "
+                                  << seedName << "; " << fileName << " not written");
+          }
           this->SetErrorCode(vtkErrorCode::FileFormatError);
           return 0;
         case CellStatus::WriteFailed:

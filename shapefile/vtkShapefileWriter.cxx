@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <cstdio>
@@ -854,6 +855,41 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       input->GetPoint(p, copied.data() + 3 * p);
     }
     xyz = copied.data();
+  }
+  // NaN and infinite coordinates have no place in a Shapefile (its readers
+  // take the records and the header box as numbers): the write is refused,
+  // as the DGN writer refuses such a cell.
+  for (vtkIdType p = 0; p < numPoints; ++p)
+  {
+    const double* point = xyz + 3 * p;
+    if (std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))
+    {
+      continue;
+    }
+    vtkIdType owner = -1;
+    vtkIdType npts;
+    const vtkIdType* ids;
+    for (vtkIdType c = 0; c < numCells && owner < 0; ++c)
+    {
+      cells->GetCellAtId(c, npts, ids);
+      if (std::find(ids, ids + npts, p) != ids + npts)
+      {
+        owner = c;
+      }
+    }
+    if (owner >= 0)
+    {
+      vtkErrorMacro("Cell " << owner + st.CellOffset << " has a point (" << point[0] << ", "
+                            << point[1] << ", " << point[2]
+                            << ") that is not a finite number; " << fileName << " not written");
+    }
+    else
+    {
+      vtkErrorMacro("Point " << p << " (" << point[0] << ", " << point[1] << ", " << point[2]
+                             << ") is not a finite number; " << fileName << " not written");
+    }
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
   }
 
   // Records: the consecutive cells of one record number as the parts of one
