@@ -6,6 +6,7 @@
 
 #include "vtkDataArray.h"
 #include "vtkErrorCode.h"
+#include "vtkKartovexErrorCode.h"
 #include "vtkImageData.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
@@ -105,6 +106,7 @@ int vtkTIFFWriterX::RequestData(
   if (!input || !input->GetPointData()->GetScalars())
   {
     vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
   if (!this->FileName && !this->FilePrefix)
@@ -118,6 +120,7 @@ int vtkTIFFWriterX::RequestData(
   if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
   {
     vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
   const bool perSlice = !this->FileName && this->FileDimensionality == 2;
