@@ -531,19 +531,9 @@ int vtkDGNWriter::RequestData(
           vtkWarningMacro("Problem creating element" << messages.TakeFailureSuffix());
           break;
         case CellStatus::OutOfRange:
-          if (!std::isfinite(outside.x) || !std::isfinite(outside.y) || !std::isfinite(outside.z))
-          {
-            // Worded as the Shapefile writer refuses such a point.
-            vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
-                                  << ", " << outside.z << ") that is not a finite number; "
-                                  << fileName << " not written");
-          }
-          else
-          {
-            vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
-                                  << ", " << outside.z << ") outside the working units of seed file "
-                                  << seedName << "; " << fileName << " not written");
-          }
+          vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
+                                << ", " << outside.z << ") outside the working units of seed file "
+                                << seedName << "; " << fileName << " not written");
           this->SetErrorCode(vtkErrorCode::FileFormatError);
           return 0;
         case CellStatus::WriteFailed:

@@ -279,8 +279,18 @@ int vtkShapefileReader::RequestData(
   const std::string base = fileName.substr(0, dot);
 
   const std::string projection = shp::ReadProjectionText(base + ".prj");
+  // The same text as at the read before (the piece before, mostly) is told
+  // about once.
+  const std::string before = this->CoordinateSystem->GetESRICoordinateSystemString();
   this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
-  this->CoordinateSystem->Build();
+  const bool newText = before != this->CoordinateSystem->GetESRICoordinateSystemString();
+  if (!this->CoordinateSystem->Build() && !projection.empty() && newText &&
+    this->CoordinateSystem->GetESRICoordinateSystemId() == -999)
+  {
+    vtkWarningMacro(<< base << ".prj: neither the catalogue nor PROJ can read its text, so "
+                    << fileName << " is read without a coordinate system (a Shapefile writer "
+                    << "copies such a text only with CopyUnreadableProjection on)");
+  }
 
   shp::ShpFileReader reader;
   switch (reader.Open(fileName))

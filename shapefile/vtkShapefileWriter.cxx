@@ -251,6 +251,7 @@ vtkShapefileWriter::vtkShapefileWriter()
   , RecordNumberArrayName(nullptr)
   , NumberOfRecords(0)
   , EmptyShapeType(0)
+  , CopyUnreadableProjection(0)
   , Written(0)
   , NumberOfPieces(1)
   , CurrentPiece(0)
@@ -1267,7 +1268,15 @@ int vtkShapefileWriter::FinishWrite()
     esri->Copy(this->CoordinateSystem);
     const char* text = esri->GetESRICoordinateSystemString();
     projection = text ? text : "";
-    if (projection.empty() || projection.compare(0, 4, "BAD ") == 0)
+    auto* source = vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem);
+    if (!projection.empty() && source && source->GetESRICoordinateSystemId() == -999 &&
+      !this->CopyUnreadableProjection && !kartovex_proj::CanReadText(projection.c_str()))
+    {
+      // A text neither the catalogue nor PROJ reads (the reader said so)
+      // names no system: none is written.
+      projection.clear();
+    }
+    else if (projection.empty() || projection.compare(0, 4, "BAD ") == 0)
     {
       // A system without ESRI text of its own (a PROJ text, a code without a
       // text row, a hand-made system): PROJ's ESRI form of the built system.
@@ -1320,6 +1329,7 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
   os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
+  os << indent << "CopyUnreadableProjection: " << this->CopyUnreadableProjection << "\n";
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }

@@ -157,6 +157,17 @@ public:
 
   ///@{
   /**
+   * Copy a coordinate system text that neither the catalogue nor PROJ can
+   * read (ESRI code -999) to the .prj as it stands (default off: such a
+   * text describes no system, and the .prj names none).
+   */
+  vtkSetMacro(CopyUnreadableProjection, int);
+  vtkGetMacro(CopyUnreadableProjection, int);
+  vtkBooleanMacro(CopyUnreadableProjection, int);
+  ///@}
+
+  ///@{
+  /**
    * Number of pieces the input is asked for, one after another (default 1:
    * the input whole).
    */
@@ -217,6 +228,7 @@ protected:
   char* RecordNumberArrayName;
   vtkIdType NumberOfRecords;
   int EmptyShapeType;
+  int CopyUnreadableProjection;
 
 private:
   vtkShapefileWriter(const vtkShapefileWriter&) = delete;
