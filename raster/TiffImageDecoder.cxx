@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
+#include <cstdlib>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -238,6 +241,32 @@ private:
   int PixelSize;
 };
 
+// A strip or tile the file leaves out: no offset and no bytes (GDAL writes
+// them so with SPARSE_OK and reads them as its no-data value, or 0).
+bool IsSparse(TIFF* tif, std::uint32_t strile)
+{
+  int failed = 0;
+  const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
+  const std::uint64_t length = failed ? 1 : TIFFGetStrileByteCountWithErr(tif, strile, &failed);
+  return !failed && offset == 0 && length == 0;
+}
+
+// Fills a decoded block of a left-out strip or tile with the layout's
+// sparse sample (packed samples of fewer than 8 bits stay 0).
+void FillSparse(const TiffImageLayout& layout, std::uint8_t* data, std::size_t bytes)
+{
+  const std::vector<std::uint8_t>& sample = layout.SparseSample;
+  if (sample.empty() || layout.BitsPerSample < 8)
+  {
+    std::memset(data, 0, bytes);
+    return;
+  }
+  for (std::size_t at = 0; at < bytes; ++at)
+  {
+    data[at] = sample[at % sample.size()];
+  }
+}
+
 std::string DecodeError(TiffFileHandle& file, const char* what, std::uint32_t index)
 {
   std::string text = std::string("cannot decode ") + what + " " + std::to_string(index);
@@ -274,7 +303,11 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
       std::uint8_t* target = direct && rows == 1
         ? window.Data + ((layout.RowsBottomUp ? y0 : height - 1 - y0) - window.Y0) * window.RowStride
         : buffer.data();
-      if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
+      if (IsSparse(tif, strip))
+      {
+        FillSparse(layout, target, static_cast<std::size_t>(wanted));
+      }
+      else if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
       {
         error = DecodeError(file, "strip", strip);
         return false;
@@ -310,7 +343,11 @@ bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const Bloc
       {
         const std::uint32_t tile = TIFFComputeTile(tif, static_cast<std::uint32_t>(x),
           static_cast<std::uint32_t>(y), 0, static_cast<std::uint16_t>(plane));
-        if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tileBytes)
+        if (IsSparse(tif, tile))
+        {
+          FillSparse(layout, buffer.data(), buffer.size());
+        }
+        else if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tileBytes)
         {
           error = DecodeError(file, "tile", tile);
           return false;
@@ -417,6 +454,87 @@ int SampleBytes(SampleType type)
   }
 }
 
+namespace
+{
+// GDAL's no-data tag: the value as text.
+constexpr ttag_t GdalNoDataTag = 42113;
+
+template <class T>
+void PutSample(double value, std::vector<std::uint8_t>& sample)
+{
+  T stored = 0;
+  if (std::is_floating_point<T>::value)
+  {
+    stored = static_cast<T>(value);
+  }
+  else if (std::isfinite(value))
+  {
+    const double low = static_cast<double>(std::numeric_limits<T>::lowest());
+    const double high = static_cast<double>(std::numeric_limits<T>::max());
+    stored = value <= low ? std::numeric_limits<T>::lowest()
+      : value >= high     ? std::numeric_limits<T>::max()
+                          : static_cast<T>(value);
+  }
+  sample.resize(sizeof(T));
+  std::memcpy(sample.data(), &stored, sizeof(T));
+}
+
+// One stored sample of the file's no-data value, empty without one (the
+// tag is unknown to libtiff, which keeps it as an anonymous text field).
+std::vector<std::uint8_t> SparseSampleOf(TIFF* tif, int bits, int format)
+{
+  std::vector<std::uint8_t> sample;
+  const TIFFField* field = TIFFFindField(tif, GdalNoDataTag, TIFF_ANY);
+  if (!field || TIFFFieldDataType(field) != TIFF_ASCII)
+  {
+    return sample;
+  }
+  char* text = nullptr;
+  int found = 0;
+  if (!TIFFFieldPassCount(field))
+  {
+    found = TIFFGetField(tif, GdalNoDataTag, &text);
+  }
+  else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2)
+  {
+    std::uint32_t count = 0;
+    found = TIFFGetField(tif, GdalNoDataTag, &count, &text);
+  }
+  else
+  {
+    std::uint16_t count = 0;
+    found = TIFFGetField(tif, GdalNoDataTag, &count, &text);
+  }
+  if (!found || !text)
+  {
+    return sample;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text)
+  {
+    return sample;
+  }
+  const bool real = format == SAMPLEFORMAT_IEEEFP;
+  const bool sign = format == SAMPLEFORMAT_INT;
+  switch (bits)
+  {
+    case 8: sign ? PutSample<std::int8_t>(value, sample) : PutSample<std::uint8_t>(value, sample); break;
+    case 16: sign ? PutSample<std::int16_t>(value, sample) : PutSample<std::uint16_t>(value, sample); break;
+    case 32:
+      real ? PutSample<float>(value, sample)
+           : sign ? PutSample<std::int32_t>(value, sample) : PutSample<std::uint32_t>(value, sample);
+      break;
+    case 64:
+      real ? PutSample<double>(value, sample)
+           : sign ? PutSample<std::int64_t>(value, sample) : PutSample<std::uint64_t>(value, sample);
+      break;
+    default: break;
+  }
+  return sample;
+}
+}
+
 bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
 {
   layout = TiffImageLayout();
@@ -431,6 +549,7 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &layout.SampleFormat);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &layout.Planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
+  layout.SparseSample = SparseSampleOf(tif, layout.BitsPerSample, layout.SampleFormat);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -629,12 +748,18 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     ranges.reserve(static_cast<std::size_t>(needed));
   }
   std::uint64_t sum = 0, longest = 0;
+  std::uint64_t sparse = 0; // left out, read as the sparse sample
   bool ordered = true;
   for (std::uint32_t i = 0; i < needed; ++i)
   {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
     const std::uint64_t length = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    if (!failed && offset == 0 && length == 0)
+    {
+      ++sparse;
+      continue;
+    }
     if (failed || offset > size || length > size - offset)
     {
       error = "strip or tile " + std::to_string(i) + " lies outside the file (offset " +
@@ -682,7 +807,8 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   // The bytes the strips or tiles cover lie between the longest one and
   // their sum; they are counted exactly (a sort when the file lists them out
   // of order) only when the answer depends on it.
-  const std::uint64_t demand = std::max(bytes, blockBytes);
+  // Left-out blocks decode nothing: the stored ones need only their share.
+  const std::uint64_t demand = std::max(bytes / needed * (needed - sparse), blockBytes);
   std::uint64_t stored = sum;
   if (ordered || (ReachableBytes(sum) >= demand && ReachableBytes(longest) < demand))
   {
