@@ -243,8 +243,12 @@ private:
 
 // A strip or tile the file leaves out: no offset and no bytes (GDAL writes
 // them so with SPARSE_OK and reads them as its no-data value, or 0).
-bool IsSparse(TIFF* tif, std::uint32_t strile)
+bool IsSparse(TIFF* tif, const TiffImageLayout& layout, std::uint32_t strile)
 {
+  if (strile >= layout.ListedBlocks)
+  {
+    return false;
+  }
   int failed = 0;
   const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
   const std::uint64_t length = failed ? 1 : TIFFGetStrileByteCountWithErr(tif, strile, &failed);
@@ -303,7 +307,7 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
       std::uint8_t* target = direct && rows == 1
         ? window.Data + ((layout.RowsBottomUp ? y0 : height - 1 - y0) - window.Y0) * window.RowStride
         : buffer.data();
-      if (IsSparse(tif, strip))
+      if (IsSparse(tif, layout, strip))
       {
         FillSparse(layout, target, static_cast<std::size_t>(wanted));
       }
@@ -343,7 +347,7 @@ bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const Bloc
       {
         const std::uint32_t tile = TIFFComputeTile(tif, static_cast<std::uint32_t>(x),
           static_cast<std::uint32_t>(y), 0, static_cast<std::uint16_t>(plane));
-        if (IsSparse(tif, tile))
+        if (IsSparse(tif, layout, tile))
         {
           FillSparse(layout, buffer.data(), buffer.size());
         }
@@ -479,6 +483,52 @@ void PutSample(double value, std::vector<std::uint8_t>& sample)
   std::memcpy(sample.data(), &stored, sizeof(T));
 }
 
+// The number of values the current directory's own entry for tag holds
+// (read from the file, not from libtiff's padded list); 0 without one.
+std::uint64_t ListedCount(TIFF* tif, std::uint16_t tag)
+{
+  TIFFReadWriteProc read = TIFFGetReadProc(tif);
+  TIFFSeekProc seek = TIFFGetSeekProc(tif);
+  thandle_t client = TIFFClientdata(tif);
+  const bool big = TIFFIsBigTIFF(tif) != 0;
+  const bool swapped = TIFFIsByteSwapped(tif) != 0;
+  auto value = [swapped](const unsigned char* bytes, int size) {
+    std::uint64_t v = 0;
+    for (int k = 0; k < size; ++k)
+    {
+      v |= std::uint64_t(bytes[swapped ? size - 1 - k : k]) << (8 * k);
+    }
+    return v;
+  };
+  const toff_t at = TIFFCurrentDirOffset(tif);
+  unsigned char head[8];
+  const int headBytes = big ? 8 : 2;
+  if (!read || !seek || seek(client, at, SEEK_SET) != at ||
+    read(client, head, headBytes) != headBytes)
+  {
+    return 0;
+  }
+  // Entries are sorted by tag, the strip and tile tags lie early.
+  const std::uint64_t entries = std::min<std::uint64_t>(value(head, headBytes), 4096);
+  const int entryBytes = big ? 20 : 12;
+  const int countBytes = big ? 8 : 4;
+  std::vector<unsigned char> table(static_cast<std::size_t>(entries * entryBytes));
+  if (table.empty() || read(client, table.data(), static_cast<tmsize_t>(table.size())) !=
+      static_cast<tmsize_t>(table.size()))
+  {
+    return 0;
+  }
+  for (std::uint64_t e = 0; e < entries; ++e)
+  {
+    const unsigned char* entry = table.data() + e * entryBytes;
+    if (value(entry, 2) == tag)
+    {
+      return value(entry + 4, countBytes);
+    }
+  }
+  return 0;
+}
+
 // One stored sample of the file's no-data value, empty without one (the
 // tag is unknown to libtiff, which keeps it as an anonymous text field).
 std::vector<std::uint8_t> SparseSampleOf(TIFF* tif, int bits, int format)
@@ -550,6 +600,9 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &layout.Planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
   layout.SparseSample = SparseSampleOf(tif, layout.BitsPerSample, layout.SampleFormat);
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  layout.ListedBlocks = std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
+    ListedCount(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS));
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -755,7 +808,7 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
     const std::uint64_t length = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &failed);
-    if (!failed && offset == 0 && length == 0)
+    if (!failed && offset == 0 && length == 0 && i < layout.ListedBlocks)
     {
       ++sparse;
       continue;

@@ -68,6 +68,9 @@ struct TiffImageLayout
   // 42113), or zeros without one: the value of the strips or tiles a file
   // leaves out (offset and byte count 0, as GDAL's SPARSE_OK writes them).
   std::vector<std::uint8_t> SparseSample;
+  // How many strips or tiles the file's own offset and byte count lists
+  // hold (libtiff pads shorter lists with zeros, which are no left-out blocks).
+  std::uint64_t ListedBlocks = 0;
 
   /** Bytes of one output pixel. */
   int PixelBytes() const { return this->Components * SampleBytes(this->Type); }
