@@ -4,6 +4,15 @@
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_file_names.h"
+
+#include "vtkDataArray.h"
+#include "vtkDataObject.h"
+#include "vtkDataSetAttributes.h"
+#include "vtkGeoTIFFReader.h"
+#include "vtkInformation.h"
+#include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <filesystem>
 #include <iostream>
@@ -11,6 +20,37 @@
 
 namespace kartovex
 {
+namespace
+{
+// A .vti holds the whole image at once: its size is checked before it is read.
+bool CheckImageFitsInMemory(const std::string& input, Messages& messages)
+{
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(input.c_str());
+  reader->GlobalWarningDisplayOff();
+  reader->UpdateInformation();
+  vtkInformation* info = reader->GetOutputInformation(0);
+  if (reader->GetErrorCode() != 0 || !info->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return true; // the read below says what is wrong
+  }
+  int whole[6];
+  info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+    info, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  const int components = scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    : 1;
+  const int size = scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE())
+    ? vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()))
+    : 1;
+  // The image and the copy the .vti writer encodes from.
+  const double bytes = 2.0 * (double(whole[1]) - whole[0] + 1) * (double(whole[3]) - whole[2] + 1) *
+    (double(whole[5]) - whole[4] + 1) * components * size;
+  return FitsInMemory(bytes, input + " as a .vti", messages);
+}
+}
+
 int ConvertImage(const std::string& input, const std::string& output,
   const std::string& vectorOptions, bool quiet)
 {
@@ -34,6 +74,29 @@ int ConvertImage(const std::string& input, const std::string& output,
     return ExitFailure;
   }
   Progress progress(quiet, messages);
+  const bool tiffInput = !HasExtension(input, ".vti");
+  if (tiffInput && !HasExtension(output, ".vti"))
+  {
+    // Band by band: memory does not grow with the image.
+    ImageSummary summary;
+    if (!ConvertTiffInBands(input, output, messages, progress, summary))
+    {
+      return ExitFailure;
+    }
+    if (!quiet)
+    {
+      std::cout << "Wrote " << output << ": " << summary.Width << " x " << summary.Height
+                << " pixels, " << summary.Bands << " bands, "
+                << (summary.System.empty() ? std::string("no coordinate system")
+                                           : "coordinate system " + summary.System)
+                << "\n";
+    }
+    return 0;
+  }
+  if (tiffInput && !CheckImageFitsInMemory(input, messages))
+  {
+    return ExitFailure;
+  }
   ImageInput image = ReadImage(input, messages, progress);
   if (!image.Image || !WriteImage(image.Image, image.System, output, messages, progress))
   {

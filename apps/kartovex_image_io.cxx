@@ -9,14 +9,21 @@
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
+#include "vtkDataObject.h"
+#include "vtkDataSetAttributes.h"
+#include "vtkInformation.h"
 #include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 #include "vtkStringArray.h"
 #include "vtkXMLImageDataReader.h"
 #include "vtkXMLImageDataWriter.h"
 
 #include <proj.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 
 namespace kartovex
 {
@@ -174,6 +181,103 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
     if (messages.GetNumberOfErrors() == errorsBefore)
     {
       messages.Error("could not write " + path);
+    }
+    return false;
+  }
+  return true;
+}
+
+namespace
+{
+// Bytes of memory available now: the kernel's estimate for new work, or the
+// free pages where it gives none.
+double AvailableMemory()
+{
+  std::ifstream info("/proc/meminfo");
+  std::string line;
+  while (std::getline(info, line))
+  {
+    if (line.compare(0, 13, "MemAvailable:") == 0)
+    {
+      std::istringstream words(line.substr(13));
+      double kilobytes = 0;
+      if (words >> kilobytes)
+      {
+        return kilobytes * 1024.0;
+      }
+    }
+  }
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<double>(pages) * size : 0;
+}
+}
+
+bool FitsInMemory(double bytes, const std::string& what, Messages& messages)
+{
+  const double available = AvailableMemory();
+  if (available > 0 && bytes > available)
+  {
+    const double mib = 1024.0 * 1024.0;
+    messages.Error(what + " needs " + std::to_string(static_cast<long long>(bytes / mib)) +
+      " MiB in memory at once, more than the " +
+      std::to_string(static_cast<long long>(available / mib)) +
+      " MiB this machine has available; nothing written (a .tif output is written in bands)");
+    return false;
+  }
+  return true;
+}
+
+bool ConvertTiffInBands(const std::string& input, const std::string& output, Messages& messages,
+  Progress& progress, ImageSummary& summary)
+{
+  if (!CheckInputFile(input, messages))
+  {
+    return false;
+  }
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(input.c_str());
+  messages.Watch(reader);
+  progress.Watch(reader, "Reading " + input);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  reader->UpdateInformation();
+  if (reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read " + input);
+    }
+    return false;
+  }
+  int whole[6];
+  reader->GetOutputInformation(0)->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  summary.Width = whole[1] - whole[0] + 1;
+  summary.Height = whole[3] - whole[2] + 1;
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(reader->GetOutputInformation(0),
+    vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  summary.Bands = scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    : 1;
+  summary.System = ProjText(reader->GetCoordinateSystem());
+  vtkSmartPointer<vtkCoordinateSystem> system = summary.System.empty() ? nullptr : SystemOf(summary.System);
+
+  vtkNew<vtkGeoTIFFWriter> writer;
+  writer->SetFileName(output.c_str());
+  writer->SetInputConnection(reader->GetOutputPort());
+  if (system)
+  {
+    writer->SetCoordinateSystem(system);
+  }
+  writer->SetCompressionToLZW();
+  messages.Watch(writer);
+  progress.Watch(writer, "Writing " + output);
+  writer->Write();
+  if (writer->GetErrorCode() != 0 || reader->GetErrorCode() != 0 ||
+    messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + output);
     }
     return false;
   }

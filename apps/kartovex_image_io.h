@@ -35,6 +35,28 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
 // nothing is left at path when the write fails. Returns success.
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress);
+
+// What a TIFF to TIFF convert wrote.
+struct ImageSummary
+{
+  int Width = 0;
+  int Height = 0;
+  int Bands = 0;
+  std::string System; // PROJ text, empty for none
+};
+
+/**
+ * Converts the TIFF input to the TIFF output band by band of rows, so that
+ * memory does not grow with the image. False on failure (with a message).
+ */
+bool ConvertTiffInBands(const std::string& input, const std::string& output, Messages& messages,
+  Progress& progress, ImageSummary& summary);
+
+/**
+ * False (with a message naming what) when an image of this many bytes
+ * cannot be held in the memory the machine has available now.
+ */
+bool FitsInMemory(double bytes, const std::string& what, Messages& messages);
 }
 
 #endif

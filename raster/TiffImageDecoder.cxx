@@ -861,7 +861,8 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   // their sum; they are counted exactly (a sort when the file lists them out
   // of order) only when the answer depends on it.
   // Left-out blocks decode nothing: the stored ones need only their share.
-  const std::uint64_t demand = std::max(bytes / needed * (needed - sparse), blockBytes);
+  const std::uint64_t storedShare = sparse == 0 ? bytes : bytes / needed * (needed - sparse);
+  const std::uint64_t demand = std::max(storedShare, blockBytes);
   std::uint64_t stored = sum;
   if (ordered || (ReachableBytes(sum) >= demand && ReachableBytes(longest) < demand))
   {
@@ -872,13 +873,17 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     stored = CoveredBytes(ranges);
   }
   const std::uint64_t reachable = ReachableBytes(stored);
+  if (sparse == needed)
+  {
+    return true; // nothing is decoded
+  }
   if (blockBytes > reachable)
   {
     error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
       std::to_string(stored) + " bytes stored in the file";
     return false;
   }
-  if (bytes > reachable)
+  if (storedShare > reachable)
   {
     error = "the image's " + std::to_string(bytes) + " bytes cannot come from the " +
       std::to_string(stored) + " bytes stored in the file";

@@ -12,7 +12,13 @@
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
+#include "vtkMatrix3x3.h"
+#include "vtkDataSetAttributes.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkSmartPointer.h"
+#include "vtkNew.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +65,48 @@ bool SampleTypeOf(int vtkType, kt::SampleType& type)
   }
 }
 
+// Rows of one band: about 64 MiB of pixels, in whole blocks of 256 rows
+// when a band holds that many (tiles of GDAL's files are 256 rows high), so
+// that a source's strips and tiles are decoded about once.
+int BandRows(const int whole[6], std::int64_t pixelBytes)
+{
+  const std::int64_t rowBytes =
+    std::max<std::int64_t>(1, (std::int64_t(whole[1]) - whole[0] + 1) * std::max<std::int64_t>(1, pixelBytes));
+  std::int64_t rows = std::max<std::int64_t>(1, (std::int64_t(64) << 20) / rowBytes);
+  if (rows >= 256)
+  {
+    rows -= rows % 256;
+  }
+  return static_cast<int>(std::min<std::int64_t>(rows, std::int64_t(whole[3]) - whole[2] + 1));
+}
+
+// Bytes of one pixel as the input's information announces them (a guess of
+// 32 when it announces nothing).
+std::int64_t AnnouncedPixelBytes(vtkInformation* inInfo)
+{
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+    inInfo, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  if (!scalars || !scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()))
+  {
+    return 32;
+  }
+  const int components = scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    : 1;
+  return std::int64_t(vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()))) *
+    std::max(1, components);
+}
+
+// The band of rows ending at row top (rows run downward in the file).
+void BandOf(const int whole[6], int top, int rows, int band[6])
+{
+  band[0] = whole[0];
+  band[1] = whole[1];
+  band[3] = top;
+  band[2] = std::max(whole[2], top - rows + 1);
+  band[4] = band[5] = whole[4];
+}
+
 std::string FileNameFromPattern(const char* prefix, const char* pattern, int number)
 {
   const char* format = pattern && *pattern ? pattern : "%s.%d";
@@ -98,11 +146,41 @@ void vtkTIFFWriterX::Write()
   this->UpdateWholeExtent();
 }
 
+int vtkTIFFWriterX::RequestUpdateExtent(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  if (!inInfo || !inInfo->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return 1;
+  }
+  int whole[6];
+  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  if (this->FileName && whole[0] <= whole[1] && whole[2] <= whole[3] && whole[4] <= whole[5])
+  {
+    // The first band only: RequestData asks for the others.
+    int band[6];
+    BandOf(whole, whole[3], BandRows(whole, AnnouncedPixelBytes(inInfo)), band);
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), band, 6);
+  }
+  else
+  {
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), whole, 6);
+  }
+  return 1;
+}
+
 int vtkTIFFWriterX::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->SetErrorCode(vtkErrorCode::NoError);
   vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  if (this->FileName && input && input->GetPointData()->GetScalars() && inInfo &&
+    inInfo->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return this->WriteInBands(input, inInfo);
+  }
   if (!input || !input->GetPointData()->GetScalars())
   {
     vtkErrorMacro("Could not get data from input.");
@@ -146,6 +224,70 @@ int vtkTIFFWriterX::RequestData(
     this->UpdateProgress(static_cast<double>(z - whole[4] + 1) / (lastSlice - whole[4] + 1));
   }
   return 1;
+}
+
+int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
+{
+  int whole[6];
+  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
+  {
+    vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+  if (whole[5] > whole[4])
+  {
+    vtkWarningMacro("The image has " << whole[5] - whole[4] + 1 << " slices; " << this->FileName
+                                     << " gets the first; use FilePrefix for one file per slice");
+  }
+  vtkDataArray* scalars = first->GetPointData()->GetScalars();
+  // The header and the placement describe the whole image: an image of the
+  // whole extent, placed as the first band, with no pixels of its own.
+  vtkNew<vtkImageData> header;
+  header->SetExtent(whole);
+  header->SetOrigin(first->GetOrigin());
+  header->SetSpacing(first->GetSpacing());
+  header->SetDirectionMatrix(first->GetDirectionMatrix());
+  vtkSmartPointer<vtkDataArray> noPixels;
+  noPixels.TakeReference(scalars->NewInstance());
+  noPixels->SetNumberOfComponents(scalars->GetNumberOfComponents());
+  header->GetPointData()->SetScalars(noPixels);
+  this->Internals->Name = this->FileName;
+  int extent[6] = { whole[0], whole[1], whole[2], whole[3], whole[4], whole[4] };
+  this->WriteFileHeader(nullptr, header, extent);
+
+  const int rows = BandRows(whole, scalars->GetDataTypeSize() * scalars->GetNumberOfComponents());
+  int algorithmPort = 0;
+  vtkAlgorithm* producer = this->GetInputAlgorithm(0, 0, algorithmPort);
+  vtkImageData* data = first;
+  for (int top = whole[3]; top >= whole[2] && !this->Internals->Failed; top -= rows)
+  {
+    int band[6];
+    BandOf(whole, top, rows, band);
+    if (top != whole[3])
+    {
+      // The next band, asked of the source alone.
+      const bool updated = algorithmPort == 0 && producer && producer->UpdateExtent(band);
+      data = updated ? vtkImageData::SafeDownCast(producer->GetOutputDataObject(0)) : nullptr;
+    }
+    const int* got = data ? data->GetExtent() : nullptr;
+    if (!got || !data->GetPointData()->GetScalars() || got[0] > band[0] || got[1] < band[1] ||
+      got[2] > band[2] || got[3] < band[3] || got[4] > band[4] || got[5] < band[4] ||
+      data->GetPointData()->GetScalars()->GetDataType() != scalars->GetDataType() ||
+      data->GetPointData()->GetScalars()->GetNumberOfComponents() != scalars->GetNumberOfComponents())
+    {
+      vtkErrorMacro("Cannot write " << this->FileName << ": the input gave no rows " << band[2]
+                                    << " to " << band[3]);
+      this->SetErrorCode(vtkErrorCode::FileFormatError);
+      this->Internals->Failed = true;
+      break;
+    }
+    this->WriteFile(nullptr, data, band, whole);
+    this->UpdateProgress(static_cast<double>(whole[3] - band[2] + 1) / (whole[3] - whole[2] + 1));
+  }
+  this->WriteFileTrailer(nullptr, header);
+  return this->GetErrorCode() == vtkErrorCode::NoError ? 1 : 0;
 }
 
 void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])

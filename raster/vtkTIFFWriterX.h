@@ -69,6 +69,11 @@ protected:
   vtkTIFFWriterX();
   ~vtkTIFFWriterX() override;
 
+  // A single file is written in bands of rows, each asked of the input on
+  // its own, so that a source that reads only what is asked (the TIFF
+  // readers) keeps a band in memory, not the image.
+  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
@@ -89,6 +94,9 @@ protected:
    * tags of their own here. Returns 0 to abandon the file.
    */
   virtual int WriteExtraTags(void* file, vtkImageData* data, const char* fileName);
+
+  // Writes FileName from the input's bands of rows, first holding the first.
+  int WriteInBands(vtkImageData* first, vtkInformation* inInfo);
 
   /**
    * Adds a text file that is written beside the current image and takes its

@@ -6,9 +6,13 @@ Fixtures: terra's elev.tif and images and Shapefiles made here with GDAL."""
 import os
 import subprocess
 
+import numpy as np
 import pytest
+from osgeo import gdal
 
 from conftest import KARTOVEX
+
+gdal.UseExceptions()
 
 TERRA = "/usr/lib/R/site-library/terra/ex"
 ELEV = os.path.join(TERRA, "elev.tif")
@@ -100,3 +104,48 @@ def test_a_code_that_is_no_coordinate_system_fails_before_anything_is_written(ou
     assert result.returncode == 1
     assert "is no coordinate system PROJ can project with" in result.stderr
     assert os.listdir(out_dir) == []
+
+
+def peak_kib(args):
+    # Peak resident memory of the command, as /usr/bin/time measures it.
+    result = subprocess.run(["/usr/bin/time", "-f", "PEAK %M", KARTOVEX] + [str(a) for a in args],
+                            capture_output=True, text=True, timeout=120)
+    peak = [line for line in result.stderr.splitlines() if line.startswith("PEAK ")]
+    return result, int(peak[-1].split()[1])
+
+
+def test_convert_between_tiffs_streams_in_bands(tmp_path, out_dir):
+    # 400 MB of pixels in a file of a few kilobytes: tiles left out but one.
+    source = str(tmp_path / "large.tif")
+    data = gdal.GetDriverByName("GTiff").Create(source, 20000, 20000, 1, gdal.GDT_Byte,
+                                                ["SPARSE_OK=TRUE", "TILED=YES", "COMPRESS=DEFLATE"])
+    data.SetGeoTransform((500000, 30, 0, 4200000, 0, -30))
+    data.GetRasterBand(1).WriteArray(np.arange(256 * 256, dtype="uint32").reshape(256, 256)
+                                     .astype("uint8"), 19744, 19744)
+    data = None
+    out = out_dir / "copy.tif"
+    result, peak = peak_kib(["convert", source, out, "-q"])
+    assert result.returncode == 0, result.stderr
+    assert peak < 200 * 1024, peak
+    written = gdal.Open(str(out))
+    assert (written.RasterXSize, written.RasterYSize) == (20000, 20000)
+    assert written.GetGeoTransform() == (500000, 30, 0, 4200000, 0, -30)
+    band = written.GetRasterBand(1)
+    original = gdal.Open(source)
+    expected = original.GetRasterBand(1)
+    for x, y in [(19744, 19744), (0, 0), (19000, 9000)]:
+        np.testing.assert_array_equal(band.ReadAsArray(x, y, 256, 256),
+                                      expected.ReadAsArray(x, y, 256, 256))
+
+
+def test_a_vti_larger_than_the_memory_is_refused_before_reading(tmp_path, out_dir):
+    source = str(tmp_path / "huge.tif")
+    data = gdal.GetDriverByName("GTiff").Create(source, 200000, 200000, 1, gdal.GDT_Float64,
+                                                ["SPARSE_OK=TRUE", "TILED=YES", "COMPRESS=DEFLATE",
+                                                 "BIGTIFF=YES"])
+    data = None
+    result, peak = peak_kib(["convert", source, out_dir / "huge.vti"])
+    assert result.returncode == 1
+    assert "MiB in memory at once, more than the" in result.stderr
+    assert os.listdir(out_dir) == []
+    assert peak < 200 * 1024
