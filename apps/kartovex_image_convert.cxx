@@ -6,13 +6,8 @@
 #include "kartovex_progress.h"
 #include "kartovex_file_names.h"
 
-#include "vtkDataArray.h"
-#include "vtkDataObject.h"
-#include "vtkDataSetAttributes.h"
 #include "vtkGeoTIFFReader.h"
-#include "vtkInformation.h"
 #include "vtkNew.h"
-#include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <filesystem>
 #include <iostream>
@@ -29,24 +24,14 @@ bool CheckImageFitsInMemory(const std::string& input, Messages& messages)
   reader->SetFileName(input.c_str());
   reader->GlobalWarningDisplayOff();
   reader->UpdateInformation();
-  vtkInformation* info = reader->GetOutputInformation(0);
-  if (reader->GetErrorCode() != 0 || !info->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  const AnnouncedImage image = AnnouncedImageOf(reader);
+  if (reader->GetErrorCode() != 0 || !image.Known)
   {
     return true; // the read below says what is wrong
   }
-  int whole[6];
-  info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
-  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
-    info, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
-  const int components = scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
-    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
-    : 1;
-  const int size = scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE())
-    ? vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()))
-    : 1;
   // The image and the copy the .vti writer encodes from.
-  const double bytes = 2.0 * (double(whole[1]) - whole[0] + 1) * (double(whole[3]) - whole[2] + 1) *
-    (double(whole[5]) - whole[4] + 1) * components * size;
+  const double bytes = 2.0 * image.Size[0] * image.Size[1] * image.Size[2] * image.Components *
+    image.SampleBytes;
   return FitsInMemory(bytes, input + " as a .vti", messages);
 }
 }

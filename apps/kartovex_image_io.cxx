@@ -9,6 +9,7 @@
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
+#include "vtkDataArray.h"
 #include "vtkDataObject.h"
 #include "vtkDataSetAttributes.h"
 #include "vtkInformation.h"
@@ -20,6 +21,7 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,6 +39,33 @@ vtkSmartPointer<vtkCoordinateSystem> SystemOf(const std::string& text)
   auto system = vtkSmartPointer<vtkCoordinateSystem>::New();
   system->SetPropertyString(text.c_str());
   return system->Build() ? system : nullptr;
+}
+
+// Writes path with writer, whose input is set; false (with a message) when
+// the writer, or the source that feeds it band by band, fails.
+bool RunTiffWriter(vtkGeoTIFFWriter* writer, vtkCoordinateSystem* system, vtkAlgorithm* source,
+  const std::string& path, Messages& messages, Progress& progress)
+{
+  writer->SetFileName(path.c_str());
+  if (system)
+  {
+    writer->SetCoordinateSystem(system);
+  }
+  writer->SetCompressionToLZW();
+  messages.Watch(writer);
+  progress.Watch(writer, "Writing " + path);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  writer->Write();
+  if (writer->GetErrorCode() != 0 || (source && source->GetErrorCode() != 0) ||
+    messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + path);
+    }
+    return false;
+  }
+  return true;
 }
 
 bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
@@ -165,26 +194,8 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
     return WriteVti(image, system, path, messages, progress);
   }
   vtkNew<vtkGeoTIFFWriter> writer;
-  writer->SetFileName(path.c_str());
   writer->SetInputData(image);
-  if (system)
-  {
-    writer->SetCoordinateSystem(system);
-  }
-  writer->SetCompressionToLZW();
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  writer->Write();
-  if (writer->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
-  {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + path);
-    }
-    return false;
-  }
-  return true;
+  return RunTiffWriter(writer, system, nullptr, path, messages, progress);
 }
 
 namespace
@@ -239,48 +250,46 @@ bool ConvertTiffInBands(const std::string& input, const std::string& output, Mes
   reader->SetFileName(input.c_str());
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + input);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  reader->UpdateInformation();
-  if (reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  if (!UpdateReaderInformation(reader, input, messages))
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not read " + input);
-    }
     return false;
   }
-  int whole[6];
-  reader->GetOutputInformation(0)->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
-  summary.Width = whole[1] - whole[0] + 1;
-  summary.Height = whole[3] - whole[2] + 1;
-  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(reader->GetOutputInformation(0),
-    vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
-  summary.Bands = scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
-    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
-    : 1;
+  const AnnouncedImage announced = AnnouncedImageOf(reader);
+  summary.Width = announced.Size[0];
+  summary.Height = announced.Size[1];
+  summary.Bands = announced.Components;
   summary.System = ProjText(reader->GetCoordinateSystem());
   vtkSmartPointer<vtkCoordinateSystem> system = summary.System.empty() ? nullptr : SystemOf(summary.System);
-
   vtkNew<vtkGeoTIFFWriter> writer;
-  writer->SetFileName(output.c_str());
   writer->SetInputConnection(reader->GetOutputPort());
-  if (system)
+  return RunTiffWriter(writer, system, reader, output, messages, progress);
+}
+
+AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader)
+{
+  AnnouncedImage image;
+  vtkInformation* info = reader->GetOutputInformation(0);
+  if (!info->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
   {
-    writer->SetCoordinateSystem(system);
+    return image;
   }
-  writer->SetCompressionToLZW();
-  messages.Watch(writer);
-  progress.Watch(writer, "Writing " + output);
-  writer->Write();
-  if (writer->GetErrorCode() != 0 || reader->GetErrorCode() != 0 ||
-    messages.GetNumberOfErrors() != errorsBefore)
+  int whole[6];
+  info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  for (int k = 0; k < 3; ++k)
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not write " + output);
-    }
-    return false;
+    image.Size[k] = std::max(0, whole[2 * k + 1] - whole[2 * k] + 1);
   }
-  return true;
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+    info, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  if (scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS()))
+  {
+    image.Components = scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS());
+  }
+  if (scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()))
+  {
+    image.SampleBytes = vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()));
+  }
+  image.Known = true;
+  return image;
 }
 }

@@ -12,6 +12,8 @@
 
 #include <string>
 
+class vtkAlgorithm;
+
 namespace kartovex
 {
 class Messages;
@@ -44,6 +46,16 @@ struct ImageSummary
   int Bands = 0;
   std::string System; // PROJ text, empty for none
 };
+
+// The size and samples an image reader announces after its information step.
+struct AnnouncedImage
+{
+  bool Known = false; // false when the reader announces no extent
+  int Size[3] = { 0, 0, 0 };
+  int Components = 1;
+  int SampleBytes = 1;
+};
+AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader);
 
 /**
  * Converts the TIFF input to the TIFF output band by band of rows, so that

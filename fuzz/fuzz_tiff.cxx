@@ -1,13 +1,12 @@
-// A TIFF file through the TIFF reader: information, then the whole image.
+// A TIFF file through the TIFF reader: information, then the whole image,
+// then a clip of a window of it.
+#include "FuzzImageClip.h"
 #include "FuzzInputFiles.h"
 #include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
 
 #include "vtkTIFFReaderX.h"
 
-#include "vtkImageSpatialClip.h"
-
-#include <vtkImageData.h>
 #include <vtkNew.h>
 
 #include <cstdint>
@@ -22,15 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vtkNew<vtkTIFFReaderX> reader;
   reader->SetFileName(path.c_str());
   reader->Update();
-  // A clip of a window of the image, as kartovex clip takes it: the middle
-  // half in each direction of what the reader placed.
-  double bounds[6];
-  reader->GetOutput()->GetBounds(bounds);
-  vtkNew<vtkImageSpatialClip> clip;
-  clip->SetInputConnection(reader->GetOutputPort());
-  clip->SetOutputBounds(0.75 * bounds[0] + 0.25 * bounds[1], 0.25 * bounds[0] + 0.75 * bounds[1],
-    0.75 * bounds[2] + 0.25 * bounds[3], 0.25 * bounds[2] + 0.75 * bounds[3], bounds[4], bounds[5]);
-  clip->ClipDataOn();
-  clip->Update();
+  // A clip of a window, as kartovex clip takes it.
+  kartovex_fuzz::ClipMiddle(reader);
   return 0;
 }

@@ -357,13 +357,19 @@ vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
   return ShapefileWriterExecutive::New();
 }
 
-int vtkShapefileWriter::Write()
+void vtkShapefileWriter::EndWrite()
 {
-  // A write the pipeline broke off (a piece that failed upstream) is over.
-  this->Stream.reset();
+  this->Stream.reset(); // its temporary files go with it
   this->Plan.reset();
   this->CurrentPiece = 0;
   this->ReadWhole = false;
+  this->Pending = false;
+}
+
+int vtkShapefileWriter::Write()
+{
+  // A write the pipeline broke off (a piece that failed upstream) is over.
+  this->EndWrite();
   this->Restarted = false;
   this->Written = 0;
   this->Pending = true;
@@ -374,11 +380,7 @@ int vtkShapefileWriter::Write()
     // A piece failed upstream, so the write never came to its end: the
     // temporary files go, and the write fails with the code of the step
     // that failed (its message said why).
-    this->Stream.reset();
-    this->Plan.reset();
-    this->CurrentPiece = 0;
-    this->ReadWhole = false;
-    this->Pending = false;
+    this->EndWrite();
     this->NumberOfRecords = 0;
     unsigned long code = vtkErrorCode::UnknownError;
     vtkAlgorithm* upstream = this->GetNumberOfInputConnections(0) ? this->GetInputAlgorithm(0, 0) : nullptr;
@@ -487,11 +489,7 @@ int vtkShapefileWriter::RequestData(
     result = this->WritePiece(input, last);
   }
   auto stop = [this, request]() {
-    this->Stream.reset();
-    this->Plan.reset();
-    this->CurrentPiece = 0;
-    this->ReadWhole = false;
-    this->Pending = false;
+    this->EndWrite();
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
   };
   // The pipeline keeps a streaming writer's input until the last piece; a

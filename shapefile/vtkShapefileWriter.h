@@ -213,6 +213,8 @@ protected:
   void FillSkippedRecords(vtkIdType number);
   // Closes the files and puts them in place after the last piece.
   int FinishWrite();
+  // Drops what one write keeps from piece to piece (its temporary files too).
+  void EndWrite();
 
   char* FileName;
   int RemoveHoles;

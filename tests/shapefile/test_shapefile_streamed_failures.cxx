@@ -27,22 +27,12 @@
 #include <string>
 #include <vector>
 
+using kartovex_test::Listing;
 using kartovex_test::ReadFile;
 using kartovex_test::ScratchDir;
 
 namespace
 {
-std::vector<std::string> Listing(const std::filesystem::path& dir)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-  {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Twelve two-point lines, one per record, in pieces. With Fickle on, the
 // line of record 5 leaves the plane z = 0 on every other reading of its
 // piece (the first, third...), so that the pieces never agree from one pass
