@@ -69,6 +69,8 @@ struct ConvertOptions
   bool Flat = false;
   bool Quiet = false;
   int Pieces = 0; // 0: chosen from the input's size
+  std::string Seed;
+  bool SeedUnits = false;
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
 };
@@ -310,10 +312,18 @@ int RunConvert(const ConvertOptions& options)
                                                   : "";
     return ConvertImage(options.Input, options.Output, vectorOption, options.Quiet);
   }
+  if ((!options.Seed.empty() || options.SeedUnits) && !HasExtension(options.Output, ".dgn"))
+  {
+    Messages messages;
+    messages.Error(std::string(options.Seed.empty() ? "--seed-units" : "--seed") +
+      " applies to design file (.dgn) output only");
+    return ExitFailure;
+  }
   if (NeedsVectorConvert(options.Input, options.Output))
   {
     return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
-      bool(*options.ToProjOption), options.ToProj, options.Quiet, options.Holes, options.Flat });
+      bool(*options.ToProjOption), options.ToProj, options.Quiet, options.Holes, options.Flat,
+      options.Seed, options.SeedUnits });
   }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
@@ -436,7 +446,9 @@ Command AddCommand_convert(CLI::App& app)
     "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
     "poly data (.vtp) with the attributes as cell data. Nothing is left behind\n"
     "when a step fails. MicroStation design files (.dgn) and .vtp files convert\n"
-    "to and from any of .shp, .dgn and .vtp too (a .dgn keeps the line work only);\n"
+    "to and from any of .shp, .dgn and .vtp too (a .dgn keeps the line work only;\n"
+    "its coordinates are kept to the finest resolution that holds their extent,\n"
+    "reported in the summary);\n"
     "images (.tif, .tiff, .vti) convert to .tif, .tiff or .vti with their placement\n"
     "and coordinate system.");
   convert->footer("Examples:\n"
@@ -459,6 +471,12 @@ Command AddCommand_convert(CLI::App& app)
     "Read, reproject and write a Shapefile in this many pieces, one after another (the\n"
     "output is the same with any number); by default one piece per 512 KiB of input")
     ->check(CLI::Range(1, 1 << 20));
+  convert->add_option("--seed", options->Seed,
+    "Make a design file (.dgn) output from this seed file (default: GDAL's seed_3d.dgn when\n"
+    "the input has z, else seed_2d.dgn); its dimension and unit names are kept");
+  convert->add_flag("--seed-units", options->SeedUnits,
+    "Keep the seed's working units and origin for a design file output, instead of the\n"
+    "finest resolution that holds the data's extent");
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ convert, [options]() { return RunConvert(*options); } };
 }

@@ -81,7 +81,11 @@ int ConvertVector(const VectorConvertRequest& request)
     messages.Warning(request.Output + " keeps no coordinate system; the coordinates are written "
                                       "as they are");
   }
-  if (!WriteVector(data, system, request.Output, messages, progress))
+  DesignFileOutput design;
+  design.Seed = request.Seed;
+  design.SeedUnits = request.SeedUnits;
+  design.HasZ = input.HasZ ? 1 : 0;
+  if (!WriteVector(data, system, request.Output, messages, progress, 0, &design))
   {
     return ExitFailure;
   }
@@ -93,6 +97,8 @@ int ConvertVector(const VectorConvertRequest& request)
               << (target.System ? "reprojected to " + target.Description
                          : std::string("coordinate system ") +
                     (system ? SystemName(system) : std::string("none")))
+              << (design.Resolution.empty() ? std::string()
+                                            : ", resolution " + design.Resolution)
               << "\n";
   }
   return 0;

@@ -18,6 +18,8 @@ struct VectorConvertRequest
   bool Quiet = false;
   bool Holes = false; // --holes and --2d: Shapefile to Shapefile only
   bool Flat = false;
+  std::string Seed;       // --seed: the design file output's seed
+  bool SeedUnits = false; // --seed-units: keep its working units and origin
 };
 
 // Whether convert takes this path: a design file on either side, or a

@@ -7,6 +7,8 @@
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vtp_output.h"
 
+#include "DgnWorkingUnits.h"
+
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -66,7 +69,7 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   reader->SetDimensionTo3D();
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
-  // The reader's messages tell the element, not the file: the file follows.
+  // The reader's messages tell the element and the reason: the file follows.
   if (reader->GetExecutive()->Update(0) == 0 || reader->GetErrorCode() != 0)
   {
     messages.Error("could not read " + path);
@@ -74,6 +77,14 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  // A 3D design file has z, whatever its values.
+  if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+  {
+    dgn::WorkingUnits units;
+    int dimension = 2;
+    input.HasZ = dgn::ReadTCBUnits(file, units, dimension) && dimension == 3;
+    std::fclose(file);
+  }
   return true;
 }
 
@@ -136,50 +147,69 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   return RunWriter(writer.GetPointer(), path, messages, progress);
 }
 
-// A design file holds whole multiples of the seed's resolution: when the
-// extent read back differs from the data's, the user is told how much the
-// coordinates moved there.
-void WarnAboutRounding(vtkPolyData* data, const std::string& path, Messages& messages)
+// The name of the linear or angular unit in a system's ESRI text (its last
+// UNIT), or empty.
+std::string UnitName(vtkCoordinateSystem* system)
 {
-  vtkNew<vtkDGNReader> reader;
-  reader->SetFileName(path.c_str());
-  reader->Update();
-  vtkPolyData* written = reader->GetOutput();
-  if (reader->GetErrorCode() != 0 || written->GetNumberOfPoints() == 0 ||
-    data->GetNumberOfPoints() == 0)
+  const std::string text = system && system->GetESRIString() ? system->GetESRIString() : "";
+  const std::string::size_type unit = text.rfind("UNIT[\"");
+  if (unit == std::string::npos)
   {
-    return;
+    return std::string();
   }
-  double before[6];
-  double after[6];
-  data->GetBounds(before);
-  written->GetBounds(after);
-  double largest = 0.0;
-  for (int i = 0; i < 4; ++i)
-  {
-    largest = std::max(largest, std::fabs(before[i] - after[i]));
-  }
-  if (largest > 1e-9 * (1.0 + std::max(std::fabs(before[0]), std::fabs(before[2]))))
-  {
-    std::ostringstream text;
-    text << path << ": coordinates are rounded to the resolution of the seed file's working "
-         << "units; the extent moved by up to " << largest;
-    messages.Warning(text.str());
-  }
+  const std::string::size_type start = unit + 6;
+  const std::string::size_type end = text.find('"', start);
+  return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
-bool WriteDgn(vtkPolyData* data, const std::string& path, Messages& messages, Progress& progress)
+bool WriteDgn(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress, DesignFileOutput* design)
 {
+  DesignFileOutput defaults;
+  DesignFileOutput& options = design ? *design : defaults;
+  bool hasZ = options.HasZ > 0;
+  if (options.HasZ < 0)
+  {
+    double bounds[6];
+    data->GetBounds(bounds);
+    hasZ = data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
+  }
+  const std::string seed = !options.Seed.empty()
+    ? options.Seed
+    : std::string(KARTOVEX_DGN_SEED_DIR) + (hasZ ? "/seed_3d.dgn" : "/seed_2d.dgn");
+  if (hasZ && !options.Seed.empty())
+  {
+    if (std::FILE* file = std::fopen(seed.c_str(), "rb"))
+    {
+      dgn::WorkingUnits units;
+      int dimension = 3;
+      if (dgn::ReadTCBUnits(file, units, dimension) && dimension == 2)
+      {
+        messages.Warning(path + ": the seed file " + seed +
+          " is a 2D design file, so the z coordinates are not kept");
+      }
+      std::fclose(file);
+    }
+  }
   vtkNew<vtkDGNWriter> writer;
   writer->SetFileName(path.c_str());
-  const std::string seed = std::string(KARTOVEX_DGN_SEED_DIR) + "/seed_2d.dgn";
   writer->SetSeedFileName(seed.c_str());
+  writer->SetUseSeedWorkingUnits(options.SeedUnits);
   writer->SetInputData(data);
   if (!RunWriter(writer.GetPointer(), path, messages, progress))
   {
     return false;
   }
-  WarnAboutRounding(data, path, messages);
+  // The resolution in the data's units, and the working units that give it.
+  const std::string unit = UnitName(system);
+  std::ostringstream text;
+  text.precision(6);
+  text << writer->GetResolution() << " "
+       << (unit.empty() ? std::string("in the data's own units") : unit) << " ("
+       << writer->GetSubUnitsPerMasterUnit() << " sub units per master unit, "
+       << writer->GetResolutionUnitsPerSubUnit() << " resolution units per sub unit"
+       << (options.SeedUnits ? ", the seed's" : "") << ")";
+  options.Resolution = text.str();
   return true;
 }
 }
@@ -225,6 +255,9 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
     {
       input.System = shapefile.Reader->GetCoordinateSystem();
     }
+    // The Z shape types (point, polyline, polygon, multipoint, multipatch).
+    const int type = shapefile.Reader->GetShapeType();
+    input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
     return input;
   }
   if (HasExtension(path, ".dgn"))
@@ -240,7 +273,11 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   if (!ReadVtp(path, input, messages, progress))
   {
     input.Data = nullptr;
+    return input;
   }
+  double bounds[6];
+  input.Data->GetBounds(bounds);
+  input.HasZ = input.Data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
   return input;
 }
 
@@ -259,7 +296,7 @@ int ShapeTypeOf(const VectorInput& input)
 }
 
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress, int emptyShapeType)
+  Messages& messages, Progress& progress, int emptyShapeType, DesignFileOutput* design)
 {
   if (!CheckVectorName("OUT", path, messages))
   {
@@ -271,7 +308,7 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   }
   if (HasExtension(path, ".dgn"))
   {
-    return WriteDgn(data, path, messages, progress);
+    return WriteDgn(data, system, path, messages, progress, design);
   }
   return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }

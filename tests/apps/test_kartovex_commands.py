@@ -420,9 +420,10 @@ def test_convert_to_a_design_file_and_back(out_dir):
     assert reader.GetOutput().GetNumberOfLines() == len(parts)
 
 
-def test_convert_warns_when_a_design_file_rounds_coordinates(out_dir):
+def test_convert_reports_the_resolution_a_design_file_keeps(out_dir):
     result = ok("convert", sample("roads"), out_dir / "degrees.dgn")
-    assert "rounded to the resolution of the seed file's working units" in result.stderr
+    assert "resolution 5e-10 Degree (10 sub units per master unit, 200000000 resolution units " \
+           "per sub unit)" in result.stdout
 
 
 def test_vtp_converts_back_to_a_shapefile_with_its_system(out_dir):
