@@ -361,9 +361,8 @@ int RunConvert(const ConvertOptions& options)
   }
 
   Progress progress(options.Quiet, messages);
-  const int pieces = vtpOutput ? 1
-                               : CapPiecesAtRecords(options.Input,
-                                   options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
+  const int wished = options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input);
+  const int pieces = vtpOutput ? 1 : CapPiecesAtRecords(options.Input, wished);
   // The first piece is read here: a file that cannot be read fails before
   // anything is written.
   ShapefileInput input = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);

@@ -259,7 +259,8 @@ bool ConvertTiffInBands(const std::string& input, const std::string& output, Mes
   summary.Height = announced.Size[1];
   summary.Bands = announced.Components;
   summary.System = ProjText(reader->GetCoordinateSystem());
-  vtkSmartPointer<vtkCoordinateSystem> system = summary.System.empty() ? nullptr : SystemOf(summary.System);
+  vtkSmartPointer<vtkCoordinateSystem> system =
+    summary.System.empty() ? nullptr : SystemOf(summary.System);
   vtkNew<vtkGeoTIFFWriter> writer;
   writer->SetInputConnection(reader->GetOutputPort());
   return RunTiffWriter(writer, system, reader, output, messages, progress);
@@ -287,7 +288,8 @@ AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader)
   }
   if (scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()))
   {
-    image.SampleBytes = vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()));
+    image.SampleBytes =
+      vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()));
   }
   image.Known = true;
   return image;

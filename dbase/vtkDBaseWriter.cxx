@@ -858,8 +858,8 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     {
       // A value cut to its field (a text is cut where a character begins,
       // as Initialize told, and is no overflow here).
-      vtkWarningMacro(<< "dBASE file " << this->FileName << ": Record overflow: the value of column "
-                      << column.Name << " in record " << in.Written + 1 << " needs " << length
+      vtkWarningMacro(<< "dBASE file " << this->FileName
+                      << ": Record overflow: the value of column " << column.Name << " in record " << in.Written + 1 << " needs " << length
                       << " characters and is cut to its field of " << field
                       << " (as are any later such values of the column); you may need to make "
                          "the fields bigger");

@@ -567,19 +567,29 @@ std::vector<std::uint8_t> SparseSampleOf(TIFF* tif, int bits, int format)
   }
   const bool real = format == SAMPLEFORMAT_IEEEFP;
   const bool sign = format == SAMPLEFORMAT_INT;
-  switch (bits)
+  if (bits == 8)
   {
-    case 8: sign ? PutSample<std::int8_t>(value, sample) : PutSample<std::uint8_t>(value, sample); break;
-    case 16: sign ? PutSample<std::int16_t>(value, sample) : PutSample<std::uint16_t>(value, sample); break;
-    case 32:
-      real ? PutSample<float>(value, sample)
-           : sign ? PutSample<std::int32_t>(value, sample) : PutSample<std::uint32_t>(value, sample);
-      break;
-    case 64:
-      real ? PutSample<double>(value, sample)
-           : sign ? PutSample<std::int64_t>(value, sample) : PutSample<std::uint64_t>(value, sample);
-      break;
-    default: break;
+    sign ? PutSample<std::int8_t>(value, sample) : PutSample<std::uint8_t>(value, sample);
+  }
+  else if (bits == 16)
+  {
+    sign ? PutSample<std::int16_t>(value, sample) : PutSample<std::uint16_t>(value, sample);
+  }
+  else if (bits == 32 && real)
+  {
+    PutSample<float>(value, sample);
+  }
+  else if (bits == 32)
+  {
+    sign ? PutSample<std::int32_t>(value, sample) : PutSample<std::uint32_t>(value, sample);
+  }
+  else if (bits == 64 && real)
+  {
+    PutSample<double>(value, sample);
+  }
+  else if (bits == 64)
+  {
+    sign ? PutSample<std::int64_t>(value, sample) : PutSample<std::uint64_t>(value, sample);
   }
   return sample;
 }
@@ -601,8 +611,9 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
   layout.SparseSample = SparseSampleOf(tif, layout.BitsPerSample, layout.SampleFormat);
   const bool tiled = TIFFIsTiled(tif) != 0;
-  layout.ListedBlocks = std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
-    ListedCount(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS));
+  layout.ListedBlocks =
+    std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
+      ListedCount(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS));
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;

@@ -70,8 +70,8 @@ bool SampleTypeOf(int vtkType, kt::SampleType& type)
 // that a source's strips and tiles are decoded about once.
 int BandRows(const int whole[6], std::int64_t pixelBytes)
 {
-  const std::int64_t rowBytes =
-    std::max<std::int64_t>(1, (std::int64_t(whole[1]) - whole[0] + 1) * std::max<std::int64_t>(1, pixelBytes));
+  const std::int64_t width = std::int64_t(whole[1]) - whole[0] + 1;
+  const std::int64_t rowBytes = std::max<std::int64_t>(1, width * std::max<std::int64_t>(1, pixelBytes));
   std::int64_t rows = std::max<std::int64_t>(1, (std::int64_t(64) << 20) / rowBytes);
   if (rows >= 256)
   {
@@ -93,8 +93,8 @@ std::int64_t AnnouncedPixelBytes(vtkInformation* inInfo)
   const int components = scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
     ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
     : 1;
-  return std::int64_t(vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()))) *
-    std::max(1, components);
+  const int type = scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE());
+  return std::int64_t(vtkDataArray::GetDataTypeSize(type)) * std::max(1, components);
 }
 
 // The band of rows ending at row top (rows run downward in the file).
@@ -272,10 +272,11 @@ int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
       data = updated ? vtkImageData::SafeDownCast(producer->GetOutputDataObject(0)) : nullptr;
     }
     const int* got = data ? data->GetExtent() : nullptr;
-    if (!got || !data->GetPointData()->GetScalars() || got[0] > band[0] || got[1] < band[1] ||
-      got[2] > band[2] || got[3] < band[3] || got[4] > band[4] || got[5] < band[4] ||
-      data->GetPointData()->GetScalars()->GetDataType() != scalars->GetDataType() ||
-      data->GetPointData()->GetScalars()->GetNumberOfComponents() != scalars->GetNumberOfComponents())
+    vtkDataArray* pixels = data ? data->GetPointData()->GetScalars() : nullptr;
+    if (!pixels || got[0] > band[0] || got[1] < band[1] || got[2] > band[2] ||
+      got[3] < band[3] || got[4] > band[4] || got[5] < band[4] ||
+      pixels->GetDataType() != scalars->GetDataType() ||
+      pixels->GetNumberOfComponents() != scalars->GetNumberOfComponents())
     {
       vtkErrorMacro("Cannot write " << this->FileName << ": the input gave no rows " << band[2]
                                     << " to " << band[3]);

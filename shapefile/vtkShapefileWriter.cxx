@@ -383,7 +383,8 @@ int vtkShapefileWriter::Write()
     this->EndWrite();
     this->NumberOfRecords = 0;
     unsigned long code = vtkErrorCode::UnknownError;
-    vtkAlgorithm* upstream = this->GetNumberOfInputConnections(0) ? this->GetInputAlgorithm(0, 0) : nullptr;
+    vtkAlgorithm* upstream =
+      this->GetNumberOfInputConnections(0) ? this->GetInputAlgorithm(0, 0) : nullptr;
     for (int depth = 0; upstream && depth < 100; ++depth)
     {
       if (upstream->GetErrorCode() != vtkErrorCode::NoError)
@@ -878,14 +879,17 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
     if (owner >= 0)
     {
+      // Worded as the DGN writer words it.
       vtkErrorMacro("Cell " << owner + st.CellOffset << " has a point (" << point[0] << ", "
                             << point[1] << ", " << point[2]
-                            << ") that is not a finite number; " << fileName << " not written");
+                            << ") with a coordinate that is not finite; " << fileName
+                            << " not written");
     }
     else
     {
       vtkErrorMacro("Point " << p << " (" << point[0] << ", " << point[1] << ", " << point[2]
-                             << ") is not a finite number; " << fileName << " not written");
+                             << ") of no cell has a coordinate that is not finite; " << fileName
+                             << " not written");
     }
     this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;

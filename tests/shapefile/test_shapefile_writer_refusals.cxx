@@ -37,10 +37,10 @@ TEST(ShapefileWriterRefusals, NotFiniteCoordinatesFailTheWriteNamingTheCell)
   // The bad value goes into point 4, the first point of cell 1; a point
   // that no cell uses (point 9) makes the header box unwritable all the same.
   const std::vector<Case> cases = {
-    { "NaN x of a point", 1, 0, nan, "Cell 1 has a point (nan, 0, 0) that is not a finite number" },
-    { "infinite y of a line", 2, 1, inf, "Cell 1 has a point (1, inf, 0) that is not a finite number" },
-    { "-inf z of a polygon", 3, 2, -inf, "Cell 1 has a point (1, 0, -inf) that is not a finite number" },
-    { "NaN of a point no cell uses", 2, -1, nan, "Point 9 (nan, nan, 0) is not a finite number" },
+    { "NaN x of a point", 1, 0, nan, "Cell 1 has a point (nan, 0, 0) with a coordinate that is not finite" },
+    { "infinite y of a line", 2, 1, inf, "Cell 1 has a point (1, inf, 0) with a coordinate that is not finite" },
+    { "-inf z of a polygon", 3, 2, -inf, "Cell 1 has a point (1, 0, -inf) with a coordinate that is not finite" },
+    { "NaN of a point no cell uses", 2, -1, nan, "Point 9 (nan, nan, 0) of no cell has a coordinate that is not finite" },
   };
   for (const Case& c : cases)
   {
