@@ -265,13 +265,17 @@ int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
   {
     int band[6];
     BandOf(whole, top, rows, band);
-    if (top != whole[3])
+    const int* got = data ? data->GetExtent() : nullptr;
+    const bool held = got && got[0] <= band[0] && got[1] >= band[1] && got[2] <= band[2] &&
+      got[3] >= band[3] && got[4] <= band[4] && got[5] >= band[4];
+    if (!held)
     {
-      // The next band, asked of the source alone.
+      // The next band, asked of the source alone (an input that came whole,
+      // as a parallel pipeline gives it to its first process, is not asked).
       const bool updated = algorithmPort == 0 && producer && producer->UpdateExtent(band);
       data = updated ? vtkImageData::SafeDownCast(producer->GetOutputDataObject(0)) : nullptr;
+      got = data ? data->GetExtent() : nullptr;
     }
-    const int* got = data ? data->GetExtent() : nullptr;
     vtkDataArray* pixels = data ? data->GetPointData()->GetScalars() : nullptr;
     if (!pixels || got[0] > band[0] || got[1] < band[1] || got[2] > band[2] ||
       got[3] < band[3] || got[4] > band[4] || got[5] < band[4] ||
