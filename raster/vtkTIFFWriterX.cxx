@@ -158,9 +158,15 @@ int vtkTIFFWriterX::RequestUpdateExtent(
   inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
   if (this->FileName && whole[0] <= whole[1] && whole[2] <= whole[3] && whole[4] <= whole[5])
   {
-    // The first band only: RequestData asks for the others.
+    // The first band only: RequestData asks for the others. A type the
+    // header step refuses needs no more than a row to be refused.
+    vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+      inInfo, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+    kt::SampleType type;
+    const bool refused = scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()) &&
+      !SampleTypeOf(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()), type);
     int band[6];
-    BandOf(whole, whole[3], BandRows(whole, AnnouncedPixelBytes(inInfo)), band);
+    BandOf(whole, whole[3], refused ? 1 : BandRows(whole, AnnouncedPixelBytes(inInfo)), band);
     inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), band, 6);
   }
   else
