@@ -73,10 +73,7 @@ protected:
   }
 };
 vtkStandardNewMacro(ShapefileWriterExecutive);
-}
 
-namespace
-{
 namespace shp = kartovex::shp;
 
 // No-data measures written where the input has no M values: any value below
