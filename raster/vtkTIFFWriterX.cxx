@@ -65,14 +65,14 @@ bool SampleTypeOf(int vtkType, kt::SampleType& type)
   }
 }
 
-// Rows of one band: about 64 MiB of pixels, in whole blocks of 256 rows
+// Rows of one band: about bandBytes of pixels, in whole blocks of 256 rows
 // when a band holds that many (tiles of GDAL's files are 256 rows high), so
 // that a source's strips and tiles are decoded about once.
-int BandRows(const int whole[6], std::int64_t pixelBytes)
+int BandRows(const int whole[6], std::int64_t pixelBytes, std::int64_t bandBytes)
 {
   const std::int64_t width = std::int64_t(whole[1]) - whole[0] + 1;
   const std::int64_t rowBytes = std::max<std::int64_t>(1, width * std::max<std::int64_t>(1, pixelBytes));
-  std::int64_t rows = std::max<std::int64_t>(1, (std::int64_t(64) << 20) / rowBytes);
+  std::int64_t rows = std::max<std::int64_t>(1, bandBytes / rowBytes);
   if (rows >= 256)
   {
     rows -= rows % 256;
@@ -118,6 +118,7 @@ std::string FileNameFromPattern(const char* prefix, const char* pattern, int num
 
 vtkTIFFWriterX::vtkTIFFWriterX()
   : Compression(PackBits)
+  , BandBytes(64LL << 20)
   , Internals(new vtkTIFFWriterXInternals)
 {
 }
@@ -166,7 +167,8 @@ int vtkTIFFWriterX::RequestUpdateExtent(
     const bool refused = scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()) &&
       !SampleTypeOf(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()), type);
     int band[6];
-    BandOf(whole, whole[3], refused ? 1 : BandRows(whole, AnnouncedPixelBytes(inInfo)), band);
+    const int rows = refused ? 1 : BandRows(whole, AnnouncedPixelBytes(inInfo), this->BandBytes);
+    BandOf(whole, whole[3], rows, band);
     inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), band, 6);
   }
   else
@@ -263,7 +265,8 @@ int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
   int extent[6] = { whole[0], whole[1], whole[2], whole[3], whole[4], whole[4] };
   this->WriteFileHeader(nullptr, header, extent);
 
-  const int rows = BandRows(whole, scalars->GetDataTypeSize() * scalars->GetNumberOfComponents());
+  const int rows =
+    BandRows(whole, scalars->GetDataTypeSize() * scalars->GetNumberOfComponents(), this->BandBytes);
   int algorithmPort = 0;
   vtkAlgorithm* producer = this->GetInputAlgorithm(0, 0, algorithmPort);
   vtkImageData* data = first;

@@ -105,6 +105,8 @@ protected:
   void AddSideFile(const char* fileName, const char* contents);
 
   int Compression;
+  // Bytes of pixels in one band of rows of a single-file write (64 MiB).
+  long long BandBytes;
   vtkTIFFWriterXInternals* Internals;
 
 private:
