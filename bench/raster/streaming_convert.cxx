@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -68,7 +70,21 @@ int main()
 {
   const int size = 20000;
   const std::string source = WorkDir() + "/raster20000.tif";
-  if (!Exists(source) && !MakeImage(source, size))
+  // Made in a child process: the peaks measured below would otherwise start
+  // from this process's memory at the fork (GDAL's block cache among it).
+  bool made = Exists(source);
+  if (!made)
+  {
+    const pid_t child = fork();
+    if (child == 0)
+    {
+      _exit(MakeImage(source, size) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    made = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (!made)
   {
     std::printf("raster_convert_tiff_20000: could not make %s\n", source.c_str());
     return 1;
