@@ -52,12 +52,6 @@ bool SameFile(const std::string& a, const std::string& b)
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// The side file of a Shapefile path: up to its last "." with extension.
-std::string SideFile(const std::string& path, const std::string& extension)
-{
-  const std::string::size_type dot = path.rfind('.');
-  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
-}
 
 struct ConvertOptions
 {
@@ -194,11 +188,11 @@ int ChoosePieces(const std::string& input)
 {
   std::error_code error;
   std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  if (error || !std::filesystem::exists(SideFile(input, ".shx"), error))
+  if (error || !std::filesystem::exists(vtkShapefileReader::FindSideFile(input, ".shx"), error))
   {
     return 1;
   }
-  const std::uintmax_t table = std::filesystem::file_size(SideFile(input, ".dbf"), error);
+  const std::uintmax_t table = std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".dbf"), error);
   if (!error)
   {
     bytes += table;
@@ -213,7 +207,8 @@ int ChoosePieces(const std::string& input)
 int CapPiecesAtRecords(const std::string& input, int pieces)
 {
   std::error_code error;
-  const std::uintmax_t index = std::filesystem::file_size(SideFile(input, ".shx"), error);
+  const std::uintmax_t index =
+    std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".shx"), error);
   if (error || index < 100)
   {
     return pieces;
@@ -346,7 +341,8 @@ int RunConvert(const ConvertOptions& options)
     return ExitFailure;
   }
   if (SameFile(options.Input, options.Output) ||
-    (!vtpOutput && SameFile(SideFile(options.Input, ".dbf"), SideFile(options.Output, ".dbf"))))
+    (!vtpOutput && SameFile(vtkShapefileReader::FindSideFile(options.Input, ".dbf"),
+                     vtkShapefileWriter::GetSideFileName(options.Output, ".dbf"))))
   {
     messages.Error("OUT " + options.Output + " is the input " + options.Input +
       " (or shares its files); write to another file");

@@ -5,6 +5,7 @@
 #include "kartovex_feature_step.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_match.h"
 #include "kartovex_vector_io.h"
 
 #include "vtkCellData.h"
@@ -36,11 +37,12 @@ struct FilterOptions
   CLI::Option* BufferOption = nullptr;
 };
 
-// The ESRI text of a system, "" for none.
-std::string SystemText(vtkCoordinateSystem* system)
+// Whether system names a coordinate system (a file without one gives none,
+// or one without text).
+bool DescribesSystem(vtkCoordinateSystem* system)
 {
   const char* text = system ? system->GetESRIString() : nullptr;
-  return text ? text : "";
+  return text && *text;
 }
 
 // The records the relation holds for, whole: a record of several cells
@@ -118,9 +120,8 @@ int RunFilter(const FilterOptions& options)
   {
     return ExitFailure;
   }
-  const std::string inSystem = SystemText(input.System);
-  const std::string maskSystem = SystemText(mask.System);
-  if (!inSystem.empty() && !maskSystem.empty() && inSystem != maskSystem)
+  if (DescribesSystem(input.System) && DescribesSystem(mask.System) &&
+    !SameCoordinateSystem(input.System, mask.System))
   {
     messages.Warning(files.Input + " and " + options.Mask +
       " are in different coordinate systems; their coordinates are compared as they are");

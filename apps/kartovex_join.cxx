@@ -10,6 +10,7 @@
 
 #include "vtkAbstractArray.h"
 #include "vtkAttributeJoin.h"
+#include "vtkShapefileReader.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
@@ -51,7 +52,7 @@ std::string TableFile(const std::string& table)
 {
   if (HasExtension(table, ".shp"))
   {
-    return table.substr(0, table.size() - 4) + ".dbf";
+    return vtkShapefileReader::FindSideFile(table, ".dbf");
   }
   return table;
 }

@@ -41,8 +41,8 @@ bool UpdateReader(vtkAlgorithm* reader, const std::string& path, Messages& messa
 bool UpdateReaderInformation(vtkAlgorithm* reader, const std::string& path, Messages& messages)
 {
   const int errorsBefore = messages.GetNumberOfErrors();
-  reader->UpdateInformation();
-  if (reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  const bool done = reader->GetExecutive()->UpdateInformation() != 0;
+  if (!done || reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)
     {

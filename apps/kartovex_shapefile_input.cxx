@@ -3,7 +3,6 @@
 #include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
-#include "kartovex_side_files.h"
 #include "kartovex_table_input.h"
 
 #include "vtkDBaseReader.h"
@@ -40,14 +39,12 @@ ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int 
     messages.Error(path + " is a directory, not a Shapefile (.shp)");
     return input;
   }
-  // The reader's side files: the base name (up to the last dot) with .dbf.
+  // The reader's side files: the base name (up to the last dot) with .dbf,
+  // in any letter case.
   const std::string::size_type dot = path.rfind('.');
   if (dot != std::string::npos)
   {
-    const std::string base = path.substr(0, dot);
-    WarnAboutSideFileCase(base, ".dbf", messages);
-    WarnAboutSideFileCase(base, ".prj", messages);
-    const std::string dbf = base + ".dbf";
+    const std::string dbf = vtkShapefileReader::FindSideFile(path, ".dbf");
     std::error_code ignored;
     if (std::filesystem::exists(dbf, ignored))
     {

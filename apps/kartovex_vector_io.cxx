@@ -1,5 +1,6 @@
 #include "kartovex_vector_io.h"
 
+#include "kartovex_array_keys.h"
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
@@ -8,6 +9,7 @@
 #include "kartovex_vtp_output.h"
 
 #include "DgnWorkingUnits.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
@@ -15,6 +17,7 @@
 #include "vtkDGNReader.h"
 #include "vtkDGNWriter.h"
 #include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
@@ -103,8 +106,18 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   {
     return false;
   }
+  // Cells VTK cannot index (a line of one point, say) would crash the
+  // commands' cell lookups and VTK's own writers.
+  const std::string undersized = DescribeUndersizedCell(reader->GetOutput());
+  if (!undersized.empty())
+  {
+    messages.Error(path + " is invalid poly data: its " + undersized);
+    return false;
+  }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  // The column definitions and other keys ride in a field-data table.
+  RestoreArrayKeysFromTable(input.Data);
   // The coordinate system rides along as ESRI text (see WriteVtp).
   auto* text =
     vtkStringArray::SafeDownCast(input.Data->GetFieldData()->GetAbstractArray("CoordinateSystem"));
@@ -144,6 +157,11 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
+  // Measures read from a Shapefile travel as the point-data array "M".
+  if (vtkDoubleArray::SafeDownCast(data->GetPointData()->GetAbstractArray("M")))
+  {
+    writer->SetMArrayName("M");
+  }
   return RunWriter(writer.GetPointer(), path, messages, progress);
 }
 
@@ -353,6 +371,16 @@ long long CountCellPoints(vtkPolyData* data)
          data->GetStrips() })
   {
     points += cells ? cells->GetNumberOfConnectivityIds() : 0;
+  }
+  // A line cell of one point id twice is a polyline part of one point.
+  vtkCellArray* lines = data->GetLines();
+  const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
+  vtkIdType npts;
+  const vtkIdType* ids;
+  for (vtkIdType c = 0; c < lineCount; ++c)
+  {
+    lines->GetCellAtId(c, npts, ids);
+    points -= npts == 2 && ids[0] == ids[1] ? 1 : 0;
   }
   return points;
 }

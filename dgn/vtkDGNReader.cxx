@@ -125,7 +125,12 @@ public:
   {
     if (this->InCell > 0)
     {
-      this->Offsets->InsertNextValue(this->NumberOfPoints);
+      if (this->InCell == 1)
+      {
+        // VTK has no line of one point: the point twice.
+        this->Connectivity->InsertNextValue(this->NumberOfPoints - 1);
+      }
+      this->Offsets->InsertNextValue(this->Connectivity->GetNumberOfValues());
       this->InCell = 0;
     }
   }

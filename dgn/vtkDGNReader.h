@@ -4,8 +4,9 @@
  *
  * Elements are decoded by GDAL's DGN library. Lines, line strings and shapes
  * become line cells, one per element with one point per vertex (a shape's
- * closing vertex is kept, so it is a closed polyline); every other element is
- * skipped. ActiveLevel and ActiveColor select elements; deleted elements are
+ * closing vertex is kept, so it is a closed polyline; an element of one
+ * vertex names its point twice, as VTK has no line of one point); every
+ * other element is skipped. ActiveLevel and ActiveColor select elements; deleted elements are
  * skipped. Points are double precision; z is the elements' own only when
  * the reader is set to 3D and the file is a 3D design file, else
  * DefaultZValue.

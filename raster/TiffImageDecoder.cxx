@@ -1,5 +1,7 @@
 #include "TiffImageDecoder.h"
 
+#include "GdalTiffTags.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -460,9 +462,6 @@ int SampleBytes(SampleType type)
 
 namespace
 {
-// GDAL's no-data tag: the value as text.
-constexpr ttag_t GdalNoDataTag = 42113;
-
 template <class T>
 void PutSample(double value, std::vector<std::uint8_t>& sample)
 {
@@ -529,39 +528,11 @@ std::uint64_t ListedCount(TIFF* tif, std::uint16_t tag)
   return 0;
 }
 
-// One stored sample of the file's no-data value, empty without one (the
-// tag is unknown to libtiff, which keeps it as an anonymous text field).
-std::vector<std::uint8_t> SparseSampleOf(TIFF* tif, int bits, int format)
+// One stored sample of the no-data value, empty without one.
+std::vector<std::uint8_t> SparseSampleOf(bool hasNoData, double value, int bits, int format)
 {
   std::vector<std::uint8_t> sample;
-  const TIFFField* field = TIFFFindField(tif, GdalNoDataTag, TIFF_ANY);
-  if (!field || TIFFFieldDataType(field) != TIFF_ASCII)
-  {
-    return sample;
-  }
-  char* text = nullptr;
-  int found = 0;
-  if (!TIFFFieldPassCount(field))
-  {
-    found = TIFFGetField(tif, GdalNoDataTag, &text);
-  }
-  else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2)
-  {
-    std::uint32_t count = 0;
-    found = TIFFGetField(tif, GdalNoDataTag, &count, &text);
-  }
-  else
-  {
-    std::uint16_t count = 0;
-    found = TIFFGetField(tif, GdalNoDataTag, &count, &text);
-  }
-  if (!found || !text)
-  {
-    return sample;
-  }
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text)
+  if (!hasNoData)
   {
     return sample;
   }
@@ -595,7 +566,7 @@ std::vector<std::uint8_t> SparseSampleOf(TIFF* tif, int bits, int format)
 }
 }
 
-bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
+bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool expandPalette)
 {
   layout = TiffImageLayout();
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.Width) ||
@@ -609,7 +580,16 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &layout.SampleFormat);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &layout.Planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
-  layout.SparseSample = SparseSampleOf(tif, layout.BitsPerSample, layout.SampleFormat);
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extra = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
+  {
+    layout.ExtraSamples.assign(extra, extra + extraCount);
+  }
+  layout.HasNoData = ReadNoData(tif, layout.NoData);
+  layout.Metadata = ReadMetadata(tif);
+  layout.SparseSample =
+    SparseSampleOf(layout.HasNoData, layout.NoData, layout.BitsPerSample, layout.SampleFormat);
   const bool tiled = TIFFIsTiled(tif) != 0;
   layout.ListedBlocks =
     std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
@@ -673,8 +653,16 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
       error = "Missing required \"Colormap\" tag";
       return false;
     }
-    // libtiff holds 2^bits entries; every one of them decides gray or colour.
     const std::size_t entries = std::size_t(1) << bits;
+    if (!expandPalette)
+    {
+      // The indices themselves, one byte each up to 8 bits.
+      layout.Mode = DecodeMode::Direct;
+      layout.Type = bits == 16 ? SampleType::UInt16 : SampleType::UInt8;
+      layout.Components = 1;
+      return true;
+    }
+    // libtiff holds 2^bits entries; every one of them decides gray or colour.
     bool color = false;
     for (std::size_t i = 0; i < entries && !color; ++i)
     {
@@ -739,6 +727,49 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
     return false;
   }
   return UseRGBA(tif, layout, error);
+}
+
+std::uint16_t DecodedPhotometric(const TiffImageLayout& layout)
+{
+  switch (layout.Mode)
+  {
+    case DecodeMode::RGBA:
+      return PHOTOMETRIC_RGB;
+    case DecodeMode::Palette:
+      return layout.Components == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    case DecodeMode::Direct:
+      break;
+  }
+  if (layout.InvertGray)
+  {
+    return PHOTOMETRIC_MINISBLACK;
+  }
+  return layout.Photometric == PHOTOMETRIC_YCBCR ? PHOTOMETRIC_RGB : layout.Photometric;
+}
+
+std::vector<std::uint16_t> DecodedExtraSamples(const TiffImageLayout& layout)
+{
+  if (layout.Mode == DecodeMode::RGBA)
+  {
+    // libtiff's RGBA decoder gives premultiplied (associated) alpha.
+    return { EXTRASAMPLE_ASSOCALPHA };
+  }
+  if (layout.Mode == DecodeMode::Palette || layout.Photometric == PHOTOMETRIC_PALETTE)
+  {
+    return {};
+  }
+  const int colour = layout.Photometric == PHOTOMETRIC_RGB ||
+      layout.Photometric == PHOTOMETRIC_YCBCR
+    ? 3
+    : layout.Photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+  std::vector<std::uint16_t> extra;
+  for (int i = colour; i < layout.Components; ++i)
+  {
+    const std::size_t k = static_cast<std::size_t>(i - colour);
+    extra.push_back(k < layout.ExtraSamples.size() ? layout.ExtraSamples[k]
+                                                  : std::uint16_t(EXTRASAMPLE_UNSPECIFIED));
+  }
+  return extra;
 }
 
 bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, std::string& error)

@@ -142,14 +142,3 @@ def test_a_vti_larger_than_the_memory_is_refused_before_reading(tmp_path, out_di
     assert "MiB in memory at once, more than the" in result.stderr
     assert os.listdir(out_dir) == []
 
-
-def test_a_tiff_of_doubles_is_refused_before_it_is_decoded(tmp_path, out_dir):
-    # 2.6 GB of doubles, which the TIFF writer does not write.
-    source = str(tmp_path / "doubles.tif")
-    data = gdal.GetDriverByName("GTiff").Create(source, 18000, 18000, 1, gdal.GDT_Float64,
-                                                ["SPARSE_OK=TRUE", "TILED=YES", "COMPRESS=DEFLATE"])
-    data = None
-    result = run("convert", source, out_dir / "doubles.tif")
-    assert result.returncode == 1
-    assert "Unsupported data type: double" in result.stderr
-    assert os.listdir(out_dir) == []

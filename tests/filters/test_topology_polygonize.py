@@ -1,6 +1,8 @@
 """vtkTopologyReconstruction against shapely's polygonize (GEOS) on the same
 lines: branching networks with dangles, bridges and touching holes, a grid of
-300 x 300 faces, and the county boundaries of nc.shp as closed lines."""
+300 x 300 faces, faces inside faces, and the boundaries of nc.shp and
+olinda1.shp as closed lines and as shared arcs. Faces, their holes and areas
+agree; outer rings are clockwise and holes counter-clockwise."""
 import os
 
 import numpy as np
@@ -12,7 +14,9 @@ from vtk.util import numpy_support
 
 import vtkKartovexPython as k
 
-NC = "/usr/lib/R/site-library/sf/shape/nc.shp"
+SF = "/usr/lib/R/site-library/sf/shape"
+NC = os.path.join(SF, "nc.shp")
+OLINDA = os.path.join(SF, "olinda1.shp")
 
 
 def lines_data(xy, lines):
@@ -32,17 +36,29 @@ def lines_data(xy, lines):
     return data
 
 
-def reconstruct(data):
-    """Our rings as coordinate lists."""
+def reconstruct(data, capfd=None):
+    """Our faces as (outer ring, [hole rings]) coordinate lists, grouped by the
+    face numbers of the output."""
     topology = k.vtkTopologyReconstruction()
     topology.SetInputData(data)
     topology.Update()
+    if capfd is not None:
+        assert "Abnormal" not in capfd.readouterr().out, "a valid coverage was reported"
     out = topology.GetOutput()
     xy = numpy_support.vtk_to_numpy(out.GetPoints().GetData())[:, :2]
     polys = out.GetPolys()
     offsets = numpy_support.vtk_to_numpy(polys.GetOffsetsArray())
     connectivity = numpy_support.vtk_to_numpy(polys.GetConnectivityArray())
-    return [xy[connectivity[offsets[i]:offsets[i + 1]]].tolist() for i in range(len(offsets) - 1)]
+    numbers = numpy_support.vtk_to_numpy(out.GetCellData().GetArray("vtkRecordNumber"))
+    faces = []
+    for i in range(len(offsets) - 1):
+        ring = xy[connectivity[offsets[i]:offsets[i + 1]]].tolist()
+        if i == 0 or numbers[i] != numbers[i - 1]:
+            assert numbers[i] == len(faces), "face numbers run from 0 in order"
+            faces.append((ring, []))
+        else:
+            faces[-1][1].append(ring)
+    return faces
 
 
 def ring_key(coords):
@@ -56,8 +72,14 @@ def ring_key(coords):
     return tuple(min(forward, backward))
 
 
+def signed_area(coords):
+    xy = np.asarray(coords, dtype=float)
+    x, y = xy[:, 0] - xy[0, 0], xy[:, 1] - xy[0, 1]
+    return 0.5 * float(np.sum(x * np.roll(y, -1) - np.roll(x, -1) * y))
+
+
 def shapely_faces(data):
-    """polygonize on the same lines: shells, and the outlines of their holes."""
+    """polygonize on the same lines."""
     xy = numpy_support.vtk_to_numpy(data.GetPoints().GetData())[:, :2]
     cells = data.GetLines()
     offsets = numpy_support.vtk_to_numpy(cells.GetOffsetsArray())
@@ -67,20 +89,25 @@ def shapely_faces(data):
     return list(polygonize(lines))
 
 
-def assert_same_faces(data, allow_holes=False):
-    ours = reconstruct(data)
+def assert_same_faces(data, capfd=None):
+    """Our faces equal shapely's: the same outer rings, the same holes, the
+    same areas; outer rings clockwise, holes counter-clockwise. Returns ours,
+    theirs and the area of shapely's holes."""
+    ours = reconstruct(data, capfd)
     theirs = shapely_faces(data)
-    our_keys = {}
-    for ring in ours:
-        our_keys[ring_key(ring)] = Polygon(ring)
-    assert len(our_keys) == len(ours), "a face came out twice"
-    their_keys = {ring_key(p.exterior.coords): p for p in theirs}
-    assert set(our_keys) == set(their_keys)
+    our_faces = {ring_key(outer): (outer, holes) for outer, holes in ours}
+    assert len(our_faces) == len(ours), "a face came out twice"
+    their_faces = {ring_key(p.exterior.coords): p for p in theirs}
+    assert set(our_faces) == set(their_faces)
     hole_area = 0.0
-    for key, polygon in their_keys.items():
-        assert allow_holes or not polygon.interiors
-        hole_area += sum(Polygon(hole).area for hole in polygon.interiors)
-        assert our_keys[key].area == pytest.approx(Polygon(polygon.exterior).area, rel=1e-12)
+    for key, polygon in their_faces.items():
+        outer, holes = our_faces[key]
+        assert signed_area(outer) < 0, "outer rings are clockwise"
+        assert all(signed_area(h) > 0 for h in holes), "holes are counter-clockwise"
+        assert sorted(ring_key(h) for h in holes) == \
+            sorted(ring_key(h.coords) for h in polygon.interiors)
+        hole_area += sum(Polygon(h).area for h in polygon.interiors)
+        assert Polygon(outer, holes).area == pytest.approx(polygon.area, rel=1e-12, abs=1e-15)
     return ours, theirs, hole_area
 
 
@@ -96,13 +123,44 @@ def test_branching_networks_give_the_faces_of_polygonize():
              [1, 9, 10, 1],
              [11, 12, 13], [13, 14, 11],
              [15, 16, 17, 18, 15]]
-    ours, theirs, hole_area = assert_same_faces(lines_data(xy, lines), allow_holes=True)
+    ours, theirs, hole_area = assert_same_faces(lines_data(xy, lines))
     # Four triangles, the one touching corner 1, the one behind the bridge,
     # the square ring and its island.
     assert len(ours) == 8
-    # GEOS cuts the touching triangle out of the lower triangle and the
-    # island out of the square ring: faces of their own here.
+    # The touching triangle is cut out of the lower triangle and the island
+    # out of the square ring, and both are faces of their own too.
     assert hole_area == pytest.approx(0.5 + 4.0)
+    assert sorted(len(holes) for _, holes in ours) == [0] * 6 + [1, 1]
+
+
+@pytest.mark.parametrize("xy, lines", [
+    # A bow tie, and a ring touching itself at a vertex, as closed lines.
+    ([(0, 0), (2, 2), (2, 0), (0, 2)], [[0, 1, 2, 3, 0]]),
+    ([(0, 0), (4, 0), (4, 4), (2, 0), (0, 4)], [[0, 1, 2, 3, 4, 0]]),
+    # A square whose arc from (4, 0) to (0, 4) crosses its left side: of
+    # the rings traced, the one that crosses itself is no face.
+    ([(0, 0), (4, 0), (4, 4), (0, 4), (-1, 2)], [[0, 1], [1, 2], [2, 3], [3, 0], [1, 4, 3]]),
+    # Beside a plain triangle, a ring folding back over its own edge.
+    ([(0, 0), (1, 0), (0, 1), (5, 0), (7, 0), (6, 0), (6, 1)], [[0, 1, 2, 0], [3, 4, 5, 6, 3]]),
+])
+def test_rings_crossing_or_touching_themselves_are_no_faces(xy, lines):
+    ours, theirs, _ = assert_same_faces(lines_data(xy, lines))
+    assert len(ours) == len(theirs)
+
+
+def test_islands_in_a_ring_of_many_points():
+    # A circle of 200 points holding two islands; a third island lies in
+    # the circle's box but outside it, by one of its corners.
+    angles = np.linspace(0, 2 * np.pi, 200, endpoint=False)
+    xy = [(10 * np.cos(a), 10 * np.sin(a)) for a in angles]
+    lines = [list(range(200)) + [0]]
+    for x0, y0 in [(-3, -3), (2, 2), (8.5, 8.5)]:
+        start = len(xy)
+        xy += [(x0, y0), (x0 + 1, y0), (x0 + 1, y0 + 1), (x0, y0 + 1)]
+        lines.append([start, start + 1, start + 2, start + 3, start])
+    ours, theirs, hole_area = assert_same_faces(lines_data(xy, lines))
+    assert len(ours) == 4
+    assert hole_area == pytest.approx(2.0)
 
 
 def test_grid_of_300_by_300_faces():
@@ -115,27 +173,66 @@ def test_grid_of_300_by_300_faces():
     lines = np.concatenate([horizontal, vertical])
     ours, theirs, _ = assert_same_faces(lines_data(xy, lines.tolist()))
     assert len(ours) == n * n
-    assert sum(Polygon(r).area for r in ours) == pytest.approx(n * n * 0.125, rel=1e-12)
+    assert sum(Polygon(outer, holes).area for outer, holes in ours) == \
+        pytest.approx(n * n * 0.125, rel=1e-12)
 
 
-@pytest.mark.skipif(not os.path.exists(NC), reason="nc.shp is not installed")
-def test_county_boundaries_as_lines():
+def shapefile_rings(path):
+    """The points and the rings (closed point id lists) of a polygon Shapefile."""
     reader = k.vtkShapefileReader()
-    reader.SetFileName(NC)
+    reader.SetFileName(path)
     reader.Update()
-    counties = reader.GetOutput()
-    xy = numpy_support.vtk_to_numpy(counties.GetPoints().GetData())[:, :2]
-    polys = counties.GetPolys()
+    polygons = reader.GetOutput()
+    xy = numpy_support.vtk_to_numpy(polygons.GetPoints().GetData())[:, :2]
+    polys = polygons.GetPolys()
     offsets = numpy_support.vtk_to_numpy(polys.GetOffsetsArray())
     connectivity = numpy_support.vtk_to_numpy(polys.GetConnectivityArray())
-    lines = []
+    rings = []
     for i in range(len(offsets) - 1):
         ring = connectivity[offsets[i]:offsets[i + 1]].tolist()
         if tuple(xy[ring[0]]) != tuple(xy[ring[-1]]):
             ring.append(ring[0])
-        lines.append(ring)
-    assert len(lines) == 108
-    ours, theirs, _ = assert_same_faces(lines_data(xy, lines))
+        rings.append(ring)
+    return xy, rings
+
+
+def shared_arcs(xy, rings):
+    """The rings' edges, each shared edge once, as two-point lines: the
+    boundaries as arcs meeting at nodes."""
+    seen = set()
+    lines = []
+    for ring in rings:
+        for a, b in zip(ring[:-1], ring[1:]):
+            key = tuple(sorted((tuple(xy[a]), tuple(xy[b]))))
+            if key[0] != key[1] and key not in seen:
+                seen.add(key)
+                lines.append([a, b])
+    return lines
+
+
+@pytest.fixture(params=[NC, OLINDA], ids=["nc", "olinda1"])
+def boundaries(request, capfd):
+    """(path, points, closed rings) of a polygon Shapefile of the sf package."""
+    if not os.path.exists(request.param):
+        pytest.skip(request.param + " is not installed")
+    xy, rings = shapefile_rings(request.param)
+    capfd.readouterr()
+    return request.param, xy, rings
+
+
+def test_polygon_boundaries_as_closed_lines(boundaries, capfd):
+    path, xy, rings = boundaries
+    ours, theirs, hole_area = assert_same_faces(lines_data(xy, rings), capfd)
     # Rings starting at one place join into networks there; GEOS and we
     # then trace the same faces.
-    assert 100 <= len(ours) == len(theirs) <= 108
+    assert len(ours) == len(theirs) > 0.8 * len(rings)
+    if path == OLINDA:
+        # Its polygons with holes: each hole's ring is a face of its own and
+        # a hole of the face around it.
+        assert hole_area > 0
+
+
+def test_polygon_boundaries_as_shared_arcs(boundaries, capfd):
+    _, xy, rings = boundaries
+    ours, theirs, _ = assert_same_faces(lines_data(xy, shared_arcs(xy, rings)), capfd)
+    assert len(ours) >= 0.9 * len({ring_key(xy[r].tolist()) for r in rings})
