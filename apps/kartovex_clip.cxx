@@ -1,9 +1,11 @@
-// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX: the pixels of an
+// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX [--from CODE|TEXT]: the pixels of an
 // image whose centres lie in a map box.
 #include "kartovex_command.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_text.h"
 
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
@@ -17,7 +19,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -35,6 +36,8 @@ struct ClipOptions
   std::vector<double> Bounds;
   bool Json = false;
   bool Quiet = false;
+  std::string From;
+  CLI::Option* FromOption = nullptr;
 };
 
 // GDAL's statistics items of the whole image (STATISTICS_MEAN, ...) do not
@@ -92,11 +95,13 @@ int RunClip(const ClipOptions& options)
       options.Output);
     return ExitFailure;
   }
-  std::error_code error;
-  if (std::filesystem::equivalent(options.Input, options.Output, error) && !error)
+  if (!OutputSparesInputs(options.Output, { { "IMAGE", options.Input } }, messages))
   {
-    messages.Error("OUT " + options.Output + " is the input " + options.Input +
-      "; write to another file");
+    return ExitFailure;
+  }
+  NamedSystem given;
+  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
+  {
     return ExitFailure;
   }
   Progress progress(options.Quiet || options.Json, messages);
@@ -106,6 +111,10 @@ int RunClip(const ClipOptions& options)
   if (!source.Algorithm)
   {
     return ExitFailure;
+  }
+  if (given.System)
+  {
+    source.System = given.System;
   }
   vtkNew<vtkImageSpatialClip> clip;
   clip->SetInputConnection(source.Algorithm->GetOutputPort());
@@ -201,6 +210,9 @@ Command AddCommand_clip(CLI::App& app)
     ->expected(4)
     ->required()
     ->allow_extra_args(false);
+  options->FromOption = command->add_option("--from", options->From,
+    "IMAGE's coordinate system, in place of its own (written to OUT): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   command->add_flag("--json", options->Json, "Report the sizes as JSON");
   command->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunClip(*options); } };

@@ -1,22 +1,42 @@
 #include "kartovex_image_convert.h"
 
 #include "kartovex_command.h"
+#include "kartovex_file_names.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
-#include "kartovex_file_names.h"
+#include "kartovex_raster_info.h"
+#include "kartovex_vector_convert.h"
+#include "kartovex_write_report.h"
 
 #include "vtkGeoTIFFReader.h"
 #include "vtkNew.h"
 
-#include <filesystem>
+#include <cmath>
 #include <iostream>
-#include <system_error>
 
 namespace kartovex
 {
 namespace
 {
+// The map extent of image's pixels: the box of their centres grown by
+// half a pixel on every side.
+std::array<double, 6> PixelExtent(vtkImageData* image)
+{
+  double bounds[6];
+  double spacing[3];
+  image->GetBounds(bounds);
+  image->GetSpacing(spacing);
+  std::array<double, 6> extent{ 0, 0, 0, 0, 0, 0 };
+  for (int axis = 0; axis < 2; ++axis)
+  {
+    const double half = std::fabs(spacing[axis]) / 2;
+    extent[2 * axis] = bounds[2 * axis] - half;
+    extent[2 * axis + 1] = bounds[2 * axis + 1] + half;
+  }
+  return extent;
+}
+
 // A .vti holds the whole image at once: its size is checked before it is read.
 bool CheckImageFitsInMemory(const std::string& input, Messages& messages)
 {
@@ -36,65 +56,77 @@ bool CheckImageFitsInMemory(const std::string& input, Messages& messages)
 }
 }
 
-int ConvertImage(const std::string& input, const std::string& output,
-  const std::string& vectorOptions, bool quiet)
+int ConvertImage(const ImageConvertRequest& request)
 {
   Messages messages;
-  if (!vectorOptions.empty())
+  if (!request.VectorOption.empty())
   {
-    messages.Error(vectorOptions + " applies to vector data only; images convert as they are");
+    messages.Error(
+      request.VectorOption + " applies to vector data only; images convert as they are");
     return ExitFailure;
   }
-  if (!IsImageFile(output))
+  NamedSystem given;
+  if (!StartConversion(request.Input, request.Output, IsImageFile(request.Output),
+        request.HasFrom, request.From, given, messages))
   {
-    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data) for the "
-                   "image " +
-      input + ": " + output);
     return ExitFailure;
   }
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
-  {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
-    return ExitFailure;
-  }
-  Progress progress(quiet, messages);
-  const bool tiffInput = !HasExtension(input, ".vti");
-  if (tiffInput && !HasExtension(output, ".vti"))
+  Progress progress(request.Quiet || request.Json, messages);
+  ImageSummary image;
+  const bool tiffInput = !HasExtension(request.Input, ".vti");
+  if (tiffInput && !HasExtension(request.Output, ".vti"))
   {
     // Band by band: memory does not grow with the image.
-    ImageSummary summary;
-    if (!ConvertTiffInBands(input, output, messages, progress, summary))
+    if (!ConvertTiffInBands(request.Input, request.Output, given.System, messages, progress, image))
     {
       return ExitFailure;
     }
-    if (!quiet)
+  }
+  else
+  {
+    if (tiffInput && !CheckImageFitsInMemory(request.Input, messages))
     {
-      std::cout << "Wrote " << output << ": " << summary.Width << " x " << summary.Height
-                << " pixels, " << summary.Bands << " bands, "
-                << (summary.System.empty() ? std::string("no coordinate system")
-                                           : "coordinate system " + summary.System)
-                << "\n";
+      return ExitFailure;
     }
-    return 0;
+    ImageInput whole = ReadImage(request.Input, messages, progress);
+    if (!whole.Image)
+    {
+      return ExitFailure;
+    }
+    if (given.System)
+    {
+      whole.System = given.System;
+    }
+    if (!WriteImage(whole.Image, whole.System, request.Output, messages, progress))
+    {
+      return ExitFailure;
+    }
+    image.Shape = whole.Image;
+    image.Bands = whole.Image->GetNumberOfScalarComponents();
+    image.System = whole.System;
   }
-  if (tiffInput && !CheckImageFitsInMemory(input, messages))
+  int dimensions[3];
+  image.Shape->GetDimensions(dimensions);
+  const std::string proj = image.System ? ProjText(image.System) : "";
+  if (request.Json)
   {
-    return ExitFailure;
+    WriteReport report;
+    report.Command = "convert";
+    report.Input = request.Input;
+    report.Output = request.Output;
+    report.Format = HasExtension(request.Output, ".vti") ? "vti" : "geotiff";
+    report.Details["size"] = { dimensions[0], dimensions[1] };
+    report.Details["bands"] = image.Bands;
+    report.CoordinateSystem = ImageSystemJson(image.System);
+    report.HasBounds = true;
+    report.Bounds = PixelExtent(image.Shape);
+    PrintWriteReport(report);
   }
-  ImageInput image = ReadImage(input, messages, progress);
-  if (!image.Image || !WriteImage(image.Image, image.System, output, messages, progress))
+  else if (!request.Quiet)
   {
-    return ExitFailure;
-  }
-  if (!quiet)
-  {
-    int dimensions[3];
-    image.Image->GetDimensions(dimensions);
-    std::cout << "Wrote " << output << ": " << dimensions[0] << " x " << dimensions[1]
-              << " pixels, " << image.Image->GetNumberOfScalarComponents() << " bands, "
-              << (image.System ? "coordinate system " + ProjText(image.System)
-                               : std::string("no coordinate system"))
+    std::cout << "Wrote " << request.Output << ": " << dimensions[0] << " x " << dimensions[1]
+              << " pixels, " << image.Bands << " bands, "
+              << (proj.empty() ? std::string("no coordinate system") : "coordinate system " + proj)
               << "\n";
   }
   return 0;

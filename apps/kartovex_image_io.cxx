@@ -67,7 +67,7 @@ bool RunTiffWriter(vtkGeoTIFFWriter* writer, vtkCoordinateSystem* system, vtkAlg
   }
   writer->SetCompressionToLZW();
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   writer->Write();
   if (writer->GetErrorCode() != 0 || (source && source->GetErrorCode() != 0) ||
@@ -330,22 +330,37 @@ bool FitsInMemory(double bytes, const std::string& what, Messages& messages)
   return true;
 }
 
-bool ConvertTiffInBands(const std::string& input, const std::string& output, Messages& messages,
-  Progress& progress, ImageSummary& summary)
+bool ConvertTiffInBands(const std::string& input, const std::string& output,
+  vtkCoordinateSystem* given, Messages& messages, Progress& progress, ImageSummary& summary)
 {
   ImageSource source = OpenImage(input, messages, progress);
   if (!source.Algorithm)
   {
     return false;
   }
-  const AnnouncedImage announced = AnnouncedImageOf(source.Algorithm);
-  summary.Width = announced.Size[0];
-  summary.Height = announced.Size[1];
-  summary.Bands = announced.Components;
-  summary.System = ProjText(source.System);
+  summary.System = given ? given : source.System.Get();
   vtkNew<vtkGeoTIFFWriter> writer;
   writer->SetInputConnection(source.Algorithm->GetOutputPort());
-  return RunTiffWriter(writer, source.System, source.Algorithm, output, messages, progress);
+  if (!RunTiffWriter(writer, summary.System, source.Algorithm, output, messages, progress))
+  {
+    return false;
+  }
+  // The whole image's geometry, from the last band read.
+  const AnnouncedImage announced = AnnouncedImageOf(source.Algorithm);
+  auto* last = vtkImageData::SafeDownCast(source.Algorithm->GetOutputDataObject(0));
+  summary.Shape = vtkSmartPointer<vtkImageData>::New();
+  int whole[6];
+  source.Algorithm->GetOutputInformation(0)->Get(
+    vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  summary.Shape->SetExtent(whole);
+  if (last)
+  {
+    summary.Shape->SetOrigin(last->GetOrigin());
+    summary.Shape->SetSpacing(last->GetSpacing());
+    summary.Shape->SetDirectionMatrix(last->GetDirectionMatrix());
+  }
+  summary.Bands = announced.Components;
+  return true;
 }
 
 AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader)

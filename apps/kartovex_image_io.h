@@ -53,13 +53,13 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress);
 
-// What a TIFF to TIFF convert wrote.
+// What an image convert wrote: the image's geometry without its pixels,
+// its bands and its coordinate system (null for none).
 struct ImageSummary
 {
-  int Width = 0;
-  int Height = 0;
+  vtkSmartPointer<vtkImageData> Shape;
   int Bands = 0;
-  std::string System; // PROJ text, empty for none
+  vtkSmartPointer<vtkCoordinateSystem> System;
 };
 
 // The size and samples an image reader announces after its information step.
@@ -74,10 +74,11 @@ AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader);
 
 /**
  * Converts the TIFF input to the TIFF output band by band of rows, so that
- * memory does not grow with the image. False on failure (with a message).
+ * memory does not grow with the image, in the system given (null: the
+ * input's own). False on failure (with a message).
  */
-bool ConvertTiffInBands(const std::string& input, const std::string& output, Messages& messages,
-  Progress& progress, ImageSummary& summary);
+bool ConvertTiffInBands(const std::string& input, const std::string& output,
+  vtkCoordinateSystem* given, Messages& messages, Progress& progress, ImageSummary& summary);
 
 /**
  * False (with a message naming what) when an image of this many bytes

@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_table_input.h"
@@ -192,9 +193,9 @@ int RunJoin(const JoinOptions& options)
     messages.Error("TABLE must be a dBASE table (.dbf) or a Shapefile (.shp): " + options.Table);
     return ExitFailure;
   }
+  const std::vector<NamedInput> inputs{ { "IN", files.Input }, { "TABLE", options.Table } };
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages) ||
-    IsSameFile(options.Table, files.Output, messages))
+    !OutputSparesInputs(files.Output, inputs, messages))
   {
     return ExitFailure;
   }

@@ -490,4 +490,16 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   }
   return 0;
 }
+
+nlohmann::ordered_json ImageSystemJson(vtkCoordinateSystem* system)
+{
+  if (!system)
+  {
+    return nullptr;
+  }
+  const SystemName name = NameSystem(system);
+  return { { "name", name.Name },
+    { "epsg", name.Epsg ? nlohmann::ordered_json(name.Epsg) : nlohmann::ordered_json(nullptr) },
+    { "proj", name.Proj } };
+}
 }

@@ -2,6 +2,7 @@
 
 #include "kartovex_array_keys.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
@@ -21,6 +22,7 @@
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
+#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkPoints.h"
@@ -34,12 +36,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 #include <system_error>
-
-#ifndef KARTOVEX_DGN_SEED_DIR
-#define KARTOVEX_DGN_SEED_DIR "/usr/share/gdal"
-#endif
+#include <sstream>
 
 namespace kartovex
 {
@@ -52,7 +52,7 @@ template <class WriterT>
 bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Progress& progress)
 {
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {
@@ -155,6 +155,22 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
     empty->GetPointData()->Initialize();
     data = empty;
   }
+  // Data without attributes: one record per cell, numbered, so that the
+  // writer makes a table of no columns rather than one of cell numbers.
+  vtkNew<vtkPolyData> numbered;
+  if (data->GetCellData()->GetNumberOfArrays() == 0)
+  {
+    numbered->ShallowCopy(data);
+    vtkNew<vtkIntArray> numbers;
+    numbers->SetName(RecordNumberArray);
+    numbers->SetNumberOfTuples(data->GetNumberOfCells());
+    for (vtkIdType i = 0; i < data->GetNumberOfCells(); ++i)
+    {
+      numbers->SetValue(i, static_cast<int>(i));
+    }
+    numbered->GetCellData()->AddArray(numbers);
+    data = numbered;
+  }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
   // Measures read from a Shapefile travel as the point-data array "M".
@@ -162,7 +178,12 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
   {
     writer->SetMArrayName("M");
   }
-  return RunWriter(writer.GetPointer(), path, messages, progress);
+  if (!RunWriter(writer.GetPointer(), path, messages, progress))
+  {
+    return false;
+  }
+  DropEmptyProjectionFile(path);
+  return true;
 }
 
 // The name of the linear or angular unit in a system's ESRI text (its last
@@ -194,7 +215,7 @@ bool WriteDgn(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
   }
   const std::string seed = !options.Seed.empty()
     ? options.Seed
-    : std::string(KARTOVEX_DGN_SEED_DIR) + (hasZ ? "/seed_3d.dgn" : "/seed_2d.dgn");
+    : DefaultDgnSeed(hasZ);
   if (hasZ && !options.Seed.empty())
   {
     if (std::FILE* file = std::fopen(seed.c_str(), "rb"))
@@ -297,6 +318,24 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   input.Data->GetBounds(bounds);
   input.HasZ = input.Data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
   return input;
+}
+
+void DropEmptyProjectionFile(const std::string& path)
+{
+  for (const std::string& file : FilesWritten(path))
+  {
+    std::error_code error;
+    if (HasExtension(file, ".prj") && std::filesystem::is_regular_file(file, error) &&
+      std::filesystem::file_size(file, error) <= 2 && !error)
+    {
+      std::ifstream text(file, std::ios::binary);
+      std::string content((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+      if (content.find_first_not_of("\r\n") == std::string::npos)
+      {
+        std::filesystem::remove(file, error);
+      }
+    }
+  }
 }
 
 int ShapeTypeOf(const VectorInput& input)
@@ -413,16 +452,5 @@ vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data)
     copy->GetCellData()->AddArray(plain);
   }
   return copy;
-}
-
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages)
-{
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
-  {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
-    return true;
-  }
-  return false;
 }
 }

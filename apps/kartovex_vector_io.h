@@ -64,6 +64,11 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   Messages& messages, Progress& progress, int emptyShapeType = 0,
   DesignFileOutput* design = nullptr);
 
+// Removes the .prj of the Shapefile written at path when it names no
+// coordinate system (the writer leaves a lone line end): data without a
+// coordinate system gets no .prj, as GDAL writes it.
+void DropEmptyProjectionFile(const std::string& path);
+
 // The Shapefile shape type of what input holds: the file's own for a
 // Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
 int ShapeTypeOf(const VectorInput& input);
@@ -87,9 +92,6 @@ vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
 // input's values, without what the reader noted on them about the records
 // it skipped: a subset of the records is written back as just those records.
 vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
-
-// Whether IN and OUT name one existing file; says so as an error.
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages);
 }
 
 #endif

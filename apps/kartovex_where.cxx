@@ -3,6 +3,7 @@
 // columns.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
@@ -191,7 +192,7 @@ int RunWhere(const WhereOptions& options)
     conditions.push_back(condition);
   }
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages))
+    !OutputSparesInputs(files.Output, { { "IN", files.Input } }, messages))
   {
     return ExitFailure;
   }

@@ -33,7 +33,10 @@
  * cells are ignored. Every line end that meets no other line end (the
  * boundaries do not close there) is reported on standard output as
  * "Abnormal adjacent cells of cell id " id " at cell point = (" point ")";
- * a valid coverage gives none.
+ * a valid coverage gives none. A spike (a ring that turns straight back
+ * along its own edge), once the rings are cut into shared edges, is such a
+ * free end. Lines that repeat a ring give its face, and its hole in the face
+ * around it, once for each copy, as GEOS does.
  */
 #ifndef vtkTopologyReconstruction_h
 #define vtkTopologyReconstruction_h

@@ -53,30 +53,6 @@ vtkStandardNewMacro(vtkShapefileWriter);
 
 namespace
 {
-// The writer goes through the pieces by asking its executive to run again
-// (CONTINUE_EXECUTING). When a piece fails upstream, the writer's request is
-// never run, so the writer cannot end that loop itself: its executive ends
-// it as soon as a request upstream fails.
-class ShapefileWriterExecutive : public vtkCompositeDataPipeline
-{
-public:
-  static ShapefileWriterExecutive* New();
-  vtkTypeMacro(ShapefileWriterExecutive, vtkCompositeDataPipeline);
-
-protected:
-  ShapefileWriterExecutive() = default;
-  int ForwardUpstream(vtkInformation* request) override
-  {
-    const int result = this->Superclass::ForwardUpstream(request);
-    if (!result)
-    {
-      this->ContinueExecuting = 0;
-    }
-    return result;
-  }
-};
-vtkStandardNewMacro(ShapefileWriterExecutive);
-
 namespace shp = kartovex::shp;
 
 // No-data measures written where the input has no M values: any value below
@@ -353,14 +329,47 @@ public:
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
 
-std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
+namespace
 {
-  return kartovex::SideFileToWrite(fileName, extension);
+// The writer asks the pipeline to go on after each piece but the last; a
+// piece that fails upstream never reaches the writer, which then cannot
+// take that back, and the pipeline would ask for the failing piece
+// forever. This executive stops the loop at the first failed update.
+class StopAtFailedPiece : public vtkCompositeDataPipeline
+{
+public:
+  static StopAtFailedPiece* New();
+  vtkTypeMacro(StopAtFailedPiece, vtkCompositeDataPipeline);
+
+protected:
+  StopAtFailedPiece() = default;
+
+  int UpdateData(int outputPort) override
+  {
+    const int done = this->Superclass::UpdateData(outputPort);
+    if (!done)
+    {
+      this->ContinueExecuting = 0;
+    }
+    return done;
+  }
+};
+vtkStandardNewMacro(StopAtFailedPiece);
 }
 
 vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
 {
-  return ShapefileWriterExecutive::New();
+  // An application's own kind of executive (ParaView sets one) is kept.
+  if (vtkAlgorithm::DefaultExecutivePrototype)
+  {
+    return this->Superclass::CreateDefaultExecutive();
+  }
+  return StopAtFailedPiece::New();
+}
+
+std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
+{
+  return kartovex::SideFileToWrite(fileName, extension);
 }
 
 void vtkShapefileWriter::EndWrite()

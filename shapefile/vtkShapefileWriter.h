@@ -224,11 +224,12 @@ protected:
   vtkShapefileWriter();
   ~vtkShapefileWriter() override;
 
-  // An executive whose loop over the pieces ends when a piece fails upstream.
-  vtkExecutive* CreateDefaultExecutive() override;
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestUpdateExtent(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+  // An executive that ends the loop over the pieces when one of them fails
+  // upstream (the pipeline would ask for it again and again).
+  vtkExecutive* CreateDefaultExecutive() override;
 
   // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
   // what only the whole input gives (start again with it whole), 3 the

@@ -8,9 +8,7 @@ and Debian's VTK read what the tool writes.
 import datetime
 import json
 import os
-import pty
 import shutil
-import subprocess
 
 import pytest
 import shapefile  # pyshp
@@ -21,7 +19,7 @@ from shapely.geometry import shape as to_shapely
 from shapely.ops import transform as shapely_transform
 from shapely.ops import unary_union
 
-from conftest import KARTOVEX, SAMPLE_DIR, kartovex, run
+from conftest import SAMPLE_DIR, kartovex, run, run_on_terminal
 
 UTM15N = 32615
 SAMPLES = ("parcels", "roads", "wells")
@@ -506,28 +504,6 @@ def test_2d_drops_z_and_m(pointz_file, out_dir):
     with shapefile.Reader(str(out_dir / "flat.shp")) as flat:
         assert flat.shapeType == shapefile.POINT
         assert [tuple(s.points[0]) for s in flat.shapes()] == [(1, 2), (3, 4)]
-
-
-def run_on_terminal(*args):
-    """Runs kartovex with standard output on a pseudo-terminal; returns the
-    exit status, what reached the terminal and standard error."""
-    leader, follower = pty.openpty()
-    proc = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=follower,
-                            stderr=subprocess.PIPE)
-    os.close(follower)
-    output = b""
-    while True:
-        try:
-            chunk = os.read(leader, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    errors = proc.stderr.read()
-    proc.wait(timeout=60)
-    os.close(leader)
-    return proc.returncode, output.decode(errors="replace"), errors.decode(errors="replace")
 
 
 def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):

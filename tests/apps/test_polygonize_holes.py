@@ -1,17 +1,19 @@
-"""`kartovex polygonize` on boundary lines made by ogr2ogr from nc and
-olinda1, and on nested squares, against shapely.ops.polygonize on the same
-lines: the same faces with the same holes and areas, outer rings clockwise
-and holes counter-clockwise in the file (so GDAL reads them back as the same
-polygons), and no warnings on a valid coverage."""
+"""`kartovex polygonize` on boundary lines made by ogr2ogr from nc, olinda1
+and NY8_utm18, and on nested squares, against shapely.ops.polygonize on the
+same lines: the same faces (repeated ones as often) with the same holes and
+areas, outer rings clockwise and holes counter-clockwise in the file (so GDAL
+reads them back as the same polygons), no warnings on a valid coverage, and
+on one with rings that touch themselves a warning that counts them."""
 
 import os
 import subprocess
+from collections import defaultdict
 
 import pytest
 import shapefile  # pyshp
 from osgeo import ogr
-from shapely import wkt
-from shapely.geometry import LineString, Polygon
+from shapely import wkb
+from shapely.geometry import LinearRing, LineString, Polygon
 from shapely.ops import polygonize
 
 from conftest import kartovex
@@ -19,6 +21,7 @@ from conftest import kartovex
 ogr.UseExceptions()
 
 SF = "/usr/lib/R/site-library/sf/shape"
+NY8 = "/usr/lib/R/site-library/spData/shapes/NY8_utm18.shp"
 
 
 def ring_key(coords):
@@ -40,28 +43,35 @@ def signed_area(points):
 
 def geometries(path):
     ds = ogr.Open(str(path))
-    return [wkt.loads(f.GetGeometryRef().ExportToWkt()) for f in ds.GetLayer(0)]
+    return [wkb.loads(bytes(f.GetGeometryRef().ExportToWkb())) for f in ds.GetLayer(0)]
 
 
-def polygonize_and_compare(lines_path, out):
+def polygonize_and_compare(lines_path, out, not_simple=0):
+    """Faces as shapely's; not_simple: how many of the lines are rings that
+    cross or touch themselves, which the one warning counts."""
     result = kartovex("polygonize", lines_path, out)
     assert result.returncode == 0, result.stderr
-    assert "warning" not in result.stderr, result.stderr
+    warnings = [line for line in result.stderr.splitlines() if "warning" in line]
+    assert warnings == ([] if not_simple == 0 else [
+        f"kartovex: warning: {not_simple} rings that cross or touch themselves left out: "
+        "they bound no valid polygon"]), result.stderr
     lines = []
     for g in geometries(lines_path):
         lines += list(getattr(g, "geoms", [g]))
-    theirs = {ring_key(p.exterior.coords): p for p in polygonize(lines)}
-    ours = {}
+    theirs = defaultdict(list)
+    for p in polygonize(lines):
+        theirs[ring_key(p.exterior.coords)].append(p)
+    ours = defaultdict(list)
     for g in geometries(out):
         assert g.geom_type == "Polygon"
-        ours[ring_key(g.exterior.coords)] = g
-    assert set(ours) == set(theirs)
-    for key, polygon in theirs.items():
-        got = ours[key]
-        assert sorted(ring_key(h.coords) for h in got.interiors) == \
-            sorted(ring_key(h.coords) for h in polygon.interiors)
-        assert got.area == pytest.approx(polygon.area, rel=1e-12, abs=1e-15)
-        assert got.is_valid == polygon.is_valid
+        ours[ring_key(g.exterior.coords)].append(g)
+    assert {key: len(v) for key, v in ours.items()} == {key: len(v) for key, v in theirs.items()}
+    for key, polygons in theirs.items():
+        for got, polygon in zip(ours[key], polygons):
+            assert sorted(ring_key(h.coords) for h in got.interiors) == \
+                sorted(ring_key(h.coords) for h in polygon.interiors)
+            assert got.area == pytest.approx(polygon.area, rel=1e-12, abs=1e-15)
+            assert got.is_valid == polygon.is_valid
     # The file itself: the first ring of each record clockwise, the others
     # counter-clockwise, as the Shapefile rule reads outer rings and holes.
     with shapefile.Reader(str(out)) as reader:
@@ -72,19 +82,24 @@ def polygonize_and_compare(lines_path, out):
     return ours, theirs
 
 
-@pytest.mark.parametrize("name", ["nc", "olinda1"])
-def test_boundaries_of_a_coverage_give_shapelys_faces(name, tmp_path):
-    source = os.path.join(SF, name + ".shp")
+@pytest.mark.parametrize("source", [os.path.join(SF, "nc.shp"), os.path.join(SF, "olinda1.shp"),
+                                    NY8], ids=["nc", "olinda1", "NY8"])
+def test_boundaries_of_a_coverage_give_shapelys_faces(source, tmp_path):
     if not os.path.exists(source):
         pytest.skip(source + " is not installed")
     lines = tmp_path / "lines.shp"
     subprocess.run(["ogr2ogr", "-nlt", "MULTILINESTRING", str(lines), source], check=True,
                    capture_output=True, timeout=120)
-    ours, theirs = polygonize_and_compare(lines, tmp_path / "faces.shp")
+    # NY8's records 23 and 27 cross themselves, 172, 209 and 223 touch
+    # themselves; nc's and olinda1's rings are all simple.
+    not_simple = sum(not LinearRing(ring).is_simple
+                     for g in geometries(lines) for ring in getattr(g, "geoms", [g]))
+    ours, theirs = polygonize_and_compare(lines, tmp_path / "faces.shp", not_simple)
     assert len(ours) > 90
-    if name == "olinda1":
-        # A polygon with a hole: the hole's ring is cut out of it.
-        assert any(p.interiors for p in ours.values())
+    if os.path.basename(source) != "nc.shp":
+        # Polygons with holes: each hole's ring is cut out of the face
+        # around it.
+        assert any(p.interiors for faces in ours.values() for p in faces)
 
 
 def test_faces_inside_faces_are_holes(tmp_path):
@@ -106,7 +121,8 @@ def test_faces_inside_faces_are_holes(tmp_path):
     ds = None
     out = tmp_path / "faces.shp"
     ours, _ = polygonize_and_compare(lines, out)
-    assert sorted((round(p.area, 9), len(p.interiors)) for p in ours.values()) == \
+    assert sorted((round(p.area, 9), len(p.interiors))
+                  for faces in ours.values() for p in faces) == \
         [(1.0, 0), (1.0, 0), (17.0, 1), (18.0, 0), (64.0, 1)]
     report = kartovex("polygonize", "--json", lines, tmp_path / "again.shp")
     assert '"records_out": 5' in report.stdout

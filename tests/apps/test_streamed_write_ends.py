@@ -64,7 +64,7 @@ def lux_short_record(folder):
 def boston_cut_table(folder):
     path = copy_set(os.path.join(SPDATA, "boston_tracts.shp"), folder, "boston")
     cut_table(path, 400000)
-    return path, [], "Cells:"
+    return path, [], "fewer rows"
 
 
 def leftovers(folder):

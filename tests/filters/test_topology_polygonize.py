@@ -1,15 +1,19 @@
 """vtkTopologyReconstruction against shapely's polygonize (GEOS) on the same
 lines: branching networks with dangles, bridges and touching holes, a grid of
-300 x 300 faces, faces inside faces, and the boundaries of nc.shp and
-olinda1.shp as closed lines and as shared arcs. Faces, their holes and areas
-agree; outer rings are clockwise and holes counter-clockwise."""
+300 x 300 faces, faces inside faces, and the boundaries of nc.shp,
+olinda1.shp and NY8_utm18.shp as closed lines, as shared arcs and as
+boundaries noded by shapely. Faces (repeated ones as often), their holes and
+areas agree; outer rings are clockwise and holes counter-clockwise; free ends
+are reported where the boundaries have them, and nowhere else."""
 import os
+import re
+from collections import Counter, defaultdict
 
 import numpy as np
 import pytest
 import vtk
 from shapely.geometry import LineString, Polygon
-from shapely.ops import polygonize
+from shapely.ops import polygonize, unary_union
 from vtk.util import numpy_support
 
 import vtkKartovexPython as k
@@ -17,6 +21,12 @@ import vtkKartovexPython as k
 SF = "/usr/lib/R/site-library/sf/shape"
 NC = os.path.join(SF, "nc.shp")
 OLINDA = os.path.join(SF, "olinda1.shp")
+# spData's New York tracts: tracts inside tracts (a hole of one record is
+# the outer ring of another), and rings that touch themselves: a spike out
+# and back along one edge in record 172, rings through one place twice in
+# records 209 and 223.
+NY8 = "/usr/lib/R/site-library/spData/shapes/NY8_utm18.shp"
+FREE_END = re.compile(r"Abnormal adjacent cells of cell id (\d+) at cell point = \((\d+)\)")
 
 
 def lines_data(xy, lines):
@@ -36,16 +46,20 @@ def lines_data(xy, lines):
     return data
 
 
-def reconstruct(data, capfd=None):
+def reconstruct(data, capfd=None, free_ends=()):
     """Our faces as (outer ring, [hole rings]) coordinate lists, grouped by the
-    face numbers of the output."""
+    face numbers of the output. With capfd, the places reported as free ends
+    must be exactly free_ends (x, y pairs)."""
     topology = k.vtkTopologyReconstruction()
     topology.SetInputData(data)
     topology.Update()
-    if capfd is not None:
-        assert "Abnormal" not in capfd.readouterr().out, "a valid coverage was reported"
     out = topology.GetOutput()
     xy = numpy_support.vtk_to_numpy(out.GetPoints().GetData())[:, :2]
+    if capfd is not None:
+        printed = capfd.readouterr().out
+        reported = [tuple(map(float, xy[int(p)])) for _, p in FREE_END.findall(printed)]
+        assert printed.count("Abnormal") == len(reported)
+        assert sorted(reported) == sorted(free_ends), "free ends reported where there are none"
     polys = out.GetPolys()
     offsets = numpy_support.vtk_to_numpy(polys.GetOffsetsArray())
     connectivity = numpy_support.vtk_to_numpy(polys.GetConnectivityArray())
@@ -89,25 +103,31 @@ def shapely_faces(data):
     return list(polygonize(lines))
 
 
-def assert_same_faces(data, capfd=None):
-    """Our faces equal shapely's: the same outer rings, the same holes, the
-    same areas; outer rings clockwise, holes counter-clockwise. Returns ours,
+def assert_same_faces(data, capfd=None, free_ends=()):
+    """Our faces equal shapely's: the same outer rings, each as often (lines
+    that repeat a ring give its face once for each), the same holes, the same
+    areas; outer rings clockwise, holes counter-clockwise. Returns ours,
     theirs and the area of shapely's holes."""
-    ours = reconstruct(data, capfd)
+    ours = reconstruct(data, capfd, free_ends)
     theirs = shapely_faces(data)
-    our_faces = {ring_key(outer): (outer, holes) for outer, holes in ours}
-    assert len(our_faces) == len(ours), "a face came out twice"
-    their_faces = {ring_key(p.exterior.coords): p for p in theirs}
-    assert set(our_faces) == set(their_faces)
+    our_faces = defaultdict(list)
+    for outer, holes in ours:
+        our_faces[ring_key(outer)].append((outer, holes))
+    their_faces = defaultdict(list)
+    for polygon in theirs:
+        their_faces[ring_key(polygon.exterior.coords)].append(polygon)
+    assert Counter({key: len(v) for key, v in our_faces.items()}) == \
+        Counter({key: len(v) for key, v in their_faces.items()})
     hole_area = 0.0
-    for key, polygon in their_faces.items():
-        outer, holes = our_faces[key]
-        assert signed_area(outer) < 0, "outer rings are clockwise"
-        assert all(signed_area(h) > 0 for h in holes), "holes are counter-clockwise"
-        assert sorted(ring_key(h) for h in holes) == \
-            sorted(ring_key(h.coords) for h in polygon.interiors)
-        hole_area += sum(Polygon(h).area for h in polygon.interiors)
-        assert Polygon(outer, holes).area == pytest.approx(polygon.area, rel=1e-12, abs=1e-15)
+    for key, polygons in their_faces.items():
+        for (outer, holes), polygon in zip(our_faces[key], polygons):
+            assert signed_area(outer) < 0, "outer rings are clockwise"
+            assert all(signed_area(h) > 0 for h in holes), "holes are counter-clockwise"
+            assert sorted(ring_key(h) for h in holes) == \
+                sorted(ring_key(h.coords) for h in polygon.interiors)
+            hole_area += sum(Polygon(h).area for h in polygon.interiors)
+            assert Polygon(outer, holes).area == \
+                pytest.approx(polygon.area, rel=1e-12, abs=1e-15)
     return ours, theirs, hole_area
 
 
@@ -146,6 +166,28 @@ def test_branching_networks_give_the_faces_of_polygonize():
 def test_rings_crossing_or_touching_themselves_are_no_faces(xy, lines):
     ours, theirs, _ = assert_same_faces(lines_data(xy, lines))
     assert len(ours) == len(theirs)
+
+
+SQUARE_AND_ISLAND = [(0, 0), (4, 0), (4, 4), (0, 4), (1, 1), (2, 1), (2, 2), (1, 2)]
+
+
+@pytest.mark.parametrize("xy, lines, free_end, faces", [
+    # A square of shared edges with a spike out of its corner (4, 0): the
+    # spike's tip is the one free end, reported once; the square is a face.
+    ([(0, 0), (4, 0), (4, 4), (0, 4), (6, -2)], [[0, 1], [1, 2], [2, 3], [3, 0], [1, 4]],
+     4, 1),
+    # An island's ring twice, from different points (a tract's hole and the
+    # outer ring of the tract inside it): the island comes twice, and twice
+    # as a hole of the square.
+    (SQUARE_AND_ISLAND, [[0, 1, 2, 3, 0], [4, 5, 6, 7, 4], [6, 7, 4, 5, 6]], None, 3),
+    # The same from one point: a node of four ends, as GEOS sees it too.
+    (SQUARE_AND_ISLAND, [[0, 1, 2, 3, 0], [4, 5, 6, 7, 4], [4, 5, 6, 7, 4]], None, 1),
+])
+def test_spikes_and_repeated_rings(xy, lines, free_end, faces, capfd):
+    capfd.readouterr()
+    free_ends = [tuple(map(float, xy[free_end]))] if free_end is not None else []
+    ours, theirs, _ = assert_same_faces(lines_data(xy, lines), capfd, free_ends)
+    assert len(ours) == len(theirs) == faces
 
 
 def test_islands_in_a_ring_of_many_points():
@@ -210,9 +252,37 @@ def shared_arcs(xy, rings):
     return lines
 
 
-@pytest.fixture(params=[NC, OLINDA], ids=["nc", "olinda1"])
+def spike_tips(xy, rings):
+    """The places where a ring turns straight back along the edge it came by:
+    once the ring is cut into shared edges, the free end of that edge."""
+    tips = []
+    for ring in rings:
+        places = []
+        for p in (tuple(map(float, xy[i])) for i in ring[:-1]):
+            if not places or places[-1] != p:
+                places.append(p)
+        if len(places) > 1 and places[0] == places[-1]:
+            places.pop()
+        n = len(places)
+        tips += [places[i] for i in range(n) if n > 2 and places[i - 1] == places[(i + 1) % n]]
+    return tips
+
+
+def noded_boundaries(xy, rings):
+    """The rings noded and merged by shapely (GEOS), as lines over their own
+    points: arcs between the places where boundaries meet or cross."""
+    merged = unary_union([LineString(xy[ring]) for ring in rings])
+    points, lines = [], []
+    for line in getattr(merged, "geoms", [merged]):
+        coords = [c[:2] for c in line.coords]
+        lines.append(list(range(len(points), len(points) + len(coords))))
+        points += coords
+    return lines_data(points, lines)
+
+
+@pytest.fixture(params=[NC, OLINDA, NY8], ids=["nc", "olinda1", "NY8"])
 def boundaries(request, capfd):
-    """(path, points, closed rings) of a polygon Shapefile of the sf package."""
+    """(path, points, closed rings) of a polygon Shapefile of R's sf or spData."""
     if not os.path.exists(request.param):
         pytest.skip(request.param + " is not installed")
     xy, rings = shapefile_rings(request.param)
@@ -226,13 +296,30 @@ def test_polygon_boundaries_as_closed_lines(boundaries, capfd):
     # Rings starting at one place join into networks there; GEOS and we
     # then trace the same faces.
     assert len(ours) == len(theirs) > 0.8 * len(rings)
-    if path == OLINDA:
-        # Its polygons with holes: each hole's ring is a face of its own and
-        # a hole of the face around it.
+    if path != NC:
+        # Polygons with holes: each hole's ring is a face of its own and a
+        # hole of the face around it (in NY8 also the outer ring of the
+        # tract inside, so that face and its hole come twice).
         assert hole_area > 0
 
 
 def test_polygon_boundaries_as_shared_arcs(boundaries, capfd):
-    _, xy, rings = boundaries
-    ours, theirs, _ = assert_same_faces(lines_data(xy, shared_arcs(xy, rings)), capfd)
+    path, xy, rings = boundaries
+    tips = spike_tips(xy, rings)
+    ours, theirs, hole_area = assert_same_faces(
+        lines_data(xy, shared_arcs(xy, rings)), capfd, tips)
     assert len(ours) >= 0.9 * len({ring_key(xy[r].tolist()) for r in rings})
+    if path == NY8:
+        # The spike of record 172 is the one free end; the tracts inside
+        # tracts are holes once each.
+        assert len(tips) == 1 and hole_area > 0
+
+
+def test_polygon_boundaries_noded_by_shapely(boundaries, capfd):
+    path, xy, rings = boundaries
+    ours, theirs, hole_area = assert_same_faces(
+        noded_boundaries(xy, rings), capfd, spike_tips(xy, rings))
+    if path == NY8:
+        # Noded, the crossing records 23 and 27 give faces of their own.
+        assert (len(ours), sum(len(holes) for _, holes in ours)) == (298, 6)
+        assert hole_area > 0
