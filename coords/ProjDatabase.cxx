@@ -71,6 +71,18 @@ PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text)
   }
 }
 
+bool CanReadText(const char* text)
+{
+  ContextOrOwn ctx(nullptr);
+  if (!ctx.Get())
+  {
+    return false;
+  }
+  PJ* crs = CreateFromText(ctx.Get(), text);
+  proj_destroy(crs);
+  return crs != nullptr;
+}
+
 std::string ProjText(PJ_CONTEXT* ctx, const PJ* crs)
 {
   ContextOrOwn context(ctx);

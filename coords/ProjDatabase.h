@@ -52,6 +52,11 @@ PJ* CreateByCode(PJ_CONTEXT* ctx, int code, std::string* authority);
 PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text);
 
 /**
+ * Whether CreateFromText reads a CRS from text (on a context of its own).
+ */
+bool CanReadText(const char* text);
+
+/**
  * PROJ's text of a CRS as PROJ strings show a system (gdalinfo's "PROJ.4"
  * line): its PROJ.4 form without the +type=crs PROJ adds, or the empty text
  * when PROJ cannot write one. A null context uses a context of its own.
