@@ -9,7 +9,28 @@
  * tuple per cell, and a cell-data vtkIntArray named RecordNumberArrayName
  * holds each cell's record index (from 0, null records counted), so that the
  * cells of one multi-part record can be told apart from separate records;
- * records of the null shape make no cell and are counted as skipped. The M
+ * records of the null shape make no cell and are counted as skipped.
+ *
+ * Records without geometry keep their attribute rows: with record numbers
+ * on, the output's field data (GetFieldData) holds a vtkIntArray
+ * "vtkNullRecordNumber" of their record indices (ascending) and, for every
+ * attribute column NAME, an array "vtkNullRecord:NAME" (an unnamed column
+ * as vtkfieldI, I its place among the columns) of the column's class with
+ * their values, one tuple per such record. vtkShapefileWriter writes them
+ * back as null records with those values at their places, and
+ * vtkAttributeFilter and vtkAttributeJoin treat them as features without
+ * geometry; other filters leave them out.
+ *
+ * Records the .dbf marks deleted (as QGIS and ArcGIS mark them until the
+ * file is packed) are left out with their shapes, as GDAL and pyshp leave
+ * them out; the other records keep the file's record numbers. Their values
+ * decide no column's type.
+ *
+ * A read of the whole file checks that the records found agree with the
+ * length the header gives, the records the .shx lists and those the .dbf
+ * holds: a main file cut short at a record boundary ends the read with an
+ * error naming the counts (code vtkErrorCode::FileFormatError), the records
+ * found in the output. The M
  * types (21, 23, 25, 28) are read like their Z counterparts with Z =
  * DefaultZValue; points of records without measures get M = -1e39 (the
  * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named
@@ -118,6 +139,12 @@ public:
    */
   vtkGetMacro(NumberOfSkippedRecords, vtkIdType);
 
+  /**
+   * Records of the last read left out because the .dbf marks them deleted
+   * (counted among NumberOfRecords, not among NumberOfSkippedRecords).
+   */
+  vtkGetMacro(NumberOfDeletedRecords, vtkIdType);
+
   ///@{
   /**
    * Name of the cell-data vtkIntArray holding each cell's record index, from
@@ -163,6 +190,7 @@ protected:
   int ShapeType;
   vtkIdType NumberOfRecords;
   vtkIdType NumberOfSkippedRecords;
+  vtkIdType NumberOfDeletedRecords;
   char* RecordNumberArrayName;
 
 private:

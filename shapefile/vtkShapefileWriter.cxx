@@ -2,6 +2,7 @@
 
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
+#include "ShapefileNullRecords.h"
 #include "ShapefileProjectionFile.h"
 
 #include "vtkCallbackCommand.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <utility>
 #include <limits>
 #include <cstdio>
 #include <cstring>
@@ -159,6 +161,10 @@ struct PieceColumns
   bool BadRecordNumbers = false;
   vtkSmartPointer<vtkFieldData> Table;
   bool DummyIds = false;
+  // The records without geometry (the field data's null records): their
+  // record numbers, ascending, and the tuple of Table holding each one's
+  // row (after the cells' rows), -1 for a blank row.
+  std::vector<std::pair<int, vtkIdType>> NullRecords;
 };
 
 PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdType firstCell)
@@ -186,6 +192,20 @@ PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdTy
         {
           piece.Table->AddArray(cellData->GetAbstractArray(a));
         }
+      }
+      // The rows of the records without geometry follow those of the cells.
+      const shp::NullRecords nulls = shp::FindNullRecords(input->GetFieldData(), piece.Table);
+      vtkSmartPointer<vtkFieldData> withNulls =
+        nulls.Rows ? shp::AppendRows(piece.Table, numCells, nulls.Rows) : nullptr;
+      for (vtkIdType k = 0; k < nulls.Count(); ++k)
+      {
+        piece.NullRecords.emplace_back(static_cast<int>(nulls.Numbers->GetComponent(k, 0)),
+          withNulls ? numCells + k : -1);
+      }
+      std::sort(piece.NullRecords.begin(), piece.NullRecords.end());
+      if (withNulls)
+      {
+        piece.Table = withNulls;
       }
     }
   }
@@ -295,7 +315,9 @@ public:
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
   std::int32_t Written = 0;
-  std::vector<int> Skipped; // the reader's skipped records, of every piece so far
+  // The records without geometry still to write, ascending: record number,
+  // and the tuple of the piece's table holding the row (-1: blank).
+  std::vector<std::pair<int, vtkIdType>> Skipped;
   std::size_t NextSkipped = 0;
   shp::FileSetReplacement Files;
   std::string DbfTemp;
@@ -520,14 +542,32 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   vtkDataArray* recordNumbers = pieceColumns.RecordNumbers;
   vtkFieldData* table = pieceColumns.Table;
   // The records the reader skipped (null shapes), which become null
-  // records again at their places among the numbered ones; records a filter
-  // removed since leave no trace.
+  // records again at their places among the numbered ones, with the rows the
+  // field data keeps for them (else blank); records a filter removed since
+  // leave no trace.
+  std::vector<std::pair<int, vtkIdType>> skippedHere = pieceColumns.NullRecords;
   if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
   {
     const int* skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
     const int count = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
-    st.Skipped.insert(st.Skipped.end(), skipped, skipped + count);
+    for (int k = 0; k < count; ++k)
+    {
+      const auto at = std::lower_bound(skippedHere.begin(), skippedHere.end(),
+        std::make_pair(skipped[k], std::numeric_limits<vtkIdType>::min()));
+      if (at == skippedHere.end() || at->first != skipped[k])
+      {
+        skippedHere.insert(at, { skipped[k], -1 });
+      }
+    }
   }
+  if (!pieceColumns.NullRecords.empty() && numCells == 0 && numPoints == 0 && streamed)
+  {
+    // Rows without geometry in a piece of no cells: written with the input whole.
+    return 2;
+  }
+  st.Skipped.erase(st.Skipped.begin(), st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped));
+  st.NextSkipped = 0;
+  st.Skipped.insert(st.Skipped.end(), skippedHere.begin(), skippedHere.end());
   // Pieces without points and cells add nothing else.
   if (numCells == 0 && numPoints == 0 && (!last || st.Started))
   {
@@ -570,10 +610,14 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     // The table's count is its first column's; a shorter later column would
     // be read past its end, so every column must hold a row per cell.
-    bool rowsMatch = table->GetNumberOfTuples() == numCells;
+    const vtkIdType rows = numCells +
+      (pieceColumns.NullRecords.empty() || pieceColumns.NullRecords.front().second < 0
+          ? 0
+          : static_cast<vtkIdType>(pieceColumns.NullRecords.size()));
+    bool rowsMatch = table->GetNumberOfTuples() == rows;
     for (int a = 1; rowsMatch && a < table->GetNumberOfArrays(); ++a)
     {
-      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= numCells;
+      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= rows;
     }
     if (!rowsMatch)
     {
@@ -616,8 +660,11 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     {
       emptyType -= 10; // the M types are written as their Z counterparts
     }
+    // Records without geometry only: a file of null shapes when no other
+    // type is asked for.
+    const bool onlyNulls = numPoints == 0 && numCells == 0 && !st.Skipped.empty();
     const bool writeEmpty = numPoints == 0 && numCells == 0 &&
-      (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
+      ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
         emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
         emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
     if (numPoints == 0 && !writeEmpty)
@@ -1059,7 +1106,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   st.CellOffset += numCells;
   if (streamed)
   {
-    // The piece's arrays may go before the next piece is read.
+    // The piece's null records come before the next piece's records, and
+    // the piece's arrays may go before the next piece is read.
+    this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
     attributes->ReleaseTable();
   }
   return 1;
@@ -1095,12 +1144,15 @@ void vtkShapefileWriter::FillSkippedRecords(vtkIdType number)
   // Null records for the skipped records numbered below `number`.
   vtkShapefileWriterStream& st = *this->Stream;
   shp::ShapeData empty;
-  for (; st.NextSkipped < st.Skipped.size() && st.Skipped[st.NextSkipped] < number &&
+  for (; st.NextSkipped < st.Skipped.size() && st.Skipped[st.NextSkipped].first < number &&
        st.Geometry.Good();
        ++st.NextSkipped)
   {
     st.Geometry.WriteRecord(++st.Written, shp::NullShape, empty);
-    st.TableWritten = st.Attributes->WriteEmptyRecord() && st.TableWritten;
+    const vtkIdType row = st.Skipped[st.NextSkipped].second;
+    st.TableWritten =
+      (row >= 0 ? st.Attributes->WriteTuple(row) : st.Attributes->WriteEmptyRecord()) &&
+      st.TableWritten;
   }
 }
 

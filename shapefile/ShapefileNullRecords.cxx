@@ -1,0 +1,193 @@
+#include "ShapefileNullRecords.h"
+
+#include "vtkAbstractArray.h"
+#include "vtkDataArray.h"
+#include "vtkFieldData.h"
+#include "vtkIdList.h"
+#include "vtkInformation.h"
+#include "vtkStrArray.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kartovex
+{
+namespace shp
+{
+namespace
+{
+bool IsNullRecordArray(const char* name)
+{
+  return name &&
+    (std::strcmp(name, NullRecordNumberName) == 0 ||
+      std::strncmp(name, NullRecordPrefix, std::strlen(NullRecordPrefix)) == 0);
+}
+
+// An empty array like column: class, components, name and definition.
+vtkSmartPointer<vtkAbstractArray> EmptyLike(vtkAbstractArray* column, vtkIdType tuples)
+{
+  auto array = vtkSmartPointer<vtkAbstractArray>::Take(column->NewInstance());
+  array->SetName(column->GetName());
+  array->SetNumberOfComponents(column->GetNumberOfComponents());
+  if (column->HasInformation())
+  {
+    array->CopyInformation(column->GetInformation(), 1);
+  }
+  array->Allocate(tuples * column->GetNumberOfComponents());
+  return array;
+}
+}
+
+std::string NullRecordColumnName(vtkAbstractArray* column, int index)
+{
+  const char* name = column ? column->GetName() : nullptr;
+  return std::string(NullRecordPrefix) +
+    (name && *name ? std::string(name) : "vtkfield" + std::to_string(index));
+}
+
+vtkIdType NullRecords::Count() const
+{
+  return this->Numbers ? this->Numbers->GetNumberOfTuples() : 0;
+}
+
+NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* columns)
+{
+  NullRecords found;
+  vtkDataArray* numbers = fieldData ? fieldData->GetArray(NullRecordNumberName) : nullptr;
+  if (!numbers || numbers->GetNumberOfComponents() != 1 || numbers->GetNumberOfTuples() == 0)
+  {
+    return found;
+  }
+  found.Numbers = numbers;
+  const vtkIdType count = numbers->GetNumberOfTuples();
+  auto rows = vtkSmartPointer<vtkFieldData>::New();
+  const int n = columns ? columns->GetNumberOfArrays() : 0;
+  for (int i = 0; i < n; ++i)
+  {
+    vtkAbstractArray* column = columns->GetAbstractArray(i);
+    vtkAbstractArray* values =
+      fieldData->GetAbstractArray(NullRecordColumnName(column, i).c_str());
+    if (!column || !values || values->GetNumberOfTuples() != count)
+    {
+      return found; // no values, the null records are blank
+    }
+    rows->AddArray(values);
+  }
+  found.Rows = rows;
+  return found;
+}
+
+void RemoveNullRecords(vtkFieldData* fieldData)
+{
+  if (!fieldData)
+  {
+    return;
+  }
+  for (int i = fieldData->GetNumberOfArrays() - 1; i >= 0; --i)
+  {
+    if (IsNullRecordArray(fieldData->GetArrayName(i)))
+    {
+      fieldData->RemoveArray(i);
+    }
+  }
+}
+
+void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData* rows)
+{
+  RemoveNullRecords(fieldData);
+  if (!fieldData || !numbers || numbers->GetNumberOfTuples() == 0)
+  {
+    return;
+  }
+  auto named = vtkSmartPointer<vtkDataArray>::Take(numbers->NewInstance());
+  named->ShallowCopy(numbers);
+  named->SetName(NullRecordNumberName);
+  fieldData->AddArray(named);
+  for (int i = 0; rows && i < rows->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* column = rows->GetAbstractArray(i);
+    // A copy of its own under the field-data name; the values are shared.
+    vtkSmartPointer<vtkAbstractArray> values = EmptyLike(column, 0);
+    if (auto* data = vtkDataArray::SafeDownCast(values))
+    {
+      data->ShallowCopy(vtkDataArray::SafeDownCast(column));
+    }
+    else
+    {
+      values->DeepCopy(column);
+    }
+    if (column->HasInformation())
+    {
+      values->CopyInformation(column->GetInformation(), 1);
+    }
+    values->SetName(NullRecordColumnName(column, i).c_str());
+    fieldData->AddArray(values);
+  }
+}
+
+vtkSmartPointer<vtkFieldData> SelectRows(vtkFieldData* rows, vtkIdList* ids)
+{
+  auto selected = vtkSmartPointer<vtkFieldData>::New();
+  for (int i = 0; rows && i < rows->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* column = rows->GetAbstractArray(i);
+    vtkSmartPointer<vtkAbstractArray> kept = EmptyLike(column, ids->GetNumberOfIds());
+    kept->SetNumberOfTuples(ids->GetNumberOfIds());
+    column->GetTuples(ids, kept);
+    selected->AddArray(kept);
+  }
+  return selected;
+}
+
+vtkSmartPointer<vtkFieldData> AppendRows(vtkFieldData* table, vtkIdType tuples, vtkFieldData* rows)
+{
+  if (!table || !rows || rows->GetNumberOfArrays() != table->GetNumberOfArrays())
+  {
+    return nullptr;
+  }
+  auto all = vtkSmartPointer<vtkFieldData>::New();
+  for (int i = 0; i < table->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* column = table->GetAbstractArray(i);
+    vtkAbstractArray* extra = rows->GetAbstractArray(i);
+    const vtkIdType added = extra->GetNumberOfTuples();
+    if (column->GetNumberOfTuples() < tuples)
+    {
+      return nullptr;
+    }
+    vtkSmartPointer<vtkAbstractArray> joined = EmptyLike(column, tuples + added);
+    joined->InsertTuples(0, tuples, 0, column);
+    auto* text = vtkStrArray::SafeDownCast(joined);
+    auto* extraText = vtkStrArray::SafeDownCast(extra);
+    if (std::strcmp(column->GetClassName(), extra->GetClassName()) == 0 &&
+      column->GetNumberOfComponents() == extra->GetNumberOfComponents())
+    {
+      joined->InsertTuples(tuples, added, 0, extra);
+    }
+    else if (text && extraText)
+    {
+      // Texts of another width: value by value.
+      for (vtkIdType k = 0; k < added; ++k)
+      {
+        text->InsertNextStringValue(extraText->GetString(k));
+      }
+    }
+    else if (vtkDataArray::SafeDownCast(joined) && vtkDataArray::SafeDownCast(extra) &&
+      column->GetNumberOfComponents() == extra->GetNumberOfComponents())
+    {
+      // Numbers of another type, converted.
+      for (vtkIdType k = 0; k < added; ++k)
+      {
+        joined->InsertTuple(tuples + k, k, extra);
+      }
+    }
+    else
+    {
+      return nullptr;
+    }
+    all->AddArray(joined);
+  }
+  return all;
+}
+}
+}
