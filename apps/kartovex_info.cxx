@@ -9,6 +9,8 @@
 #include "kartovex_shapefile_input.h"
 #include "kartovex_table_input.h"
 
+#include "ShapefileRecordCounts.h"
+
 #include "vtkAbstractArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
@@ -64,6 +66,9 @@ struct ShapeInfo
   int ShapeTypeCode = -1;
   long long Records = 0; // records of the .shp, null records included
   long long Skipped = 0; // records that made no cell (null shapes)
+  long long Deleted = 0; // records the .dbf marks deleted, left out
+  long long Indexed = -1; // records the .shx lists, -1 without one
+  long long Tabled = -1;  // records the .dbf holds, -1 without one
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -108,7 +113,11 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     }
     else if (array->IsA("vtkDoubleArray"))
     {
-      column.Type = "real";
+      // The file's definition: a numeric field without decimals holds
+      // integers (as OGR reads it), even where blanks make the array real.
+      column.Type = (column.Letter == 'N' || column.Letter == 'F') && column.Decimals == 0
+        ? "integer"
+        : "real";
     }
     else if (array->IsA("vtkSignedCharArray"))
     {
@@ -142,6 +151,7 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
   info.Skipped = reader->GetNumberOfSkippedRecords();
+  info.Deleted = reader->GetNumberOfDeletedRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -243,6 +253,23 @@ void PrintJson(const nlohmann::ordered_json& document)
             << "\n";
 }
 
+// What the index and the table say when they disagree with the records
+// read: " (the index lists N, the table holds M)", else "".
+std::string RecordsElsewhere(const ShapeInfo& shapes)
+{
+  std::string text;
+  if (shapes.Indexed >= 0 && shapes.Indexed != shapes.Records)
+  {
+    text = "the index lists " + std::to_string(shapes.Indexed);
+  }
+  if (shapes.Tabled >= 0 && shapes.Tabled != shapes.Records)
+  {
+    text += (text.empty() ? "" : ", ") + std::string("the table holds ") +
+      std::to_string(shapes.Tabled);
+  }
+  return text.empty() ? text : " (" + text + ")";
+}
+
 void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const TableInfo& table)
 {
   if (options.Json)
@@ -255,6 +282,15 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     document["shape_type_code"] = shapes.ShapeTypeCode;
     document["records"] = shapes.Records;
     document["null_records"] = shapes.Skipped;
+    document["deleted_records"] = shapes.Deleted;
+    if (shapes.Indexed >= 0 && shapes.Indexed != shapes.Records)
+    {
+      document["index_records"] = shapes.Indexed;
+    }
+    if (shapes.Tabled >= 0 && shapes.Tabled != shapes.Records)
+    {
+      document["table_records"] = shapes.Tabled;
+    }
     document["parts"] = shapes.Cells;
     document["points"] = shapes.Points;
     document["cells"] = shapes.Cells;
@@ -292,8 +328,9 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << "Shape type:        "
             << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
             << shapes.ShapeTypeCode << ")\n"
-            << "Records:           " << shapes.Records << "\n"
+            << "Records:           " << shapes.Records << RecordsElsewhere(shapes) << "\n"
             << "Null records:      " << shapes.Skipped << "\n"
+            << "Deleted records:   " << shapes.Deleted << "\n"
             << "Parts:             " << shapes.Cells << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
@@ -377,16 +414,22 @@ int RunInfo(const InfoOptions& options)
   Progress progress(options.Quiet || options.Json, messages);
   ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
-  if (!input.Reader)
+  // A damaged file is described as far as it could be read, with what its
+  // index and table say it holds, and the command fails.
+  vtkShapefileReader* reader = input.Reader ? input.Reader.Get() : input.Partial.Get();
+  if (!reader)
   {
     return ExitFailure;
   }
-  const ShapeInfo shapes = DescribeShapes(input.Reader);
+  ShapeInfo shapes = DescribeShapes(reader);
+  const std::string::size_type dot = options.File.rfind('.');
+  shapes.Indexed = kartovex::shp::IndexRecordCount(options.File.substr(0, dot) + ".shx");
+  shapes.Tabled = input.Table ? input.Table->GetNumberOfTuples() : -1;
   const TableInfo table = input.Table
-    ? DescribeTable(input.Table, input.Reader->GetOutput()->GetCellData())
+    ? DescribeTable(input.Table, reader->GetOutput()->GetCellData())
     : TableInfo();
   PrintShapefile(options, shapes, table);
-  return 0;
+  return input.Reader ? 0 : ExitFailure;
 }
 }
 

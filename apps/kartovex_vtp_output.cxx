@@ -70,6 +70,15 @@ bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
   {
     cells->AddArray(PortableColumn(columns->GetAbstractArray(i)));
   }
+  // The rows of records without geometry, in the field data, likewise.
+  vtkFieldData* fields = portable->GetFieldData();
+  vtkNew<vtkFieldData> original;
+  original->ShallowCopy(data->GetFieldData());
+  fields->Initialize();
+  for (int i = 0; i < original->GetNumberOfArrays(); ++i)
+  {
+    fields->AddArray(PortableColumn(original->GetAbstractArray(i)));
+  }
   const char* esri = system ? system->GetESRIString() : nullptr;
   if (esri && *esri)
   {

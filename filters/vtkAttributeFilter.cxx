@@ -2,12 +2,14 @@
 
 #include "AttributeQueryValue.h"
 #include "CellCopyWithFreshPoints.h"
+#include "ShapefileNullRecords.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"
 #include "vtkCharArray.h"
 #include "vtkDateArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
 #include "vtkIdList.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
@@ -358,6 +360,67 @@ int vtkAttributeFilter::RequestData(
   outCellData->CopyAllocate(kept, copied);
   outCellData->CopyData(kept, from, to);
   output->Squeeze();
+
+  // Records without geometry (the field data's null records) are features
+  // too: those whose rows meet the queries stay, with the columns that stay.
+  const kartovex::shp::NullRecords nulls =
+    kartovex::shp::FindNullRecords(input->GetFieldData(), cellData);
+  if (nulls.Count() > 0)
+  {
+    const vtkIdType count = nulls.Count();
+    std::vector<vtkIdType> passingNulls(static_cast<std::size_t>(count));
+    std::iota(passingNulls.begin(), passingNulls.end(), vtkIdType(0));
+    for (const Query& query : this->Internals->Queries)
+    {
+      vtkAbstractArray* column = cellData->GetAbstractArray(query.Field.c_str());
+      if (!column || passingNulls.empty())
+      {
+        continue;
+      }
+      int place = -1;
+      for (int a = 0; a < cellData->GetNumberOfArrays() && place < 0; ++a)
+      {
+        place = cellData->GetAbstractArray(a) == column ? a : -1;
+      }
+      vtkAbstractArray* values = nulls.ValuesOf(place);
+      if (!values)
+      {
+        passingNulls.clear(); // no value to meet the query
+        break;
+      }
+      if (!KeepMatching(values, query, count, passingNulls).empty())
+      {
+        passingNulls.clear();
+      }
+    }
+    vtkNew<vtkIdList> keptNulls;
+    keptNulls->SetNumberOfIds(static_cast<vtkIdType>(passingNulls.size()));
+    std::copy(passingNulls.begin(), passingNulls.end(), keptNulls->GetPointer(0));
+    vtkNew<vtkFieldData> values;
+    std::vector<int> places;
+    for (int a = 0; a < outCellData->GetNumberOfArrays(); ++a)
+    {
+      const char* name = outCellData->GetArrayName(a);
+      vtkAbstractArray* column = name ? cellData->GetAbstractArray(name) : nullptr;
+      int place = -1;
+      for (int b = 0; column && b < cellData->GetNumberOfArrays() && place < 0; ++b)
+      {
+        place = cellData->GetAbstractArray(b) == column ? b : -1;
+      }
+      if (vtkAbstractArray* found = nulls.ValuesOf(place))
+      {
+        values->AddArray(found);
+        places.push_back(a);
+      }
+    }
+    vtkSmartPointer<vtkDataArray> numbers =
+      vtk::TakeSmartPointer(nulls.Numbers->NewInstance());
+    numbers->SetNumberOfComponents(1);
+    numbers->SetNumberOfTuples(keptNulls->GetNumberOfIds());
+    nulls.Numbers->GetTuples(keptNulls, numbers);
+    kartovex::shp::SetNullRecords(output->GetFieldData(), numbers,
+      kartovex::shp::SelectRows(values, keptNulls), places);
+  }
   return 1;
 }
 

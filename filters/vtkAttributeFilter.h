@@ -27,6 +27,11 @@
  * A double value is kept as its shortest exact text, so 1234567.0 matches
  * 1234567 and 2.5 stays 2.5 on an integer column.
  *
+ * Records without geometry that the input's field data carries (the null
+ * records vtkShapefileReader leaves there, see vtkShapefileReader) meet the
+ * queries as the cells do: the output's field data keeps the rows of those
+ * that pass, with the columns that stay, so that they are written back.
+ *
  * A query naming a column the cell data lacks is skipped, with the warning
  * "Array NAME does not exists." once per query and run. A column of another
  * kind (for example a vtkBitArray or a vtkVariantArray), a column of several

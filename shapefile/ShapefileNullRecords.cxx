@@ -7,6 +7,7 @@
 #include "vtkInformation.h"
 #include "vtkStrArray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,27 @@ vtkSmartPointer<vtkAbstractArray> EmptyLike(vtkAbstractArray* column, vtkIdType 
   array->Allocate(tuples * column->GetNumberOfComponents());
   return array;
 }
+
+// An array of its own named name, sharing the values of array (text arrays
+// other than data arrays are copied).
+vtkSmartPointer<vtkAbstractArray> SharedUnder(vtkAbstractArray* array, const char* name)
+{
+  vtkSmartPointer<vtkAbstractArray> shared = EmptyLike(array, 0);
+  if (auto* data = vtkDataArray::SafeDownCast(shared))
+  {
+    data->ShallowCopy(vtkDataArray::SafeDownCast(array));
+  }
+  else
+  {
+    shared->DeepCopy(array);
+  }
+  if (array->HasInformation())
+  {
+    shared->CopyInformation(array->GetInformation(), 1);
+  }
+  shared->SetName(name);
+  return shared;
+}
 }
 
 std::string NullRecordColumnName(vtkAbstractArray* column, int index)
@@ -50,7 +72,19 @@ vtkIdType NullRecords::Count() const
   return this->Numbers ? this->Numbers->GetNumberOfTuples() : 0;
 }
 
-NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* columns)
+vtkAbstractArray* NullRecords::ValuesOf(int place) const
+{
+  for (std::size_t k = 0; k < this->Places.size(); ++k)
+  {
+    if (this->Places[k] == place)
+    {
+      return this->Rows->GetAbstractArray(static_cast<int>(k));
+    }
+  }
+  return nullptr;
+}
+
+NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* cellData)
 {
   NullRecords found;
   vtkDataArray* numbers = fieldData ? fieldData->GetArray(NullRecordNumberName) : nullptr;
@@ -59,21 +93,19 @@ NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* columns)
     return found;
   }
   found.Numbers = numbers;
+  found.Rows = vtkSmartPointer<vtkFieldData>::New();
   const vtkIdType count = numbers->GetNumberOfTuples();
-  auto rows = vtkSmartPointer<vtkFieldData>::New();
-  const int n = columns ? columns->GetNumberOfArrays() : 0;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; cellData && i < cellData->GetNumberOfArrays(); ++i)
   {
-    vtkAbstractArray* column = columns->GetAbstractArray(i);
+    vtkAbstractArray* column = cellData->GetAbstractArray(i);
     vtkAbstractArray* values =
-      fieldData->GetAbstractArray(NullRecordColumnName(column, i).c_str());
-    if (!column || !values || values->GetNumberOfTuples() != count)
+      column ? fieldData->GetAbstractArray(NullRecordColumnName(column, i).c_str()) : nullptr;
+    if (values && values->GetNumberOfTuples() == count)
     {
-      return found; // no values, the null records are blank
+      found.Rows->AddArray(SharedUnder(values, column->GetName()));
+      found.Places.push_back(i);
     }
-    rows->AddArray(values);
   }
-  found.Rows = rows;
   return found;
 }
 
@@ -92,7 +124,8 @@ void RemoveNullRecords(vtkFieldData* fieldData)
   }
 }
 
-void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData* rows)
+void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData* rows,
+  const std::vector<int>& places)
 {
   RemoveNullRecords(fieldData);
   if (!fieldData || !numbers || numbers->GetNumberOfTuples() == 0)
@@ -103,25 +136,12 @@ void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData
   named->ShallowCopy(numbers);
   named->SetName(NullRecordNumberName);
   fieldData->AddArray(named);
-  for (int i = 0; rows && i < rows->GetNumberOfArrays(); ++i)
+  const int n = rows ? std::min(rows->GetNumberOfArrays(), static_cast<int>(places.size())) : 0;
+  for (int i = 0; i < n; ++i)
   {
     vtkAbstractArray* column = rows->GetAbstractArray(i);
-    // A copy of its own under the field-data name; the values are shared.
-    vtkSmartPointer<vtkAbstractArray> values = EmptyLike(column, 0);
-    if (auto* data = vtkDataArray::SafeDownCast(values))
-    {
-      data->ShallowCopy(vtkDataArray::SafeDownCast(column));
-    }
-    else
-    {
-      values->DeepCopy(column);
-    }
-    if (column->HasInformation())
-    {
-      values->CopyInformation(column->GetInformation(), 1);
-    }
-    values->SetName(NullRecordColumnName(column, i).c_str());
-    fieldData->AddArray(values);
+    fieldData->AddArray(SharedUnder(column,
+      NullRecordColumnName(column, places[static_cast<std::size_t>(i)]).c_str()));
   }
 }
 

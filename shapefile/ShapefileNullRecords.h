@@ -20,6 +20,7 @@
 #include "vtkSmartPointer.h"
 
 #include <string>
+#include <vector>
 
 class vtkAbstractArray;
 class vtkDataArray;
@@ -33,32 +34,37 @@ namespace shp
 constexpr const char* NullRecordNumberName = "vtkNullRecordNumber";
 constexpr const char* NullRecordPrefix = "vtkNullRecord:";
 
-/** The field-data name of the null records' values of column `index` of the columns. */
+/**
+ * The field-data name of the null records' values of column, the array at
+ * place `index` of the cell data.
+ */
 std::string NullRecordColumnName(vtkAbstractArray* column, int index);
 
-/** The null records of a poly data, their rows paired with its attribute columns. */
+/** The null records of a poly data and the values its field data holds for them. */
 struct NullRecords
 {
   vtkSmartPointer<vtkDataArray> Numbers; // null when there are none
-  // One array per attribute column, in the columns' order and named as they
-  // are; null when some column has no values for the null records (they are
-  // then written blank).
+  // The values of the cell-data columns the field data holds values for,
+  // in cell-data order, one tuple per null record, named as the columns;
+  // Places gives each one's place in the cell data.
   vtkSmartPointer<vtkFieldData> Rows;
+  std::vector<int> Places;
   vtkIdType Count() const;
+  /** Rows' array for the cell-data column at place, or null. */
+  vtkAbstractArray* ValuesOf(int place) const;
 };
 
-/**
- * The null records held by fieldData whose rows pair with columns (the cell
- * data's attribute columns, without record numbers).
- */
-NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* columns);
+/** The null records held by fieldData, with the values of the columns of cellData. */
+NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* cellData);
 
 /**
- * Replaces the null records of fieldData by numbers and, when rows is not
- * null, their rows (an array per attribute column, in the columns' order and
- * named as they are). Null numbers or none of them leave no null records.
+ * Replaces the null records of fieldData by numbers and the values rows
+ * holds for them (arrays named as their columns, the column of rows' array
+ * k at place places[k] of the cell data). Null numbers or none of them
+ * leave no null records.
  */
-void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData* rows);
+void SetNullRecords(vtkFieldData* fieldData, vtkDataArray* numbers, vtkFieldData* rows,
+  const std::vector<int>& places);
 
 /** Removes the null records' arrays from fieldData. */
 void RemoveNullRecords(vtkFieldData* fieldData);

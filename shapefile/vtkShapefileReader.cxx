@@ -821,8 +821,13 @@ int vtkShapefileReader::RequestData(
         nullRows->SetId(k, rowOf(skippedRecords[i]));
         withRows = withRows && nullRows->GetId(k) >= 0;
       }
+      std::vector<int> places(static_cast<std::size_t>(tableArrays));
+      for (int a = 0; a < tableArrays; ++a)
+      {
+        places[static_cast<std::size_t>(a)] = a; // the table's columns lead the cell data
+      }
       shp::SetNullRecords(output->GetFieldData(), nullNumbers,
-        withRows ? shp::SelectRows(rows, nullRows).Get() : nullptr);
+        withRows ? shp::SelectRows(rows, nullRows).Get() : nullptr, places);
     }
     cellData->AddArray(recordNumbers);
   }

@@ -193,10 +193,25 @@ PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdTy
           piece.Table->AddArray(cellData->GetAbstractArray(a));
         }
       }
-      // The rows of the records without geometry follow those of the cells.
-      const shp::NullRecords nulls = shp::FindNullRecords(input->GetFieldData(), piece.Table);
+      // The rows of the records without geometry follow those of the cells,
+      // when the field data holds values for every column.
+      const shp::NullRecords nulls = shp::FindNullRecords(input->GetFieldData(), cellData);
+      vtkNew<vtkFieldData> nullRows;
+      bool complete = nulls.Count() > 0;
+      for (int a = 0; complete && a < cellData->GetNumberOfArrays(); ++a)
+      {
+        if (cellData->GetAbstractArray(a) != piece.RecordNumbers)
+        {
+          vtkAbstractArray* values = nulls.ValuesOf(a);
+          complete = values != nullptr;
+          if (complete)
+          {
+            nullRows->AddArray(values);
+          }
+        }
+      }
       vtkSmartPointer<vtkFieldData> withNulls =
-        nulls.Rows ? shp::AppendRows(piece.Table, numCells, nulls.Rows) : nullptr;
+        complete ? shp::AppendRows(piece.Table, numCells, nullRows) : nullptr;
       for (vtkIdType k = 0; k < nulls.Count(); ++k)
       {
         piece.NullRecords.emplace_back(static_cast<int>(nulls.Numbers->GetComponent(k, 0)),
