@@ -9,8 +9,6 @@
 #include "kartovex_shapefile_input.h"
 #include "kartovex_table_input.h"
 
-#include "ShapefileRecordCounts.h"
-
 #include "vtkAbstractArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
@@ -67,8 +65,6 @@ struct ShapeInfo
   long long Records = 0; // records of the .shp, null records included
   long long Skipped = 0; // records that made no cell (null shapes)
   long long Deleted = 0; // records the .dbf marks deleted, left out
-  long long Indexed = -1; // records the .shx lists, -1 without one
-  long long Tabled = -1;  // records the .dbf holds, -1 without one
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -253,23 +249,6 @@ void PrintJson(const nlohmann::ordered_json& document)
             << "\n";
 }
 
-// What the index and the table say when they disagree with the records
-// read: " (the index lists N, the table holds M)", else "".
-std::string RecordsElsewhere(const ShapeInfo& shapes)
-{
-  std::string text;
-  if (shapes.Indexed >= 0 && shapes.Indexed != shapes.Records)
-  {
-    text = "the index lists " + std::to_string(shapes.Indexed);
-  }
-  if (shapes.Tabled >= 0 && shapes.Tabled != shapes.Records)
-  {
-    text += (text.empty() ? "" : ", ") + std::string("the table holds ") +
-      std::to_string(shapes.Tabled);
-  }
-  return text.empty() ? text : " (" + text + ")";
-}
-
 void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const TableInfo& table)
 {
   if (options.Json)
@@ -283,14 +262,6 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     document["records"] = shapes.Records;
     document["null_records"] = shapes.Skipped;
     document["deleted_records"] = shapes.Deleted;
-    if (shapes.Indexed >= 0 && shapes.Indexed != shapes.Records)
-    {
-      document["index_records"] = shapes.Indexed;
-    }
-    if (shapes.Tabled >= 0 && shapes.Tabled != shapes.Records)
-    {
-      document["table_records"] = shapes.Tabled;
-    }
     document["parts"] = shapes.Cells;
     document["points"] = shapes.Points;
     document["cells"] = shapes.Cells;
@@ -328,7 +299,7 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << "Shape type:        "
             << (shapes.ShapeType.empty() ? std::string("unknown") : shapes.ShapeType) << " (code "
             << shapes.ShapeTypeCode << ")\n"
-            << "Records:           " << shapes.Records << RecordsElsewhere(shapes) << "\n"
+            << "Records:           " << shapes.Records << "\n"
             << "Null records:      " << shapes.Skipped << "\n"
             << "Deleted records:   " << shapes.Deleted << "\n"
             << "Parts:             " << shapes.Cells << "\n"
@@ -414,22 +385,18 @@ int RunInfo(const InfoOptions& options)
   Progress progress(options.Quiet || options.Json, messages);
   ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
-  // A damaged file is described as far as it could be read, with what its
-  // index and table say it holds, and the command fails.
-  vtkShapefileReader* reader = input.Reader ? input.Reader.Get() : input.Partial.Get();
-  if (!reader)
+  // A file cut short fails here, its error naming the records the file
+  // holds and those its header, index and table say it had.
+  if (!input.Reader)
   {
     return ExitFailure;
   }
-  ShapeInfo shapes = DescribeShapes(reader);
-  const std::string::size_type dot = options.File.rfind('.');
-  shapes.Indexed = kartovex::shp::IndexRecordCount(options.File.substr(0, dot) + ".shx");
-  shapes.Tabled = input.Table ? input.Table->GetNumberOfTuples() : -1;
+  const ShapeInfo shapes = DescribeShapes(input.Reader);
   const TableInfo table = input.Table
-    ? DescribeTable(input.Table, reader->GetOutput()->GetCellData())
+    ? DescribeTable(input.Table, input.Reader->GetOutput()->GetCellData())
     : TableInfo();
   PrintShapefile(options, shapes, table);
-  return input.Reader ? 0 : ExitFailure;
+  return 0;
 }
 }
 

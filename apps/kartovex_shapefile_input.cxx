@@ -75,10 +75,6 @@ ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int 
     {
       messages.Error("could not read " + path);
     }
-    if (reader->GetShapeType() != -1)
-    {
-      input.Partial = reader;
-    }
     return input;
   }
   input.Reader = reader;

@@ -20,9 +20,6 @@ struct ShapefileInput
 {
   vtkSmartPointer<vtkShapefileReader> Reader; // null when the read failed
   vtkSmartPointer<vtkDBaseReader> Table;      // the .dbf opened for its layout, null without one
-  // The reader of a read that failed after the header (a damaged or cut
-  // file), holding the records before the damage; null otherwise.
-  vtkSmartPointer<vtkShapefileReader> Partial;
 };
 
 // Reads path. The read fails when the reader's request fails or leaves an

@@ -838,6 +838,17 @@ int vtkShapefileReader::RequestData(
   {
     return 0;
   }
+  if (tableArrays > 0)
+  {
+    const vtkIdType tableRows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
+    if (tableRows != numCells)
+    {
+      vtkErrorMacro("Number of cells don't match number of rows in cell data.\nCells:"
+        << numCells << " Rows:" << tableRows);
+      this->SetErrorCode(vtkErrorCode::UnknownError);
+      return 0;
+    }
+  }
   if (pieces == 1 && !aborted)
   {
     // A main file cut short at a record boundary reads as a shorter file:
@@ -850,17 +861,6 @@ int vtkShapefileReader::RequestData(
     {
       vtkErrorMacro(<< problem);
       this->SetErrorCode(vtkErrorCode::FileFormatError);
-      return 0;
-    }
-  }
-  if (tableArrays > 0)
-  {
-    const vtkIdType tableRows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
-    if (tableRows != numCells)
-    {
-      vtkErrorMacro("Number of cells don't match number of rows in cell data.\nCells:"
-        << numCells << " Rows:" << tableRows);
-      this->SetErrorCode(vtkErrorCode::UnknownError);
       return 0;
     }
   }

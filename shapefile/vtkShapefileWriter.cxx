@@ -334,6 +334,10 @@ public:
   // and the tuple of the piece's table holding the row (-1: blank).
   std::vector<std::pair<int, vtkIdType>> Skipped;
   std::size_t NextSkipped = 0;
+  // Rows of records without geometry of pieces before the file started,
+  // and their records (tuples of Held).
+  vtkSmartPointer<vtkFieldData> Held;
+  std::vector<std::pair<int, vtkIdType>> HeldSkipped;
   shp::FileSetReplacement Files;
   std::string DbfTemp;
   std::string PrjTemp;
@@ -575,17 +579,45 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       }
     }
   }
-  if (!pieceColumns.NullRecords.empty() && numCells == 0 && numPoints == 0 && streamed)
+  const bool rowsOnly = numCells == 0 && numPoints == 0 && !pieceColumns.NullRecords.empty() &&
+    pieceColumns.NullRecords.front().second >= 0;
+  if (rowsOnly && streamed && !st.Started && !last)
   {
-    // Rows without geometry in a piece of no cells: written with the input whole.
-    return 2;
+    // Rows without geometry before the first piece with any: kept until
+    // that piece starts the file, whose table they join.
+    vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
+    st.Held = st.Held ? shp::AppendRows(st.Held, held, pieceColumns.Table) : nullptr;
+    if (!st.Held)
+    {
+      st.Held = vtkSmartPointer<vtkFieldData>::New();
+      st.Held->DeepCopy(pieceColumns.Table);
+      held = 0;
+    }
+    for (const auto& entry : skippedHere)
+    {
+      st.HeldSkipped.emplace_back(entry.first, entry.second < 0 ? -1 : held + entry.second);
+    }
+    return 1;
   }
   st.Skipped.erase(st.Skipped.begin(), st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped));
   st.NextSkipped = 0;
   st.Skipped.insert(st.Skipped.end(), skippedHere.begin(), skippedHere.end());
-  // Pieces without points and cells add nothing else.
+  // Pieces without points and cells add nothing else (but their rows).
   if (numCells == 0 && numPoints == 0 && (!last || st.Started))
   {
+    if (rowsOnly && st.Started)
+    {
+      if (!st.Attributes->ContinueWith(pieceColumns.Table))
+      {
+        return 3;
+      }
+      if (last)
+      {
+        return 1; // written by FinishWrite, the table still given
+      }
+      this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
+      st.Attributes->ReleaseTable();
+    }
     return 1;
   }
 
@@ -804,6 +836,24 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
   }
 
+  vtkSmartPointer<vtkFieldData> startTable = table;
+  if (!st.Started && st.Held)
+  {
+    const vtkIdType own = table->GetNumberOfArrays() > 0 ? table->GetNumberOfTuples() : 0;
+    startTable = shp::AppendRows(table, own, st.Held);
+    if (!startTable)
+    {
+      return 2; // the held rows do not fit this piece's columns
+    }
+    for (const auto& entry : st.HeldSkipped)
+    {
+      st.Skipped.emplace_back(entry.first, entry.second < 0 ? -1 : own + entry.second);
+    }
+    std::sort(st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped), st.Skipped.end());
+    st.Held = nullptr;
+    st.HeldSkipped.clear();
+    table = startTable;
+  }
   if (!st.Started)
   {
     const std::size_t dot = fileName.rfind('.');
@@ -1147,7 +1197,8 @@ bool vtkShapefileWriter::SurveyPiece(vtkPolyData* input)
     plan.SeenPoints = true;
   }
   plan.MultiPoints = plan.MultiPoints || input->GetVerts()->GetMaxCellSize() > 1;
-  if (input->GetNumberOfCells() == 0 && input->GetNumberOfPoints() == 0)
+  const bool rows = !columns.NullRecords.empty() && columns.NullRecords.front().second >= 0;
+  if (input->GetNumberOfCells() == 0 && input->GetNumberOfPoints() == 0 && !rows)
   {
     return true; // an empty piece adds no rows (and its table may have no columns)
   }

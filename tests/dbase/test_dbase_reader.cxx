@@ -298,27 +298,31 @@ TEST(DBaseReader, SequentialAndIndexedReading)
   ASSERT_EQ(reader->Initialize(table), 1);
   EXPECT_EQ(reader->GetNumberOfTuples(), 3);
 
-  // GetTuple appends the record asked for and leaves the position alone.
+  // GetTuple appends the record asked for and leaves the position alone; a
+  // record marked deleted is not read, and GetNextTuple passes over it.
   ASSERT_EQ(reader->GetTuple(2, table), 1);
-  ASSERT_EQ(reader->GetTuple(1, table), 1); // marked deleted, read like any other
+  EXPECT_EQ(reader->GetTuple(1, table), 0);
   int reads = 0;
   while (reader->GetNextTuple(table))
   {
     ++reads;
   }
-  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(reader->GetNumberOfDeletedRecords(), 1);
+  EXPECT_EQ(reader->IsRecordDeleted(1), 1);
+  EXPECT_EQ(reader->IsRecordDeleted(0), 0);
   auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
   auto* s = vtkStrArray::SafeDownCast(table->GetAbstractArray(1));
-  ASSERT_EQ(n->GetNumberOfTuples(), 5);
-  const int expected[] = { 2, 1, 0, 1, 2 };
-  for (int i = 0; i < 5; ++i)
+  ASSERT_EQ(n->GetNumberOfTuples(), 3);
+  const int expected[] = { 2, 0, 2 };
+  for (int i = 0; i < 3; ++i)
   {
     EXPECT_EQ(n->GetValue(i), expected[i]);
     EXPECT_EQ(s->GetString(i), std::string(1, static_cast<char>('a' + expected[i])));
   }
   // Once the position has reached the end, GetTuple reads nothing either.
   EXPECT_EQ(reader->GetTuple(0, table), 0);
-  EXPECT_EQ(n->GetNumberOfTuples(), 5);
+  EXPECT_EQ(n->GetNumberOfTuples(), 3);
 }
 
 TEST(DBaseReader, IndexOutsideTheRecordsAppendsNothing)

@@ -248,13 +248,12 @@ def as_written(record):
 
 
 def same_records(got, want):
-    """Equal records; a null shape keeps its place, its row comes back blank
-    (the reader makes no cell, so no row, for it)."""
+    """Equal records; a null shape keeps its place and its row."""
     assert len(got) == len(want)
     for g, w in zip(got, map(as_written, want)):
         if w[0] == pyshp.NULL:
             assert g[0] == pyshp.NULL
-            assert all(v in (None, "", False) for v in g[5])
+            assert g[5] == w[5]
         else:
             assert g == w
     return True
