@@ -39,7 +39,6 @@
 
 namespace kartovex
 {
-namespace shp = kartovex::shp;
 namespace
 {
 

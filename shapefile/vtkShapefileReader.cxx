@@ -849,13 +849,13 @@ int vtkShapefileReader::RequestData(
       return 0;
     }
   }
-  if (pieces == 1 && !aborted)
+  if (piece == pieces - 1 && !aborted)
   {
     // A main file cut short at a record boundary reads as a shorter file:
     // its header's length, the index and the table tell how many records
-    // it had.
+    // it had. The last piece (or the whole read) ends where the file does.
     const std::string problem = shp::CountsDisagree(fileName, reader.GetFileBytes(),
-      reader.GetHeader().FileLengthWords, this->NumberOfRecords, base + ".shx",
+      reader.GetHeader().FileLengthWords, firstRecord + this->NumberOfRecords, base + ".shx",
       table ? static_cast<std::int64_t>(table->GetNumberOfTuples()) : -1, base + ".dbf");
     if (!problem.empty())
     {

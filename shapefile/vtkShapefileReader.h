@@ -26,9 +26,9 @@
  * them out; the other records keep the file's record numbers. Their values
  * decide no column's type.
  *
- * A read of the whole file checks that the records found agree with the
- * length the header gives, the records the .shx lists and those the .dbf
- * holds: a main file cut short at a record boundary ends the read with an
+ * A read of the whole file (or of its last piece) checks that the records
+ * found agree with the length the header gives, the records the .shx lists
+ * and those the .dbf holds: a main file cut short at a record boundary ends the read with an
  * error naming the counts (code vtkErrorCode::FileFormatError), the records
  * found in the output. The M
  * types (21, 23, 25, 28) are read like their Z counterparts with Z =

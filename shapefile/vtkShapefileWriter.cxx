@@ -3,6 +3,7 @@
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
 #include "ShapefileNullRecords.h"
+#include "StreamingWriteExecutive.h"
 #include "ShapefileProjectionFile.h"
 
 #include "vtkCallbackCommand.h"
@@ -361,6 +362,11 @@ public:
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
 
+vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
+{
+  return StreamingWriteExecutive::New();
+}
+
 int vtkShapefileWriter::Write()
 {
   // A write the pipeline broke off (a piece that failed upstream) is over.
@@ -371,6 +377,13 @@ int vtkShapefileWriter::Write()
   this->Written = 0;
   this->Modified();
   this->Update();
+  if (!this->Written)
+  {
+    // A write the pipeline broke off leaves no temporary files behind.
+    this->Stream.reset();
+    this->Plan.reset();
+    this->CurrentPiece = 0;
+  }
   return this->Written;
 }
 

@@ -187,6 +187,9 @@ protected:
   vtkShapefileWriter();
   ~vtkShapefileWriter() override;
 
+  // An executive whose streaming loop ends when a piece fails upstream.
+  vtkExecutive* CreateDefaultExecutive() override;
+
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestUpdateExtent(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;

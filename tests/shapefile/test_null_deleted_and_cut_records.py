@@ -28,7 +28,8 @@ BOSTON = "/usr/lib/R/site-library/spData/shapes/boston_tracts.shp"
 
 
 def kartovex(*args):
-    return subprocess.run([KARTOVEX, *map(str, args)], capture_output=True, text=True)
+    # A read that fails in a later piece once made the writer's loop spin.
+    return subprocess.run([KARTOVEX, *map(str, args)], capture_output=True, text=True, timeout=120)
 
 
 def nc_names():
@@ -360,15 +361,48 @@ def test_a_main_file_cut_at_a_record_boundary_is_an_error_naming_the_counts(tmp_
     numbers = reader.GetOutput().GetCellData().GetArray("vtkRecordNumber")
     assert numbers.GetValue(numbers.GetNumberOfTuples() - 1) == 49
 
-    out = tmp_path / "out.shp"
-    result = kartovex("convert", path, out)
-    assert result.returncode == 1
-    assert "it holds 50 records" in result.stderr
-    assert not any(p.name.startswith("out.") for p in tmp_path.iterdir())
+    # Read whole or piece by piece: exit status 1, nothing written.
+    for pieces in ([], ["--pieces", "3"]):
+        out = tmp_path / "out.shp"
+        result = kartovex("convert", *pieces, path, out)
+        assert result.returncode == 1
+        assert "it holds 50 records" in result.stderr
+        assert not any(p.name.startswith("out.") for p in tmp_path.iterdir())
 
     result = kartovex("info", path)
     assert result.returncode == 1
     assert "it holds 50 records" in result.stderr and "lists 100" in result.stderr
+
+
+def test_a_damaged_record_in_a_later_piece_ends_the_write(tmp_path):
+    # Read and written piece by piece: the piece that fails ends the write.
+    base = str(tmp_path / "damaged")
+    for ext in ("shp", "shx", "dbf", "prj"):
+        shutil.copy(NC + "." + ext, base + "." + ext)
+    with open(NC + ".shx", "rb") as f:
+        index = f.read()
+    at = 2 * struct.unpack(">i", index[100 + 8 * 80:104 + 8 * 80])[0]
+    with open(base + ".shp", "r+b") as f:
+        f.seek(at + 8 + 36)
+        f.write(struct.pack("<i", -5))  # record 81: a negative number of parts
+    out = tmp_path / "out.shp"
+    result = kartovex("convert", "--pieces", "3", base + ".shp", out)
+    assert result.returncode == 1
+    assert result.stderr.count("Damaged record 81") == 1
+    assert not any(p.name.startswith("out.") for p in tmp_path.iterdir())
+
+    reader = k.vtkShapefileReader()
+    reader.SetFileName(base + ".shp")
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(reader.GetOutputPort())
+    writer.SetFileName(str(out))
+    writer.SetNumberOfPieces(3)
+    vtk.vtkObject.GlobalWarningDisplayOff()
+    try:
+        assert writer.Write() == 0
+    finally:
+        vtk.vtkObject.GlobalWarningDisplayOn()
+    assert not any(p.name.startswith("out.") for p in tmp_path.iterdir())
 
 
 # --------------------------------------------- integer fields with blanks
