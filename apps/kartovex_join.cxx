@@ -201,10 +201,9 @@ vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
     {
       const char* name = out->GetArrayName(a);
       int place = -1;
-      for (int b = 0; name && b < cells->GetNumberOfArrays() && place < 0; ++b)
+      if (name)
       {
-        const char* other = cells->GetArrayName(b);
-        place = other && std::string(other) == name ? b : -1;
+        cells->GetAbstractArray(name, place);
       }
       if (vtkAbstractArray* found = nulls.ValuesOf(place))
       {

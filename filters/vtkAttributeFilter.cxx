@@ -372,15 +372,10 @@ int vtkAttributeFilter::RequestData(
     std::iota(passingNulls.begin(), passingNulls.end(), vtkIdType(0));
     for (const Query& query : this->Internals->Queries)
     {
-      vtkAbstractArray* column = cellData->GetAbstractArray(query.Field.c_str());
-      if (!column || passingNulls.empty())
+      int place = -1;
+      if (!cellData->GetAbstractArray(query.Field.c_str(), place) || passingNulls.empty())
       {
         continue;
-      }
-      int place = -1;
-      for (int a = 0; a < cellData->GetNumberOfArrays() && place < 0; ++a)
-      {
-        place = cellData->GetAbstractArray(a) == column ? a : -1;
       }
       vtkAbstractArray* values = nulls.ValuesOf(place);
       if (!values)
@@ -401,11 +396,10 @@ int vtkAttributeFilter::RequestData(
     for (int a = 0; a < outCellData->GetNumberOfArrays(); ++a)
     {
       const char* name = outCellData->GetArrayName(a);
-      vtkAbstractArray* column = name ? cellData->GetAbstractArray(name) : nullptr;
       int place = -1;
-      for (int b = 0; column && b < cellData->GetNumberOfArrays() && place < 0; ++b)
+      if (name)
       {
-        place = cellData->GetAbstractArray(b) == column ? b : -1;
+        cellData->GetAbstractArray(name, place);
       }
       if (vtkAbstractArray* found = nulls.ValuesOf(place))
       {

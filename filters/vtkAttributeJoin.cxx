@@ -225,12 +225,8 @@ void JoinNullRecords(const char* field, bool outer, vtkPolyData* primary,
     return;
   }
   const vtkIdType count = nulls.Count();
-  vtkAbstractArray* key = primaryData->GetAbstractArray(field);
   int keyPlace = -1;
-  for (int a = 0; a < primaryData->GetNumberOfArrays() && keyPlace < 0; ++a)
-  {
-    keyPlace = primaryData->GetAbstractArray(a) == key ? a : -1;
-  }
+  primaryData->GetAbstractArray(field, keyPlace);
   vtkAbstractArray* keyValues = nulls.ValuesOf(keyPlace);
   attr::KeyColumn keys = attr::KeyColumn::Texts(0);
   attr::JoinPairs pairs;
