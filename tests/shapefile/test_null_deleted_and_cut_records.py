@@ -154,6 +154,31 @@ def test_convert_writes_null_records_back_with_their_values(tmp_path, via):
     assert pyshp_records(target) == pyshp_records(source)
 
 
+def test_pieces_holding_only_null_records_write_the_one_piece_file_set(tmp_path):
+    # Null records first, in the middle and last, the widest NAME in one of
+    # them: every piece count gives the bytes of the whole write.
+    source = str(tmp_path / "lead.shp")
+    with pyshp.Reader(NC + ".shp") as r, pyshp.Writer(source, shapeType=r.shapeType) as w:
+        w.fields = r.fields[1:]
+        for i, (shape, record) in enumerate(zip(r.shapes(), r.records())):
+            if i < 7 or i > 95 or i in (40, 41, 42):
+                w.null()
+            else:
+                w.shape(shape)
+            record = list(record)
+            if i == 2:
+                record[4] = "A much longer county name"
+            w.record(*record)
+    files = {}
+    for pieces in (1, 5, 40, 100):
+        out = str(tmp_path / ("out%d.shp" % pieces))
+        result = kartovex("convert", "-q", "--pieces", pieces, source, out)
+        assert result.returncode == 0, result.stderr
+        files[pieces] = [open(out[:-4] + ext, "rb").read() for ext in (".shp", ".shx", ".dbf")]
+    assert all(files[p] == files[1] for p in files)
+    assert pyshp_records(str(tmp_path / "out100.shp")) == pyshp_records(source)
+
+
 # Conditions as kartovex where takes them and as OGR's -where says them.
 WHERE = [
     ("NAME = Currituck", "NAME = 'Currituck'"),
