@@ -1,21 +1,27 @@
-// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX: the pixels of an
+// kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX [--from CODE|TEXT]: the pixels of an
 // image whose centres lie in a map box.
 #include "kartovex_command.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_text.h"
 
 #include "vtkExecutive.h"
+#include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkImageSpatialClip.h"
+#include "vtkInformation.h"
 #include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkStringArray.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -30,7 +36,36 @@ struct ClipOptions
   std::vector<double> Bounds;
   bool Json = false;
   bool Quiet = false;
+  std::string From;
+  CLI::Option* FromOption = nullptr;
 };
+
+// GDAL's statistics items of the whole image (STATISTICS_MEAN, ...) do not
+// hold for a part of it: they are left out of its metadata, as
+// gdal_translate leaves them out of a window.
+void DropWholeImageStatistics(vtkImageData* image)
+{
+  auto* metadata =
+    vtkStringArray::SafeDownCast(image->GetFieldData()->GetAbstractArray("GDALMetadata"));
+  if (!metadata || metadata->GetNumberOfValues() != 1)
+  {
+    return;
+  }
+  static const std::regex statistics("[ \t]*<Item name=\"STATISTICS_[^\"]*\"[^>]*>[^<]*</Item>\r?\n?");
+  const std::string kept = std::regex_replace(metadata->GetValue(0), statistics, "");
+  // The field data is shared with the clip's output: the image gets its own.
+  vtkNew<vtkFieldData> fields;
+  fields->ShallowCopy(image->GetFieldData());
+  fields->RemoveArray("GDALMetadata");
+  if (kept.find("<Item") != std::string::npos)
+  {
+    vtkNew<vtkStringArray> text;
+    text->SetName("GDALMetadata");
+    text->InsertNextValue(kept);
+    fields->AddArray(text);
+  }
+  image->SetFieldData(fields);
+}
 
 int RunClip(const ClipOptions& options)
 {
@@ -54,30 +89,41 @@ int RunClip(const ClipOptions& options)
       options.Output);
     return ExitFailure;
   }
-  std::error_code error;
-  if (std::filesystem::equivalent(options.Input, options.Output, error) && !error)
+  if (!OutputSparesInputs(options.Output, { { "IMAGE", options.Input } }, messages))
   {
-    messages.Error("OUT " + options.Output + " is the input " + options.Input +
-      "; write to another file");
+    return ExitFailure;
+  }
+  NamedSystem given;
+  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
+  {
     return ExitFailure;
   }
   Progress progress(options.Quiet || options.Json, messages);
-  ImageInput image = ReadImage(options.Input, messages, progress);
-  if (!image.Image)
+  // Only the strips or tiles of the box are read: the clip asks the reader
+  // for its extent alone.
+  ImageSource source = OpenImage(options.Input, messages, progress);
+  if (!source.Algorithm)
   {
     return ExitFailure;
   }
+  if (given.System)
+  {
+    source.System = given.System;
+  }
   vtkNew<vtkImageSpatialClip> clip;
-  clip->SetInputData(image.Image);
+  clip->SetInputConnection(source.Algorithm->GetOutputPort());
   const std::vector<double>& b = options.Bounds;
-  double imageBounds[6];
-  image.Image->GetBounds(imageBounds);
-  clip->SetOutputBounds(b[0], b[1], b[2], b[3], imageBounds[4], imageBounds[5]);
+  // A single slice: the z bounds do not apply.
+  clip->SetOutputBounds(b[0], b[1], b[2], b[3], 0, 0);
   clip->ClipDataOn();
+  // An image with a no-data value keeps the whole box, no data past its edges.
+  clip->SetFillOutside(source.HasNoData);
+  clip->SetOutsideValue(source.NoData);
   messages.Watch(clip);
   progress.Watch(clip, "Clipping");
   const int errorsBefore = messages.GetNumberOfErrors();
-  if (!clip->GetExecutive()->Update(0) || clip->GetErrorCode() != 0)
+  if (!clip->GetExecutive()->Update(0) || clip->GetErrorCode() != 0 ||
+    messages.GetNumberOfErrors() != errorsBefore)
   {
     if (messages.GetNumberOfErrors() == errorsBefore)
     {
@@ -105,12 +151,15 @@ int RunClip(const ClipOptions& options)
   clipped->TransformIndexToPhysicalPoint(extent[0], extent[2], extent[4], first);
   result->SetExtent(0, extent[1] - extent[0], 0, extent[3] - extent[2], 0, extent[5] - extent[4]);
   result->SetOrigin(first);
-  if (!WriteImage(result, image.System, options.Output, messages, progress))
+  DropWholeImageStatistics(result);
+  if (!WriteImage(result, source.System, options.Output, messages, progress))
   {
     return ExitFailure;
   }
-  int in[3];
-  image.Image->GetDimensions(in);
+  int whole[6];
+  source.Algorithm->GetOutputInformation(0)->Get(
+    vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  const int in[2] = { whole[1] - whole[0] + 1, whole[3] - whole[2] + 1 };
   const int width = extent[1] - extent[0] + 1;
   const int height = extent[3] - extent[2] + 1;
   if (options.Json)
@@ -141,7 +190,11 @@ Command AddCommand_clip(CLI::App& app)
   command->description(
     "Write the pixels of IMAGE (.tif, .tiff or .vti) whose centres lie inside the\n"
     "box XMIN XMAX YMIN YMAX (in the image's map coordinates) to OUT (.tif, .tiff\n"
-    "or .vti), placed where they were, with the image's coordinate system.");
+    "or .vti), placed where they were, with the image's coordinate system, no-data\n"
+    "value and colour map. Only the strips or tiles of the box are read. Where the\n"
+    "box reaches past the image, an image with a no-data value keeps the whole box\n"
+    "(filled with it); others are cut at their edges. Images rotated or sheared on\n"
+    "the map are refused.");
   command->footer("Example: kartovex clip elevation.tif part.tif --bounds 478000 479000 4978000 4979500");
   command->add_option("IMAGE", options->Input, "The image to clip (.tif, .tiff or .vti)")
     ->required();
@@ -151,6 +204,9 @@ Command AddCommand_clip(CLI::App& app)
     ->expected(4)
     ->required()
     ->allow_extra_args(false);
+  options->FromOption = command->add_option("--from", options->From,
+    "IMAGE's coordinate system, in place of its own (written to OUT): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   command->add_flag("--json", options->Json, "Report the sizes as JSON");
   command->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunClip(*options); } };

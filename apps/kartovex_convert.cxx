@@ -1,4 +1,5 @@
-// kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--holes] [--2d] [--pieces N]:
+// kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--from CODE|TEXT] [--holes] [--2d]
+// [--pieces N] [--json]:
 // a Shapefile, optionally reprojected, written as a Shapefile or as VTK XML
 // poly data (.vtp). Shapefile output streams: the input is read, reprojected
 // and written piece by piece, giving the files the whole read would give.
@@ -13,12 +14,15 @@
 #include "kartovex_reprojection.h"
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vector_convert.h"
+#include "kartovex_vector_io.h"
 #include "kartovex_vtp_output.h"
+#include "kartovex_write_report.h"
 
 #include "vtkCallbackCommand.h"
 #include "vtkCommand.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkCoordinateSystemTransform.h"
+#include "vtkDBaseReader.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
@@ -32,6 +36,7 @@
 #include "vtkSmartPointer.h"
 #include "vtkTransformFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -45,19 +50,6 @@ namespace kartovex
 {
 namespace
 {
-// Whether both paths name one existing file (through links too).
-bool SameFile(const std::string& a, const std::string& b)
-{
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// The side file of a Shapefile path: up to its last "." with extension.
-std::string SideFile(const std::string& path, const std::string& extension)
-{
-  const std::string::size_type dot = path.rfind('.');
-  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
-}
 
 struct ConvertOptions
 {
@@ -69,8 +61,13 @@ struct ConvertOptions
   bool Flat = false;
   bool Quiet = false;
   int Pieces = 0; // 0: chosen from the input's size
+  std::string From;
+  bool Json = false;
+  std::string Seed;
+  bool SeedUnits = false;
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
+  CLI::Option* FromOption = nullptr;
 };
 
 // The target of a reprojection, checked before anything is read or written.
@@ -78,26 +75,7 @@ using Target = ReprojectionTarget;
 
 bool MakeTarget(const ConvertOptions& options, Target& target, Messages& messages)
 {
-  return MakeReprojectionTarget(options.To->count() > 0, options.ToCode, options.ToProj, target, messages);
-}
-
-// Reprojects data from the reader's coordinate system to target; null on failure.
-vtkSmartPointer<vtkPolyData> Reproject(vtkShapefileReader* reader, const Target& target,
-  const std::string& input, Messages& messages, Progress& progress)
-{
-  ShapefileCoordinateSystem from = DescribeCoordinateSystem(reader);
-  if (!from.Usable)
-  {
-    messages.Error(from.Text.empty()
-        ? input + " has no .prj, so its coordinates cannot be reprojected"
-        : input + ": its .prj names " +
-          (from.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
-                             : from.Name + ", which is no coordinate system the catalogue or PROJ knows") +
-          ", so its coordinates cannot be reprojected");
-    return nullptr;
-  }
-  return ReprojectPolyData(
-    reader->GetOutput(), reader->GetCoordinateSystem(), target, input, messages, progress);
+  return MakeSystem(options.To->count() > 0, options.ToCode, options.ToProj, target, messages);
 }
 
 // Passes each piece on to the writer, counting its cells and points and,
@@ -114,6 +92,9 @@ public:
   bool Reprojected = false;
   bool Lost = false;      // a reprojection left points out
   bool LastSeen = false;  // the last piece came through
+  int LostPiece = -1;     // the first piece whose reprojection left points out
+  std::string FirstOutside; // the feature of the first point without finite coordinates
+  std::array<double, 6> Bounds{ 1, -1, 1, -1, 1, -1 }; // of the points passed on
   vtkIdType Cells() const { return this->Sum(0); }
   vtkIdType Points() const { return this->Sum(1); }
   vtkIdType Outside() const { return this->Sum(2); }
@@ -136,6 +117,9 @@ protected:
       this->Pieces = pieces;
       this->Lost = false;
       this->LastSeen = false;
+      this->LostPiece = -1;
+      this->FirstOutside.clear();
+      this->Bounds = { 1, -1, 1, -1, 1, -1 };
     }
     output->ShallowCopy(input);
     vtkIdType outside = 0;
@@ -145,6 +129,7 @@ protected:
       {
         // The transform said why; nothing more is written.
         this->Lost = true;
+        this->LostPiece = piece;
         return 0;
       }
       for (vtkIdType i = 0; i < input->GetNumberOfPoints(); ++i)
@@ -153,8 +138,22 @@ protected:
         input->GetPoint(i, p);
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
         {
-          ++outside;
+          if (++outside == 1 && this->FirstOutside.empty())
+          {
+            this->FirstOutside = FeatureOfPoint(input, i);
+          }
         }
+      }
+    }
+    if (input->GetNumberOfPoints() > 0 && outside == 0)
+    {
+      double b[6];
+      input->GetBounds(b);
+      for (int k = 0; k < 6; k += 2)
+      {
+        const bool first = this->Bounds[k] > this->Bounds[k + 1];
+        this->Bounds[k] = first ? b[k] : std::min(this->Bounds[k], b[k]);
+        this->Bounds[k + 1] = first ? b[k + 1] : std::max(this->Bounds[k + 1], b[k + 1]);
       }
     }
     this->Counts[piece] = { input->GetNumberOfCells(), input->GetNumberOfPoints(), outside };
@@ -192,11 +191,11 @@ int ChoosePieces(const std::string& input)
 {
   std::error_code error;
   std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  if (error || !std::filesystem::exists(SideFile(input, ".shx"), error))
+  if (error || !std::filesystem::exists(vtkShapefileReader::FindSideFile(input, ".shx"), error))
   {
     return 1;
   }
-  const std::uintmax_t table = std::filesystem::file_size(SideFile(input, ".dbf"), error);
+  const std::uintmax_t table = std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".dbf"), error);
   if (!error)
   {
     bytes += table;
@@ -206,11 +205,38 @@ int ChoosePieces(const std::string& input)
     std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
 }
 
-// Read -> reproject -> write, piece by piece. False on failure (with a message).
-bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const ConvertOptions& options,
-  int pieces, Messages& messages, Progress& progress, vtkIdType& records, vtkIdType& parts,
-  vtkIdType& points)
+// The feature of piece `piece` of `pieces` of input that holds the first
+// point the reprojection from from to target cannot place, read again for
+// the message ("" when none is found).
+std::string UnplacedFeatureOfPiece(const std::string& input, int piece, int pieces,
+  vtkCoordinateSystem* from, vtkCoordinateSystem* target, Messages& messages)
 {
+  vtkNew<vtkShapefileReader> reader;
+  reader->SetFileName(input.c_str());
+  messages.Hold();
+  const bool read = (pieces > 1 ? reader->UpdatePiece(piece, pieces, 0)
+                                : reader->GetExecutive()->Update(0)) != 0;
+  messages.Discard();
+  return read ? FirstUnplacedFeature(reader->GetOutput(), from, target, messages) : "";
+}
+
+// What a Shapefile conversion wrote.
+struct Written
+{
+  vtkIdType Records = 0;
+  vtkIdType Parts = 0;
+  vtkIdType Points = 0;
+  bool HasBounds = false;
+  std::array<double, 6> Bounds{ 0, 0, 0, 0, 0, 0 };
+};
+
+// Read -> reproject -> write, piece by piece, from the system from (the
+// reader's own, or --from's). False on failure (with a message).
+bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, const Target* target,
+  const ConvertOptions& options, int pieces, Messages& messages, Progress& progress,
+  Written& written)
+{
+  vtkShapefileReader* reader = input.Reader;
   vtkNew<PieceTally> tally;
   // The reader's piece goes as soon as the next step has taken it; its
   // point count stays for the tally's check of the reprojection.
@@ -227,12 +253,13 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
   vtkNew<vtkTransformFilter> filter;
   if (target)
   {
-    transform->SetReferenceCoordinateSystem(reader->GetCoordinateSystem());
+    transform->SetReferenceCoordinateSystem(from);
     transform->SetTargetCoordinateSystem(target->System);
     filter->SetTransform(transform);
     filter->SetInputConnection(reader->GetOutputPort());
     messages.Watch(transform);
     messages.Watch(filter);
+    messages.Capture(ProjectionFailureMessage);
     tally->SetInputConnection(filter->GetOutputPort());
     tally->Reprojected = true;
   }
@@ -250,7 +277,7 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
   writer->SetInputConnection(tally->GetOutputPort());
   writer->SetNumberOfPieces(pieces);
   writer->SetEmptyShapeType(reader->GetShapeType()); // a header-only input gives a header-only file set
-  writer->SetCoordinateSystem(target ? target->System.Get() : reader->GetCoordinateSystem());
+  writer->SetCoordinateSystem(target ? target->System.Get() : from);
   writer->SetRemoveHoles(options.Holes ? 1 : 0);
   if (options.Flat)
   {
@@ -262,7 +289,7 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
     writer->SetMArrayName(reader->GetMArrayName());
   }
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + options.Output);
+  progress.WatchWriter(writer, "Writing " + options.Output);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {
@@ -270,7 +297,20 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
     {
       messages.Error(std::to_string(tally->Outside()) + " of the " +
         std::to_string(tally->Points()) + " points of " + options.Input + " lie outside what " +
-        target->Description + " can represent");
+        target->Description + " can represent" +
+        (tally->FirstOutside.empty() ? std::string() : "; the first is in " + tally->FirstOutside));
+      return false;
+    }
+    const std::string feature = target && tally->Lost
+      ? UnplacedFeatureOfPiece(
+          options.Input, tally->LostPiece, pieces, from, target->System, messages)
+      : std::string();
+    const std::string failure =
+      target ? ReprojectionFailure(options.Input, feature, *target, messages) : std::string();
+    const std::string rows = TableRowsError(options.Input, input.Table, reader, pieces, messages);
+    if (!failure.empty() || !rows.empty())
+    {
+      messages.Error(!failure.empty() ? failure : rows);
     }
     else if (messages.GetNumberOfErrors() == errorsBefore)
     {
@@ -279,14 +319,45 @@ bool StreamShapefile(vtkShapefileReader* reader, const Target* target, const Con
     }
     return false;
   }
-  records = writer->GetNumberOfRecords();
-  parts = tally->Cells();
-  points = tally->Points();
+  DropEmptyProjectionFile(options.Output);
+  written.Records = writer->GetNumberOfRecords();
+  written.Parts = tally->Cells();
+  written.Points = tally->Points();
+  written.HasBounds = tally->Bounds[0] <= tally->Bounds[1];
+  written.Bounds = tally->Bounds;
   return true;
+}
+
+// The report of a vector conversion: one line, or the JSON document.
+void Report(const ConvertOptions& options, const std::string& format, const Written& written,
+  vtkCoordinateSystem* system, const std::string& systemText)
+{
+  if (options.Json)
+  {
+    WriteReport report;
+    report.Command = "convert";
+    report.Input = options.Input;
+    report.Output = options.Output;
+    report.Format = format;
+    report.Records = written.Records;
+    report.Parts = written.Parts;
+    report.Points = written.Points;
+    report.CoordinateSystem = EsriSystemJson(WrittenEsriText(options.Output, system));
+    report.HasBounds = written.HasBounds;
+    report.Bounds = written.Bounds;
+    PrintWriteReport(report);
+  }
+  else if (!options.Quiet)
+  {
+    std::cout << "Wrote " << options.Output << ": " << written.Records << " records, "
+              << written.Parts << " parts, " << written.Points << " points, " << systemText
+              << "\n";
+  }
 }
 
 int RunConvert(const ConvertOptions& options)
 {
+  const bool reproject = *options.To || *options.ToProjOption;
   if (IsImageFile(options.Input))
   {
     const std::string vectorOption = *options.To ? "--to"
@@ -294,49 +365,50 @@ int RunConvert(const ConvertOptions& options)
       : options.Holes                             ? "--holes"
       : options.Flat                              ? "--2d"
                                                   : "";
-    return ConvertImage(options.Input, options.Output, vectorOption, options.Quiet);
+    return ConvertImage({ options.Input, options.Output, vectorOption,
+      options.FromOption->count() > 0, options.From, options.Quiet, options.Json });
+  }
+  if ((!options.Seed.empty() || options.SeedUnits) && !HasExtension(options.Output, ".dgn"))
+  {
+    Messages messages;
+    messages.Error(std::string(options.Seed.empty() ? "--seed-units" : "--seed") +
+      " applies to design file (.dgn) output only");
+    return ExitFailure;
   }
   if (NeedsVectorConvert(options.Input, options.Output))
   {
     return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
-      bool(*options.ToProjOption), options.ToProj, options.Quiet, options.Holes, options.Flat });
+      bool(*options.ToProjOption), options.ToProj, options.FromOption->count() > 0, options.From,
+      options.Quiet, options.Json, options.Holes, options.Flat, options.Seed, options.SeedUnits });
   }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
-  if (!vtpOutput && !HasExtension(options.Output, ".shp"))
-  {
-    messages.Error("OUT must end in .shp (Shapefile) or .vtp (VTK XML poly data): " + options.Output);
-    return ExitFailure;
-  }
   if (vtpOutput && (options.Holes || options.Flat))
   {
     messages.Error(std::string(options.Holes ? "--holes" : "--2d") +
       " applies to Shapefile output only");
     return ExitFailure;
   }
-
   if (HasExtension(options.Input, ".dbf"))
   {
     messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
                                    "whose table it carries along");
     return ExitFailure;
   }
-  if (SameFile(options.Input, options.Output) ||
-    (!vtpOutput && SameFile(SideFile(options.Input, ".dbf"), SideFile(options.Output, ".dbf"))))
+  NamedSystem given;
+  if (!StartConversion(options.Input, options.Output,
+        vtpOutput || HasExtension(options.Output, ".shp"), options.FromOption->count() > 0,
+        options.From, given, messages))
   {
-    messages.Error("OUT " + options.Output + " is the input " + options.Input +
-      " (or shares its files); write to another file");
     return ExitFailure;
   }
-
   Target target;
-  const bool reproject = *options.To || *options.ToProjOption;
   if (reproject && !MakeTarget(options, target, messages))
   {
     return ExitFailure;
   }
 
-  Progress progress(options.Quiet, messages);
+  Progress progress(options.Quiet || options.Json, messages);
   const int pieces = vtpOutput ? 1 : (options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
   // The first piece is read here: a file that cannot be read fails before
   // anything is written.
@@ -346,66 +418,60 @@ int RunConvert(const ConvertOptions& options)
     return ExitFailure;
   }
   vtkShapefileReader* reader = input.Reader;
+  vtkCoordinateSystem* from = given.System ? given.System.Get() : reader->GetCoordinateSystem();
+  std::string fromLabel = given.System ? given.Description
+                                       : CoordinateSystemLabel(DescribeCoordinateSystem(reader));
+  if (reproject && !given.System)
+  {
+    ShapefileCoordinateSystem described = DescribeCoordinateSystem(reader);
+    if (!described.Usable)
+    {
+      messages.Error(described.Text.empty()
+          ? options.Input + " has no .prj, so its coordinates cannot be reprojected (name their "
+                            "coordinate system with --from)"
+          : options.Input + ": its .prj names " +
+            (described.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
+                                    : described.Name +
+                  ", which is no coordinate system the catalogue or PROJ knows") +
+            ", so its coordinates cannot be reprojected (name their coordinate system with "
+            "--from)");
+      return ExitFailure;
+    }
+  }
+  const std::string systemText =
+    reproject ? "reprojected to " + target.Description : "coordinate system " + fromLabel;
+  Written written;
   if (!vtpOutput)
   {
-    std::string systemLabel = CoordinateSystemLabel(DescribeCoordinateSystem(reader));
-    if (reproject)
-    {
-      ShapefileCoordinateSystem from = DescribeCoordinateSystem(reader);
-      if (!from.Usable)
-      {
-        messages.Error(from.Text.empty()
-            ? options.Input + " has no .prj, so its coordinates cannot be reprojected"
-            : options.Input + ": its .prj names " +
-              (from.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
-                                 : from.Name +
-                    ", which is no coordinate system the catalogue or PROJ knows") +
-              ", so its coordinates cannot be reprojected");
-        return ExitFailure;
-      }
-      systemLabel = target.Description;
-    }
-    vtkIdType records = 0;
-    vtkIdType parts = 0;
-    vtkIdType points = 0;
-    if (!StreamShapefile(reader, reproject ? &target : nullptr, options, pieces, messages, progress,
-          records, parts, points))
+    if (!StreamShapefile(input, from, reproject ? &target : nullptr, options, pieces, messages,
+          progress, written))
     {
       return ExitFailure;
     }
-    if (!options.Quiet)
-    {
-      std::cout << "Wrote " << options.Output << ": " << records << " records, " << parts
-                << " parts, " << points << " points, "
-                << (reproject ? "reprojected to " : "coordinate system ") << systemLabel << "\n";
-    }
+    Report(options, "shapefile", written, nullptr, systemText);
     return 0;
   }
   vtkSmartPointer<vtkPolyData> data = reader->GetOutput();
-  vtkCoordinateSystem* system = reader->GetCoordinateSystem();
-  std::string systemText = CoordinateSystemLabel(DescribeCoordinateSystem(reader));
+  vtkCoordinateSystem* system = from;
   if (reproject)
   {
-    data = Reproject(reader, target, options.Input, messages, progress);
+    data = ReprojectPolyData(data, from, target, options.Input, messages, progress);
     if (!data)
     {
       return ExitFailure;
     }
     system = target.System;
-    systemText = target.Description;
   }
-
-  vtkIdType records = reader->GetNumberOfRecords();
+  written.Records = reader->GetNumberOfRecords();
   if (!WriteVtp(data, system, options.Output, messages, progress))
   {
     return ExitFailure;
   }
-  if (!options.Quiet)
-  {
-    std::cout << "Wrote " << options.Output << ": " << records << " records, "
-              << data->GetNumberOfCells() << " parts, " << data->GetNumberOfPoints() << " points, "
-              << (reproject ? "reprojected to " : "coordinate system ") << systemText << "\n";
-  }
+  written.Parts = data->GetNumberOfCells();
+  written.Points = data->GetNumberOfPoints();
+  written.HasBounds = data->GetNumberOfPoints() > 0;
+  data->GetBounds(written.Bounds.data());
+  Report(options, "vtp", written, system, systemText);
   return 0;
 }
 }
@@ -413,19 +479,24 @@ int RunConvert(const ConvertOptions& options)
 Command AddCommand_convert(CLI::App& app)
 {
   auto options = std::make_shared<ConvertOptions>();
-  CLI::App* convert =
-    app.add_subcommand("convert", "Convert vector data (optionally reprojected) or an image");
+  CLI::App* convert = app.add_subcommand("convert",
+    "Convert vector data (.shp, .dgn, .vtp), optionally reprojected, or an image (.tif, .tiff, "
+    ".vti)");
   convert->description(
-    "Read the Shapefile IN, optionally reproject it, and write it to OUT: a\n"
-    "Shapefile (.shp, with .shx, .dbf and the target's .prj beside it) or VTK XML\n"
-    "poly data (.vtp) with the attributes as cell data. Nothing is left behind\n"
-    "when a step fails. MicroStation design files (.dgn) and .vtp files convert\n"
-    "to and from any of .shp, .dgn and .vtp too (a .dgn keeps the line work only);\n"
-    "images (.tif, .tiff, .vti) convert to .tif, .tiff or .vti with their placement\n"
-    "and coordinate system.");
+    "Convert vector data to .shp, .dgn or .vtp, images to .tif, .tiff or .vti.\n"
+    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp) goes to any of\n"
+    ".shp, .dgn and .vtp, images (.tif, .tiff, .vti) to any of .tif, .tiff and .vti.\n"
+    "A Shapefile (.shp) is written with .shx, .dbf and the coordinate system's .prj\n"
+    "beside it (no .prj without one); VTK XML poly data (.vtp) carries the\n"
+    "attributes as cell data; a design file (.dgn) keeps the line work only, its\n"
+    "coordinates kept to the finest resolution that holds their extent (reported\n"
+    "in the summary); images keep their placement and coordinate system. Vector\n"
+    "data can be reprojected (--to, --to-proj) from its own coordinate system or\n"
+    "the one --from names. Nothing is left behind when a step fails.");
   convert->footer("Examples:\n"
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
-                  "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'");
+                  "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'\n"
+                  "  kartovex convert points.shp points_utm.shp --from 4326 --to 32615 --json\n");
   convert->add_option("IN", options->Input, "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
     ->required();
   convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
@@ -435,6 +506,9 @@ Command AddCommand_convert(CLI::App& app)
   options->ToProjOption = convert->add_option("--to-proj", options->ToProj,
     "Reproject to the coordinate system of this PROJ text (e.g. '+proj=utm +zone=15 +datum=NAD83')");
   options->To->excludes(options->ToProjOption);
+  options->FromOption = convert->add_option("--from", options->From,
+    "IN's coordinate system, in place of its own (.prj, or an image's): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   convert->add_flag("--holes", options->Holes,
     "Group polygon rings: rings inside rings become holes of one record; without it every\n"
     "ring is a polygon of its own (Shapefile output)");
@@ -443,6 +517,14 @@ Command AddCommand_convert(CLI::App& app)
     "Read, reproject and write a Shapefile in this many pieces, one after another (the\n"
     "output is the same with any number); by default one piece per 512 KiB of input")
     ->check(CLI::Range(1, 1 << 20));
+  convert->add_option("--seed", options->Seed,
+    "Make a design file (.dgn) output from this seed file (default: GDAL's seed_3d.dgn when\n"
+    "the input has z, else seed_2d.dgn); its dimension and unit names are kept");
+  convert->add_flag("--seed-units", options->SeedUnits,
+    "Keep the seed's working units and origin for a design file output, instead of the\n"
+    "finest resolution that holds the data's extent");
+  convert->add_flag("--json", options->Json,
+    "Report what was written (files, records, parts, points, coordinate system, bounds) as JSON");
   convert->add_flag("-q,--quiet", options->Quiet, "Show no progress and no summary");
   return Command{ convert, [options]() { return RunConvert(*options); } };
 }

@@ -2,6 +2,7 @@
 
 #include "kartovex_command.h"
 
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
@@ -115,7 +116,7 @@ int RunFeatureCommand(const std::string& command, const FeatureOptions& options,
 {
   Messages messages;
   if (!CheckVectorName("OUT", options.Output, messages) ||
-    IsSameFile(options.Input, options.Output, messages))
+    !OutputSparesInputs(options.Output, { { "IN", options.Input } }, messages))
   {
     return ExitFailure;
   }

@@ -59,7 +59,9 @@ void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::st
 enum class Features
 {
   Kept,    // cells of the input with their records (record numbers stay)
-  Created  // new features: one record per output cell
+  Created, // new features: one record per output cell
+  Grouped  // new features whose cells the filter groups into records by
+           // record numbers (the rings of a polygon with holes)
 };
 
 // What a filter prints on standard output during its run: passed on, or

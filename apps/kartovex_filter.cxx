@@ -1,10 +1,13 @@
 // kartovex filter IN MASK OUT --intersects|--within [--buffer D]
-// [--inside-out]: the features of IN by their place against the features of
+// [--inside-out] [--from CODE|TEXT]: the features of IN by their place against the features of
 // MASK.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_system_text.h"
+#include "kartovex_system_match.h"
 #include "kartovex_vector_io.h"
 
 #include "vtkCellData.h"
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kartovex
 {
@@ -33,14 +37,17 @@ struct FilterOptions
   bool Within = false;
   double Buffer = 0.0;
   bool InsideOut = false;
+  std::string From;
   CLI::Option* BufferOption = nullptr;
+  CLI::Option* FromOption = nullptr;
 };
 
-// The ESRI text of a system, "" for none.
-std::string SystemText(vtkCoordinateSystem* system)
+// Whether system names a coordinate system (a file without one gives none,
+// or one without text).
+bool DescribesSystem(vtkCoordinateSystem* system)
 {
   const char* text = system ? system->GetESRIString() : nullptr;
-  return text ? text : "";
+  return text && *text;
 }
 
 // The records the relation holds for, whole: a record of several cells
@@ -101,9 +108,14 @@ int RunFilter(const FilterOptions& options)
     messages.Error("--buffer must be a distance of 0 or more");
     return ExitFailure;
   }
+  const std::vector<NamedInput> inputs{ { "IN", files.Input }, { "MASK", options.Mask } };
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages) ||
-    IsSameFile(options.Mask, files.Output, messages))
+    !OutputSparesInputs(files.Output, inputs, messages))
+  {
+    return ExitFailure;
+  }
+  NamedSystem given;
+  if (*options.FromOption && !MakeSystemFromText("--from", options.From, given, messages))
   {
     return ExitFailure;
   }
@@ -113,14 +125,17 @@ int RunFilter(const FilterOptions& options)
   {
     return ExitFailure;
   }
+  if (given.System)
+  {
+    input.System = given.System;
+  }
   VectorInput mask = ReadVector(options.Mask, messages, progress);
   if (!mask.Data)
   {
     return ExitFailure;
   }
-  const std::string inSystem = SystemText(input.System);
-  const std::string maskSystem = SystemText(mask.System);
-  if (!inSystem.empty() && !maskSystem.empty() && inSystem != maskSystem)
+  if (DescribesSystem(input.System) && DescribesSystem(mask.System) &&
+    !SameCoordinateSystem(input.System, mask.System))
   {
     messages.Warning(files.Input + " and " + options.Mask +
       " are in different coordinate systems; their coordinates are compared as they are");
@@ -186,6 +201,9 @@ Command AddCommand_filter(CLI::App& app)
   options->BufferOption = command->add_option("--buffer", options->Buffer,
     "With --within: also keep points up to this distance outside a mask polygon");
   command->add_flag("--inside-out", options->InsideOut, "Keep the features the relation misses");
+  options->FromOption = command->add_option("--from", options->From,
+    "IN's coordinate system, in place of its .prj (written to OUT's): a catalogue code\n"
+    "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
   command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunFilter(*options); } };

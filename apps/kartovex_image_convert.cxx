@@ -1,52 +1,91 @@
 #include "kartovex_image_convert.h"
 
 #include "kartovex_command.h"
+#include "kartovex_file_names.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_raster_info.h"
+#include "kartovex_vector_convert.h"
+#include "kartovex_write_report.h"
 
-#include <filesystem>
+#include <cmath>
 #include <iostream>
-#include <system_error>
 
 namespace kartovex
 {
-int ConvertImage(const std::string& input, const std::string& output,
-  const std::string& vectorOptions, bool quiet)
+namespace
+{
+// The map extent of image's pixels: the box of their centres grown by
+// half a pixel on every side.
+std::array<double, 6> PixelExtent(vtkImageData* image)
+{
+  double bounds[6];
+  double spacing[3];
+  image->GetBounds(bounds);
+  image->GetSpacing(spacing);
+  std::array<double, 6> extent{ 0, 0, 0, 0, 0, 0 };
+  for (int axis = 0; axis < 2; ++axis)
+  {
+    const double half = std::fabs(spacing[axis]) / 2;
+    extent[2 * axis] = bounds[2 * axis] - half;
+    extent[2 * axis + 1] = bounds[2 * axis + 1] + half;
+  }
+  return extent;
+}
+}
+
+int ConvertImage(const ImageConvertRequest& request)
 {
   Messages messages;
-  if (!vectorOptions.empty())
+  if (!request.VectorOption.empty())
   {
-    messages.Error(vectorOptions + " applies to vector data only; images convert as they are");
+    messages.Error(
+      request.VectorOption + " applies to vector data only; images convert as they are");
     return ExitFailure;
   }
-  if (!IsImageFile(output))
-  {
-    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data) for the "
-                   "image " +
-      input + ": " + output);
-    return ExitFailure;
-  }
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
-  {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
-    return ExitFailure;
-  }
-  Progress progress(quiet, messages);
-  ImageInput image = ReadImage(input, messages, progress);
-  if (!image.Image || !WriteImage(image.Image, image.System, output, messages, progress))
+  NamedSystem given;
+  if (!StartConversion(request.Input, request.Output, IsImageFile(request.Output),
+        request.HasFrom, request.From, given, messages))
   {
     return ExitFailure;
   }
-  if (!quiet)
+  Progress progress(request.Quiet || request.Json, messages);
+  ImageInput image = ReadImage(request.Input, messages, progress);
+  if (!image.Image)
   {
-    int dimensions[3];
-    image.Image->GetDimensions(dimensions);
-    std::cout << "Wrote " << output << ": " << dimensions[0] << " x " << dimensions[1]
+    return ExitFailure;
+  }
+  if (given.System)
+  {
+    image.System = given.System;
+  }
+  if (!WriteImage(image.Image, image.System, request.Output, messages, progress))
+  {
+    return ExitFailure;
+  }
+  int dimensions[3];
+  image.Image->GetDimensions(dimensions);
+  const std::string proj = image.System ? ProjText(image.System) : "";
+  if (request.Json)
+  {
+    WriteReport report;
+    report.Command = "convert";
+    report.Input = request.Input;
+    report.Output = request.Output;
+    report.Format = HasExtension(request.Output, ".vti") ? "vti" : "geotiff";
+    report.Details["size"] = { dimensions[0], dimensions[1] };
+    report.Details["bands"] = image.Image->GetNumberOfScalarComponents();
+    report.CoordinateSystem = ImageSystemJson(image.System);
+    report.HasBounds = true;
+    report.Bounds = PixelExtent(image.Image);
+    PrintWriteReport(report);
+  }
+  else if (!request.Quiet)
+  {
+    std::cout << "Wrote " << request.Output << ": " << dimensions[0] << " x " << dimensions[1]
               << " pixels, " << image.Image->GetNumberOfScalarComponents() << " bands, "
-              << (image.System ? "coordinate system " + ProjText(image.System)
-                               : std::string("no coordinate system"))
+              << (proj.empty() ? std::string("no coordinate system") : "coordinate system " + proj)
               << "\n";
   }
   return 0;

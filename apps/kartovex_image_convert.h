@@ -7,11 +7,21 @@
 
 namespace kartovex
 {
-// Runs the conversion; vectorOptions names a vector-only option that was
-// given (--to, --to-proj, --holes, --2d), "" when none. Returns the exit
-// status.
-int ConvertImage(const std::string& input, const std::string& output,
-  const std::string& vectorOptions, bool quiet);
+struct ImageConvertRequest
+{
+  std::string Input;
+  std::string Output;
+  // A vector-only option that was given (--to, --to-proj, --holes, --2d),
+  // "" when none.
+  std::string VectorOption;
+  bool HasFrom = false; // --from: the image's coordinate system in place of its own
+  std::string From;
+  bool Quiet = false;
+  bool Json = false;
+};
+
+// Runs the conversion; returns the exit status.
+int ConvertImage(const ImageConvertRequest& request);
 }
 
 #endif

@@ -6,11 +6,14 @@
 #include "kartovex_progress.h"
 #include "kartovex_xml_output.h"
 
+#include "vtkDataArray.h"
+#include "vtkExecutive.h"
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
 #include "vtkNew.h"
 #include "vtkStringArray.h"
+#include "vtkTrivialProducer.h"
 #include "vtkXMLImageDataReader.h"
 #include "vtkXMLImageDataWriter.h"
 
@@ -23,6 +26,17 @@ namespace kartovex
 namespace
 {
 constexpr const char* SystemArray = "CoordinateSystem";
+// The authority code the system was built from ("EPSG:31985"), when it has one.
+constexpr const char* SystemCodeArray = "CoordinateSystemCode";
+
+// "EPSG:31985" for a system PROJ knows by that code, else "".
+std::string AuthorityCode(vtkCoordinateSystem* system)
+{
+  PJ* projection = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
+  const char* authority = projection ? proj_get_id_auth_name(projection, 0) : nullptr;
+  const char* code = projection ? proj_get_id_code(projection, 0) : nullptr;
+  return authority && code ? std::string(authority) + ":" + code : std::string();
+}
 
 // A system of the PROJ text, or null when it does not build.
 vtkSmartPointer<vtkCoordinateSystem> SystemOf(const std::string& text)
@@ -40,13 +54,22 @@ bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::strin
   vtkNew<vtkFieldData> fields;
   fields->ShallowCopy(image->GetFieldData());
   fields->RemoveArray(SystemArray);
+  fields->RemoveArray(SystemCodeArray);
   const std::string text = ProjText(system);
+  auto add = [&fields](const char* name, const std::string& value) {
+    vtkNew<vtkStringArray> array;
+    array->SetName(name);
+    array->InsertNextValue(value);
+    fields->AddArray(array);
+  };
+  const std::string code = AuthorityCode(system);
   if (!text.empty())
   {
-    vtkNew<vtkStringArray> value;
-    value->SetName(SystemArray);
-    value->InsertNextValue(text);
-    fields->AddArray(value);
+    add(SystemArray, text);
+  }
+  if (!text.empty() && !code.empty())
+  {
+    add(SystemCodeArray, code);
   }
   copy->SetFieldData(fields);
   vtkNew<vtkXMLImageDataWriter> writer;
@@ -84,16 +107,38 @@ std::string ProjText(vtkCoordinateSystem* system)
   return result;
 }
 
-ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress)
+namespace
 {
-  ImageInput input;
+// An image file name the commands read, of a file that is there.
+bool CheckImageInput(const std::string& path, Messages& messages)
+{
   if (!IsImageFile(path))
   {
     messages.Error("the image must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
       path);
-    return input;
+    return false;
   }
-  if (!CheckInputFile(path, messages))
+  return CheckInputFile(path, messages);
+}
+
+// A GeoTIFF reader of path, watched for messages and progress. Palette
+// images stay indices with their colour map: class codes stay codes.
+vtkSmartPointer<vtkGeoTIFFReader> WatchedGeoTiffReader(
+  const std::string& path, Messages& messages, Progress& progress)
+{
+  auto reader = vtkSmartPointer<vtkGeoTIFFReader>::New();
+  reader->SetFileName(path.c_str());
+  reader->ExpandPaletteOff();
+  messages.Watch(reader);
+  progress.Watch(reader, "Reading " + path);
+  return reader;
+}
+}
+
+ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress)
+{
+  ImageInput input;
+  if (!CheckImageInput(path, messages))
   {
     return input;
   }
@@ -123,26 +168,77 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
       {
         messages.Warning(path + ": its coordinate system text cannot be used; it is left out");
       }
+      auto* code = vtkStringArray::SafeDownCast(
+        input.Image->GetFieldData()->GetAbstractArray(SystemCodeArray));
+      if (input.System && code && code->GetNumberOfValues() == 1)
+      {
+        input.System->SetAuthoritySource(code->GetValue(0).c_str());
+      }
+      input.Image->GetFieldData()->RemoveArray(SystemCodeArray);
     }
     return input;
   }
-  vtkNew<vtkGeoTIFFReader> reader;
-  reader->SetFileName(path.c_str());
-  messages.Watch(reader);
-  progress.Watch(reader, "Reading " + path);
+  vtkSmartPointer<vtkGeoTIFFReader> reader = WatchedGeoTiffReader(path, messages, progress);
   if (!UpdateReader(reader, path, messages))
   {
     return input;
   }
   input.Image = vtkSmartPointer<vtkImageData>::New();
   input.Image->ShallowCopy(reader->GetOutput());
-  // A copy of the reader's system, which the next read would refill.
-  const std::string text = ProjText(reader->GetCoordinateSystem());
-  if (!text.empty())
+  // The reader's own system (with the EPSG code it was built from); the
+  // reader goes with this function, so nothing refills it.
+  if (!ProjText(reader->GetCoordinateSystem()).empty())
   {
-    input.System = SystemOf(text);
+    input.System = reader->GetCoordinateSystem();
   }
   return input;
+}
+
+ImageSource OpenImage(const std::string& path, Messages& messages, Progress& progress)
+{
+  ImageSource source;
+  if (HasExtension(path, ".vti"))
+  {
+    ImageInput input = ReadImage(path, messages, progress);
+    if (!input.Image)
+    {
+      return source;
+    }
+    vtkNew<vtkTrivialProducer> producer;
+    producer->SetOutput(input.Image);
+    source.Algorithm = producer.Get();
+    source.System = input.System;
+    auto* noData =
+      vtkDataArray::SafeDownCast(input.Image->GetFieldData()->GetAbstractArray("NoDataValue"));
+    if (noData && noData->GetNumberOfValues() == 1)
+    {
+      source.HasNoData = true;
+      source.NoData = noData->GetComponent(0, 0);
+    }
+    return source;
+  }
+  if (!CheckImageInput(path, messages))
+  {
+    return source;
+  }
+  vtkSmartPointer<vtkGeoTIFFReader> reader = WatchedGeoTiffReader(path, messages, progress);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  if (!reader->GetExecutive()->UpdateInformation() || reader->GetErrorCode() != 0)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read " + path);
+    }
+    return source;
+  }
+  source.Algorithm = reader;
+  if (!ProjText(reader->GetCoordinateSystem()).empty())
+  {
+    source.System = reader->GetCoordinateSystem();
+  }
+  source.HasNoData = reader->GetHasNoDataValue() != 0;
+  source.NoData = reader->GetNoDataValue();
+  return source;
 }
 
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
@@ -166,7 +262,7 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
   }
   writer->SetCompressionToLZW();
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   writer->Write();
   if (writer->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)

@@ -6,6 +6,7 @@
 #ifndef kartovex_image_io_h
 #define kartovex_image_io_h
 
+#include "vtkAlgorithm.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkImageData.h"
 #include "vtkSmartPointer.h"
@@ -23,6 +24,16 @@ struct ImageInput
   vtkSmartPointer<vtkCoordinateSystem> System; // null when the file names none
 };
 
+// An image to be read by extent (a GeoTIFF reader whose information has been
+// read, or a .vti image read whole) with what is known of it beforehand.
+struct ImageSource
+{
+  vtkSmartPointer<vtkAlgorithm> Algorithm;     // null when the file cannot be read
+  vtkSmartPointer<vtkCoordinateSystem> System; // null when the file names none
+  bool HasNoData = false;
+  double NoData = 0;
+};
+
 // Whether path ends in .tif, .tiff or .vti.
 bool IsImageFile(const std::string& path);
 
@@ -30,6 +41,10 @@ bool IsImageFile(const std::string& path);
 std::string ProjText(vtkCoordinateSystem* system);
 
 ImageInput ReadImage(const std::string& path, Messages& messages, Progress& progress);
+
+// The image at path ready to be read by extent: a GeoTIFF reads only the
+// strips or tiles of what is asked of its output port.
+ImageSource OpenImage(const std::string& path, Messages& messages, Progress& progress);
 
 // Writes image to path by its extension (a GeoTIFF gets its .tfw too);
 // nothing is left at path when the write fails. Returns success.

@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_table_input.h"
@@ -12,6 +13,7 @@
 
 #include "vtkAbstractArray.h"
 #include "vtkAttributeJoin.h"
+#include "vtkShapefileReader.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
@@ -53,7 +55,7 @@ std::string TableFile(const std::string& table)
 {
   if (HasExtension(table, ".shp"))
   {
-    return table.substr(0, table.size() - 4) + ".dbf";
+    return vtkShapefileReader::FindSideFile(table, ".dbf");
   }
   return table;
 }
@@ -234,9 +236,9 @@ int RunJoin(const JoinOptions& options)
     messages.Error("TABLE must be a dBASE table (.dbf) or a Shapefile (.shp): " + options.Table);
     return ExitFailure;
   }
+  const std::vector<NamedInput> inputs{ { "IN", files.Input }, { "TABLE", options.Table } };
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages) ||
-    IsSameFile(options.Table, files.Output, messages))
+    !OutputSparesInputs(files.Output, inputs, messages))
   {
     return ExitFailure;
   }

@@ -101,6 +101,14 @@ void Messages::Warning(const std::string& text)
 
 void Messages::FromLibrary(bool error, const std::string& text)
 {
+  for (auto& captured : this->Captured)
+  {
+    if (text.compare(0, captured.first.size(), captured.first) == 0)
+    {
+      captured.second.push_back(OneLine(text));
+      return;
+    }
+  }
   for (const std::string& prefix : this->Ignored)
   {
     if (text.compare(0, prefix.size(), prefix) == 0)
@@ -169,6 +177,22 @@ void Messages::Discard()
 void Messages::Ignore(const std::string& prefix)
 {
   this->Ignored.push_back(prefix);
+}
+
+void Messages::Capture(const std::string& prefix)
+{
+  this->Captured.emplace(prefix, std::vector<std::string>());
+}
+
+std::vector<std::string> Messages::TakeCaptured(const std::string& prefix)
+{
+  std::vector<std::string> texts;
+  auto found = this->Captured.find(prefix);
+  if (found != this->Captured.end())
+  {
+    texts.swap(found->second);
+  }
+  return texts;
 }
 
 std::string Messages::MessageText(const char* formatted)

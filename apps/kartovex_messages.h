@@ -10,6 +10,7 @@
 #include "vtkNew.h"
 #include "vtkSmartPointer.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
   // reports what they are about in its own words.
   void Ignore(const std::string& prefix);
 
+  // Library messages whose text starts with prefix are kept back, neither
+  // shown nor counted, until TakeCaptured(prefix) hands them over: the tool
+  // decides then how to tell what they are about.
+  void Capture(const std::string& prefix);
+  std::vector<std::string> TakeCaptured(const std::string& prefix);
+
   // The library's text of a message as VTK formats it: what follows the
   // "ClassName (address): " prefix, without trailing line ends.
   static std::string MessageText(const char* formatted);
@@ -70,6 +77,7 @@ private:
   std::vector<Held> Pending;
   std::vector<std::size_t> Holds; // where each open hold starts in Pending
   std::vector<std::string> Ignored;
+  std::map<std::string, std::vector<std::string>> Captured; // by prefix
   int ErrorCount = 0;
   vtkNew<vtkCallbackCommand> Observer;
   vtkSmartPointer<vtkOutputWindow> Previous;

@@ -2,6 +2,8 @@
 // standard output is a terminal and the command was not asked to be quiet:
 // piped or redirected output stays free of progress bars.
 //
+// A bar is redrawn at most about ten times a second.
+//
 // Messages keep to the tool's own handling (one line each on standard
 // error): the monitor still counts them for its report but its echo of
 // VTK's full text is muted, the messages of a step wait until its report is
@@ -11,6 +13,7 @@
 
 #include "vtkSmartPointer.h"
 
+#include <memory>
 #include <string>
 
 class vtkAlgorithm;
@@ -19,6 +22,7 @@ class vtkMonitor;
 namespace kartovex
 {
 class Messages;
+struct RedrawClock;
 
 class Progress
 {
@@ -30,12 +34,18 @@ public:
 
   // Show the runs of algorithm under label (nothing when progress is off).
   void Watch(vtkAlgorithm* algorithm, const std::string& label);
+  // The same for a writer, whose report leaves out the size of its (empty)
+  // output.
+  void WatchWriter(vtkAlgorithm* writer, const std::string& label);
 
   bool IsShown() const { return this->Monitor != nullptr; }
 
 private:
+  void Watch(vtkAlgorithm* algorithm, const std::string& label, bool writer);
+
   vtkSmartPointer<vtkMonitor> Monitor;
   Messages& Sink;
+  std::shared_ptr<RedrawClock> Clock; // the last redraw of any bar
 };
 }
 

@@ -15,8 +15,11 @@
 #include <proj.h>
 #include <tiffio.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <iomanip>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kartovex
 {
@@ -40,6 +44,8 @@ struct TiffLayout
   int Photometric = -1;
   int Planar = PLANARCONFIG_CONTIG;
   bool Tiled = false;
+  std::vector<int> Extra;  // ExtraSamples codes
+  int PaletteEntries = 0;  // colour map entries of a palette image
 };
 
 // GDAL's names of the TIFF compressions (gdalinfo's COMPRESSION item).
@@ -120,6 +126,18 @@ TiffLayout ReadLayout(const std::string& path)
       if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &value))
         layout.Planar = value;
       layout.Tiled = TIFFIsTiled(tiff.get()) != 0;
+      uint16_t count = 0;
+      uint16_t* extra = nullptr;
+      if (TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &count, &extra) && extra)
+      {
+        layout.Extra.assign(extra, extra + count);
+      }
+      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+      if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.Bits <= 16 &&
+        TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue))
+      {
+        layout.PaletteEntries = 1 << layout.Bits;
+      }
     }
   }
   TIFFSetErrorHandler(errors);
@@ -135,25 +153,43 @@ const char* Interleave(const TiffLayout& layout)
   return layout.Samples > 1 && layout.Planar != PLANARCONFIG_SEPARATE ? "PIXEL" : "BAND";
 }
 
-// gdalinfo's band colour interpretation for the photometric model.
+// gdalinfo's band colour interpretation: the colour model's names for its
+// bands, then Alpha or Undefined by the ExtraSamples codes.
 std::string ColorInterpretation(const TiffLayout& layout, int band)
 {
+  static const char* const rgb[] = { "Red", "Green", "Blue" };
+  static const char* const cmyk[] = { "Cyan", "Magenta", "Yellow", "Black" };
+  int colour = 1;
+  std::string name = "Undefined";
   switch (layout.Photometric)
   {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE:
-      return band == 0 ? "Gray" : "Undefined";
+    case -1:
+      name = "Gray";
+      break;
     case PHOTOMETRIC_PALETTE:
-      return band == 0 ? "Palette" : "Undefined";
+      name = "Palette";
+      break;
     case PHOTOMETRIC_RGB:
     case PHOTOMETRIC_YCBCR:
-    {
-      static const char* const names[] = { "Red", "Green", "Blue", "Alpha" };
-      return band < 4 ? names[band] : "Undefined";
-    }
+      colour = layout.Samples >= 3 ? 3 : 1;
+      name = colour == 3 && band < 3 ? rgb[band] : "Undefined";
+      break;
+    case PHOTOMETRIC_SEPARATED:
+      colour = layout.Samples >= 4 ? 4 : 1;
+      name = colour == 4 && band < 4 ? cmyk[band] : "Undefined";
+      break;
     default:
-      return "Undefined";
+      break;
   }
+  if (band < colour)
+  {
+    return band == 0 || colour > 1 ? name : "Undefined";
+  }
+  const std::size_t extra = static_cast<std::size_t>(band - colour);
+  const int code = extra < layout.Extra.size() ? layout.Extra[extra] : EXTRASAMPLE_UNSPECIFIED;
+  return code == EXTRASAMPLE_ASSOCALPHA || code == EXTRASAMPLE_UNASSALPHA ? "Alpha" : "Undefined";
 }
 
 // The name and EPSG code PROJ gives the system (code 0 when none matches).
@@ -178,10 +214,20 @@ SystemName NameSystem(vtkCoordinateSystem* system)
     return result;
   }
   proj_log_level(context, PJ_LOG_NONE);
+  // A system built from its EPSG code carries it.
+  const char* authority = proj_get_id_auth_name(projection, 0);
+  const char* id = proj_get_id_code(projection, 0);
+  if (authority && id && std::strcmp(authority, "EPSG") == 0)
+  {
+    result.Epsg = std::atoi(id);
+    const char* ownName = proj_get_name(projection);
+    result.Name = ownName ? ownName : "";
+  }
   if (const char* text = proj_as_proj_string(context, projection, PJ_PROJ_4, nullptr))
   {
     result.Proj = text;
-    if (PJ* own = proj_create(context, text))
+    PJ* own = result.Epsg ? nullptr : proj_create(context, text);
+    if (own)
     {
       if (const char* name = proj_get_name(own))
       {
@@ -227,6 +273,32 @@ std::string FormatNumber(double value)
   text << std::setprecision(15) << value;
   return text.str();
 }
+
+// A no-data value as gdalinfo shows it ("nan", "-inf" for those).
+std::string NoDataNumber(double value)
+{
+  if (std::isnan(value))
+  {
+    return "nan";
+  }
+  if (std::isinf(value))
+  {
+    return value > 0 ? "inf" : "-inf";
+  }
+  std::ostringstream text;
+  text << std::setprecision(17) << value;
+  // The shortest text that reads back the same value.
+  for (int digits = 1; digits <= 17; ++digits)
+  {
+    std::ostringstream shorter;
+    shorter << std::setprecision(digits) << value;
+    if (std::stod(shorter.str()) == value)
+    {
+      return shorter.str();
+    }
+  }
+  return text.str();
+}
 }
 
 int DescribeRaster(const std::string& path, bool json, bool quiet)
@@ -267,14 +339,36 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   const double* bounds = reader->GetBounds();
   const bool placed = !(origin[0] == 0 && origin[1] == 0 && spacing[0] == 1 && spacing[1] == 1 &&
     northUp && bounds[0] == 0 && bounds[1] == 0 && bounds[2] == 0 && bounds[3] == 0);
-  // gdalinfo's geotransform: the top-left corner of the top-left pixel.
-  const double geo[6] = { origin[0] - spacing[0] / 2, spacing[0], 0.0,
-    origin[1] + (height - 1) * spacing[1] + spacing[1] / 2, 0.0, -spacing[1] };
+  // gdalinfo's geotransform (the top-left corner of the top-left pixel, a
+  // column step and a row step down) from the image's origin (the centre of
+  // the bottom-left pixel), spacing and direction.
+  const double column[2] = { direction[0] * spacing[0], direction[3] * spacing[0] };
+  const double up[2] = { direction[1] * spacing[1], direction[4] * spacing[1] };
+  auto at = [&](double i, double row) {
+    // Continuous file position (column i, row from the top) to map x, y.
+    const double jv = height - 1 - row;
+    return std::array<double, 2>{ origin[0] + column[0] * i + up[0] * jv,
+      origin[1] + column[1] * i + up[1] * jv };
+  };
+  const std::array<double, 2> topLeft = at(-0.5, -0.5);
+  const double geo[6] = { topLeft[0], column[0], 0.0 - up[0], topLeft[1], column[1], 0.0 - up[1] };
+  const struct
+  {
+    const char* Key;
+    const char* Label;
+    std::array<double, 2> Point;
+  } corners[] = { { "upper_left", "Upper Left  ", topLeft },
+    { "lower_left", "Lower Left  ", at(-0.5, height - 0.5) },
+    { "upper_right", "Upper Right ", at(width - 0.5, -0.5) },
+    { "lower_right", "Lower Right ", at(width - 0.5, height - 0.5) },
+    { "center", "Center      ", at(width / 2.0 - 0.5, height / 2.0 - 0.5) } };
   vtkCoordinateSystem* system = reader->GetCoordinateSystem();
   const bool hasSystem = system && system->Build() && system->GetInternalCS();
   const SystemName name = hasSystem ? NameSystem(system) : SystemName();
   const std::string type = TypeName(layout);
   const std::string compression = CompressionName(layout.Compression);
+  const bool hasNoData = reader->GetHasNoDataValue() != 0;
+  const double noData = reader->GetNoDataValue();
 
   if (json)
   {
@@ -285,14 +379,23 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
     nlohmann::ordered_json bands = nlohmann::ordered_json::array();
     for (int b = 0; b < layout.Samples; ++b)
     {
-      bands.push_back({ { "band", b + 1 }, { "type", type },
-        { "color_interpretation", ColorInterpretation(layout, b) } });
+      nlohmann::ordered_json band = { { "band", b + 1 }, { "type", type },
+        { "color_interpretation", ColorInterpretation(layout, b) } };
+      // JSON has no NaN or infinity: those are given as GDAL's text.
+      band["no_data"] = !hasNoData ? nlohmann::ordered_json(nullptr)
+        : std::isfinite(noData)    ? nlohmann::ordered_json(noData)
+                                   : nlohmann::ordered_json(NoDataNumber(noData));
+      if (layout.PaletteEntries > 0)
+      {
+        band["color_table_entries"] = layout.PaletteEntries;
+      }
+      bands.push_back(band);
     }
     document["bands"] = bands;
     document["compression"] = compression;
     document["interleave"] = Interleave(layout);
     document["tiled"] = layout.Tiled;
-    if (placed && northUp)
+    if (placed)
     {
       document["geo_transform"] = { geo[0], geo[1], geo[2], geo[3], geo[4], geo[5] };
     }
@@ -305,10 +408,17 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
     {
       document["bounds"] = { { "xmin", bounds[0] }, { "xmax", bounds[1] },
         { "ymin", bounds[2] }, { "ymax", bounds[3] } };
+      nlohmann::ordered_json corner;
+      for (const auto& c : corners)
+      {
+        corner[c.Key] = { c.Point[0], c.Point[1] };
+      }
+      document["corner_coordinates"] = corner;
     }
     else
     {
       document["bounds"] = nullptr;
+      document["corner_coordinates"] = nullptr;
     }
     if (hasSystem)
     {
@@ -339,9 +449,9 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   }
   else if (placed)
   {
-    std::cout << "Placement:         rotated or flipped (pixel centres x " << FormatNumber(bounds[0])
-              << " .. " << FormatNumber(bounds[1]) << ", y " << FormatNumber(bounds[2]) << " .. "
-              << FormatNumber(bounds[3]) << ")\n";
+    std::cout << "GeoTransform =\n  " << FormatNumber(geo[0]) << ", " << FormatNumber(geo[1])
+              << ", " << FormatNumber(geo[2]) << "\n  " << FormatNumber(geo[3]) << ", "
+              << FormatNumber(geo[4]) << ", " << FormatNumber(geo[5]) << "\n";
   }
   else
   {
@@ -361,11 +471,40 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   {
     std::cout << "none\n";
   }
+  if (placed)
+  {
+    std::cout << "Corner Coordinates:\n";
+    for (const auto& c : corners)
+    {
+      std::cout << c.Label << "(" << FormatNumber(c.Point[0]) << ", " << FormatNumber(c.Point[1])
+                << ")\n";
+    }
+  }
   for (int b = 0; b < layout.Samples; ++b)
   {
     std::cout << "Band " << b + 1 << " Type=" << type
               << ", ColorInterp=" << ColorInterpretation(layout, b) << "\n";
+    if (hasNoData)
+    {
+      std::cout << "  NoData Value=" << NoDataNumber(noData) << "\n";
+    }
+    if (layout.PaletteEntries > 0)
+    {
+      std::cout << "  Color Table (RGB with " << layout.PaletteEntries << " entries)\n";
+    }
   }
   return 0;
+}
+
+nlohmann::ordered_json ImageSystemJson(vtkCoordinateSystem* system)
+{
+  if (!system)
+  {
+    return nullptr;
+  }
+  const SystemName name = NameSystem(system);
+  return { { "name", name.Name },
+    { "epsg", name.Epsg ? nlohmann::ordered_json(name.Epsg) : nlohmann::ordered_json(nullptr) },
+    { "proj", name.Proj } };
 }
 }

@@ -1,53 +1,128 @@
 #include "kartovex_reprojection.h"
 
-#include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 
+#include "kartovex_vector_io.h"
+
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
 #include "vtkCoordinateSystemTransform.h"
-#include "vtkESRICoordinateSystem.h"
+#include "vtkDataArray.h"
 #include "vtkExecutive.h"
+#include "vtkIdList.h"
 #include "vtkNew.h"
+#include "vtkPoints.h"
 #include "vtkTransformFilter.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kartovex
 {
-bool MakeReprojectionTarget(
-  bool byCode, int code, const std::string& proj, ReprojectionTarget& target, Messages& messages)
+namespace
 {
-  if (byCode)
+// Whether every point of [begin, end) of points reprojects to finite
+// coordinates with transform.
+bool RangeIsPlaced(
+  vtkCoordinateSystemTransform* transform, vtkPoints* points, vtkIdType begin, vtkIdType end)
+{
+  vtkNew<vtkPoints> range;
+  range->SetDataTypeToDouble();
+  range->SetNumberOfPoints(end - begin);
+  for (vtkIdType i = begin; i < end; ++i)
   {
-    auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
-    messages.Watch(esri);
-    esri->SetESRICoordinateSystemId(code);
-    const bool built = esri->Build() != 0;
-    const std::string name = EsriName(esri->GetESRICoordinateSystemString());
-    const std::string number = std::to_string(code);
-    if (!built)
-    {
-      messages.Error((name.empty() ? "unknown coordinate system code " + number
-                                   : "coordinate system code " + number + " (" + name +
-                         ") has no PROJ definition in the catalogue") +
-        " (" + esri->GetErrorStatus() + ")");
-      return false;
-    }
-    target.System = esri;
-    target.Description = name.empty() ? "code " + number : name + " (code " + number + ")";
-    return true;
+    range->SetPoint(i - begin, points->GetPoint(i));
   }
-  auto system = vtkSmartPointer<vtkCoordinateSystem>::New();
-  messages.Watch(system);
-  system->SetPropertyString(proj.c_str());
-  if (!system->Build())
+  vtkNew<vtkPoints> placed;
+  placed->SetDataTypeToDouble();
+  transform->TransformPoints(range, placed);
+  if (placed->GetNumberOfPoints() != end - begin)
   {
-    messages.Error("cannot use the PROJ text '" + proj + "' (" + system->GetErrorStatus() + ")");
     return false;
   }
-  target.System = system;
-  target.Description = "'" + proj + "'";
+  for (vtkIdType i = 0; i < placed->GetNumberOfPoints(); ++i)
+  {
+    double p[3];
+    placed->GetPoint(i, p);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+    {
+      return false;
+    }
+  }
   return true;
+}
+}
+
+std::string FeatureOfPoint(vtkPolyData* data, vtkIdType point)
+{
+  vtkNew<vtkIdList> ids;
+  for (vtkIdType cell = 0; cell < data->GetNumberOfCells(); ++cell)
+  {
+    data->GetCellPoints(cell, ids);
+    if (ids->IsId(point) < 0)
+    {
+      continue;
+    }
+    vtkDataArray* records = data->GetCellData()->GetArray(RecordNumberArray);
+    if (records && records->GetNumberOfTuples() > cell)
+    {
+      // The Shapefile's own numbering starts at 1, GDAL's feature ids at 0.
+      const long long record = static_cast<long long>(records->GetTuple1(cell));
+      return "record " + std::to_string(record + 1) + " (GDAL's feature " +
+        std::to_string(record) + ")";
+    }
+    return "cell " + std::to_string(cell);
+  }
+  return "";
+}
+
+std::string FirstUnplacedFeature(vtkPolyData* data, vtkCoordinateSystem* from,
+  vtkCoordinateSystem* target, Messages& messages)
+{
+  vtkPoints* points = data->GetPoints();
+  if (!points || points->GetNumberOfPoints() == 0)
+  {
+    return "";
+  }
+  vtkNew<vtkCoordinateSystemTransform> transform;
+  transform->SetReferenceCoordinateSystem(from);
+  transform->SetTargetCoordinateSystem(target);
+  messages.Hold();
+  // Halving the range that holds a point PROJ cannot place: about twice the
+  // work of one pass.
+  vtkIdType begin = 0;
+  vtkIdType end = points->GetNumberOfPoints();
+  bool found = !RangeIsPlaced(transform, points, begin, end);
+  while (found && end - begin > 1)
+  {
+    const vtkIdType middle = begin + (end - begin) / 2;
+    if (RangeIsPlaced(transform, points, begin, middle))
+    {
+      begin = middle;
+    }
+    else
+    {
+      end = middle;
+    }
+  }
+  messages.Discard();
+  return found ? FeatureOfPoint(data, begin) : "";
+}
+
+std::string ReprojectionFailure(const std::string& input, const std::string& feature,
+  const ReprojectionTarget& target, Messages& messages)
+{
+  const std::vector<std::string> told = messages.TakeCaptured(ProjectionFailureMessage);
+  const std::string prefix = ProjectionFailureMessage;
+  const std::string reason = told.empty() ? "" : told.front().substr(prefix.size());
+  if (!feature.empty())
+  {
+    return input + ": " + feature + " has a point outside what " + target.Description +
+      " can represent" + (reason.empty() ? std::string() : " (" + reason + ")") +
+      "; nothing is written";
+  }
+  return reason.empty() ? "" : "the reprojection of " + input + " failed: " + reason;
 }
 
 vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateSystem* from,
@@ -62,6 +137,7 @@ vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateS
   filter->SetInputData(data);
   messages.Watch(transform);
   messages.Watch(filter);
+  messages.Capture(ProjectionFailureMessage);
   progress.Watch(filter, "Reprojecting");
   const int errorsBefore = messages.GetNumberOfErrors();
   const bool done = filter->GetExecutive()->Update(0) != 0 && filter->GetErrorCode() == 0;
@@ -69,23 +145,35 @@ vtkSmartPointer<vtkPolyData> ReprojectPolyData(vtkPolyData* data, vtkCoordinateS
   // A transform that fails leaves the points out (and says why).
   if (!done || !out || out->GetNumberOfPoints() != data->GetNumberOfPoints())
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
+    const std::string failure = ReprojectionFailure(
+      input, FirstUnplacedFeature(data, from, target.System, messages), target, messages);
+    if (!failure.empty())
+    {
+      messages.Error(failure);
+    }
+    else if (messages.GetNumberOfErrors() == errorsBefore)
     {
       messages.Error("the reprojection of " + input + " failed");
     }
     return nullptr;
   }
   vtkIdType outside = 0;
+  vtkIdType first = -1;
   for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
   {
     double p[3];
     out->GetPoint(i, p);
-    outside += (!std::isfinite(p[0]) || !std::isfinite(p[1])) ? 1 : 0;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+    {
+      first = outside++ == 0 ? i : first;
+    }
   }
   if (outside)
   {
+    const std::string feature = FeatureOfPoint(data, first);
     messages.Error(std::to_string(outside) + " of the " + std::to_string(out->GetNumberOfPoints()) +
-      " points of " + input + " lie outside what " + target.Description + " can represent");
+      " points of " + input + " lie outside what " + target.Description + " can represent" +
+      (feature.empty() ? std::string() : "; the first is in " + feature));
     return nullptr;
   }
   auto result = vtkSmartPointer<vtkPolyData>::New();

@@ -3,7 +3,6 @@
 #include "kartovex_esri_name.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
-#include "kartovex_side_files.h"
 #include "kartovex_table_input.h"
 
 #include "vtkDBaseReader.h"
@@ -15,9 +14,61 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kartovex
 {
+namespace
+{
+// The reader's error for a table whose rows and the file's cells differ in
+// number.
+const char* const RowCountMessage = "Number of cells don't match number of rows in cell data";
+
+// The records of the .shp at path by its .shx (8 bytes a record after a
+// header of 100), -1 without one.
+long long RecordsByIndex(const std::string& path)
+{
+  std::error_code error;
+  const std::uintmax_t bytes =
+    std::filesystem::file_size(vtkShapefileReader::FindSideFile(path, ".shx"), error);
+  return error || bytes < 100 ? -1 : static_cast<long long>((bytes - 100) / 8);
+}
+}
+
+std::string TableRowsError(const std::string& path, vtkDBaseReader* table,
+  vtkShapefileReader* reader, int pieces, Messages& messages)
+{
+  const std::vector<std::string> told = messages.TakeCaptured(RowCountMessage);
+  if (told.empty())
+  {
+    return "";
+  }
+  if (!table)
+  {
+    return told.front();
+  }
+  const long long rows = table->GetNumberOfTuples();
+  const long long records = pieces > 1 ? RecordsByIndex(path) : reader->GetNumberOfRecords();
+  const long long cells = reader->GetOutput()->GetNumberOfCells();
+  const std::string dbf = table->GetFileName() ? table->GetFileName() : "the .dbf";
+  const std::string counts = " (" + std::to_string(rows) + ") than " + path + " has records (" +
+    std::to_string(records) + ")";
+  if (records >= 0 && rows < records)
+  {
+    return dbf + " has fewer rows" + counts + "; every record needs its row";
+  }
+  if (records >= 0 && rows > records)
+  {
+    return dbf + " has more rows" + counts + "; every row needs its record";
+  }
+  if (pieces == 1 && rows != cells)
+  {
+    return dbf + " has " + std::to_string(rows) + " rows for the " + std::to_string(cells) +
+      " cells of " + path;
+  }
+  return told.front();
+}
+
 ShapefileInput ReadShapefile(
   const std::string& path, double defaultZ, Messages& messages, Progress& progress)
 {
@@ -40,14 +91,12 @@ ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int 
     messages.Error(path + " is a directory, not a Shapefile (.shp)");
     return input;
   }
-  // The reader's side files: the base name (up to the last dot) with .dbf.
+  // The reader's side files: the base name (up to the last dot) with .dbf,
+  // in any letter case.
   const std::string::size_type dot = path.rfind('.');
   if (dot != std::string::npos)
   {
-    const std::string base = path.substr(0, dot);
-    WarnAboutSideFileCase(base, ".dbf", messages);
-    WarnAboutSideFileCase(base, ".prj", messages);
-    const std::string dbf = base + ".dbf";
+    const std::string dbf = vtkShapefileReader::FindSideFile(path, ".dbf");
     std::error_code ignored;
     if (std::filesystem::exists(dbf, ignored))
     {
@@ -65,13 +114,20 @@ ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int 
   reader->SetDefaultZValue(defaultZ);
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
+  // A table that does not hold a row per cell is told below, in words.
+  messages.Capture(RowCountMessage);
   const int errorsBefore = messages.GetNumberOfErrors();
   const bool read = (pieces > 1 ? reader->UpdatePiece(piece, pieces, 0)
                                  : reader->GetExecutive()->Update(0)) != 0 &&
     reader->GetErrorCode() == 0;
   if (!read)
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
+    const std::string rowCount = TableRowsError(path, input.Table, reader, pieces, messages);
+    if (!rowCount.empty())
+    {
+      messages.Error(rowCount);
+    }
+    else if (messages.GetNumberOfErrors() == errorsBefore)
     {
       messages.Error("could not read " + path);
     }

@@ -34,6 +34,14 @@ ShapefileInput ReadShapefile(
 ShapefileInput ReadShapefilePiece(const std::string& path, double defaultZ, int piece, int pieces,
   Messages& messages, Progress& progress);
 
+// What a failed read of path (in pieces pieces) says when its table, opened
+// as table, does not hold a row per cell: the table's rows against the
+// file's records, in those words; "" when the table is not what failed. The
+// reader's own message for it, which ReadShapefilePiece keeps back, is
+// taken from messages.
+std::string TableRowsError(const std::string& path, vtkDBaseReader* table,
+  vtkShapefileReader* reader, int pieces, Messages& messages);
+
 // The coordinate system of the last read of reader, as its .prj names it.
 struct ShapefileCoordinateSystem
 {

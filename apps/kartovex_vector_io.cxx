@@ -1,12 +1,16 @@
 #include "kartovex_vector_io.h"
 
+#include "kartovex_array_keys.h"
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
 #include "kartovex_shapefile_input.h"
 #include "kartovex_vtp_output.h"
 
+#include "DgnWorkingUnits.h"
+#include "PolyDataCellSizeCheck.h"
 #include "ShapefileNullRecords.h"
 
 #include "vtkAbstractArray.h"
@@ -15,9 +19,11 @@
 #include "vtkDGNReader.h"
 #include "vtkDGNWriter.h"
 #include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
 #include "vtkFieldData.h"
+#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkPoints.h"
@@ -29,13 +35,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 #include <system_error>
-
-#ifndef KARTOVEX_DGN_SEED_DIR
-#define KARTOVEX_DGN_SEED_DIR "/usr/share/gdal"
-#endif
+#include <sstream>
 
 namespace kartovex
 {
@@ -48,7 +53,7 @@ template <class WriterT>
 bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Progress& progress)
 {
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   if (!writer->Write() || writer->GetErrorCode() != 0)
   {
@@ -68,7 +73,7 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   reader->SetDimensionTo3D();
   messages.Watch(reader);
   progress.Watch(reader, "Reading " + path);
-  // The reader's messages tell the element, not the file: the file follows.
+  // The reader's messages tell the element and the reason: the file follows.
   if (reader->GetExecutive()->Update(0) == 0 || reader->GetErrorCode() != 0)
   {
     messages.Error("could not read " + path);
@@ -76,6 +81,14 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  // A 3D design file has z, whatever its values.
+  if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+  {
+    dgn::WorkingUnits units;
+    int dimension = 2;
+    input.HasZ = dgn::ReadTCBUnits(file, units, dimension) && dimension == 3;
+    std::fclose(file);
+  }
   return true;
 }
 
@@ -94,8 +107,18 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   {
     return false;
   }
+  // Cells VTK cannot index (a line of one point, say) would crash the
+  // commands' cell lookups and VTK's own writers.
+  const std::string undersized = DescribeUndersizedCell(reader->GetOutput());
+  if (!undersized.empty())
+  {
+    messages.Error(path + " is invalid poly data: its " + undersized);
+    return false;
+  }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  // The column definitions and other keys ride in a field-data table.
+  RestoreArrayKeysFromTable(input.Data);
   // The coordinate system rides along as ESRI text (see WriteVtp).
   auto* text =
     vtkStringArray::SafeDownCast(input.Data->GetFieldData()->GetAbstractArray("CoordinateSystem"));
@@ -133,55 +156,100 @@ bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
     empty->GetPointData()->Initialize();
     data = empty;
   }
+  // Data without attributes: one record per cell, numbered, so that the
+  // writer makes a table of no columns rather than one of cell numbers.
+  vtkNew<vtkPolyData> numbered;
+  if (data->GetCellData()->GetNumberOfArrays() == 0)
+  {
+    numbered->ShallowCopy(data);
+    vtkNew<vtkIntArray> numbers;
+    numbers->SetName(RecordNumberArray);
+    numbers->SetNumberOfTuples(data->GetNumberOfCells());
+    for (vtkIdType i = 0; i < data->GetNumberOfCells(); ++i)
+    {
+      numbers->SetValue(i, static_cast<int>(i));
+    }
+    numbered->GetCellData()->AddArray(numbers);
+    data = numbered;
+  }
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
-  return RunWriter(writer.GetPointer(), path, messages, progress);
+  // Measures read from a Shapefile travel as the point-data array "M".
+  if (vtkDoubleArray::SafeDownCast(data->GetPointData()->GetAbstractArray("M")))
+  {
+    writer->SetMArrayName("M");
+  }
+  if (!RunWriter(writer.GetPointer(), path, messages, progress))
+  {
+    return false;
+  }
+  DropEmptyProjectionFile(path);
+  return true;
 }
 
-// A design file holds whole multiples of the seed's resolution: when the
-// extent read back differs from the data's, the user is told how much the
-// coordinates moved there.
-void WarnAboutRounding(vtkPolyData* data, const std::string& path, Messages& messages)
+// The name of the linear or angular unit in a system's ESRI text (its last
+// UNIT), or empty.
+std::string UnitName(vtkCoordinateSystem* system)
 {
-  vtkNew<vtkDGNReader> reader;
-  reader->SetFileName(path.c_str());
-  reader->Update();
-  vtkPolyData* written = reader->GetOutput();
-  if (reader->GetErrorCode() != 0 || written->GetNumberOfPoints() == 0 ||
-    data->GetNumberOfPoints() == 0)
+  const std::string text = system && system->GetESRIString() ? system->GetESRIString() : "";
+  const std::string::size_type unit = text.rfind("UNIT[\"");
+  if (unit == std::string::npos)
   {
-    return;
+    return std::string();
   }
-  double before[6];
-  double after[6];
-  data->GetBounds(before);
-  written->GetBounds(after);
-  double largest = 0.0;
-  for (int i = 0; i < 4; ++i)
-  {
-    largest = std::max(largest, std::fabs(before[i] - after[i]));
-  }
-  if (largest > 1e-9 * (1.0 + std::max(std::fabs(before[0]), std::fabs(before[2]))))
-  {
-    std::ostringstream text;
-    text << path << ": coordinates are rounded to the resolution of the seed file's working "
-         << "units; the extent moved by up to " << largest;
-    messages.Warning(text.str());
-  }
+  const std::string::size_type start = unit + 6;
+  const std::string::size_type end = text.find('"', start);
+  return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
-bool WriteDgn(vtkPolyData* data, const std::string& path, Messages& messages, Progress& progress)
+bool WriteDgn(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress, DesignFileOutput* design)
 {
+  DesignFileOutput defaults;
+  DesignFileOutput& options = design ? *design : defaults;
+  bool hasZ = options.HasZ > 0;
+  if (options.HasZ < 0)
+  {
+    double bounds[6];
+    data->GetBounds(bounds);
+    hasZ = data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
+  }
+  const std::string seed = !options.Seed.empty()
+    ? options.Seed
+    : DefaultDgnSeed(hasZ);
+  if (hasZ && !options.Seed.empty())
+  {
+    if (std::FILE* file = std::fopen(seed.c_str(), "rb"))
+    {
+      dgn::WorkingUnits units;
+      int dimension = 3;
+      if (dgn::ReadTCBUnits(file, units, dimension) && dimension == 2)
+      {
+        messages.Warning(path + ": the seed file " + seed +
+          " is a 2D design file, so the z coordinates are not kept");
+      }
+      std::fclose(file);
+    }
+  }
   vtkNew<vtkDGNWriter> writer;
   writer->SetFileName(path.c_str());
-  const std::string seed = std::string(KARTOVEX_DGN_SEED_DIR) + "/seed_2d.dgn";
   writer->SetSeedFileName(seed.c_str());
+  writer->SetUseSeedWorkingUnits(options.SeedUnits);
   writer->SetInputData(data);
   if (!RunWriter(writer.GetPointer(), path, messages, progress))
   {
     return false;
   }
-  WarnAboutRounding(data, path, messages);
+  // The resolution in the data's units, and the working units that give it.
+  const std::string unit = UnitName(system);
+  std::ostringstream text;
+  text.precision(6);
+  text << writer->GetResolution() << " "
+       << (unit.empty() ? std::string("in the data's own units") : unit) << " ("
+       << writer->GetSubUnitsPerMasterUnit() << " sub units per master unit, "
+       << writer->GetResolutionUnitsPerSubUnit() << " resolution units per sub unit"
+       << (options.SeedUnits ? ", the seed's" : "") << ")";
+  options.Resolution = text.str();
   return true;
 }
 }
@@ -227,6 +295,9 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
     {
       input.System = shapefile.Reader->GetCoordinateSystem();
     }
+    // The Z shape types (point, polyline, polygon, multipoint, multipatch).
+    const int type = shapefile.Reader->GetShapeType();
+    input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
     return input;
   }
   if (HasExtension(path, ".dgn"))
@@ -242,8 +313,30 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   if (!ReadVtp(path, input, messages, progress))
   {
     input.Data = nullptr;
+    return input;
   }
+  double bounds[6];
+  input.Data->GetBounds(bounds);
+  input.HasZ = input.Data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
   return input;
+}
+
+void DropEmptyProjectionFile(const std::string& path)
+{
+  for (const std::string& file : FilesWritten(path))
+  {
+    std::error_code error;
+    if (HasExtension(file, ".prj") && std::filesystem::is_regular_file(file, error) &&
+      std::filesystem::file_size(file, error) <= 2 && !error)
+    {
+      std::ifstream text(file, std::ios::binary);
+      std::string content((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+      if (content.find_first_not_of("\r\n") == std::string::npos)
+      {
+        std::filesystem::remove(file, error);
+      }
+    }
+  }
 }
 
 int ShapeTypeOf(const VectorInput& input)
@@ -261,7 +354,7 @@ int ShapeTypeOf(const VectorInput& input)
 }
 
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress, int emptyShapeType)
+  Messages& messages, Progress& progress, int emptyShapeType, DesignFileOutput* design)
 {
   if (!CheckVectorName("OUT", path, messages))
   {
@@ -273,7 +366,7 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   }
   if (HasExtension(path, ".dgn"))
   {
-    return WriteDgn(data, path, messages, progress);
+    return WriteDgn(data, system, path, messages, progress, design);
   }
   return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }
@@ -325,6 +418,16 @@ long long CountCellPoints(vtkPolyData* data)
   {
     points += cells ? cells->GetNumberOfConnectivityIds() : 0;
   }
+  // A line cell of one point id twice is a polyline part of one point.
+  vtkCellArray* lines = data->GetLines();
+  const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
+  vtkIdType npts;
+  const vtkIdType* ids;
+  for (vtkIdType c = 0; c < lineCount; ++c)
+  {
+    lines->GetCellAtId(c, npts, ids);
+    points -= npts == 2 && ids[0] == ids[1] ? 1 : 0;
+  }
   return points;
 }
 
@@ -356,16 +459,5 @@ vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data)
     copy->GetCellData()->AddArray(plain);
   }
   return copy;
-}
-
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages)
-{
-  std::error_code error;
-  if (std::filesystem::equivalent(input, output, error) && !error)
-  {
-    messages.Error("OUT " + output + " is the input " + input + "; write to another file");
-    return true;
-  }
-  return false;
 }
 }

@@ -30,6 +30,16 @@ struct VectorInput
   vtkSmartPointer<vtkCoordinateSystem> System;  // null when the file names none
   vtkSmartPointer<vtkShapefileReader> Shapefile; // the reader of a .shp
   std::string Format;                           // "shapefile", "dgn" or "vtp"
+  bool HasZ = false; // a Z shape type, a 3D design file, or a .vtp with z
+};
+
+// How a design file is written, and what the write used.
+struct DesignFileOutput
+{
+  std::string Seed;       // empty: GDAL's 3D seed for data with z, else its 2D seed
+  bool SeedUnits = false; // keep the seed's working units and origin
+  int HasZ = -1;          // whether the data has z; -1: any z other than 0
+  std::string Resolution; // set by the write: the resolution and its units
 };
 
 // Whether path ends in .shp, .dgn or .vtp.
@@ -45,12 +55,19 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
 
 // Writes data to path by its extension; system goes into the .prj of a
 // Shapefile and the field data of a .vtp (a design file holds none). A
-// design file is made from GDAL's 2D seed file. Nothing is left at path
-// when the write fails. Returns success.
+// design file is made as design says (by default from GDAL's 3D seed file
+// for data with z, else from its 2D one). Nothing is left at path when the
+// write fails. Returns success.
 // emptyShapeType is the shape type of a Shapefile written for data without
 // cells (0: such data is refused).
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
-  Messages& messages, Progress& progress, int emptyShapeType = 0);
+  Messages& messages, Progress& progress, int emptyShapeType = 0,
+  DesignFileOutput* design = nullptr);
+
+// Removes the .prj of the Shapefile written at path when it names no
+// coordinate system (the writer leaves a lone line end): data without a
+// coordinate system gets no .prj, as GDAL writes it.
+void DropEmptyProjectionFile(const std::string& path);
 
 // The Shapefile shape type of what input holds: the file's own for a
 // Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
@@ -79,9 +96,6 @@ vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
 // input's values, without what the reader noted on them about the records
 // it skipped: a subset of the records is written back as just those records.
 vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
-
-// Whether IN and OUT name one existing file; says so as an error.
-bool IsSameFile(const std::string& input, const std::string& output, Messages& messages);
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "kartovex_vtp_output.h"
 
+#include "kartovex_array_keys.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_xml_output.h"
@@ -10,12 +11,14 @@
 #include "vtkDateArray.h"
 #include "vtkFieldData.h"
 #include "vtkNew.h"
+#include "vtkPointData.h"
 #include "vtkPolyData.h"
 #include "vtkStrArray.h"
 #include "vtkStringArray.h"
 #include "vtkXMLPolyDataWriter.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace kartovex
 {
@@ -66,18 +69,45 @@ bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
   vtkCellData* cells = portable->GetCellData();
   cells->Initialize();
   vtkCellData* columns = data->GetCellData();
+  // The library's keys on the arrays (field definitions and the like) ride
+  // in a field-data table that plain VTK reads without complaint.
+  vtkSmartPointer<vtkStringArray> keys = NewArrayKeysTable();
   for (int i = 0; i < columns->GetNumberOfArrays(); ++i)
   {
-    cells->AddArray(PortableColumn(columns->GetAbstractArray(i)));
+    vtkAbstractArray* column = columns->GetAbstractArray(i);
+    cells->AddArray(WithoutLibraryKeys(column, PortableColumn(column), "CellData", keys));
   }
-  // The rows of records without geometry, in the field data, likewise.
+  vtkPointData* pointData = portable->GetPointData();
+  std::vector<vtkSmartPointer<vtkAbstractArray>> marked;
+  for (int i = 0; i < pointData->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* array = pointData->GetAbstractArray(i);
+    vtkSmartPointer<vtkAbstractArray> plain = WithoutLibraryKeys(array, array, "PointData", keys);
+    if (plain != array)
+    {
+      marked.push_back(plain);
+    }
+  }
+  for (const auto& plain : marked)
+  {
+    // The copy takes the place of the array of its name.
+    pointData->RemoveArray(plain->GetName());
+    pointData->AddArray(plain);
+  }
+  // The field data's arrays (the rows of records without geometry among
+  // them) likewise.
   vtkFieldData* fields = portable->GetFieldData();
   vtkNew<vtkFieldData> original;
   original->ShallowCopy(data->GetFieldData());
   fields->Initialize();
   for (int i = 0; i < original->GetNumberOfArrays(); ++i)
   {
-    fields->AddArray(PortableColumn(original->GetAbstractArray(i)));
+    vtkAbstractArray* array = original->GetAbstractArray(i);
+    fields->AddArray(WithoutLibraryKeys(array, PortableColumn(array), "FieldData", keys));
+  }
+  if (keys->GetNumberOfTuples() > 0)
+  {
+    portable->GetFieldData()->AddArray(keys);
   }
   const char* esri = system ? system->GetESRIString() : nullptr;
   if (esri && *esri)

@@ -2,7 +2,9 @@
 // ParaView and plain VTK open with its attributes: text columns become
 // vtkStringArray, date columns vtkStringArray of "YYYY-MM-DD" (blank dates
 // ""), other columns stay as they are; the ESRI text of the coordinate system,
-// when there is one, rides along as the field-data string "CoordinateSystem".
+// when there is one, rides along as the field-data string "CoordinateSystem",
+// and the library's keys on the arrays (the columns' dBASE definitions, the
+// M array's WITHOUT_Z) as the field-data table of kartovex_array_keys.h.
 #ifndef kartovex_vtp_output_h
 #define kartovex_vtp_output_h
 

@@ -3,6 +3,7 @@
 // columns.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
@@ -15,6 +16,7 @@
 #include "vtkNew.h"
 #include "vtkPolyData.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <cstdlib>
@@ -120,8 +122,29 @@ bool IsNumber(const std::string& text)
   return !text.empty() && end == text.c_str() + text.size();
 }
 
-// Checks the condition against the column it names; a date given as
-// YYYY-MM-DD becomes the number YYYYMMDD that date columns compare with.
+// The date in text, given as YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD, as the
+// number YYYYMMDD that date columns compare with; empty when text is none
+// of these or names no calendar date (1974-13-45).
+std::string DateNumber(const std::string& text)
+{
+  std::string digits = text;
+  if (text.size() == 10 && text[4] == text[7] && (text[4] == '-' || text[4] == '/'))
+  {
+    digits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+  }
+  if (digits.size() != 8 ||
+    !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  {
+    return std::string();
+  }
+  const int year = std::stoi(digits.substr(0, 4));
+  const int month = std::stoi(digits.substr(4, 2));
+  const int day = std::stoi(digits.substr(6, 2));
+  return year > 0 && vtkDateArray::IsValidDate(year, month, day) ? digits : std::string();
+}
+
+// Checks the condition against the column it names; a date value becomes
+// the number YYYYMMDD that date columns compare with.
 bool CheckCondition(
   const std::string& text, Condition& condition, vtkCellData* columns, Messages& messages)
 {
@@ -134,17 +157,14 @@ bool CheckCondition(
   }
   if (vtkDateArray::SafeDownCast(column))
   {
-    const std::string& v = condition.Value;
-    if (v.size() == 10 && v[4] == '-' && v[7] == '-')
+    const std::string date = DateNumber(condition.Value);
+    if (date.empty())
     {
-      condition.Value = v.substr(0, 4) + v.substr(5, 2) + v.substr(8, 2);
-    }
-    if (condition.Value.size() != 8 || !IsNumber(condition.Value))
-    {
-      messages.Error("condition '" + text + "': " + condition.Field +
-        " holds dates; give the value as YYYY-MM-DD or YYYYMMDD");
+      messages.Error("condition '" + text + "': " + condition.Field + " holds dates, and '" +
+        condition.Value + "' is no date; give the value as YYYY-MM-DD or YYYYMMDD");
       return false;
     }
+    condition.Value = date;
     return true;
   }
   if (vtkDataArray::SafeDownCast(column) && !column->IsA("vtkCharArray") &&
@@ -167,12 +187,12 @@ int RunWhere(const WhereOptions& options)
     Condition condition;
     if (!ParseCondition(text, condition, messages))
     {
-      return ExitFailure;
+      return ExitUsage;
     }
     conditions.push_back(condition);
   }
   if (!CheckVectorName("OUT", files.Output, messages) ||
-    IsSameFile(files.Input, files.Output, messages))
+    !OutputSparesInputs(files.Output, { { "IN", files.Input } }, messages))
   {
     return ExitFailure;
   }
@@ -188,7 +208,7 @@ int RunWhere(const WhereOptions& options)
   {
     if (!CheckCondition(options.Conditions[i], conditions[i], columns, messages))
     {
-      return ExitFailure;
+      return ExitUsage;
     }
     filter->AddQuery(conditions[i].Field.c_str(), conditions[i].Operator,
       conditions[i].Value.c_str());
@@ -198,7 +218,7 @@ int RunWhere(const WhereOptions& options)
     if (!columns->GetAbstractArray(field.c_str()) || field == RecordNumberArray)
     {
       messages.Error("--select: no column " + field + " (columns: " + ColumnList(columns) + ")");
-      return ExitFailure;
+      return ExitUsage;
     }
     filter->AddColumn(field.c_str());
   }
@@ -225,8 +245,11 @@ Command AddCommand_where(CLI::App& app)
     "Write the features of IN whose attributes meet every CONDITION to OUT.\n"
     "A condition is \"FIELD OP VALUE\" with OP one of = != < <= > >= (== and <>\n"
     "too): text columns compare byte by byte, number columns as numbers, date\n"
-    "columns with a value YYYY-MM-DD or YYYYMMDD; quotes around a value are\n"
-    "dropped. --select keeps only the listed columns.");
+    "columns with a value YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD; quotes around a\n"
+    "value are dropped. A missing value (an empty text, a blank date or\n"
+    "number) meets no condition, != included, as in SQL and ogr2ogr -where. A\n"
+    "condition that names no column or gives a value the column cannot hold is\n"
+    "refused (exit 2). --select keeps only the listed columns.");
   command->footer("Examples:\n"
                   "  kartovex where wells.shp deep.shp \"DEPTH_M >= 40\" \"NAME != 'Old Well'\"\n"
                   "  kartovex where parcels.shp big.vtp \"AREA_HA > 10\" --select NAME,AREA_HA");

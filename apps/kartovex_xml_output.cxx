@@ -19,7 +19,7 @@ bool WriteXmlReplacing(vtkXMLWriter* writer, vtkDataObject* data, const std::str
   writer->SetFileName(partial.c_str());
   writer->SetInputData(data);
   messages.Watch(writer);
-  progress.Watch(writer, "Writing " + path);
+  progress.WatchWriter(writer, "Writing " + path);
   const int errorsBefore = messages.GetNumberOfErrors();
   const int ok = writer->Write();
   std::error_code ignored;

@@ -189,6 +189,21 @@ int vtkCoordinateSystem::Build()
   return 0;
 }
 
+void vtkCoordinateSystem::SetAuthoritySource(const char* code)
+{
+  vtkCoordinateSystemInternals& in = *this->Internals;
+  if (code && *code)
+  {
+    int id = -1;
+    in.SetSource({ code }, in.ComposeText(&id));
+  }
+  else
+  {
+    in.ClearSource();
+  }
+  this->Modified();
+}
+
 void vtkCoordinateSystem::SetDatumToNAD83()
 {
   this->SetProperty("+datum", "NAD83");

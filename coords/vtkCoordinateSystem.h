@@ -97,6 +97,16 @@ public:
   void SetPropertyString(const char* argBuffer);
 
   /**
+   * Names the authority code (such as "EPSG:31985") of the system that the
+   * current properties describe: while they stay as they are, Build()
+   * creates the system from the code, so that it carries the code's name,
+   * datum and identifier (a reader that found the code in a file keeps it
+   * this way). A code PROJ does not know builds the properties; null or ""
+   * forgets the code. Marks the system modified.
+   */
+  void SetAuthoritySource(const char* code);
+
+  /**
    * Build() and return the PROJ projection (a PJ*), null when the build failed.
    * The handle stays owned by this object.
    */

@@ -234,6 +234,24 @@ std::size_t ShortestScientific(double value, bool singlePrecision, char* out)
   return done.ec == std::errc() ? static_cast<std::size_t>(done.ptr - out) : 0;
 }
 
+std::size_t ShortestExact(double value, bool singlePrecision, char* out)
+{
+  if (!std::isfinite(value))
+  {
+    return 0;
+  }
+  const auto done = singlePrecision
+    ? std::to_chars(out, out + MaximumNumberText, static_cast<float>(value))
+    : std::to_chars(out, out + MaximumNumberText, value);
+  return done.ec == std::errc() ? static_cast<std::size_t>(done.ptr - out) : 0;
+}
+
+bool ReadsBackExactly(std::string_view text, double value, bool singlePrecision)
+{
+  const double read = ParseReal(text);
+  return singlePrecision ? static_cast<float>(read) == static_cast<float>(value) : read == value;
+}
+
 std::size_t FormatReal(double value, int fieldLength, int decimals, int maximumDecimals,
   char* out, bool singlePrecision)
 {

@@ -83,6 +83,17 @@ std::size_t FormatReal(double value, int fieldLength, int decimals, int maximumD
 std::size_t ShortestScientific(double value, bool singlePrecision, char* out);
 
 /**
+ * The shortest text that reads back to value exactly, in fixed or scientific
+ * notation, whichever is shorter (0.1122711, 1429.48681360561, 1e-20), as a
+ * float when singlePrecision. out holds MaximumNumberText bytes. Returns the
+ * length (0 for a value that is not finite).
+ */
+std::size_t ShortestExact(double value, bool singlePrecision, char* out);
+
+/** Whether text reads back (as ParseReal reads it) to value, as a float when singlePrecision. */
+bool ReadsBackExactly(std::string_view text, double value, bool singlePrecision);
+
+/**
  * Date field text "%4d%02d%02d" over year, month and day (20090704; the blank
  * date 0, 0, 0 gives three blanks and 00000). out holds MaximumNumberText
  * bytes. Returns the length (8 for years 0 to 9999 and months and days 0 to 99).

@@ -1,4 +1,6 @@
 #include "DBaseTextEncoding.h"
+
+#include "SideFileLookup.h"
 #include "RegularFileOpen.h"
 
 #include <algorithm>
@@ -143,13 +145,25 @@ std::string CodePagePath(const std::string& dbfPath)
   const std::size_t slash = dbfPath.find_last_of('/');
   const std::size_t dot = dbfPath.rfind('.');
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasDot ? dbfPath.substr(0, dot) : dbfPath) + ".cpg";
+  return hasDot ? kartovex::SideFileToWrite(dbfPath, ".cpg") : dbfPath + ".cpg";
+}
+
+namespace
+{
+// The .cpg a read of the table uses: in any letter case, the table's own first.
+std::string CodePageToRead(const std::string& dbfPath)
+{
+  const std::size_t slash = dbfPath.find_last_of('/');
+  const std::size_t dot = dbfPath.rfind('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return hasDot ? kartovex::FindSideFile(dbfPath, ".cpg") : dbfPath + ".cpg";
+}
 }
 
 std::string FindTableEncoding(const std::string& dbfPath, unsigned char languageDriver)
 {
   // The safe opener: a .cpg that is a FIFO or device is no .cpg.
-  if (std::FILE* cpg = kartovex::OpenRegularFileForReading(CodePagePath(dbfPath)))
+  if (std::FILE* cpg = kartovex::OpenRegularFileForReading(CodePageToRead(dbfPath)))
   {
     char buffer[256];
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, cpg);

@@ -21,11 +21,14 @@ std::string EncodingOfLanguageDriver(unsigned char driver);
 
 /**
  * The encoding of the table at dbfPath: its .cpg (the path up to its last
- * "." with ".cpg"), else languageDriver, else ISO-8859-1.
+ * "." with ".cpg", in any letter case, the table's own first), else languageDriver, else ISO-8859-1.
  */
 std::string FindTableEncoding(const std::string& dbfPath, unsigned char languageDriver);
 
-/** The .cpg path beside a table: dbfPath up to its last "." (in the file name) + ".cpg". */
+/**
+ * The .cpg path a writer gives a table: dbfPath up to its last "." (in the
+ * file name) + ".cpg", in upper case for a table whose extension is (NC.DBF: NC.CPG).
+ */
 std::string CodePagePath(const std::string& dbfPath);
 
 /** True when the encoding names UTF-8 (or plain ASCII): text needs no conversion. */

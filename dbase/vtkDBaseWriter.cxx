@@ -39,6 +39,7 @@ enum class ColumnKind
   Characters, // other char / unsigned char arrays: the tuple's characters
   Strings,    // vtkStringArray: the value
   Date,       // vtkDateArray: year, month, day
+  DateText,   // text marked as a date field: YYYY-MM-DD, YYYYMMDD or blank
   Signed,     // signed integers
   Unsigned,   // unsigned integers
   Real,       // float and double
@@ -56,6 +57,13 @@ struct WriterColumn
   vtkAbstractArray* Array = nullptr;
   std::string Name;
   bool ReportedShort = false; // a missing tuple or a replaced array was reported
+  // Real columns whose decimal count came from a field definition (as read
+  // from a file): a value those decimals would cut is written as its
+  // shortest exact text when that fits the field.
+  bool DeclaredDecimals = false;
+  int DeclaredLength = 0;
+  bool Rounded = false;         // a value had to be rounded to the decimals
+  bool ReportedRounded = false; // and that was reported
 };
 
 // Text fields hold at most 254 bytes (the most GDAL and shapelib accept).
@@ -198,6 +206,53 @@ std::uint64_t UnsignedAt(vtkAbstractArray* array, int type, vtkIdType tuple)
   }
 }
 
+// The text of tuple r of a text column (vtkStrArray, vtkStringArray or
+// another char array), as ValueText reads it.
+std::string_view TextAt(WriterColumn& column, vtkAbstractArray* array, vtkIdType r,
+  char* number, std::string& scratch);
+
+// A date written as text (YYYY-MM-DD, as a .vtp carries a date column, or
+// the field's own YYYYMMDD) as the 8 digits of a date field; blank text as
+// the blank date 00000000. False for any other text.
+bool DateDigits(std::string_view text, char* out)
+{
+  while (!text.empty() && text.front() == ' ')
+  {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == ' ')
+  {
+    text.remove_suffix(1);
+  }
+  if (text.empty())
+  {
+    std::memcpy(out, "00000000", 8);
+    return true;
+  }
+  char digits[8];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+  {
+    const char c = text[i];
+    const bool dash = c == '-' && text.size() == 10 && (i == 4 || i == 7);
+    if (dash)
+    {
+      continue;
+    }
+    if (c < '0' || c > '9' || n == 8 || (text.size() == 10 && (i == 4 || i == 7)))
+    {
+      return false;
+    }
+    digits[n++] = c;
+  }
+  if (n != 8 || (text.size() != 8 && text.size() != 10))
+  {
+    return false;
+  }
+  std::memcpy(out, digits, 8);
+  return true;
+}
+
 // The field text of tuple r of a column's array (text points to it, into
 // number or scratch or the array); no text (length 0) for a missing value.
 size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, char* number,
@@ -244,6 +299,13 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       length = std::strlen(text);
       break;
     }
+    case ColumnKind::DateText:
+    {
+      const std::string_view value = TextAt(column, array, r, number, scratch);
+      length = DateDigits(value, number) ? 8 : 0;
+      text = number;
+      break;
+    }
     case ColumnKind::Date:
     {
       short ymd[3] = { 0, 0, 0 };
@@ -285,10 +347,27 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       // NaN is a missing value: a blank field.
       if (!std::isnan(value))
       {
+        const bool single = column.DataType == VTK_FLOAT;
         length = kartovex_dbase::FormatReal(
-          value, column.Length, column.Decimals, column.MaximumDecimals, number,
-          column.DataType == VTK_FLOAT);
+          value, column.Length, column.Decimals, column.MaximumDecimals, number, single);
         text = number;
+        if (column.DeclaredDecimals &&
+          !kartovex_dbase::ReadsBackExactly(std::string_view(number, length), value, single))
+        {
+          // The declared decimals would cut digits: the shortest exact text
+          // where it fits the declared field, as the source file held it.
+          char exact[kartovex_dbase::MaximumNumberText];
+          const std::size_t exactLength = kartovex_dbase::ShortestExact(value, single, exact);
+          if (exactLength > 0 && static_cast<int>(exactLength) <= column.DeclaredLength)
+          {
+            std::memcpy(number, exact, exactLength);
+            length = exactLength;
+          }
+          else
+          {
+            column.Rounded = true;
+          }
+        }
       }
       break;
     }
@@ -306,6 +385,18 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       break;
   }
   return length;
+}
+
+std::string_view TextAt(WriterColumn& column, vtkAbstractArray* array, vtkIdType r,
+  char* number, std::string& scratch)
+{
+  WriterColumn asText = column;
+  asText.Kind = vtkStrArray::SafeDownCast(array) ? ColumnKind::StrArray
+    : vtkStringArray::SafeDownCast(array)        ? ColumnKind::Strings
+                                                 : ColumnKind::Characters;
+  const char* text = nullptr;
+  const size_t length = ValueText(asText, array, r, number, scratch, text);
+  return std::string_view(text ? text : "", length);
 }
 
 // Whether two plans of a table's columns give the same fields but for their
@@ -378,7 +469,7 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
   // Widens a column's field to its widest value.
   auto widen = [self, &scratch, tuples](WriterColumn& column) {
     if (column.Kind == ColumnKind::Unexpected || column.Kind == ColumnKind::Date ||
-      column.Kind == ColumnKind::Logical || !column.Array)
+      column.Kind == ColumnKind::DateText || column.Kind == ColumnKind::Logical || !column.Array)
     {
       return;
     }
@@ -506,6 +597,8 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
       column.Decimals = std::min({ std::max(decimals, 0), column.Length - 1, 30 });
       // Digits that still mean something: 9 significant for float, 17 for double.
       column.MaximumDecimals = (type == VTK_FLOAT) ? 8 : 16;
+      column.DeclaredDecimals = markedNumber && marked.Decimals >= 0;
+      column.DeclaredLength = column.Length;
     }
     else
     {
@@ -514,12 +607,31 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
       column.Kind = ColumnKind::Unexpected;
       column.Length = 0;
     }
+    if (marked.Type == 'D' &&
+      (column.Kind == ColumnKind::StrArray || column.Kind == ColumnKind::Characters ||
+        column.Kind == ColumnKind::Strings))
+    {
+      // Text carrying a date field's definition (a date column as a .vtp
+      // holds it) is a date field again when every value is a date.
+      bool dates = true;
+      char digits[kartovex_dbase::MaximumNumberText];
+      const vtkIdType available = std::min(tuples, array->GetNumberOfTuples());
+      for (vtkIdType r = 0; dates && r < available; ++r)
+      {
+        dates = DateDigits(TextAt(column, array, r, digits, scratch), digits);
+      }
+      if (dates)
+      {
+        column.Kind = ColumnKind::DateText;
+        column.Length = 8;
+      }
+    }
     if (column.Kind == ColumnKind::StrArray || column.Kind == ColumnKind::Characters ||
       column.Kind == ColumnKind::Strings || column.Kind == ColumnKind::Unexpected)
     {
       field.Type = 'C';
     }
-    else if (column.Kind == ColumnKind::Date)
+    else if (column.Kind == ColumnKind::Date || column.Kind == ColumnKind::DateText)
     {
       field.Type = 'D';
     }
@@ -808,6 +920,14 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     else
     {
       length = ValueText(column, array, r, number, in.Scratch, text);
+      if (column.Rounded && !column.ReportedRounded)
+      {
+        vtkWarningMacro(<< "dBASE file " << this->FileName << ": values of column " << column.Name
+                        << " hold more digits than its " << column.Decimals
+                        << " declared decimals and its width of " << column.DeclaredLength
+                        << " can show; they are rounded to " << column.Decimals << " decimals");
+        column.ReportedRounded = true;
+      }
     }
     // Left-justified, blank-padded; a text too long for its field is cut to
     // the field so that every later field stays where its descriptor says.

@@ -7,7 +7,11 @@
  * (FIELD_TYPE, FIELD_LENGTH, FIELD_DECIMALS, as the reader marks every
  * column) is written with that type letter, length and decimal count (a
  * numeric array marked 'L' as a logical field: 1 'T', 0 'F', others blank,
- * the unknown value).
+ * the unknown value; a text array marked 'D' whose values are all dates,
+ * YYYY-MM-DD or YYYYMMDD or blank, as a date field). A real column keeps its
+ * declared decimals unless they would cut digits of a value: such a value is
+ * written as its shortest exact text when that fits the declared width, else
+ * rounded to the decimals with one warning for its column.
  * Other arrays: text arrays (vtkStrArray of n components, n - 1 characters;
  * other char and unsigned char arrays; vtkStringArray) become character
  * fields at least StringFieldWidth long, a vtkDateArray a date field, and

@@ -199,5 +199,29 @@ bool IsSoundEnd(std::FILE* file, std::int64_t offset, std::int64_t fileSize)
   return offset >= 0 && offset + 2 <= fileSize && ReadAt(file, offset, word, sizeof word) &&
     word[0] == 0xff && word[1] == 0xff;
 }
+std::string DescribeDamage(std::FILE* file, std::int64_t offset, std::int64_t fileSize, int dimension)
+{
+  const std::int64_t left = fileSize - offset;
+  unsigned char header[ElementHeaderBytes];
+  if (left < ElementHeaderBytes || !ReadAt(file, offset, header, sizeof header))
+  {
+    return "the file ends " + std::to_string(left < 0 ? 0 : left) +
+      " bytes into its 4-byte element header";
+  }
+  const std::int64_t size = ElementHeaderBytes + 2 * static_cast<std::int64_t>(Word(header, 2));
+  if (size > left)
+  {
+    return "it is cut short: its header gives " + std::to_string(size) +
+      " bytes, the file holds " + std::to_string(left) + " from there";
+  }
+  std::vector<unsigned char> element(static_cast<std::size_t>(size));
+  if (ReadAt(file, offset, element.data(), element.size()) &&
+    !ElementFits(element.data(), element.size(), dimension))
+  {
+    return "its " + std::to_string(size) + " bytes are too few for an element of type " +
+      std::to_string(header[1] & 0x7f);
+  }
+  return "GDAL's DGN library could not decode it";
+}
 }
 }

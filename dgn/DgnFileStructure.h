@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace kartovex
 {
@@ -52,6 +53,14 @@ SeedStatus CheckSeedFile(std::FILE* file, SeedElement* where = nullptr);
  * word do not matter).
  */
 bool IsSoundEnd(std::FILE* file, std::int64_t offset, std::int64_t fileSize);
+
+/**
+ * Why a design file of fileSize bytes cannot be read on at offset, where
+ * GDAL's DGN library stopped before its end (dimension 2 or 3): the end
+ * inside an element header, an element cut short, an element too short for
+ * its type, or else that dgnlib could not decode it.
+ */
+std::string DescribeDamage(std::FILE* file, std::int64_t offset, std::int64_t fileSize, int dimension);
 
 /** Size in bytes of an open file, or -1. */
 std::int64_t FileSize(std::FILE* file);

@@ -90,6 +90,63 @@ void CheckRawLayout(const dgnlib::ElemCore* element, int dimension, double& unit
 }
 }
 
+// A file made with units and origin of its own: the TCB holds sub units per
+// master unit at byte 1112 and resolution units per sub unit at 1116, and a
+// coordinate becomes (x + origin) x N truncated toward zero.
+void CheckChosenUnits(const std::string& seed, const std::string& made)
+{
+  dgnlib::Handle handle =
+    dgnlib::DGNCreate(made.c_str(), seed.c_str(), 0, 5.0, -7.0, 2.0, 10, 100, "mm", "sm");
+  if (!handle)
+  {
+    Expect(false, "DGNCreate with units and origin of its own failed");
+    return;
+  }
+  const int dimension = dgnlib::DGNGetDimension(handle);
+  dgnlib::Point points[3] = { { -5.0, 7.0, -2.0 }, { -3.99925, 5.99925, -0.99925 },
+    { -6.00075, 8.00075, -3.00075 } };
+  dgnlib::ElemCore* element =
+    dgnlib::DGNCreateMultiPointElem(handle, dgnlib::TypeLineString, 3, points);
+  if (!element || element->raw_bytes < dgnlib::RawVerticesOffset + 4 * dimension * 3)
+  {
+    Expect(false, "DGNCreateMultiPointElem failed with units of its own");
+    dgnlib::DGNClose(handle);
+    return;
+  }
+  const unsigned char* raw = element->raw_data + dgnlib::RawVerticesOffset;
+  std::vector<long> got;
+  for (int i = 0; i < 3 * dimension; ++i)
+  {
+    got.push_back(dgnlib::RawInt32(raw + 4 * i));
+  }
+  const long expected[3][3] = { { 0, 0, 0 }, { 1000, -1000, 1000 }, { -1000, 1000, -1000 } };
+  for (int v = 0; v < 3; ++v)
+  {
+    for (int d = 0; d < dimension; ++d)
+    {
+      Expect(got[static_cast<std::size_t>(v * dimension + d)] == expected[v][d],
+        "with origin (5, -7, 2) and 10 x 100 units, vertex " + Text(v) + " axis " + Text(d) +
+          " is stored as " + Text(got[static_cast<std::size_t>(v * dimension + d)]) +
+          ", expected " + Text(expected[v][d]) + " (truncation toward zero)");
+    }
+  }
+  dgnlib::DGNWriteElement(handle, element);
+  dgnlib::DGNFreeElement(handle, element);
+  dgnlib::DGNClose(handle);
+  const std::string bytes = ReadBytes(made);
+  if (bytes.size() < 1124)
+  {
+    Expect(false, "the file made with units of its own is too short");
+    return;
+  }
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  Expect(dgnlib::RawInt32(b + 1112) == 10 && dgnlib::RawInt32(b + 1116) == 100 &&
+      bytes.compare(1120, 4, "mmsm") == 0,
+    "the TCB does not hold sub units per master unit at byte 1112, resolution units per sub "
+    "unit at 1116 and the unit names at 1120");
+  std::remove(made.c_str());
+}
+
 int main(int argc, char** argv)
 {
   if (argc != 4)
@@ -198,6 +255,9 @@ int main(int argc, char** argv)
       header->type == dgnlib::TypeComplexChainHeader,
     "complex header: structure kind " + Text(header->stype) + " type " + Text(header->type) +
       ", expected 7 and 12");
+  Expect(reinterpret_cast<const dgnlib::ElemComplexHeader*>(header)->numelems == 2,
+    "complex header made of 2 members counts " +
+      Text(reinterpret_cast<const dgnlib::ElemComplexHeader*>(header)->numelems));
   Expect(members[0]->complex != 0 && members[1]->complex != 0,
     "DGNCreateComplexHeaderFromGroup did not mark the members complex");
   dgnlib::DGNUpdateElemCore(handle, header, 9, 0, 4, 1, 0);
@@ -272,6 +332,10 @@ int main(int argc, char** argv)
     else if (element->stype == dgnlib::StructureComplexHeader)
     {
       ++headers;
+      Expect(reinterpret_cast<const dgnlib::ElemComplexHeader*>(element)->numelems == 2,
+        "complex header read back counts " +
+          Text(reinterpret_cast<const dgnlib::ElemComplexHeader*>(element)->numelems) +
+          " members, expected 2");
       Expect(element->type == dgnlib::TypeComplexChainHeader && element->level == 9 &&
           element->color == 4,
         "complex chain header read back with type " + Text(element->type));
@@ -301,6 +365,7 @@ int main(int argc, char** argv)
     "the 0xFFFF end word does not follow the last element (offset + size)");
 
   std::remove(made.c_str());
+  CheckChosenUnits(seedCopy, made);
   std::remove(seedCopy.c_str());
   if (!Problems.empty())
   {

@@ -52,6 +52,16 @@ struct ElemMultiPoint
   Point vertices[1]; // num_vertices of them: the element is allocated with room for all
 };
 
+/** Complex chain and complex shape headers (dgnlib's DGNElemComplexHeader). */
+struct ElemComplexHeader
+{
+  ElemCore core;
+  int totlength; // words of the members
+  int numelems;  // members that follow the header
+  int surftype;
+  int boundelms;
+};
+
 // Structure kinds (ElemCore::stype).
 constexpr int StructureMultiPoint = 2;
 constexpr int StructureTCB = 4;
@@ -63,8 +73,13 @@ constexpr int TypeLineString = 4;
 constexpr int TypeShape = 6;
 constexpr int TypeTCB = 9;
 constexpr int TypeComplexChainHeader = 12;
+constexpr int TypeComplexShapeHeader = 14;
 
-// DGNCreate flags: take the units and the origin from the seed file.
+// DGNCreate flags: take the units and the origin from the seed file. Without
+// them DGNCreate's origin (master units) and units (sub units per master
+// unit, then resolution units per sub unit) go into the TCB, and dgnlib
+// stores a coordinate x as (x + origin) x N resolution units truncated toward
+// zero, N = sub units per master x resolution units per sub unit.
 constexpr int CreateUseSeedUnits = 0x01;
 constexpr int CreateUseSeedOrigin = 0x02;
 
@@ -93,7 +108,7 @@ extern "C"
   void DGNClose(Handle handle);
 
   Handle DGNCreate(const char* newFile, const char* seedFile, int creationFlags, double originX,
-    double originY, double originZ, int masterUnitsPerSubUnit, int uorPerSubUnit,
+    double originY, double originZ, int subUnitsPerMasterUnit, int uorPerSubUnit,
     const char* masterUnits, const char* subUnits);
   ElemCore* DGNCreateMultiPointElem(Handle handle, int type, int pointCount, Point* vertices);
   ElemCore* DGNCreateComplexHeaderFromGroup(

@@ -19,7 +19,9 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -85,6 +87,62 @@ public:
   dgnlib::Handle Handle;
   dgnlib::ElemCore* Core;
 };
+
+// The line cells being built: the vertices of one or more elements joined
+// into one cell until End(); a vertex that repeats the cell's last one (the
+// joint two members of a complex chain share) is kept once.
+class LineCells
+{
+public:
+  LineCells()
+  {
+    this->Coords->SetNumberOfComponents(3);
+    this->Offsets->InsertNextValue(0);
+  }
+
+  void Join(const dgnlib::ElemMultiPoint* element, bool keepZ, double defaultZ)
+  {
+    for (int i = 0; i < element->num_vertices; ++i)
+    {
+      const dgnlib::Point& v = element->vertices[i];
+      const double p[3] = { v.x, v.y, keepZ ? v.z : defaultZ };
+      if (i == 0 && this->InCell > 0)
+      {
+        double last[3];
+        this->Coords->GetTuple(this->NumberOfPoints - 1, last);
+        if (last[0] == p[0] && last[1] == p[1] && last[2] == p[2])
+        {
+          continue;
+        }
+      }
+      this->Coords->InsertNextTuple(p);
+      this->Connectivity->InsertNextValue(this->NumberOfPoints++);
+      ++this->InCell;
+    }
+  }
+
+  void End()
+  {
+    if (this->InCell > 0)
+    {
+      if (this->InCell == 1)
+      {
+        // VTK has no line of one point: the point twice.
+        this->Connectivity->InsertNextValue(this->NumberOfPoints - 1);
+      }
+      this->Offsets->InsertNextValue(this->Connectivity->GetNumberOfValues());
+      this->InCell = 0;
+    }
+  }
+
+  vtkNew<vtkDoubleArray> Coords;
+  vtkNew<vtkIdTypeArray> Offsets;
+  vtkNew<vtkIdTypeArray> Connectivity;
+
+private:
+  vtkIdType NumberOfPoints = 0;
+  vtkIdType InCell = 0;
+};
 }
 
 vtkDGNReader::vtkDGNReader()
@@ -93,6 +151,7 @@ vtkDGNReader::vtkDGNReader()
   , ActiveLevel(-1)
   , ActiveColor(-1)
   , Dimension(2)
+  , KeepComplexMembers(0)
 {
   this->SetFileName("");
   this->SetNumberOfInputPorts(0);
@@ -147,8 +206,10 @@ int vtkDGNReader::RequestData(
   // The file is opened once through the regular-file opener (a FIFO or a
   // device is refused) and dgnlib reads that same open file through
   // /dev/fd, so the bytes checked below are the ones it read.
+  errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(
     fileName.empty() ? nullptr : kartovex::OpenRegularFileForReading(fileName));
+  const int openError = errno != 0 ? errno : EIO;
   const std::int64_t fileSize = file ? kartovex::dgn::FileSize(file.get()) : -1;
   DesignFile design(nullptr);
   if (file && fileSize >= 0)
@@ -159,7 +220,16 @@ int vtkDGNReader::RequestData(
   }
   if (!design.Handle)
   {
-    vtkErrorMacro("Could not reader header information.");
+    // Why: the file cannot be opened, or dgnlib's reason.
+    const std::string reason = !file
+      ? std::string(fileName.empty()                          ? "no file name"
+            : openError == EINVAL || openError == EISDIR ? "not a regular file"
+                                                         : std::strerror(openError))
+      : fileSize < 0 ? std::string("its size cannot be read")
+                     : messages.TakeFailures();
+    const bool fromGdal = file && fileSize >= 0 && !reason.empty();
+    vtkErrorMacro("Could not reader header information."
+      << (reason.empty() ? "" : fromGdal ? " GDAL: " : " ") << reason);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
@@ -175,6 +245,7 @@ int vtkDGNReader::RequestData(
   const int pieces = this->GetUpdateNumberOfPieces();
   std::int64_t firstInPiece = 0;
   std::int64_t endOfPiece = std::numeric_limits<std::int64_t>::max();
+  const bool joinComplex = !this->KeepComplexMembers;
   if (pieces < 1 || piece < 0 || piece >= pieces)
   {
     endOfPiece = 0;
@@ -182,18 +253,17 @@ int vtkDGNReader::RequestData(
   else if (pieces > 1)
   {
     const std::int64_t lineWork =
-      kartovex::dgn::CountLineWorkElements(file.get(), fileSize, activeLevel);
+      kartovex::dgn::CountLineWorkElements(file.get(), fileSize, activeLevel, joinComplex);
     firstInPiece = kartovex::shp::PieceStart(lineWork, piece, pieces);
     endOfPiece = kartovex::shp::PieceStart(lineWork, piece + 1, pieces);
   }
   std::int64_t lineWorkSeen = 0;
 
-  vtkNew<vtkDoubleArray> coords;
-  coords->SetNumberOfComponents(3);
-  vtkNew<vtkIdTypeArray> offsets;
-  vtkNew<vtkIdTypeArray> connectivity;
-  offsets->InsertNextValue(0);
-  vtkIdType numPoints = 0;
+  LineCells cells;
+  // The complex chain or shape being joined: members still to come, and
+  // whether its header was taken.
+  int members = 0;
+  bool groupTaken = false;
 
   // Where the element after the last one read starts, and its number.
   std::int64_t nextOffset = 0;
@@ -221,14 +291,63 @@ int vtkDGNReader::RequestData(
         break;
       }
     }
+    const bool lineWork = core->stype == dgnlib::StructureMultiPoint &&
+      (core->type == dgnlib::TypeLine || core->type == dgnlib::TypeLineString ||
+        core->type == dgnlib::TypeShape);
+
+    // A member of the chain or shape being joined: its header's level,
+    // color and place decided; a member that is not line work (an arc, say)
+    // ends the joined cell, the next line work member starts another.
+    if (members > 0 && core->complex)
+    {
+      --members;
+      if (!groupTaken || core->deleted)
+      {
+        continue;
+      }
+      if (!lineWork)
+      {
+        vtkDebugMacro("not using type : " << core->type);
+        cells.End();
+        continue;
+      }
+      const auto* multi = reinterpret_cast<const dgnlib::ElemMultiPoint*>(core);
+      vtkDebugMacro("read cell type " << core->type);
+      vtkDebugMacro("num verts = " << multi->num_vertices);
+      cells.Join(multi, keepZ, defaultZ);
+      continue;
+    }
+    if (members > 0 || groupTaken)
+    {
+      members = 0;
+      groupTaken = false;
+      cells.End();
+    }
+
+    if (joinComplex && core->stype == dgnlib::StructureComplexHeader &&
+      (core->type == dgnlib::TypeComplexChainHeader ||
+        core->type == dgnlib::TypeComplexShapeHeader))
+    {
+      // As the header count does: a header too short to count its members has none.
+      members = core->size >= kartovex::dgn::ComplexHeaderMinimumBytes
+        ? reinterpret_cast<const dgnlib::ElemComplexHeader*>(core)->numelems
+        : 0;
+      if (core->deleted || (activeLevel != -1 && core->level != activeLevel))
+      {
+        continue;
+      }
+      const std::int64_t lineWorkNumber = lineWorkSeen++;
+      groupTaken = lineWorkNumber >= firstInPiece && lineWorkNumber < endOfPiece &&
+        (activeColor == -1 || core->color == activeColor);
+      continue;
+    }
 
     if (core->stype != dgnlib::StructureMultiPoint ||
       (activeLevel != -1 && core->level != activeLevel) || core->deleted)
     {
       continue;
     }
-    if (core->type != dgnlib::TypeLine && core->type != dgnlib::TypeLineString &&
-      core->type != dgnlib::TypeShape)
+    if (!lineWork)
     {
       vtkDebugMacro("not using type : " << core->type);
       continue;
@@ -242,27 +361,17 @@ int vtkDGNReader::RequestData(
       continue;
     }
     const auto* multi = reinterpret_cast<const dgnlib::ElemMultiPoint*>(core);
-    const int n = multi->num_vertices;
     vtkDebugMacro("read cell type " << core->type);
-    vtkDebugMacro("num verts = " << n);
-    if (n <= 0)
-    {
-      continue;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-      const dgnlib::Point& v = multi->vertices[i];
-      const double p[3] = { v.x, v.y, keepZ ? v.z : defaultZ };
-      coords->InsertNextTuple(p);
-      connectivity->InsertNextValue(numPoints++);
-    }
-    offsets->InsertNextValue(numPoints);
+    vtkDebugMacro("num verts = " << multi->num_vertices);
+    cells.Join(multi, keepZ, defaultZ);
+    cells.End();
   }
+  cells.End();
 
   vtkNew<vtkPoints> points;
-  points->SetData(coords);
+  points->SetData(cells.Coords);
   vtkNew<vtkCellArray> lines;
-  lines->SetData(offsets, connectivity);
+  lines->SetData(cells.Offsets, cells.Connectivity);
   output->SetPoints(points);
   output->SetLines(lines);
 
@@ -270,7 +379,11 @@ int vtkDGNReader::RequestData(
   // element: only the file's bytes where it stopped tell them apart.
   if (!aborted && !kartovex::dgn::IsSoundEnd(file.get(), nextOffset, fileSize))
   {
-    vtkErrorMacro("Damaged element " << nextId << " (byte offset " << nextOffset << ")");
+    vtkErrorMacro("Damaged element "
+      << nextId << " (byte offset " << nextOffset << "): "
+      << kartovex::dgn::DescribeDamage(
+           file.get(), nextOffset, fileSize, Gdal().DGNGetDimension(design.Handle))
+      << messages.TakeFailureSuffix());
     this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;
   }
@@ -285,6 +398,7 @@ void vtkDGNReader::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "FileName : " << (this->FileName ? this->FileName : "") << "\n";
   os << indent << "Default Z Value : " << this->DefaultZValue << "\n";
   os << indent << "Dimension : " << this->Dimension << "\n";
+  os << indent << "Keep Complex Members: " << this->KeepComplexMembers << "\n";
 }
 
 void vtkDGNReader::CollectRevisions(ostream& os)

@@ -4,8 +4,9 @@
  *
  * Elements are decoded by GDAL's DGN library. Lines, line strings and shapes
  * become line cells, one per element with one point per vertex (a shape's
- * closing vertex is kept, so it is a closed polyline); every other element is
- * skipped. ActiveLevel and ActiveColor select elements; deleted elements are
+ * closing vertex is kept, so it is a closed polyline; an element of one
+ * vertex names its point twice, as VTK has no line of one point); every
+ * other element is skipped. ActiveLevel and ActiveColor select elements; deleted elements are
  * skipped. Points are double precision; z is the elements' own only when
  * the reader is set to 3D and the file is a 3D design file, else
  * DefaultZValue.
@@ -14,13 +15,20 @@
  * is damaged: the read fails with "Damaged element N (byte offset X)" (code
  * vtkErrorCode::FileFormatError), N counting the file's elements from 0 as
  * GDAL does (the TCB is element 0), and the cells read before stay in the
- * output. Complex chain and shape members are read like other elements, one
- * cell each. GDAL's messages become warnings and errors of the reader.
+ * output. A complex chain or complex shape (a header followed by its
+ * members) becomes one cell: the vertices of its line work members one after
+ * another, a joint two members share kept once (a shape stays closed); the
+ * header's level, color and deleted flag select it, not the members'. A
+ * member that is not line work (an arc, say) ends the cell, and the line
+ * work after it starts another. KeepComplexMembersOn() reads every member
+ * as a cell of its own instead, judged by its own level and color. GDAL's
+ * messages become warnings and errors of the reader.
  *
  * Pieces: the reader answers piece requests of the streaming pipeline
  * (UPDATE_PIECE_NUMBER p of UPDATE_NUMBER_OF_PIECES n). Of the E lines, line
- * strings and shapes on ActiveLevel that are not deleted (counted from the
- * element headers), piece p holds the cells of the elements
+ * strings, shapes and complex chains and shapes on ActiveLevel that are not
+ * deleted (counted from the element headers; with KeepComplexMembers the
+ * members instead of the complex headers), piece p holds the cells of the elements
  * [floor(p E / n), floor((p + 1) E / n)) that ActiveColor selects, so that
  * pieces 0 to n - 1 one after another hold the cells and points of the whole
  * read, in order; a piece may be empty. Every piece decodes the whole file
@@ -83,6 +91,16 @@ public:
   virtual void SetDimensionTo3D();
   ///@}
 
+  ///@{
+  /**
+   * Read the members of complex chains and shapes as cells of their own
+   * (off by default: each chain or shape is one cell).
+   */
+  vtkSetMacro(KeepComplexMembers, vtkTypeBool);
+  vtkGetMacro(KeepComplexMembers, vtkTypeBool);
+  vtkBooleanMacro(KeepComplexMembers, vtkTypeBool);
+  ///@}
+
   /**
    * Write this class's source revision line.
    */
@@ -100,6 +118,7 @@ protected:
   short ActiveLevel;
   short ActiveColor;
   short Dimension;
+  vtkTypeBool KeepComplexMembers;
 
 private:
   vtkDGNReader(const vtkDGNReader&) = delete;

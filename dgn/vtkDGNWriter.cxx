@@ -3,6 +3,7 @@
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnMessageScope.h"
+#include "DgnWorkingUnits.h"
 #include "GdalLibraryLoad.h"
 #include "RegularFileOpen.h"
 #include "ShapefileFileSet.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +157,8 @@ enum class CellStatus
 {
   Written,
   CreateFailed, // dgnlib built no element: the cell is skipped
-  OutOfRange,   // a coordinate does not fit the seed's working units
+  NotFinite,    // a coordinate is not a number or infinite
+  OutOfRange,   // a coordinate does not fit the working units
   WriteFailed
 };
 
@@ -163,9 +166,12 @@ enum class CellStatus
 class CellWriter
 {
 public:
-  CellWriter(dgnlib::Handle handle, int dimension)
+  // Coordinates are handed to dgnlib snapped to the nearest resolution unit
+  // of the file's working units (none when they give no resolution).
+  CellWriter(dgnlib::Handle handle, int dimension, const kartovex::dgn::WorkingUnits& units)
     : Handle(handle)
     , Dimension(dimension)
+    , Units(units)
   {
   }
 
@@ -177,8 +183,12 @@ public:
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
       {
         outside = p;
-        return CellStatus::OutOfRange;
+        return CellStatus::NotFinite;
       }
+    }
+    if (!this->Snap(points, outside))
+    {
+      return CellStatus::OutOfRange;
     }
     if (points.size() == 1)
     {
@@ -242,6 +252,28 @@ public:
   std::int64_t GetEnd() const { return this->End; }
 
 private:
+  bool Snap(std::vector<dgnlib::Point>& points, dgnlib::Point& outside) const
+  {
+    const double n = this->Units.UnitsPerMaster();
+    if (!(n > 0.0))
+    {
+      return true;
+    }
+    const double* origin = this->Units.Origin;
+    for (dgnlib::Point& p : points)
+    {
+      const dgnlib::Point given = p;
+      if (!kartovex::dgn::SnapToResolution(given.x, origin[0], n, p.x) ||
+        !kartovex::dgn::SnapToResolution(given.y, origin[1], n, p.y) ||
+        (this->Dimension == 3 && !kartovex::dgn::SnapToResolution(given.z, origin[2], n, p.z)))
+      {
+        outside = given;
+        return false;
+      }
+    }
+    return true;
+  }
+
   CellStatus WriteSingle(int type, dgnlib::Point* points, int count, dgnlib::Point& outside)
   {
     ElementGroup single(this->Handle);
@@ -312,13 +344,80 @@ private:
 
   dgnlib::Handle Handle;
   int Dimension;
+  kartovex::dgn::WorkingUnits Units;
   std::int64_t End = 0;
+};
+
+// The extent of the finite points the cells use, the cells' point ids checked.
+struct CellExtent
+{
+  bool Measure(vtkPolyData* input)
+  {
+    vtkPoints* points = input->GetPoints();
+    this->NumberOfPoints = points ? points->GetNumberOfPoints() : 0;
+    vtkCellArray* kinds[4] = { input->GetVerts(), input->GetLines(), input->GetPolys(),
+      input->GetStrips() };
+    vtkIdType cellId = 0;
+    for (vtkCellArray* cells : kinds)
+    {
+      const vtkIdType count = cells ? cells->GetNumberOfCells() : 0;
+      for (vtkIdType c = 0; c < count; ++c, ++cellId)
+      {
+        vtkIdType npts = 0;
+        const vtkIdType* ids = nullptr;
+        cells->GetCellAtId(c, npts, ids);
+        for (vtkIdType i = 0; i < npts; ++i)
+        {
+          if (ids[i] < 0 || ids[i] >= this->NumberOfPoints)
+          {
+            this->BadCell = cellId;
+            this->BadPoint = ids[i];
+            return false;
+          }
+          double p[3];
+          points->GetPoint(ids[i], p);
+          if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+          {
+            continue; // refused when its cell is written
+          }
+          for (int axis = 0; axis < 3; ++axis)
+          {
+            this->Low[axis] = this->Any ? std::min(this->Low[axis], p[axis]) : p[axis];
+            this->High[axis] = this->Any ? std::max(this->High[axis], p[axis]) : p[axis];
+          }
+          this->Any = true;
+        }
+      }
+    }
+    return true;
+  }
+
+  std::string Describe(int dimension) const
+  {
+    std::ostringstream text;
+    text.precision(17);
+    const char* names[3] = { "x", "y", "z" };
+    for (int axis = 0; axis < dimension; ++axis)
+    {
+      text << (axis > 0 ? ", " : "") << names[axis] << " from " << this->Low[axis] << " to "
+           << this->High[axis];
+    }
+    return text.str();
+  }
+
+  bool Any = false;
+  double Low[3] = { 0, 0, 0 };
+  double High[3] = { 0, 0, 0 };
+  vtkIdType NumberOfPoints = 0;
+  vtkIdType BadCell = 0;
+  vtkIdType BadPoint = 0;
 };
 }
 
 vtkDGNWriter::vtkDGNWriter()
   : FileName(nullptr)
   , SeedFileName(nullptr)
+  , UseSeedWorkingUnits(0)
   , Written(0)
 {
   this->SetFileName("");
@@ -343,6 +442,11 @@ int vtkDGNWriter::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->Written = 0;
+  this->Resolution = 0.0;
+  this->SubUnitsPerMasterUnit = 0;
+  this->ResolutionUnitsPerSubUnit = 0;
+  this->MasterUnitName.clear();
+  this->SubUnitName.clear();
   // Each write tells its own outcome, not the one of a write before.
   this->SetErrorCode(vtkErrorCode::NoError);
   const std::string fileName = this->FileName ? this->FileName : "";
@@ -449,14 +553,56 @@ int vtkDGNWriter::RequestData(
   }
   std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
 
+  // The working units: the seed's own, or chosen for the extent of the
+  // points the cells use.
+  kartovex::dgn::WorkingUnits seedUnits;
+  int seedDimension = 2;
+  if (!kartovex::dgn::ReadTCBUnits(seed.get(), seedUnits, seedDimension))
+  {
+    vtkErrorMacro("Seed file " << seedName << " is not a DGN seed file: its TCB cannot be read");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
+  CellExtent extent;
+  if (!extent.Measure(input))
+  {
+    vtkErrorMacro("Cell " << extent.BadCell << " refers to point " << extent.BadPoint << " of "
+                          << extent.NumberOfPoints << "; " << fileName << " not written");
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    return 0;
+  }
+  const bool seedUnitsKept = this->UseSeedWorkingUnits || !extent.Any;
+  kartovex::dgn::WorkingUnits units = seedUnits;
+  double createOrigin[3] = { 0.0, 0.0, 0.0 };
+  if (!seedUnitsKept &&
+    kartovex::dgn::ChooseWorkingUnits(extent.Low, extent.High, seedDimension, seedUnits, units,
+      createOrigin) != kartovex::dgn::UnitsChoice::Ok)
+  {
+    vtkErrorMacro("The data's extent (" << extent.Describe(seedDimension)
+                                        << ") does not fit the 32-bit coordinates of a design "
+                                           "file even at one resolution unit per master unit; "
+                                        << fileName << " not written");
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
+
   // dgnlib makes the design file from the very seed file checked above
   // (reopened through /dev/fd).
   MemoryFile memory;
   const std::string seedPath = "/dev/fd/" + std::to_string(fileno(seed.get()));
   messages.AddPathAlias(seedPath, seedName);
   messages.AddPathAlias(memory.Path, fileName);
-  DesignFile design(Gdal().DGNCreate(memory.Path.c_str(), seedPath.c_str(),
-    dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", ""));
+  // dgnlib copies two bytes of each unit name.
+  const char masterName[3] = { units.MasterName.size() > 0 ? units.MasterName[0] : '\0',
+    units.MasterName.size() > 1 ? units.MasterName[1] : '\0', '\0' };
+  const char subName[3] = { units.SubName.size() > 0 ? units.SubName[0] : '\0',
+    units.SubName.size() > 1 ? units.SubName[1] : '\0', '\0' };
+  DesignFile design(seedUnitsKept
+      ? Gdal().DGNCreate(memory.Path.c_str(), seedPath.c_str(),
+          dgnlib::CreateUseSeedUnits | dgnlib::CreateUseSeedOrigin, 0.0, 0.0, 0.0, 0, 0, "", "")
+      : Gdal().DGNCreate(memory.Path.c_str(), seedPath.c_str(), 0, createOrigin[0],
+          createOrigin[1], createOrigin[2], static_cast<int>(units.SubUnitsPerMaster),
+          static_cast<int>(units.UnitsPerSubUnit), masterName, subName));
   if (!design.Handle)
   {
     // dgnlib's own reason follows as an error of its own.
@@ -464,10 +610,10 @@ int vtkDGNWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  CellWriter writer(design.Handle, Gdal().DGNGetDimension(design.Handle));
+  const int dimension = Gdal().DGNGetDimension(design.Handle);
+  CellWriter writer(design.Handle, dimension, units);
 
   vtkPoints* inputPoints = input->GetPoints();
-  const vtkIdType numPoints = inputPoints ? inputPoints->GetNumberOfPoints() : 0;
   const vtkIdType numCells = input->GetNumberOfCells();
   const vtkIdType progressStep = std::max<vtkIdType>(numCells / 20, 1);
   vtkCellArray* kinds[4] = { input->GetVerts(), input->GetLines(), input->GetPolys(),
@@ -501,13 +647,6 @@ int vtkDGNWriter::RequestData(
       points.resize(static_cast<std::size_t>(npts));
       for (vtkIdType i = 0; i < npts; ++i)
       {
-        if (ids[i] < 0 || ids[i] >= numPoints)
-        {
-          vtkErrorMacro("Cell " << cellId << " refers to point " << ids[i] << " of " << numPoints
-                                << "; " << fileName << " not written");
-          this->SetErrorCode(vtkErrorCode::UnknownError);
-          return 0;
-        }
         double p[3];
         inputPoints->GetPoint(ids[i], p);
         points[static_cast<std::size_t>(i)] = { p[0], p[1], p[2] };
@@ -523,17 +662,24 @@ int vtkDGNWriter::RequestData(
         }
       }
       dgnlib::Point outside{ 0, 0, 0 };
-      switch (writer.Write(points, outside))
+      const CellStatus status = writer.Write(points, outside);
+      switch (status)
       {
         case CellStatus::Written:
           break;
         case CellStatus::CreateFailed:
           vtkWarningMacro("Problem creating element" << messages.TakeFailureSuffix());
           break;
+        case CellStatus::NotFinite:
         case CellStatus::OutOfRange:
           vtkErrorMacro("Cell " << cellId << " has a point (" << outside.x << ", " << outside.y
-                                << ", " << outside.z << ") outside the working units of seed file "
-                                << seedName << "; " << fileName << " not written");
+                                << ", " << outside.z << ") "
+                                << (status == CellStatus::NotFinite
+                                       ? std::string("with a coordinate that is not finite")
+                                       : seedUnitsKept
+                                       ? "outside the working units of seed file " + seedName
+                                       : std::string("outside the working units chosen"))
+                                << "; " << fileName << " not written");
           this->SetErrorCode(vtkErrorCode::FileFormatError);
           return 0;
         case CellStatus::WriteFailed:
@@ -565,6 +711,12 @@ int vtkDGNWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
+  const double perMaster = units.UnitsPerMaster();
+  this->Resolution = perMaster > 0.0 ? 1.0 / perMaster : 0.0;
+  this->SubUnitsPerMasterUnit = static_cast<int>(units.SubUnitsPerMaster);
+  this->ResolutionUnitsPerSubUnit = static_cast<int>(units.UnitsPerSubUnit);
+  this->MasterUnitName = units.MasterName;
+  this->SubUnitName = units.SubName;
   this->Written = 1;
   return 1;
 }
@@ -574,6 +726,7 @@ void vtkDGNWriter::PrintSelf(ostream& os, vtkIndent indent)
   this->Superclass::PrintSelf(os, indent);
   os << indent << "File Name : " << (this->FileName ? this->FileName : "") << "\n";
   os << indent << "Seed File Name :" << (this->SeedFileName ? this->SeedFileName : "") << "\n";
+  os << indent << "Use Seed Working Units: " << this->UseSeedWorkingUnits << "\n";
 }
 
 void vtkDGNWriter::CollectRevisions(ostream& os)

@@ -8,13 +8,17 @@ from the GeoTIFF tags, or from a .tfw world file), cuts it with
 vtkImageSpatialClip to the x-y bounds of MASK.shp (read with
 vtkShapefileReader; both must be in the same coordinate system), and writes
 the cut image with vtkGeoTIFFWriter, Deflate-compressed, with the input's
-coordinate system and a .tfw world file beside it.
+coordinate system, no-data value and a .tfw world file beside it. The range of
+values it reports leaves out pixels holding the file's no-data value.
 
     PYTHONPATH=build/lib/python3.11/dist-packages \\
         examples/raster.py examples/data/elevation.tif examples/data/parcels.shp /tmp/cut.tif
 """
 
 import sys
+
+import numpy as np
+from vtkmodules.util.numpy_support import vtk_to_numpy
 
 import vtkKartovexPython as k
 
@@ -56,9 +60,17 @@ def main(argv):
         sys.exit("could not write " + destination)
 
     cut = clip.GetOutput()
-    low, high = cut.GetScalarRange()
-    print("%s: %d x %d pixels inside the bounds of %s, values %g to %g"
-          % (destination, *cut.GetDimensions()[:2], mask_path, low, high))
+    scalars = cut.GetPointData().GetScalars()
+    values = vtk_to_numpy(scalars) if scalars else np.zeros(0)
+    note = ""
+    if reader.GetHasNoDataValue():
+        # Pixels holding the file's no-data value have no value to report.
+        no_data = reader.GetNoDataValue()
+        values = values[~np.isnan(values)] if np.isnan(no_data) else values[values != no_data]
+        note = " (no-data value %g left out)" % no_data
+    low, high = (values.min(), values.max()) if values.size else (float("nan"), float("nan"))
+    print("%s: %d x %d pixels inside the bounds of %s, values %g to %g%s"
+          % (destination, *cut.GetDimensions()[:2], mask_path, low, high, note))
 
 
 if __name__ == "__main__":

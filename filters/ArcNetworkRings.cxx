@@ -1,10 +1,15 @@
 #include "ArcNetworkRings.h"
 
+#include "PackedBoxTree.h"
+#include "RingEdgeIndex.h"
 #include "RingGeometry.h"
+#include "RingSelfIntersection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <ostream>
 
@@ -33,8 +38,9 @@ public:
     this->BuildComponents();
   }
 
-  void Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
-    std::ostream& messages, const std::function<void(double)>& progress, std::size_t cellCount);
+  std::size_t Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
+    std::vector<std::size_t>& faceStarts, std::ostream& messages,
+    const std::function<void(double)>& progress, std::size_t cellCount);
 
 private:
   double X(std::int64_t id) const { return this->XY[2 * id]; }
@@ -60,7 +66,8 @@ private:
   std::size_t Find(std::size_t node);
 
   // Chains.
-  void GrowChain(std::size_t start, std::vector<std::int64_t>& ring, std::ostream& messages);
+  bool GrowChain(std::size_t start, std::vector<std::int64_t>& ring, std::ostream& messages);
+  void ReportFreeEnd(std::size_t arc, std::size_t slot, std::ostream& messages) const;
 
   // Planar networks.
   void TraceFaces();
@@ -68,7 +75,15 @@ private:
   void LinkClockwise();
   void LabelRings();
   void LinkCounterClockwise(std::size_t node, std::int64_t label);
-  void CollectShells();
+  void CollectRings();
+  int RingTurn(const std::int64_t* ring, std::size_t n) const;
+  bool IsSimple(const std::int64_t* ring, std::size_t n) const;
+
+  // Holes: the smallest shell holding each hole ring.
+  RingBox BoxOf(const std::int64_t* ring, std::size_t n) const;
+  std::vector<std::int64_t> AssignHoles(const std::vector<std::int64_t>& facePoints,
+    const std::vector<std::size_t>& faceFirst, const std::vector<char>& isShell,
+    const std::vector<std::int64_t>& holePoints, const std::vector<std::size_t>& holeFirst) const;
 
   const double* XY;
   const std::vector<std::int64_t>& Ids;
@@ -97,6 +112,12 @@ private:
   std::vector<std::int64_t> ShellPoints;
   std::vector<std::size_t> ShellFirst;
   std::vector<std::size_t> ShellGroup;
+  // Counter-clockwise rings of the networks: the outlines of their parts,
+  // holes of whatever shell holds them.
+  std::vector<std::int64_t> HolePoints;
+  std::vector<std::size_t> HoleFirst;
+  // Rings left out because they cross or touch themselves.
+  std::size_t NotSimple = 0;
 };
 
 void ArcGraph::BuildNodes()
@@ -175,10 +196,17 @@ void ArcGraph::BuildComponents()
   }
 }
 
+// An arc end that meets no other arc end: the topology is broken there.
+void ArcGraph::ReportFreeEnd(std::size_t arc, std::size_t slot, std::ostream& messages) const
+{
+  messages << "Abnormal adjacent cells of cell id " << this->Cells[arc] << " at cell point = ("
+           << this->SlotPoint(slot) << ")";
+}
+
 // One chain, grown from its first arc: the arcs met at the ends of an arc
 // being expanded are taken in arc order and joined to whichever end of the
-// ring they continue, until the ring closes.
-void ArcGraph::GrowChain(std::size_t start, std::vector<std::int64_t>& out, std::ostream& messages)
+// ring they continue, until the ring closes. Returns whether it closed.
+bool ArcGraph::GrowChain(std::size_t start, std::vector<std::int64_t>& out, std::ostream& messages)
 {
   std::deque<std::int64_t> ring;
   for (std::size_t i = this->First(start); i <= this->Last(start); ++i)
@@ -201,29 +229,19 @@ void ArcGraph::GrowChain(std::size_t start, std::vector<std::int64_t>& out, std:
     const std::size_t a = queue.front();
     queue.pop_front();
     neighbours.clear();
-    for (std::size_t i = this->First(a); i <= this->Last(a); ++i)
+    // Inner points belong to this arc alone; only its ends meet others.
+    for (std::size_t slot = 2 * a; slot <= 2 * a + 1; ++slot)
     {
-      const bool end = i == this->First(a) || i == this->Last(a);
-      const std::size_t node = end ? this->SlotNode[2 * a + (i == this->First(a) ? 0 : 1)] : 0;
-      const std::size_t uses = end ? this->Degree(node) : 1;
-      if (uses != 2)
+      const std::size_t node = this->SlotNode[slot];
+      if (this->Degree(node) < 2)
       {
-        messages << "Abnormal adjacent cells of cell id " << this->Cells[a]
-                 << " at cell point = (" << this->Ids[i] << ")";
-      }
-      if (!end)
-      {
-        continue;
+        this->ReportFreeEnd(a, slot, messages);
       }
       for (std::size_t k = this->NodeFirst[node]; k < this->NodeFirst[node + 1]; ++k)
       {
         const std::size_t c = this->NodeSlots[k] / 2;
         if (c != a)
         {
-          if (uses < 2)
-          {
-            messages << "uh-oh!\n";
-          }
           neighbours.push_back(c);
         }
       }
@@ -291,8 +309,10 @@ void ArcGraph::GrowChain(std::size_t start, std::vector<std::int64_t>& out, std:
   if (!closed && front == back && ring.size() > 1)
   {
     ring.pop_back();
+    closed = true;
   }
   out.insert(out.end(), ring.begin(), ring.end());
+  return closed;
 }
 
 // Directions leaving a node in counter-clockwise order, from the positive x
@@ -553,13 +573,82 @@ void ArcGraph::TraceFaces()
   {
     this->LabelRings();
   }
-  this->CollectShells();
+  this->CollectRings();
 }
 
-// The clockwise rings with at least three points: the bounded faces.
-void ArcGraph::CollectShells()
+// Orientation of a ring of n point ids: -1 clockwise, 1 counter-clockwise,
+// 0 when it encloses nothing. The turn at the lowest (then leftmost) point,
+// between its nearest neighbours at other places; the area's sign when that
+// turn is flat.
+int ArcGraph::RingTurn(const std::int64_t* ring, std::size_t n) const
+{
+  if (n < 3)
+  {
+    return 0;
+  }
+  std::size_t low = 0;
+  for (std::size_t i = 1; i < n; ++i)
+  {
+    const std::int64_t p = ring[i];
+    const std::int64_t q = ring[low];
+    if (this->Y(p) < this->Y(q) || (this->Y(p) == this->Y(q) && this->X(p) < this->X(q)))
+    {
+      low = i;
+    }
+  }
+  const std::int64_t v = ring[low];
+  auto differs = [&](std::int64_t p) { return this->X(p) != this->X(v) || this->Y(p) != this->Y(v); };
+  std::size_t before = (low + n - 1) % n;
+  while (before != low && !differs(ring[before]))
+  {
+    before = (before + n - 1) % n;
+  }
+  std::size_t after = (low + 1) % n;
+  while (after != low && !differs(ring[after]))
+  {
+    after = (after + 1) % n;
+  }
+  if (before == low)
+  {
+    return 0;
+  }
+  const int turn = OrientationSign(this->X(ring[before]), this->Y(ring[before]), this->X(v),
+    this->Y(v), this->X(ring[after]), this->Y(ring[after]));
+  if (turn != 0)
+  {
+    return turn;
+  }
+  std::vector<double> xy;
+  xy.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    xy.push_back(this->X(ring[i]));
+    xy.push_back(this->Y(ring[i]));
+  }
+  const double area = RingSignedAreaSum(xy.data(), n);
+  return area > 0 ? 1 : (area < 0 ? -1 : 0);
+}
+
+bool ArcGraph::IsSimple(const std::int64_t* ring, std::size_t n) const
+{
+  std::vector<double> xy;
+  xy.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    xy.push_back(this->X(ring[i]));
+    xy.push_back(this->Y(ring[i]));
+  }
+  return RingIsSimple(xy.data(), n);
+}
+
+// The traced rings with at least three points: clockwise ones are the
+// bounded faces (shells), counter-clockwise ones the outlines of the
+// networks' parts (holes of the shells that hold them). Rings that cross or
+// touch themselves are left out, as GEOS leaves them out.
+void ArcGraph::CollectRings()
 {
   this->ShellFirst.assign(1, 0);
+  this->HoleFirst.assign(1, 0);
   std::vector<std::int64_t> ring;
   for (std::size_t r = 0; r + 1 < this->RingFirst.size(); ++r)
   {
@@ -583,52 +672,11 @@ void ArcGraph::CollectShells()
         }
       }
     }
-    const std::size_t n = ring.size();
-    if (n < 3)
+    const int turn = this->RingTurn(ring.data(), ring.size());
+    if (turn != 0 && !this->IsSimple(ring.data(), ring.size()))
     {
+      ++this->NotSimple; // bounds no valid polygon, and outlines none
       continue;
-    }
-    // Orientation at the lowest (then leftmost) point, between its nearest
-    // neighbours at other places; the area's sign when that turn is flat.
-    std::size_t low = 0;
-    for (std::size_t i = 1; i < n; ++i)
-    {
-      const std::int64_t p = ring[i];
-      const std::int64_t q = ring[low];
-      if (this->Y(p) < this->Y(q) || (this->Y(p) == this->Y(q) && this->X(p) < this->X(q)))
-      {
-        low = i;
-      }
-    }
-    const std::int64_t v = ring[low];
-    auto differs = [&](std::int64_t p) { return this->X(p) != this->X(v) || this->Y(p) != this->Y(v); };
-    std::size_t before = (low + n - 1) % n;
-    while (before != low && !differs(ring[before]))
-    {
-      before = (before + n - 1) % n;
-    }
-    std::size_t after = (low + 1) % n;
-    while (after != low && !differs(ring[after]))
-    {
-      after = (after + 1) % n;
-    }
-    if (before == low)
-    {
-      continue;
-    }
-    int turn = OrientationSign(this->X(ring[before]), this->Y(ring[before]), this->X(v), this->Y(v),
-      this->X(ring[after]), this->Y(ring[after]));
-    if (turn == 0)
-    {
-      std::vector<double> xy;
-      xy.reserve(2 * n);
-      for (std::int64_t p : ring)
-      {
-        xy.push_back(this->X(p));
-        xy.push_back(this->Y(p));
-      }
-      const double area = RingSignedAreaSum(xy.data(), n);
-      turn = area > 0 ? 1 : (area < 0 ? -1 : 0);
     }
     if (turn < 0)
     {
@@ -636,14 +684,131 @@ void ArcGraph::CollectShells()
       this->ShellFirst.push_back(this->ShellPoints.size());
       this->ShellGroup.push_back(this->ArcGroup[this->RingDirections[this->RingFirst[r]] / 2]);
     }
+    else if (turn > 0)
+    {
+      this->HolePoints.insert(this->HolePoints.end(), ring.begin(), ring.end());
+      this->HoleFirst.push_back(this->HolePoints.size());
+    }
   }
 }
 
-void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
+RingBox ArcGraph::BoxOf(const std::int64_t* ring, std::size_t n) const
+{
+  RingBox box{ this->X(ring[0]), this->X(ring[0]), this->Y(ring[0]), this->Y(ring[0]) };
+  for (std::size_t i = 1; i < n; ++i)
+  {
+    box.XMin = std::min(box.XMin, this->X(ring[i]));
+    box.XMax = std::max(box.XMax, this->X(ring[i]));
+    box.YMin = std::min(box.YMin, this->Y(ring[i]));
+    box.YMax = std::max(box.YMax, this->Y(ring[i]));
+  }
+  return box;
+}
+
+// For every hole ring, the face whose shell holds it most closely (-1 for
+// none), as GEOS's polygonizer assigns holes: a shell holds a hole when its
+// box covers the hole's box without being equal to it and the first point
+// of the hole that is no point of the shell lies inside the shell or on its
+// boundary; of several, the one whose box the others' boxes cover.
+std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>& facePoints,
+  const std::vector<std::size_t>& faceFirst, const std::vector<char>& isShell,
+  const std::vector<std::int64_t>& holePoints, const std::vector<std::size_t>& holeFirst) const
+{
+  const std::size_t faces = isShell.size();
+  const std::size_t holes = holeFirst.size() - 1;
+  std::vector<std::int64_t> owner(holes, None);
+  if (holes == 0)
+  {
+    return owner;
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<RingBox> boxes(faces, RingBox{ nan, nan, nan, nan });
+  for (std::size_t f = 0; f < faces; ++f)
+  {
+    if (isShell[f])
+    {
+      boxes[f] = this->BoxOf(facePoints.data() + faceFirst[f], faceFirst[f + 1] - faceFirst[f]);
+    }
+  }
+  PackedBoxTree tree;
+  tree.Build(boxes);
+  auto covers = [](const RingBox& a, const RingBox& b) {
+    return a.XMin <= b.XMin && b.XMax <= a.XMax && a.YMin <= b.YMin && b.YMax <= a.YMax;
+  };
+  auto equals = [](const RingBox& a, const RingBox& b) {
+    return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax;
+  };
+  // Each shell's places, sorted, its x-y ring and, for a long ring, an edge
+  // index to locate points in it, made when first needed.
+  std::vector<std::vector<std::pair<double, double>>> places(faces);
+  std::vector<std::vector<double>> rings(faces);
+  std::vector<std::unique_ptr<RingEdgeIndex>> locators(faces);
+  constexpr std::size_t LongRing = 64;
+  for (std::size_t h = 0; h < holes; ++h)
+  {
+    const std::int64_t* hole = holePoints.data() + holeFirst[h];
+    const std::size_t n = holeFirst[h + 1] - holeFirst[h];
+    const RingBox holeBox = this->BoxOf(hole, n);
+    std::int64_t best = None;
+    RingBox bestBox{};
+    tree.Search(holeBox, [&](std::size_t f) {
+      const RingBox& box = boxes[f];
+      if (equals(box, holeBox) || !covers(box, holeBox))
+      {
+        return false;
+      }
+      const std::int64_t* shell = facePoints.data() + faceFirst[f];
+      const std::size_t m = faceFirst[f + 1] - faceFirst[f];
+      std::vector<std::pair<double, double>>& shellPlaces = places[f];
+      std::vector<double>& shellXY = rings[f];
+      if (shellXY.empty())
+      {
+        for (std::size_t i = 0; i < m; ++i)
+        {
+          shellPlaces.emplace_back(this->X(shell[i]), this->Y(shell[i]));
+          shellXY.push_back(this->X(shell[i]));
+          shellXY.push_back(this->Y(shell[i]));
+        }
+        std::sort(shellPlaces.begin(), shellPlaces.end());
+        if (m > LongRing)
+        {
+          locators[f] = std::make_unique<RingEdgeIndex>(shellXY.data(), m);
+        }
+      }
+      const std::int64_t* test = nullptr;
+      for (std::size_t i = 0; i < n && !test; ++i)
+      {
+        if (!std::binary_search(shellPlaces.begin(), shellPlaces.end(),
+              std::make_pair(this->X(hole[i]), this->Y(hole[i]))))
+        {
+          test = hole + i;
+        }
+      }
+      const RingPointLocation where = !test ? RingPointLocation::Outside
+        : locators[f] ? locators[f]->Locate(this->X(*test), this->Y(*test))
+                      : LocatePointInRing(shellXY.data(), m, this->X(*test), this->Y(*test));
+      if (where != RingPointLocation::Outside && (best == None || covers(bestBox, box)))
+      {
+        best = static_cast<std::int64_t>(f);
+        bestBox = box;
+      }
+      return false;
+    });
+    owner[h] = best;
+  }
+  return owner;
+}
+
+std::size_t ArcGraph::Run(std::vector<std::int64_t>& ringPoints,
+  std::vector<std::size_t>& ringStarts, std::vector<std::size_t>& faceStarts,
   std::ostream& messages, const std::function<void(double)>& progress, std::size_t cellCount)
 {
+  this->NotSimple = 0;
   ringPoints.clear();
   ringStarts.assign(1, 0);
+  faceStarts.assign(1, 0);
+  this->ShellFirst.assign(1, 0);
+  this->HoleFirst.assign(1, 0);
   this->TraceFaces();
 
   // The shells of each network, in the order they were found.
@@ -657,6 +822,30 @@ void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_
     groupShells[this->ShellGroup[shells[i]]] = i;
   }
 
+  // The free ends of the networks' arcs (those of chains are reported as
+  // the chains grow).
+  for (std::size_t a = 0; a < this->Arcs; ++a)
+  {
+    if (this->GroupIsNetwork[this->ArcGroup[a]])
+    {
+      for (std::size_t slot = 2 * a; slot <= 2 * a + 1; ++slot)
+      {
+        if (this->Degree(this->SlotNode[slot]) < 2)
+        {
+          this->ReportFreeEnd(a, slot, messages);
+        }
+      }
+    }
+  }
+
+  // The faces in the order of their groups' first arcs: each face's outer
+  // ring, clockwise when it encloses something (and so a shell that may
+  // hold holes); chains that never close are faces of their own, as grown.
+  std::vector<std::int64_t> facePoints;
+  std::vector<std::size_t> faceFirst(1, 0);
+  std::vector<char> isShell;
+  std::vector<std::int64_t> holePoints = this->HolePoints;
+  std::vector<std::size_t> holeFirst = this->HoleFirst;
   this->Visited.assign(this->Arcs, 0);
   this->VisitedCount = 0;
   std::vector<char> networkDone(this->Nodes, 0);
@@ -674,9 +863,10 @@ void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_
       for (std::size_t i = groupShells[group]; i < shells.size() && this->ShellGroup[shells[i]] == group; ++i)
       {
         const std::size_t s = shells[i];
-        ringPoints.insert(ringPoints.end(), this->ShellPoints.begin() + this->ShellFirst[s],
+        facePoints.insert(facePoints.end(), this->ShellPoints.begin() + this->ShellFirst[s],
           this->ShellPoints.begin() + this->ShellFirst[s + 1]);
-        ringStarts.push_back(ringPoints.size());
+        faceFirst.push_back(facePoints.size());
+        isShell.push_back(1);
       }
       this->VisitedCount += this->GroupArcs[group];
     }
@@ -688,14 +878,69 @@ void ArcGraph::Run(std::vector<std::int64_t>& ringPoints, std::vector<std::size_
       }
       this->Visited[a] = 1;
       ++this->VisitedCount;
-      this->GrowChain(a, ringPoints, messages);
-      ringStarts.push_back(ringPoints.size());
+      const std::size_t begin = facePoints.size();
+      const bool closed = this->GrowChain(a, facePoints, messages);
+      const std::size_t n = facePoints.size() - begin;
+      const int turn = closed ? this->RingTurn(facePoints.data() + begin, n) : 0;
+      if (closed && n >= 3 && (turn == 0 || !this->IsSimple(facePoints.data() + begin, n)))
+      {
+        // A closed ring that crosses or touches itself, or encloses nothing.
+        facePoints.resize(begin);
+        ++this->NotSimple;
+        if (progress)
+        {
+          progress(static_cast<double>(this->VisitedCount) / total);
+        }
+        continue;
+      }
+      if (turn > 0)
+      {
+        // Clockwise from the same first point.
+        std::reverse(facePoints.begin() + static_cast<std::ptrdiff_t>(begin) + 1, facePoints.end());
+      }
+      if (turn != 0)
+      {
+        // The same ring counter-clockwise outlines the chain for a shell
+        // around it.
+        holePoints.push_back(facePoints[begin]);
+        holePoints.insert(holePoints.end(), facePoints.rbegin(),
+          facePoints.rend() - static_cast<std::ptrdiff_t>(begin) - 1);
+        holeFirst.push_back(holePoints.size());
+      }
+      faceFirst.push_back(facePoints.size());
+      isShell.push_back(turn != 0 ? 1 : 0);
     }
     if (progress)
     {
       progress(static_cast<double>(this->VisitedCount) / total);
     }
   }
+
+  // Each face's outer ring, then the holes it holds, in the order found.
+  const std::vector<std::int64_t> owner =
+    this->AssignHoles(facePoints, faceFirst, isShell, holePoints, holeFirst);
+  std::vector<std::vector<std::size_t>> faceHoles(isShell.size());
+  for (std::size_t h = 0; h < owner.size(); ++h)
+  {
+    if (owner[h] != None)
+    {
+      faceHoles[static_cast<std::size_t>(owner[h])].push_back(h);
+    }
+  }
+  for (std::size_t f = 0; f < isShell.size(); ++f)
+  {
+    ringPoints.insert(ringPoints.end(), facePoints.begin() + faceFirst[f],
+      facePoints.begin() + faceFirst[f + 1]);
+    ringStarts.push_back(ringPoints.size());
+    for (std::size_t h : faceHoles[f])
+    {
+      ringPoints.insert(ringPoints.end(), holePoints.begin() + holeFirst[h],
+        holePoints.begin() + holeFirst[h + 1]);
+      ringStarts.push_back(ringPoints.size());
+    }
+    faceStarts.push_back(ringStarts.size() - 1);
+  }
+  return this->NotSimple;
 }
 }
 
@@ -738,11 +983,12 @@ bool ArcNetwork::AddArc(std::int64_t cellId, const std::int64_t* ids, std::size_
   return true;
 }
 
-void ArcNetwork::BuildRings(std::vector<std::int64_t>& ringPoints,
-  std::vector<std::size_t>& ringStarts, std::ostream& messages,
-  const std::function<void(double)>& progress, std::size_t cellCount) const
+std::size_t ArcNetwork::BuildRings(std::vector<std::int64_t>& ringPoints,
+  std::vector<std::size_t>& ringStarts, std::vector<std::size_t>& faceStarts,
+  std::ostream& messages, const std::function<void(double)>& progress,
+  std::size_t cellCount) const
 {
   ArcGraph graph(this->XY, this->PointIds, this->Starts, this->CellIds);
-  graph.Run(ringPoints, ringStarts, messages, progress, cellCount);
+  return graph.Run(ringPoints, ringStarts, faceStarts, messages, progress, cellCount);
 }
 }

@@ -1,4 +1,5 @@
-// Polygon rings rebuilt from boundary arcs. Free of VTK types.
+// Polygon faces rebuilt from boundary arcs, as GEOS's polygonizer finds
+// them. Free of VTK types.
 //
 // Arcs are polylines over numbered points; they meet at their end points, and
 // end points meet where their x and y are equal (z plays no part). A
@@ -8,9 +9,10 @@
 // closes). Any other group is a planar network: its faces are traced with the
 // face on the right (each arc bounds at most one face on each side), after
 // arcs with a free end and arcs with the same face on both sides are set
-// aside, and each bounded face gives its outer boundary as one clockwise
-// ring. Holes cut into a face are the outlines of the groups inside it, whose
-// own faces are rings of the result.
+// aside; each bounded face gives its outer boundary as one clockwise ring.
+// Rings that cross or touch themselves are no faces (nor outlines).
+// The outline of every part of a group (counter-clockwise) is a hole of the
+// smallest face around it, so a face inside another face is cut out of it.
 #ifndef ArcNetworkRings_h
 #define ArcNetworkRings_h
 
@@ -39,18 +41,23 @@ public:
   std::size_t GetNumberOfArcs() const { return this->CellIds.size(); }
 
   /**
-   * The rings, in the order of the first arc of each group, as point ids
-   * (the closing point not repeated): ring r runs from ringPoints[ringStarts[r]]
-   * to ringPoints[ringStarts[r + 1] - 1].
+   * The faces, in the order of the first arc of each group: each face's outer
+   * ring, clockwise (a chain that never closes: as grown), then its holes,
+   * counter-clockwise. Rings are point ids (the closing point not repeated):
+   * ring r runs from ringPoints[ringStarts[r]] to
+   * ringPoints[ringStarts[r + 1] - 1], and face f has the rings
+   * faceStarts[f] to faceStarts[f + 1] - 1, its outer ring first.
    *
-   * While growing chains, for every point of an arc being expanded that is not
-   * shared by exactly two arc ends (an arc's inner points count as used by that
-   * arc alone) messages receives "Abnormal adjacent cells of cell id " A
-   * " at cell point = (" p ")". progress gets the fraction of cellCount done.
+   * Closed rings that cross or touch themselves (or enclose nothing) bound
+   * no valid polygon and are left out, as GEOS leaves them out; returns how
+   * many. Every arc end that meets no other arc end (a free end, where the
+   * boundaries do not close) is reported to messages as "Abnormal adjacent
+   * cells of cell id " A " at cell point = (" p ")". progress gets the
+   * fraction of cellCount done.
    */
-  void BuildRings(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
-    std::ostream& messages, const std::function<void(double)>& progress,
-    std::size_t cellCount) const;
+  std::size_t BuildRings(std::vector<std::int64_t>& ringPoints, std::vector<std::size_t>& ringStarts,
+    std::vector<std::size_t>& faceStarts, std::ostream& messages,
+    const std::function<void(double)>& progress, std::size_t cellCount) const;
 
 private:
   const double* XY;

@@ -188,13 +188,12 @@ unsigned PassingOrderings(int code)
   constexpr unsigned less = static_cast<unsigned>(Ordering::Less);
   constexpr unsigned equal = static_cast<unsigned>(Ordering::Equal);
   constexpr unsigned greater = static_cast<unsigned>(Ordering::Greater);
-  constexpr unsigned unordered = static_cast<unsigned>(Ordering::Unordered);
   switch (code)
   {
     case 1:
       return equal;
     case 2:
-      return less | greater | unordered;
+      return less | greater;
     case 3:
       return less;
     case 4:

@@ -57,8 +57,9 @@ std::string FormatReal(double value);
 
 /**
  * The orderings with which operator code passes (a mask of Ordering bits):
- * 1 v = x, 2 v != x (also when unordered), 3 v < x, 4 v <= x, 5 v > x,
- * 6 v >= x; any other code passes nothing.
+ * 1 v = x, 2 v != x, 3 v < x, 4 v <= x, 5 v > x, 6 v >= x; any other code
+ * passes nothing. No code passes Unordered: a NaN, like SQL's NULL, makes
+ * every comparison false, "differs" included.
  */
 unsigned PassingOrderings(int code);
 

@@ -1,6 +1,10 @@
 #include "CellCopyWithFreshPoints.h"
 
+#include "PolyDataCellWalk.h"
+
 #include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkCellType.h"
 #include "vtkDataSetAttributes.h"
 #include "vtkIdList.h"
 #include "vtkNew.h"
@@ -29,43 +33,21 @@ std::string ShortArrayMessage(vtkDataSetAttributes* attributes, vtkIdType rows, 
   return std::string();
 }
 
-namespace
+vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
 {
-// Which of the poly data's four cell arrays holds a cell of type.
-int KindOfType(int type)
-{
-  switch (type)
+  vtkIdType count = 0;
+  for (vtkIdType p = 0; p < npts; ++p)
   {
-    case VTK_VERTEX:
-    case VTK_POLY_VERTEX:
-      return 0;
-    case VTK_LINE:
-    case VTK_POLY_LINE:
-      return 1;
-    case VTK_TRIANGLE_STRIP:
-      return 3;
-    default:
-      return 2;
+    count += p > 0 && pts[p] == pts[p - 1] ? 0 : 1;
   }
-}
+  return count;
 }
 
 std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output)
 {
-  // Without a cell map the input's cell ids run through its vertices, lines,
-  // polygons and strips in this order. With one (cells inserted one by one
-  // into the poly data) the ids are the map's, in any order of kinds; the
-  // map is only read, never built here.
-  const bool mapped = !input->NeedToBuildCells();
-  std::array<vtkCellArray*, 4> kinds = { input->GetVerts(), input->GetLines(), input->GetPolys(),
-    input->GetStrips() };
-  std::array<vtkIdType, 5> firstId{};
-  for (std::size_t k = 0; k < kinds.size(); ++k)
-  {
-    firstId[k + 1] = firstId[k] + (kinds[k] ? kinds[k]->GetNumberOfCells() : 0);
-  }
-  const vtkIdType numInCells = mapped ? input->GetNumberOfCells() : firstId[4];
+  PolyDataCellWalk walk(input);
+  const vtkIdType numInCells = walk.GetNumberOfCells();
   vtkPoints* inPoints = input->GetPoints();
   const vtkIdType numInPoints = inPoints ? inPoints->GetNumberOfPoints() : 0;
   const std::string shortData = ShortArrayMessage(input->GetPointData(), numInPoints, "points");
@@ -74,28 +56,14 @@ std::string CopyCellsWithFreshPoints(
     return shortData;
   }
 
-  // A cell's type (with a cell map), kind and points.
-  auto cellAt = [&](vtkIdType cell, int& type, int& kind, vtkIdType& npts, const vtkIdType*& pts) {
-    if (mapped)
-    {
-      type = input->GetCellPoints(cell, npts, pts);
-      kind = KindOfType(type);
-      return;
-    }
-    kind = 0;
-    while (cell >= firstId[kind + 1])
-    {
-      ++kind;
-    }
-    kinds[kind]->GetCellAtId(cell - firstId[kind], npts, pts);
-    type = VTK_EMPTY_CELL; // used only with a cell map
-  };
-
-  // First pass: check the cells, count their points and see whether their
-  // kinds come in the poly data's order.
+  // First pass: check the cells, count their points, and see whether plain
+  // cell arrays can hold them: kinds in the poly data's order, and each type
+  // the one its array and size imply.
   vtkIdType total = 0;
-  bool inKindOrder = true;
-  int lastKind = 0;
+  bool plainArrays = true;
+  int lastArray = 0;
+  std::array<vtkIdType, 4> arrayCells{};
+  std::array<vtkIdType, 4> arrayPoints{};
   for (const vtkIdType cell : cells)
   {
     if (cell < 0 || cell >= numInCells)
@@ -103,11 +71,12 @@ std::string CopyCellsWithFreshPoints(
       return "Cell " + std::to_string(cell) + " is not one of the input's " +
         std::to_string(numInCells) + " cells.";
     }
-    int type = 0, kind = 0;
     vtkIdType npts = 0;
     const vtkIdType* pts = nullptr;
-    cellAt(cell, type, kind, npts, pts);
-    if (mapped && type == VTK_EMPTY_CELL)
+    PolyCellArray array;
+    int type = 0;
+    walk.GetCell(cell, npts, pts, array, type);
+    if (walk.IsMapped() && type == VTK_EMPTY_CELL)
     {
       return "Cell " + std::to_string(cell) + " of the input is a deleted cell.";
     }
@@ -119,9 +88,12 @@ std::string CopyCellsWithFreshPoints(
           " of the input's " + std::to_string(numInPoints) + " points.";
       }
     }
-    inKindOrder = inKindOrder && kind >= lastKind;
-    lastKind = kind;
-    total += npts;
+    const int a = static_cast<int>(array);
+    plainArrays = plainArrays && a >= lastArray && (!walk.IsMapped() || type == ImpliedCellType(array, npts));
+    lastArray = a;
+    ++arrayCells[a];
+    arrayPoints[a] += npts;
+    total += FreshPointsOf(npts, pts);
   }
 
   vtkNew<vtkIdList> from;
@@ -130,8 +102,12 @@ std::string CopyCellsWithFreshPoints(
   to->SetNumberOfIds(total);
   std::array<vtkNew<vtkCellArray>, 4> outCells;
   output->SetPoints(nullptr);
-  if (inKindOrder)
+  if (plainArrays)
   {
+    for (int a = 0; a < 4; ++a)
+    {
+      outCells[a]->AllocateExact(arrayCells[a], arrayPoints[a]);
+    }
     output->SetVerts(outCells[0]);
     output->SetLines(outCells[1]);
     output->SetPolys(outCells[2]);
@@ -139,27 +115,35 @@ std::string CopyCellsWithFreshPoints(
   }
   else
   {
-    // Kinds out of order: the output keeps the order through a cell map.
-    output->AllocateEstimate(static_cast<vtkIdType>(cells.size()), 1);
+    // Types of their own or kinds out of order: the output's cell map keeps
+    // both.
+    output->AllocateExact(arrayCells[0], arrayPoints[0], arrayCells[1], arrayPoints[1],
+      arrayCells[2], arrayPoints[2], arrayCells[3], arrayPoints[3]);
   }
   std::vector<vtkIdType> fresh;
   vtkIdType next = 0;
   for (const vtkIdType cell : cells)
   {
-    int type = 0, kind = 0;
     vtkIdType npts = 0;
     const vtkIdType* pts = nullptr;
-    cellAt(cell, type, kind, npts, pts);
+    PolyCellArray array;
+    int type = 0;
+    walk.GetCell(cell, npts, pts, array, type);
     fresh.resize(static_cast<std::size_t>(npts));
     for (vtkIdType p = 0; p < npts; ++p)
     {
+      if (p > 0 && pts[p] == pts[p - 1])
+      {
+        fresh[static_cast<std::size_t>(p)] = fresh[static_cast<std::size_t>(p - 1)];
+        continue;
+      }
       from->SetId(next, pts[p]);
       to->SetId(next, next);
       fresh[static_cast<std::size_t>(p)] = next++;
     }
-    if (inKindOrder)
+    if (plainArrays)
     {
-      outCells[kind]->InsertNextCell(npts, fresh.data());
+      outCells[static_cast<int>(array)]->InsertNextCell(npts, fresh.data());
     }
     else
     {
@@ -180,5 +164,64 @@ std::string CopyCellsWithFreshPoints(
   outPointData->CopyAllocate(input->GetPointData(), total);
   outPointData->CopyData(input->GetPointData(), from, to);
   return std::string();
+}
+
+std::string CopyKeptCellsWithRows(
+  vtkPolyData* input, const std::vector<unsigned char>& keep, vtkPolyData* output)
+{
+  // A deleted cell (of a poly data with a cell map) is no cell to keep.
+  PolyDataCellWalk walk(input);
+  std::vector<vtkIdType> cells;
+  for (std::size_t i = 0; i < keep.size(); ++i)
+  {
+    if (keep[i])
+    {
+      const vtkIdType cell = static_cast<vtkIdType>(i);
+      if (walk.IsMapped() && cell < walk.GetNumberOfCells())
+      {
+        vtkIdType npts;
+        const vtkIdType* pts;
+        PolyCellArray array;
+        int type;
+        walk.GetCell(cell, npts, pts, array, type);
+        if (type == VTK_EMPTY_CELL)
+        {
+          continue;
+        }
+      }
+      cells.push_back(cell);
+    }
+  }
+  vtkCellData* inCD = input->GetCellData();
+  std::string problem =
+    ShortArrayMessage(inCD, static_cast<vtkIdType>(keep.size()), "cells");
+  if (problem.empty())
+  {
+    problem = CopyCellsWithFreshPoints(input, cells, output);
+  }
+  if (!problem.empty())
+  {
+    return problem;
+  }
+  CopyRows(inCD, cells, output->GetCellData());
+  output->Squeeze();
+  return std::string();
+}
+
+void CopyRows(vtkDataSetAttributes* source, const std::vector<vtkIdType>& rows,
+  vtkDataSetAttributes* target)
+{
+  const vtkIdType count = static_cast<vtkIdType>(rows.size());
+  vtkNew<vtkIdList> from;
+  vtkNew<vtkIdList> to;
+  from->SetNumberOfIds(count);
+  to->SetNumberOfIds(count);
+  for (vtkIdType k = 0; k < count; ++k)
+  {
+    from->SetId(k, rows[static_cast<std::size_t>(k)]);
+    to->SetId(k, k);
+  }
+  target->CopyAllocate(source, count);
+  target->CopyData(source, from, to);
 }
 }

@@ -1,6 +1,7 @@
 #include "PolyDataCellWalk.h"
 
 #include "vtkCellArray.h"
+#include "vtkCellType.h"
 #include "vtkDataArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkFloatArray.h"
@@ -37,6 +38,43 @@ ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts)
   }
 }
 
+int ImpliedCellType(PolyCellArray array, vtkIdType npts)
+{
+  switch (array)
+  {
+    case PolyCellArray::Verts:
+      return npts == 1 ? VTK_VERTEX : (npts > 1 ? VTK_POLY_VERTEX : VTK_EMPTY_CELL);
+    case PolyCellArray::Lines:
+      return npts == 2 ? VTK_LINE : (npts > 2 ? VTK_POLY_LINE : VTK_EMPTY_CELL);
+    case PolyCellArray::Polys:
+      return npts == 3 ? VTK_TRIANGLE
+                       : (npts == 4 ? VTK_QUAD : (npts > 4 ? VTK_POLYGON : VTK_EMPTY_CELL));
+    default:
+      return npts >= 3 ? VTK_TRIANGLE_STRIP : VTK_EMPTY_CELL;
+  }
+}
+
+namespace
+{
+// The array vtkPolyData keeps a cell of type in.
+PolyCellArray ArrayOfType(int type)
+{
+  switch (type)
+  {
+    case VTK_VERTEX:
+    case VTK_POLY_VERTEX:
+      return PolyCellArray::Verts;
+    case VTK_LINE:
+    case VTK_POLY_LINE:
+      return PolyCellArray::Lines;
+    case VTK_TRIANGLE_STRIP:
+      return PolyCellArray::Strips;
+    default:
+      return PolyCellArray::Polys;
+  }
+}
+}
+
 bool PolyCellsReferToExistingPoints(vtkPolyData* data)
 {
   const vtkIdType points = data->GetNumberOfPoints();
@@ -59,6 +97,10 @@ bool PolyCellsReferToExistingPoints(vtkPolyData* data)
 PolyDataCellWalk::PolyDataCellWalk(vtkPolyData* data)
   : Points(data->GetPoints())
 {
+  if (!data->NeedToBuildCells())
+  {
+    this->Data = data;
+  }
   const std::array<vtkCellArray*, 4> arrays = CellArraysOf(data);
   this->Starts[0] = 0;
   for (int a = 0; a < 4; ++a)
@@ -85,8 +127,23 @@ PolyDataCellWalk::PolyDataCellWalk(vtkPolyData* data)
 }
 
 void PolyDataCellWalk::GetCell(
-  vtkIdType cellId, vtkIdType& npts, const vtkIdType*& pts, PolyCellArray& array)
+  vtkIdType cellId, vtkIdType& npts, const vtkIdType*& pts, PolyCellArray& array, int& type)
 {
+  if (this->Data)
+  {
+    // The map is only read (it exists), so walks on several threads may share it.
+    type = this->Data->GetCellType(cellId);
+    array = ArrayOfType(type);
+    if (type == VTK_EMPTY_CELL || !this->Iterators[static_cast<int>(array)])
+    {
+      npts = 0; // a deleted cell (or a map that names an empty array)
+      pts = nullptr;
+      return;
+    }
+    this->Iterators[static_cast<int>(array)]->GetCellAtId(
+      this->Data->GetCellIdRelativeToCellArray(cellId), npts, pts);
+    return;
+  }
   int a = 0;
   while (a < 3 && cellId >= this->Starts[a + 1])
   {
@@ -94,6 +151,7 @@ void PolyDataCellWalk::GetCell(
   }
   array = static_cast<PolyCellArray>(a);
   this->Iterators[a]->GetCellAtId(cellId - this->Starts[a], npts, pts);
+  type = ImpliedCellType(array, npts);
 }
 
 ShapeView PolyDataCellWalk::GetShape(vtkIdType cellId, std::vector<double>& xy)

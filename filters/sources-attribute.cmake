@@ -1,6 +1,7 @@
 # Attribute filter and join: the query values and the key hash join are plain
 # C++ (no VTK), built into kartovex_codecs so that fuzzers can drive them; the
-# cell copy both classes share is an internal VTK helper.
+# cell copy that they share with the spatial filter and the duplicate-cell
+# removal is an internal VTK helper.
 list(APPEND KARTOVEX_CODEC_SOURCES
   ${KARTOVEX_DIR}/AttributeQueryValue.cxx
   ${KARTOVEX_DIR}/AttributeKeyJoin.cxx)

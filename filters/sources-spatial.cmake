@@ -12,8 +12,6 @@ list(APPEND KARTOVEX_PRIVATE_HEADERS
   ${KARTOVEX_DIR}/ShapeRelation.h
   ${KARTOVEX_DIR}/CoordinateSequenceHash.h
   ${KARTOVEX_DIR}/PolyDataCellWalk.h
-  ${KARTOVEX_DIR}/PolyDataCellCopy.h
   ${KARTOVEX_DIR}/PolyDataOutputPort.h)
 list(APPEND KARTOVEX_PRIVATE_SOURCES
-  ${KARTOVEX_DIR}/PolyDataCellWalk.cxx
-  ${KARTOVEX_DIR}/PolyDataCellCopy.cxx)
+  ${KARTOVEX_DIR}/PolyDataCellWalk.cxx)

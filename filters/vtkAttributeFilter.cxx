@@ -1,4 +1,5 @@
 #include "vtkAttributeFilter.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "AttributeQueryValue.h"
 #include "CellCopyWithFreshPoints.h"
@@ -7,6 +8,7 @@
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"
 #include "vtkCharArray.h"
+#include "vtkDBaseReader.h"
 #include "vtkDateArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFieldData.h"
@@ -106,6 +108,14 @@ void KeepNumbers(
   });
 }
 
+// Whether column holds a dBASE logical field (1 true, 0 false, -1 unknown).
+bool IsLogical(vtkAbstractArray* column)
+{
+  vtkInformation* information = column->HasInformation() ? column->GetInformation() : nullptr;
+  return information && information->Has(vtkDBaseReader::FIELD_TYPE()) &&
+    information->Get(vtkDBaseReader::FIELD_TYPE()) == 'L';
+}
+
 // Narrows passing to the records of column that satisfy query. Returns an
 // empty text, or the error that ends the request.
 std::string KeepMatching(vtkAbstractArray* column, const Query& query, vtkIdType cells,
@@ -133,7 +143,9 @@ std::string KeepMatching(vtkAbstractArray* column, const Query& query, vtkIdType
       const char* text = data + static_cast<std::size_t>(record) * width;
       const void* zero = width ? std::memchr(text, 0, width) : nullptr;
       const std::size_t length = zero ? static_cast<const char*>(zero) - text : width;
-      return attr::Passes(mask, attr::CompareText(v, std::string_view(text, length)));
+      // An empty text is a missing one (as a blank dBASE field reads).
+      return length > 0 &&
+        attr::Passes(mask, attr::CompareText(v, std::string_view(text, length)));
     });
     return std::string();
   }
@@ -145,7 +157,8 @@ std::string KeepMatching(vtkAbstractArray* column, const Query& query, vtkIdType
         " strings per record; a query compares one.";
     }
     KeepIf(passing, [&](vtkIdType record) {
-      return attr::Passes(mask, attr::CompareText(v, strings->GetValue(record)));
+      const vtkStdString& text = strings->GetValue(record);
+      return !text.empty() && attr::Passes(mask, attr::CompareText(v, text));
     });
     return std::string();
   }
@@ -184,6 +197,11 @@ std::string KeepMatching(vtkAbstractArray* column, const Query& query, vtkIdType
         " components; a query compares one number per record.";
     }
     const attr::Number value = attr::ParseNumber(v);
+    if (IsLogical(numbers))
+    {
+      // A logical field's unknown value (-1) is a missing one.
+      KeepIf(passing, [numbers](vtkIdType record) { return numbers->GetComponent(record, 0) != -1; });
+    }
     switch (numbers->GetDataType())
     {
       vtkTemplateMacro(KeepNumbers<VTK_TT>(numbers, value, mask, passing));
@@ -291,6 +309,11 @@ int vtkAttributeFilter::RequestData(
     output->Initialize();
     return 0;
   };
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    return fail("Invalid input: " + undersized);
+  }
 
   const vtkIdType cells = input->GetNumberOfCells();
   vtkCellData* cellData = input->GetCellData();
@@ -300,6 +323,14 @@ int vtkAttributeFilter::RequestData(
   // Query by query over the records still passing: the same records pass as
   // when each record runs through the queries in turn, and a query no record
   // reaches is never looked at.
+  // A query on a column the records lack has no answer for any of them.
+  for (const Query& query : this->Internals->Queries)
+  {
+    if (!cellData->GetAbstractArray(query.Field.c_str()))
+    {
+      return fail("Array " + query.Field + " does not exists.");
+    }
+  }
   for (const Query& query : this->Internals->Queries)
   {
     if (passing.empty())
@@ -307,11 +338,6 @@ int vtkAttributeFilter::RequestData(
       break;
     }
     vtkAbstractArray* column = cellData->GetAbstractArray(query.Field.c_str());
-    if (!column)
-    {
-      vtkWarningMacro(<< "Array " << query.Field << " does not exists.");
-      continue;
-    }
     const std::string problem = KeepMatching(column, query, cells, passing);
     if (!problem.empty())
     {
@@ -346,19 +372,7 @@ int vtkAttributeFilter::RequestData(
     return fail(problem);
   }
 
-  const vtkIdType copied = static_cast<vtkIdType>(passing.size());
-  vtkNew<vtkIdList> from;
-  vtkNew<vtkIdList> to;
-  from->SetNumberOfIds(copied);
-  to->SetNumberOfIds(copied);
-  for (vtkIdType k = 0; k < copied; ++k)
-  {
-    from->SetId(k, passing[static_cast<std::size_t>(k)]);
-    to->SetId(k, k);
-  }
-  vtkCellData* outCellData = output->GetCellData();
-  outCellData->CopyAllocate(kept, copied);
-  outCellData->CopyData(kept, from, to);
+  kartovex::CopyRows(kept, passing, output->GetCellData());
   output->Squeeze();
 
   // Records without geometry (the field data's null records) are features
@@ -393,6 +407,7 @@ int vtkAttributeFilter::RequestData(
     std::copy(passingNulls.begin(), passingNulls.end(), keptNulls->GetPointer(0));
     vtkNew<vtkFieldData> values;
     std::vector<int> places;
+    vtkCellData* outCellData = output->GetCellData();
     for (int a = 0; a < outCellData->GetNumberOfArrays(); ++a)
     {
       const char* name = outCellData->GetArrayName(a);

@@ -19,25 +19,32 @@
  *   int8 columns arrive as vtkCharArray and so compare as text (convert them
  *   to vtkSignedCharArray or wider to compare numbers);
  * - dates (vtkDateArray): the date as the number YYYYMMDD against the value
- *   read as a number; a blank date (0, 0, 0) passes no operator;
+ *   read as a number;
  * - any integer or real type: the value is read as a decimal number (the
  *   longest leading part of its text that forms one, 0 when none) and both
  *   are compared exactly as numbers (a real value against a float column
- *   stands for the float nearest to it); a NaN passes only operator 2.
+ *   stands for the float nearest to it).
  * A double value is kept as its shortest exact text, so 1234567.0 matches
  * 1234567 and 2.5 stays 2.5 on an integer column.
+ *
+ * Missing values (NULLs) follow SQL and GDAL/OGR's attribute filters: any
+ * comparison with one is false, "differs" (2) included, so a record with a
+ * missing value passes no query on that column. Missing are an empty text,
+ * the blank date (0, 0, 0), a NaN, and the unknown value -1 of a dBASE
+ * logical field (an array marked 'L' under vtkDBaseReader::FIELD_TYPE) —
+ * what vtkDBaseReader makes of blank fields.
  *
  * Records without geometry that the input's field data carries (the null
  * records vtkShapefileReader leaves there, see vtkShapefileReader) meet the
  * queries as the cells do: the output's field data keeps the rows of those
  * that pass, with the columns that stay, so that they are written back.
  *
- * A query naming a column the cell data lacks is skipped, with the warning
- * "Array NAME does not exists." once per query and run. A column of another
- * kind (for example a vtkBitArray or a vtkVariantArray), a column of several
+ * A query naming a column the cell data lacks, a column of another kind
+ * (for example a vtkBitArray or a vtkVariantArray), a column of several
  * numbers per record, or any cell-data array shorter than the number of
  * cells ends the request with an error (code vtkErrorCode::UnknownError)
- * and an empty output.
+ * and an empty output; the missing column is reported as "Array NAME does
+ * not exists.".
  */
 #ifndef vtkAttributeFilter_h
 #define vtkAttributeFilter_h

@@ -1,4 +1,5 @@
 #include "vtkAttributeJoin.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "AttributeKeyJoin.h"
 #include "CellCopyWithFreshPoints.h"
@@ -369,6 +370,13 @@ int vtkAttributeJoin::RequestData(
     output->Initialize();
     return 0;
   };
+  // The primary cells are copied to the output; the secondary input gives
+  // only its rows (a table rides as vertex cells without points).
+  const std::string undersized = kartovex::DescribeUndersizedCell(primary);
+  if (!undersized.empty())
+  {
+    return fail("Invalid input: " + undersized);
+  }
 
   const std::string field = this->JoinField ? this->JoinField : "";
   vtkCellData* primaryData = primary ? primary->GetCellData() : nullptr;
@@ -417,14 +425,8 @@ int vtkAttributeJoin::RequestData(
 
   // The primary's columns, record by record.
   const vtkIdType count = static_cast<vtkIdType>(primaryRows.size());
-  std::vector<vtkIdType> sequence(primaryRows.size());
-  for (vtkIdType k = 0; k < count; ++k)
-  {
-    sequence[static_cast<std::size_t>(k)] = k;
-  }
   vtkCellData* outData = output->GetCellData();
-  outData->CopyAllocate(primaryData, count);
-  outData->CopyData(primaryData, IdList(primaryRows), IdList(sequence));
+  kartovex::CopyRows(primaryData, primaryRows, outData);
 
   // The secondary's columns: missing values first, then the matched records.
   std::vector<vtkIdType> matchedFrom;

@@ -1,4 +1,5 @@
 #include "vtkHull2D.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "PolyDataOutputPort.h"
 
@@ -67,6 +68,12 @@ int vtkHull2D::RequestData(
 {
   vtkPointSet* input = vtkPointSet::GetData(inputVector[0], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
+  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Invalid input: " << undersized);
+    return 0;
+  }
   const vtkIdType count = input ? input->GetNumberOfPoints() : 0;
   vtkPoints* inPoints = count > 0 ? input->GetPoints() : nullptr;
 

@@ -11,6 +11,20 @@
  * its update extent. Origin and spacing are the input's, so output pixel
  * (i, j, k) lies where input pixel (i, j, k) lies.
  *
+ * With FillOutside on, the box is kept whole where it reaches past the
+ * image: the output's whole extent is the range of pixel centres of the
+ * image's grid inside the box, and its pixels outside the image get
+ * OutsideValue (the image's no-data value, say). The input's field data
+ * (a no-data value, a colour map) goes to the output.
+ *
+ * An image rotated or sheared on the map (a direction matrix that is not
+ * made of axis steps, flips and swaps) is refused with an error: the pixels
+ * whose centres lie in a map box do not form a rectangle of its grid.
+ *
+ * Only the input's pixels inside the output's extent are asked of the
+ * input (its update extent), so a reader that reads by extent reads only
+ * the strips or tiles of the box.
+ *
  * Pieces: a request for piece p of n is answered with piece p of n of the
  * update extent (the pipeline's extent translator, block mode), asked of the
  * input as that extent alone; with ClipData on, the output is exactly that
@@ -48,6 +62,18 @@ public:
   vtkBooleanMacro(ClipData, int);
   ///@}
 
+  ///@{
+  /**
+   * When on, the box is not cut to the image: pixels of the box outside the
+   * image get OutsideValue (default off, 0).
+   */
+  vtkSetMacro(FillOutside, vtkTypeBool);
+  vtkGetMacro(FillOutside, vtkTypeBool);
+  vtkBooleanMacro(FillOutside, vtkTypeBool);
+  vtkSetMacro(OutsideValue, double);
+  vtkGetMacro(OutsideValue, double);
+  ///@}
+
   /**
    * Write this class's source revision line.
    */
@@ -66,6 +92,8 @@ protected:
 
   double OutputBounds[6];
   int ClipData;
+  vtkTypeBool FillOutside;
+  double OutsideValue;
 
 private:
   vtkImageSpatialClip(const vtkImageSpatialClip&) = delete;

@@ -1,7 +1,7 @@
 #include "vtkRemoveDuplicateCells.h"
 
+#include "CellCopyWithFreshPoints.h"
 #include "CoordinateSequenceHash.h"
-#include "PolyDataCellCopy.h"
 #include "PolyDataCellWalk.h"
 
 #include "vtkCellArray.h"
@@ -150,7 +150,12 @@ int vtkRemoveDuplicateCells::RequestData(
   }
   this->UpdateProgress(0.5);
 
-  kartovex::CopyCellsWithOwnPoints(input, kept, output);
+  const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
+  if (!problem.empty())
+  {
+    vtkErrorMacro(<< problem);
+    output->Initialize();
+  }
   return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "vtkSpatialFilter.h"
 
+#include "CellCopyWithFreshPoints.h"
 #include "PackedBoxTree.h"
-#include "PolyDataCellCopy.h"
 #include "PolyDataCellWalk.h"
 #include "ShapeRelation.h"
 #include "vtkSpatialIndex.h"
@@ -263,7 +263,13 @@ int vtkSpatialFilter::RequestData(
     this->UpdateProgress(static_cast<double>(end) / static_cast<double>(cells));
   }
 
-  kartovex::CopyCellsWithOwnPoints(input, kept, output);
+  const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
+  if (!problem.empty())
+  {
+    vtkErrorMacro(<< problem);
+    output->Initialize();
+    return 0;
+  }
   return 1;
 }
 

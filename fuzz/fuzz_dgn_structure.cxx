@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
   // The element walk that divides the line work into pieces, on every level
   // and on one.
-  kartovex::dgn::CountLineWorkElements(memory, n, -1);
-  kartovex::dgn::CountLineWorkElements(memory, n, 1);
+  kartovex::dgn::CountLineWorkElements(memory, n, -1, true);
+  kartovex::dgn::CountLineWorkElements(memory, n, 1, false);
   std::fclose(memory);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 
@@ -380,6 +381,56 @@ std::string GeoKeys::ReadProjText() const
     GTIFFreeDefn(defn);
   }
   return text;
+}
+
+int GeoKeys::ReadEpsgCode(const std::string& wkt) const
+{
+  if (!this->Handle)
+  {
+    return 0;
+  }
+  unsigned short model = 0, code = 0;
+  GTIFKeyGetSHORT(this->Handle, GTModelTypeGeoKey, &model, 0, 1);
+  const geokey_t key = model == ModelTypeProjected ? ProjectedCSTypeGeoKey
+    : model == ModelTypeGeographic                 ? GeographicTypeGeoKey
+                                                   : geokey_t(0);
+  if (key && GTIFKeyGetSHORT(this->Handle, key, &code, 0, 1) == 1 && code != 0 &&
+    code != KvUserDefined)
+  {
+    return code;
+  }
+  if (wkt.empty() || !this->Context)
+  {
+    return 0;
+  }
+  PJ* crs = proj_create(this->Context, wkt.c_str());
+  if (!crs)
+  {
+    return 0;
+  }
+  int found = 0, sure = 0;
+  int* confidence = nullptr;
+  if (PJ_OBJ_LIST* candidates = proj_identify(this->Context, crs, "EPSG", nullptr, &confidence))
+  {
+    for (int i = 0; i < proj_list_get_count(candidates); ++i)
+    {
+      if (confidence[i] != 100)
+      {
+        continue;
+      }
+      ++sure;
+      if (PJ* candidate = proj_list_get(this->Context, candidates, i))
+      {
+        const char* id = proj_get_id_code(candidate, 0);
+        found = id ? std::atoi(id) : 0;
+        proj_destroy(candidate);
+      }
+    }
+    proj_list_destroy(candidates);
+    proj_int_list_destroy(confidence);
+  }
+  proj_destroy(crs);
+  return sure == 1 ? found : 0;
 }
 
 bool GeoKeys::WritePlacement(const RasterPlacement& p)

@@ -81,6 +81,15 @@ public:
   std::string ReadWkt() const;
 
   /**
+   * The EPSG code of the coordinate system: ProjectedCSTypeGeoKey of a
+   * projected system or GeographicTypeGeoKey of a geographic one when they
+   * name a code, else PROJ's identification of wkt (GDAL's reading of the
+   * keys) when exactly one EPSG system matches it fully (name and meaning);
+   * 0 when there is none.
+   */
+  int ReadEpsgCode(const std::string& wkt) const;
+
+  /**
    * Writes the placement tags (ModelPixelScale and ModelTiepoint for a
    * north-up image, else ModelTransformation) and the PixelIsArea key.
    */

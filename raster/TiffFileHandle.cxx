@@ -1,5 +1,6 @@
 #include "TiffFileHandle.h"
 
+#include "GdalTiffTags.h"
 #include "RegularFileOpen.h"
 
 #include <geotiff/xtiffio.h>
@@ -60,9 +61,11 @@ struct OptionsDeleter
 std::unique_ptr<TIFFOpenOptions, OptionsDeleter> MakeOptions(TiffFileHandle* self)
 {
   // libgeotiff reads its keys from tags libtiff must know before it reads a
-  // directory: they are registered once per process, before any file opens.
+  // directory, and so do GDAL's no-data and metadata tags: they are
+  // registered once per process, before any file opens.
   static const bool geoTiffTags = [] {
     XTIFFInitialize();
+    RegisterGdalTags();
     return true;
   }();
   (void)geoTiffTags;

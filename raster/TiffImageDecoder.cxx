@@ -1,5 +1,7 @@
 #include "TiffImageDecoder.h"
 
+#include "GdalTiffTags.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -417,7 +419,7 @@ int SampleBytes(SampleType type)
   }
 }
 
-bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
+bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool expandPalette)
 {
   layout = TiffImageLayout();
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.Width) ||
@@ -431,6 +433,14 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &layout.SampleFormat);
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &layout.Planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &layout.Compression);
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extra = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
+  {
+    layout.ExtraSamples.assign(extra, extra + extraCount);
+  }
+  layout.HasNoData = ReadNoData(tif, layout.NoData);
+  layout.Metadata = ReadMetadata(tif);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -490,8 +500,16 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
       error = "Missing required \"Colormap\" tag";
       return false;
     }
-    // libtiff holds 2^bits entries; every one of them decides gray or colour.
     const std::size_t entries = std::size_t(1) << bits;
+    if (!expandPalette)
+    {
+      // The indices themselves, one byte each up to 8 bits.
+      layout.Mode = DecodeMode::Direct;
+      layout.Type = bits == 16 ? SampleType::UInt16 : SampleType::UInt8;
+      layout.Components = 1;
+      return true;
+    }
+    // libtiff holds 2^bits entries; every one of them decides gray or colour.
     bool color = false;
     for (std::size_t i = 0; i < entries && !color; ++i)
     {
@@ -556,6 +574,49 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error)
     return false;
   }
   return UseRGBA(tif, layout, error);
+}
+
+std::uint16_t DecodedPhotometric(const TiffImageLayout& layout)
+{
+  switch (layout.Mode)
+  {
+    case DecodeMode::RGBA:
+      return PHOTOMETRIC_RGB;
+    case DecodeMode::Palette:
+      return layout.Components == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    case DecodeMode::Direct:
+      break;
+  }
+  if (layout.InvertGray)
+  {
+    return PHOTOMETRIC_MINISBLACK;
+  }
+  return layout.Photometric == PHOTOMETRIC_YCBCR ? PHOTOMETRIC_RGB : layout.Photometric;
+}
+
+std::vector<std::uint16_t> DecodedExtraSamples(const TiffImageLayout& layout)
+{
+  if (layout.Mode == DecodeMode::RGBA)
+  {
+    // libtiff's RGBA decoder gives premultiplied (associated) alpha.
+    return { EXTRASAMPLE_ASSOCALPHA };
+  }
+  if (layout.Mode == DecodeMode::Palette || layout.Photometric == PHOTOMETRIC_PALETTE)
+  {
+    return {};
+  }
+  const int colour = layout.Photometric == PHOTOMETRIC_RGB ||
+      layout.Photometric == PHOTOMETRIC_YCBCR
+    ? 3
+    : layout.Photometric == PHOTOMETRIC_SEPARATED ? 4 : 1;
+  std::vector<std::uint16_t> extra;
+  for (int i = colour; i < layout.Components; ++i)
+  {
+    const std::size_t k = static_cast<std::size_t>(i - colour);
+    extra.push_back(k < layout.ExtraSamples.size() ? layout.ExtraSamples[k]
+                                                  : std::uint16_t(EXTRASAMPLE_UNSPECIFIED));
+  }
+  return extra;
 }
 
 bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, std::string& error)

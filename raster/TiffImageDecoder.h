@@ -59,6 +59,11 @@ struct TiffImageLayout
   std::uint32_t TileLength = 0;
   std::uint32_t RowsPerStrip = 0;
 
+  std::vector<std::uint16_t> ExtraSamples; // as stored (ExtraSamples tag)
+  bool HasNoData = false;                   // GDAL_NODATA
+  double NoData = 0;
+  std::string Metadata;                     // GDAL_METADATA (XML)
+
   DecodeMode Mode = DecodeMode::Direct;
   SampleType Type = SampleType::UInt8;
   int Components = 1;
@@ -73,8 +78,19 @@ struct TiffImageLayout
  * Reads the tags that decide how the current directory is decoded. False,
  * with the reason in error, for what cannot be read (old-style JPEG,
  * complex samples, odd bit depths without an RGBA form, missing tags).
+ * With expandPalette off, a palette image of up to 8 bits (or 16) decodes
+ * to its indices as unsigned 8-bit (16-bit) samples instead of colours.
  */
-bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error);
+bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool expandPalette = true);
+
+/**
+ * What the decoded samples stand for, in TIFF's terms: the photometric
+ * interpretation (palette indices 3, gray 1 after min-is-white gray was
+ * inverted, colours decoded from palette, YCbCr or the RGBA decoder RGB 2)
+ * and the ExtraSamples codes of the samples beyond the colour ones.
+ */
+std::uint16_t DecodedPhotometric(const TiffImageLayout& layout);
+std::vector<std::uint16_t> DecodedExtraSamples(const TiffImageLayout& layout);
 
 /**
  * Checks the decoded size against the limits (the image must fit int

@@ -47,6 +47,7 @@ int vtkGeoTIFFReader::RequestInformation(
   }
   // Nothing of an earlier file stays: no placement, no coordinate system.
   this->CoordinateSystem->ClearProperties();
+  this->CoordinateSystem->SetAuthoritySource(nullptr);
   this->CoordinateSystem->Modified();
   std::fill(this->Bounds, this->Bounds + 6, 0.0);
   this->SetDataOrigin(0, 0, 0);
@@ -83,6 +84,12 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
     if (!projText.empty())
     {
       this->CoordinateSystem->SetPropertyString(projText.c_str());
+      // A system with an EPSG code is built from it, so that the code (and
+      // the datum's name) travels with it to writers.
+      if (const int code = keys.ReadEpsgCode(keys.ReadWkt()))
+      {
+        this->CoordinateSystem->SetAuthoritySource(("EPSG:" + std::to_string(code)).c_str());
+      }
     }
   }
   if (!placed)

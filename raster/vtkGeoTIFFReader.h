@@ -14,6 +14,10 @@
  *
  * The coordinate system is filled from the file's GeoTIFF keys at each
  * read, starting from an empty one, so nothing of an earlier file stays.
+ * A system with an EPSG code (ProjectedCSTypeGeoKey or GeographicTypeGeoKey,
+ * or, for keys without one, the single EPSG system PROJ identifies fully
+ * with GDAL's reading of the keys) is built from that code
+ * (SetAuthoritySource), so that writers store the code again.
  */
 #ifndef vtkGeoTIFFReader_h
 #define vtkGeoTIFFReader_h

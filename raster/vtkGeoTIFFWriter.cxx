@@ -63,6 +63,18 @@ SystemForKeys DescribeSystem(PJ* system)
   {
     result.ProjText.erase(at);
   }
+  // A system that carries an EPSG code (built from it) is written by it.
+  const char* authority = proj_get_id_auth_name(system, 0);
+  const PJ_TYPE systemType = proj_get_type(system);
+  if (authority && std::string(authority) == "EPSG" &&
+    (systemType == PJ_TYPE_PROJECTED_CRS || systemType == PJ_TYPE_GEOGRAPHIC_2D_CRS))
+  {
+    if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
+    {
+      result.Wkt = wkt;
+      return result;
+    }
+  }
   Object own(proj_create(context.get(), text));
   if (!own)
   {
@@ -171,6 +183,18 @@ int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const cha
   geometry.Direction[3] = direction->GetElement(1, 1);
   const kt::RasterPlacement placement = kt::PlacementFromGeometry(geometry, rows);
 
+  // VTK's default geometry without a coordinate system is an image that was
+  // never placed (a TIFF read without placement comes so): it gets none,
+  // rather than one made up from pixel indices.
+  vtkCoordinateSystem* system = this->CoordinateSystem;
+  PJ* crs = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
+  const bool unplaced = !crs && geometry.Origin[0] == 0 && geometry.Origin[1] == 0 &&
+    geometry.Spacing[0] == 1 && geometry.Spacing[1] == 1 && geometry.Direction[0] == 1 &&
+    geometry.Direction[1] == 0 && geometry.Direction[2] == 0 && geometry.Direction[3] == 1;
+  if (unplaced)
+  {
+    return 1;
+  }
   kt::GeoKeys keys(file);
   if (!keys.WritePlacement(placement))
   {
@@ -178,8 +202,6 @@ int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const cha
     this->SetErrorCode(vtkErrorCode::FileFormatError);
     return 0;
   }
-  vtkCoordinateSystem* system = this->CoordinateSystem;
-  PJ* crs = system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr;
   if (crs)
   {
     const SystemForKeys described = DescribeSystem(crs);

@@ -5,11 +5,16 @@
  * A vtkTIFFWriterX that stores the input's placement in GeoTIFF tags
  * (ModelPixelScale and ModelTiepoint, or ModelTransformation for a rotated
  * image, with PixelIsArea) and its CoordinateSystem as GeoTIFF keys: the
- * EPSG code when PROJ knows the system as one, else keys made from its PROJ
+ * EPSG code (ProjectedCSTypeGeoKey or GeographicTypeGeoKey, as GDAL writes
+ * it) when the system was built from one (as vtkGeoTIFFReader builds a
+ * file's coded system) or PROJ knows it as one, else keys made from its PROJ
  * parameters. Image points are pixel centres: the origin is the centre of
  * the bottom-left pixel. With WriteWorldFile on (the default) a .tfw world
  * file is written beside the image as well; it takes its name together
- * with the image.
+ * with the image. An image at VTK's default placement (origin 0, spacing 1,
+ * no rotation) without a coordinate system is taken as never placed (as
+ * the GeoTIFF reader gives a file without placement) and written without
+ * placement tags and world file.
  */
 #ifndef vtkGeoTIFFWriter_h
 #define vtkGeoTIFFWriter_h

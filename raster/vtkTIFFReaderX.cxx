@@ -5,13 +5,20 @@
 #include "TiffImageDecoder.h"
 
 #include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkIntArray.h"
+#include "vtkUnsignedShortArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkInformation.h"
+#include "vtkInformationDoubleKey.h"
 #include "vtkInformationVector.h"
+#include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkStringArray.h"
 
 #include <tiffio.h>
 
@@ -22,6 +29,7 @@
 #include <vector>
 
 vtkStandardNewMacro(vtkTIFFReaderX);
+vtkInformationKeyMacro(vtkTIFFReaderX, NO_DATA_VALUE, Double);
 
 // What the last information step learnt of the file: its layout and its
 // palette as stored.
@@ -54,6 +62,73 @@ int VTKTypeOf(kt::SampleType type)
   return VTK_UNSIGNED_CHAR;
 }
 
+// The field data that tells what the decoded samples stand for.
+void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::TiffImageLayout& layout,
+  const vtkTIFFReaderXInternals& in, bool palette)
+{
+  vtkFieldData* fields = image->GetFieldData();
+  for (const char* name :
+    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "BitsPerSample" })
+  {
+    fields->RemoveArray(name);
+  }
+  if (layout.HasNoData)
+  {
+    vtkNew<vtkDoubleArray> noData;
+    noData->SetName("NoDataValue");
+    noData->InsertNextValue(layout.NoData);
+    fields->AddArray(noData);
+    if (scalars)
+    {
+      scalars->GetInformation()->Set(vtkTIFFReaderX::NO_DATA_VALUE(), layout.NoData);
+    }
+  }
+  if (!layout.Metadata.empty())
+  {
+    vtkNew<vtkStringArray> metadata;
+    metadata->SetName("GDALMetadata");
+    metadata->InsertNextValue(layout.Metadata);
+    fields->AddArray(metadata);
+  }
+  if (layout.Mode == kt::DecodeMode::Direct && layout.BitsPerSample < 8)
+  {
+    // 1, 2 or 4-bit samples, unpacked to a byte each.
+    vtkNew<vtkIntArray> bits;
+    bits->SetName("BitsPerSample");
+    bits->InsertNextValue(layout.BitsPerSample);
+    fields->AddArray(bits);
+  }
+  vtkNew<vtkIntArray> photometric;
+  photometric->SetName("Photometric");
+  photometric->InsertNextValue(kt::DecodedPhotometric(layout));
+  fields->AddArray(photometric);
+  const std::vector<std::uint16_t> extra = kt::DecodedExtraSamples(layout);
+  if (!extra.empty())
+  {
+    vtkNew<vtkIntArray> codes;
+    codes->SetName("ExtraSamples");
+    for (std::uint16_t code : extra)
+    {
+      codes->InsertNextValue(code);
+    }
+    fields->AddArray(codes);
+  }
+  if (palette && !in.Red.empty())
+  {
+    vtkNew<vtkUnsignedShortArray> map;
+    map->SetName("ColorMap");
+    map->SetNumberOfComponents(3);
+    map->SetNumberOfTuples(static_cast<vtkIdType>(in.Red.size()));
+    for (std::size_t i = 0; i < in.Red.size(); ++i)
+    {
+      map->SetTypedComponent(static_cast<vtkIdType>(i), 0, in.Red[i]);
+      map->SetTypedComponent(static_cast<vtkIdType>(i), 1, in.Green[i]);
+      map->SetTypedComponent(static_cast<vtkIdType>(i), 2, in.Blue[i]);
+    }
+    fields->AddArray(map);
+  }
+}
+
 std::string Reason(const kt::TiffFileHandle& file)
 {
   const std::string last = file.LastError();
@@ -62,7 +137,10 @@ std::string Reason(const kt::TiffFileHandle& file)
 }
 
 vtkTIFFReaderX::vtkTIFFReaderX()
-  : FileComponents(0)
+  : ExpandPalette(1)
+  , HasNoDataValue(0)
+  , NoDataValue(0)
+  , FileComponents(0)
   , FileScalarType(VTK_UNSIGNED_CHAR)
   , FileFormatKnown(0)
   , Internals(new vtkTIFFReaderXInternals)
@@ -79,6 +157,8 @@ void vtkTIFFReaderX::InitializeColors()
   this->FileComponents = 0;
   this->FileScalarType = VTK_UNSIGNED_CHAR;
   this->FileFormatKnown = 0;
+  this->HasNoDataValue = 0;
+  this->NoDataValue = 0;
   *this->Internals = vtkTIFFReaderXInternals();
 }
 
@@ -196,7 +276,7 @@ void vtkTIFFReaderX::ExecuteInformation()
   kt::TiffImageLayout layout;
   std::string error;
   const bool opened = file.OpenForReading(this->InternalFileName);
-  const bool known = opened && kt::ReadLayout(file.Get(), layout, error) &&
+  const bool known = opened && kt::ReadLayout(file.Get(), layout, error, this->ExpandPalette != 0) &&
     kt::CheckPlausible(file, layout, error);
   if (!known)
   {
@@ -224,9 +304,11 @@ void vtkTIFFReaderX::ExecuteInformation()
   this->FileScalarType = VTKTypeOf(layout.Type);
   this->FileComponents = layout.Components;
   this->FileFormatKnown = 1;
+  this->HasNoDataValue = layout.HasNoData ? 1 : 0;
+  this->NoDataValue = layout.NoData;
   this->Internals->Layout = layout;
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-  if (layout.Mode == kt::DecodeMode::Palette &&
+  if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.BitsPerSample <= 16 &&
     TIFFGetField(file.Get(), TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
   {
     const std::size_t entries = std::size_t(1) << layout.BitsPerSample;
@@ -277,8 +359,14 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
   const std::int64_t width = std::int64_t(extent[1]) - extent[0] + 1;
   const std::int64_t height = std::int64_t(extent[3]) - extent[2] + 1;
   const std::int64_t depth = std::int64_t(extent[5]) - extent[4] + 1;
+  const bool palette = this->Internals->Layout.Mode == kt::DecodeMode::Direct &&
+    this->Internals->Layout.Photometric == PHOTOMETRIC_PALETTE;
   if (width <= 0 || height <= 0 || depth <= 0)
   {
+    // Nothing asked: no pixels, but what the file says of them all the same
+    // (an empty piece of a streamed image is written with the others).
+    image->Initialize();
+    AddSampleMeaning(image, nullptr, this->Internals->Layout, *this->Internals, palette);
     return;
   }
 
@@ -323,7 +411,8 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
       image->Initialize();
       return;
     }
-    if (!kt::ReadLayout(file.Get(), layout, error) || !kt::CheckPlausible(file, layout, error))
+    if (!kt::ReadLayout(file.Get(), layout, error, this->ExpandPalette != 0) ||
+      !kt::CheckPlausible(file, layout, error))
     {
       vtkErrorMacro("Cannot read " << name << ": " << error);
       this->SetErrorCode(vtkErrorCode::FileFormatError);
@@ -355,6 +444,10 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
       image->Initialize();
       return;
     }
+    if (z == extent[4])
+    {
+      AddSampleMeaning(image, scalars, layout, *this->Internals, palette);
+    }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));
   }
 }
@@ -362,6 +455,7 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
 void vtkTIFFReaderX::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
+  os << indent << "ExpandPalette: " << (this->ExpandPalette ? "On" : "Off") << "\n";
 }
 
 void vtkTIFFReaderX::CollectRevisions(ostream& os)

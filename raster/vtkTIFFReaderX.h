@@ -8,11 +8,32 @@
  * 32 and 64-bit floats, with every sample of a pixel as a component (alpha
  * as stored); planar-separate files come out interleaved. Palette images
  * give the palette's colours (1 component when all of them are gray, else
- * 3), min-is-white 8-bit gray is inverted, 1, 2 and 4-bit gray images give
+ * 3; or their indices, see ExpandPalette), min-is-white 8-bit gray is inverted, 1, 2 and 4-bit gray images give
  * one byte per pixel, and other colour models (CIE Lab, raw YCbCr, ...) give
  * 4 RGBA components through libtiff's RGBA decoder. Strips and tiles of any
  * compression libtiff knows are decoded whole; the first output row is the
  * file's last row.
+ *
+ * Beside the pixels, the output's field data tells what the file says of
+ * them (arrays absent when the file says nothing):
+ * - "NoDataValue": the no-data value of GDAL's GDAL_NODATA tag (one double;
+ *   also under NO_DATA_VALUE() in the information of the scalars array);
+ * - "Photometric": TIFF's photometric interpretation of the decoded samples
+ *   (1 gray, 2 RGB, 3 palette indices; min-is-white gray comes inverted, as
+ *   1) and "ExtraSamples": the ExtraSamples codes of the samples beyond the
+ *   colour ones (0 unspecified, 1 associated alpha, 2 unassociated alpha);
+ * - "BitsPerSample": the bits of 1, 2 or 4-bit samples (which come as a
+ *   byte each);
+ * - "GDALMetadata": GDAL's metadata XML (GDAL_METADATA tag: band
+ *   descriptions, scales and offsets, statistics), as stored;
+ * - "ColorMap": with ExpandPalette off, the palette of a palette image as
+ *   TIFF stores it (3 components of 16 bits per entry, 2^bits entries).
+ * The TIFF writers write them back.
+ *
+ * ExpandPalette (on by default) gives a palette image as its colours; off,
+ * it gives the palette indices (8-bit, or 16-bit for 16-bit palettes) and
+ * the "ColorMap" array, so that class codes of, say, a land-cover image
+ * stay codes.
  *
  * Only the strips or tiles that meet the requested update extent are read
  * and decoded, and the output holds only that extent, so
@@ -35,6 +56,8 @@
 #include "vtkImageReader2.h"
 #include "vtkKartovexModule.h"
 
+class vtkInformationDoubleKey;
+
 class vtkTIFFReaderXInternals;
 
 class VTKKARTOVEX_EXPORT vtkTIFFReaderX : public vtkImageReader2
@@ -56,6 +79,31 @@ public:
   const char* GetFileExtensions() override { return ".tif .tiff"; }
   const char* GetDescriptiveName() override { return "TIFF"; }
   ///@}
+
+  ///@{
+  /**
+   * On (the default): palette images give their colours (3 components, or 1
+   * for an all-gray palette). Off: their indices and the "ColorMap" array.
+   */
+  vtkSetMacro(ExpandPalette, vtkTypeBool);
+  vtkGetMacro(ExpandPalette, vtkTypeBool);
+  vtkBooleanMacro(ExpandPalette, vtkTypeBool);
+  ///@}
+
+  ///@{
+  /**
+   * The no-data value of the last file whose information was read (GDAL's
+   * GDAL_NODATA tag); HasNoDataValue is 0 when it has none.
+   */
+  vtkGetMacro(HasNoDataValue, int);
+  vtkGetMacro(NoDataValue, double);
+  ///@}
+
+  /**
+   * The key under which the scalars array's information holds the no-data
+   * value of the file it was read from.
+   */
+  static vtkInformationDoubleKey* NO_DATA_VALUE();
 
   /**
    * Forget what was learnt of the last file's palette and layout.
@@ -102,6 +150,10 @@ protected:
    * (a kartovex::tiff::TiffFileHandle); subclasses read more of it here.
    */
   virtual void ReadFileInformation(void* file);
+
+  vtkTypeBool ExpandPalette;
+  int HasNoDataValue;
+  double NoDataValue;
 
   // The image layout of the last information step.
   int FileComponents;

@@ -6,11 +6,15 @@
 
 #include "vtkDataArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
 #include "vtkImageData.h"
+#include "vtkInformationDoubleKey.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
+#include "vtkStringArray.h"
+#include "vtkTIFFReaderX.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -53,9 +57,72 @@ bool SampleTypeOf(int vtkType, kt::SampleType& type)
     case VTK_SIGNED_CHAR: type = kt::SampleType::Int8; return true;
     case VTK_SHORT: type = kt::SampleType::Int16; return true;
     case VTK_UNSIGNED_SHORT: type = kt::SampleType::UInt16; return true;
+    case VTK_INT: type = kt::SampleType::Int32; return true;
+    case VTK_UNSIGNED_INT: type = kt::SampleType::UInt32; return true;
     case VTK_FLOAT: type = kt::SampleType::Float32; return true;
+    case VTK_DOUBLE: type = kt::SampleType::Float64; return true;
+    case VTK_LONG_LONG:
+    case VTK_ID_TYPE: type = kt::SampleType::Int64; return true;
+    case VTK_UNSIGNED_LONG_LONG: type = kt::SampleType::UInt64; return true;
+    case VTK_LONG:
+      type = sizeof(long) == 8 ? kt::SampleType::Int64 : kt::SampleType::Int32;
+      return true;
+    case VTK_UNSIGNED_LONG:
+      type = sizeof(long) == 8 ? kt::SampleType::UInt64 : kt::SampleType::UInt32;
+      return true;
     default: return false;
   }
+}
+
+// What the input's samples stand for, from the field data a TIFF reader
+// gave them (see vtkTIFFReaderX); unknown when it has none.
+kt::SampleMeaning MeaningOf(vtkImageData* data)
+{
+  kt::SampleMeaning meaning;
+  vtkFieldData* fields = data->GetFieldData();
+  auto* photometric = vtkDataArray::SafeDownCast(fields->GetAbstractArray("Photometric"));
+  if (photometric && photometric->GetNumberOfValues() == 1)
+  {
+    meaning.Photometric = static_cast<int>(photometric->GetComponent(0, 0));
+  }
+  auto* extra = vtkDataArray::SafeDownCast(fields->GetAbstractArray("ExtraSamples"));
+  for (vtkIdType i = 0; extra && i < extra->GetNumberOfValues(); ++i)
+  {
+    meaning.ExtraSamples.push_back(static_cast<std::uint16_t>(extra->GetComponent(i, 0)));
+  }
+  auto* map = vtkDataArray::SafeDownCast(fields->GetAbstractArray("ColorMap"));
+  if (map && map->GetNumberOfComponents() == 3)
+  {
+    for (vtkIdType i = 0; i < map->GetNumberOfTuples(); ++i)
+    {
+      meaning.Red.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 0)));
+      meaning.Green.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 1)));
+      meaning.Blue.push_back(static_cast<std::uint16_t>(map->GetComponent(i, 2)));
+    }
+  }
+  auto* bits = vtkDataArray::SafeDownCast(fields->GetAbstractArray("BitsPerSample"));
+  if (bits && bits->GetNumberOfValues() == 1)
+  {
+    meaning.Bits = static_cast<int>(bits->GetComponent(0, 0));
+  }
+  auto* metadata = vtkStringArray::SafeDownCast(fields->GetAbstractArray("GDALMetadata"));
+  if (metadata && metadata->GetNumberOfValues() == 1)
+  {
+    meaning.Metadata = metadata->GetValue(0);
+  }
+  auto* noData = vtkDataArray::SafeDownCast(fields->GetAbstractArray("NoDataValue"));
+  vtkDataArray* scalars = data->GetPointData()->GetScalars();
+  if (noData && noData->GetNumberOfValues() == 1)
+  {
+    meaning.HasNoData = true;
+    meaning.NoData = noData->GetComponent(0, 0);
+  }
+  else if (scalars && scalars->GetInformation()->Has(vtkTIFFReaderX::NO_DATA_VALUE()))
+  {
+    meaning.HasNoData = true;
+    meaning.NoData = scalars->GetInformation()->Get(vtkTIFFReaderX::NO_DATA_VALUE());
+  }
+  return meaning;
 }
 
 std::string FileNameFromPattern(const char* prefix, const char* pattern, int number)
@@ -154,7 +221,9 @@ void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])
   const int scalarType = data->GetScalarType();
   if (!SampleTypeOf(scalarType, type))
   {
-    vtkErrorMacro("Unsupported data type: " << vtkImageScalarTypeNameMacro(scalarType));
+    vtkErrorMacro("Unsupported data type: "
+      << vtkImageScalarTypeNameMacro(scalarType)
+      << " (TIFF holds 8 to 64-bit integer and 32 or 64-bit float samples)");
     this->SetErrorCode(vtkErrorCode::FileFormatError);
     in.Failed = true;
     return;
@@ -170,7 +239,7 @@ void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])
   std::string warning, error;
   const kt::EncodeSettings settings = kt::ChooseEncoding(static_cast<std::uint32_t>(wExt[1] - wExt[0] + 1),
     static_cast<std::uint32_t>(wExt[3] - wExt[2] + 1), static_cast<std::uint16_t>(components), type,
-    static_cast<kt::WishedCompression>(this->Compression), warning);
+    static_cast<kt::WishedCompression>(this->Compression), MeaningOf(data), warning);
   if (!warning.empty())
   {
     vtkWarningMacro(<< name << ": " << warning);
@@ -245,7 +314,8 @@ void vtkTIFFWriterX::WriteFile(ostream*, vtkImageData* data, int extent[6], int*
     if (!row || !in.Encoder->WriteRow(row, error))
     {
       vtkErrorMacro("Cannot write " << in.Name << ": " << error);
-      this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+      this->SetErrorCode(in.Encoder->ValueRefused() ? vtkErrorCode::FileFormatError
+                                                    : vtkErrorCode::OutOfDiskSpaceError);
       in.Failed = true;
       return;
     }

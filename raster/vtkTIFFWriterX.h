@@ -2,9 +2,19 @@
  * @class   vtkTIFFWriterX
  * @brief   writes image data as TIFF files
  *
- * Writes unsigned char, char, signed char, short, unsigned short and float
- * images of any number of components (the first image row written is the
- * top one, Orientation 1). One file from FileName, or one file per slice
+ * Writes images of 8, 16, 32 and 64-bit integers (signed or not) and 32 or
+ * 64-bit floats, of any number of components (the first image row written
+ * is the top one, Orientation 1); other scalar types (bit, string) are
+ * refused with an error naming the type. What a TIFF reader found of the
+ * samples' meaning (the field data arrays "Photometric", "ExtraSamples",
+ * "ColorMap", "BitsPerSample", "NoDataValue" and "GDALMetadata" of
+ * vtkTIFFReaderX) is
+ * written back: an image
+ * is RGB only when it was RGB when read (or, of unknown origin, has 3 or
+ * 4 unsigned char components), one with a colour map a palette image, and
+ * any other min-is-black with its extra samples as they were (unspecified
+ * when unknown); the no-data value goes to GDAL's GDAL_NODATA tag and the
+ * metadata to GDAL_METADATA. One file from FileName, or one file per slice
  * from FilePrefix and FilePattern. Compression is chosen per file from the
  * Compression property: PackBits (the default), JPEG (8-bit images of 1 or
  * 3 components only; others are written uncompressed with a warning),

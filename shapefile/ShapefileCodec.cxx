@@ -685,12 +685,17 @@ std::int64_t ContentWords(std::int32_t type, std::size_t numParts, std::size_t n
       return 20 + 8 * n;
     case MultiPointZ:
       return 36 + 16 * n;
+    case MultiPointM:
+      return 28 + 12 * n;
     case PolyLine:
     case Polygon:
       return 22 + 2 * p + 8 * n;
     case PolyLineZ:
     case PolygonZ:
       return 38 + 2 * p + 16 * n;
+    case PolyLineM:
+    case PolygonM:
+      return 30 + 2 * p + 12 * n;
     default:
       return 2;
   }
@@ -721,8 +726,7 @@ bool ShpFileWriter::Open(const std::string& shpPath, const std::string& shxPath)
 {
   this->ShpPath = shpPath;
   this->ShxPath = shxPath;
-  // Read as well: RewriteMeasureRanges reads back the records it patches.
-  this->Shp = std::fopen(shpPath.c_str(), "w+b");
+  this->Shp = std::fopen(shpPath.c_str(), "wb");
   const int shpError = errno;
   this->Shx = std::fopen(shxPath.c_str(), "wb");
   const int shxError = errno;
@@ -836,16 +840,19 @@ void ShpFileWriter::WriteRecord(std::int32_t number, std::int32_t type, const Sh
       break;
     case MultiPoint:
     case MultiPointZ:
+    case MultiPointM:
     case PolyLine:
     case Polygon:
     case PolyLineZ:
     case PolygonZ:
+    case PolyLineM:
+    case PolygonM:
     {
       for (double b : box)
       {
         out.Double(b);
       }
-      const bool multi = type == MultiPoint || type == MultiPointZ;
+      const bool multi = type == MultiPoint || type == MultiPointZ || type == MultiPointM;
       if (!multi)
       {
         out.Int(static_cast<std::int32_t>(p));
@@ -859,7 +866,8 @@ void ShpFileWriter::WriteRecord(std::int32_t number, std::int32_t type, const Sh
         }
       }
       out.Doubles(shape.XY);
-      if (type == MultiPointZ || type == PolyLineZ || type == PolygonZ)
+      const bool zType = type == MultiPointZ || type == PolyLineZ || type == PolygonZ;
+      if (zType)
       {
         out.Double(zMin);
         out.Double(zMax);
@@ -867,6 +875,9 @@ void ShpFileWriter::WriteRecord(std::int32_t number, std::int32_t type, const Sh
         {
           out.Double(zOr(i));
         }
+      }
+      if (zType || type == MultiPointM || type == PolyLineM || type == PolygonM)
+      {
         out.Double(shape.MMin);
         out.Double(shape.MMax);
         for (std::size_t i = 0; i < n; ++i)
@@ -888,94 +899,6 @@ void ShpFileWriter::WriteRecord(std::int32_t number, std::int32_t type, const Sh
 
   this->OffsetWords += 4 + words;
   ++this->Records;
-}
-
-bool ShpFileWriter::RewriteMeasureRanges(double mMin, double mMax)
-{
-  if (this->ErrorNumber != 0 || !this->Shp)
-  {
-    return false;
-  }
-  errno = 0;
-  if (std::fflush(this->Shp) != 0)
-  {
-    this->Fail(errno, "write to " + this->ShpPath + " failed");
-    return false;
-  }
-  const int fd = fileno(this->Shp);
-  const std::int64_t end = 2 * this->OffsetWords;
-  // A window of the file: read when a wanted span lies outside it, written
-  // back when it was changed.
-  std::vector<unsigned char> window;
-  std::int64_t windowStart = 0;
-  bool dirty = false;
-  auto flush = [&]() {
-    if (dirty &&
-      pwrite(fd, window.data(), window.size(), static_cast<off_t>(windowStart)) !=
-        static_cast<ssize_t>(window.size()))
-    {
-      this->Fail(errno, "write to " + this->ShpPath + " failed");
-    }
-    dirty = false;
-  };
-  auto span = [&](std::int64_t at, std::int64_t bytes) -> unsigned char* {
-    if (at >= windowStart && at + bytes <= windowStart + static_cast<std::int64_t>(window.size()))
-    {
-      return window.data() + (at - windowStart);
-    }
-    flush();
-    if (at + bytes > end || this->ErrorNumber != 0)
-    {
-      return nullptr;
-    }
-    const std::int64_t length = std::min(end - at, std::max<std::int64_t>(bytes, 1 << 20));
-    window.resize(static_cast<std::size_t>(length));
-    windowStart = at;
-    if (pread(fd, window.data(), window.size(), static_cast<off_t>(at)) !=
-      static_cast<ssize_t>(window.size()))
-    {
-      this->Fail(errno, "reading back " + this->ShpPath + " failed");
-      window.clear();
-      return nullptr;
-    }
-    return window.data();
-  };
-  for (std::int64_t at = HeaderBytes; at < end;)
-  {
-    const unsigned char* head = span(at, 12);
-    if (!head)
-    {
-      break;
-    }
-    const std::int64_t next = at + 8 + 2 * std::int64_t(LoadBigInt32(head + 4));
-    const std::int32_t type = LoadLittleInt32(head + 8);
-    if (type == PolyLineZ || type == PolygonZ)
-    {
-      // Type, box, part and point counts, part starts, x y, z range and z.
-      const unsigned char* counts = span(at + 8 + 36, 8);
-      if (!counts)
-      {
-        break;
-      }
-      const std::int64_t parts = LoadLittleInt32(counts);
-      const std::int64_t points = LoadLittleInt32(counts + 4);
-      unsigned char* range = span(at + 8 + 44 + 4 * parts + 16 * points + 16 + 8 * points, 16);
-      if (!range)
-      {
-        break;
-      }
-      StoreLittleDouble(range, mMin);
-      StoreLittleDouble(range + 8, mMax);
-      dirty = true;
-    }
-    at = next;
-  }
-  flush();
-  if (this->ErrorNumber == 0 && std::fseek(this->Shp, 0, SEEK_END) != 0)
-  {
-    this->Fail(errno, "seek in " + this->ShpPath + " failed");
-  }
-  return this->ErrorNumber == 0;
 }
 
 bool ShpFileWriter::Close()

@@ -331,13 +331,6 @@ public:
     this->FinalSet = true;
   }
 
-  /**
-   * Rewrites the M range of every PolyLineZ and PolygonZ record written so
-   * far (for a range known only after the last record), walking the .shp
-   * front to back through a window of bounded size. False on failure.
-   */
-  bool RewriteMeasureRanges(double mMin, double mMax);
-
   /** Patches both file lengths, flushes and closes; false on any failure so far. */
   bool Close();
 

@@ -15,6 +15,3 @@ list(APPEND KARTOVEX_PRIVATE_HEADERS
 # (the Shapefile reader and writer and the attribute filters use them).
 list(APPEND KARTOVEX_PRIVATE_SOURCES ${KARTOVEX_DIR}/ShapefileNullRecords.cxx)
 list(APPEND KARTOVEX_PRIVATE_HEADERS ${KARTOVEX_DIR}/ShapefileNullRecords.h)
-# The executive of the piece-by-piece writer: a piece that fails upstream ends the write.
-list(APPEND KARTOVEX_PRIVATE_SOURCES ${KARTOVEX_DIR}/StreamingWriteExecutive.cxx)
-list(APPEND KARTOVEX_PRIVATE_HEADERS ${KARTOVEX_DIR}/StreamingWriteExecutive.h)

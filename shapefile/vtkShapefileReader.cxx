@@ -6,6 +6,7 @@
 #include "ShapefilePieceRange.h"
 #include "ShapefileRecordCounts.h"
 #include "ShapefileProjectionFile.h"
+#include "SideFileLookup.h"
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -16,6 +17,7 @@
 #include "vtkIdTypeArray.h"
 #include "vtkIntArray.h"
 #include "vtkInformation.h"
+#include "vtkInformationIntegerKey.h"
 #include "vtkInformationIntegerVectorKey.h"
 #include "vtkInformationVector.h"
 #include "vtkNew.h"
@@ -44,6 +46,7 @@
 
 vtkStandardNewMacro(vtkShapefileReader);
 vtkInformationKeyMacro(vtkShapefileReader, SKIPPED_RECORDS, IntegerVector);
+vtkInformationKeyMacro(vtkShapefileReader, WITHOUT_Z, Integer);
 
 namespace
 {
@@ -181,12 +184,14 @@ constexpr std::size_t RunRecords = 256;
 struct RecordRun
 {
   vtkIdType Points = 0;
+  vtkIdType Connectivity = 0; // point ids of the run's cells
   vtkIdType Cells = 0;
   vtkIdType Skipped = 0;     // records that make no cell
   bool OneCellEach = true;
   std::size_t Bad = SIZE_MAX; // the first record that cannot be trusted, if any
   // The run's first point, cell and skipped record in the output.
   vtkIdType PointStart = 0;
+  vtkIdType ConnectivityStart = 0;
   vtkIdType CellStart = 0;
   vtkIdType SkippedStart = 0;
 };
@@ -206,6 +211,28 @@ vtkIdType CellsOf(const kartovex::shp::Record& record)
     default:
       return 0;
   }
+}
+
+// Point ids of the cells a record makes: its points, once more the point of
+// every one-point polyline part (a line cell needs two ids: the part's
+// point twice), none for a record without cells.
+vtkIdType ConnectivityOf(const kartovex::shp::Record& record)
+{
+  namespace shp = kartovex::shp;
+  if (CellsOf(record) == 0)
+  {
+    return 0;
+  }
+  vtkIdType ids = record.NumPoints;
+  if (shp::CellKindOf(record.ShapeType) == shp::CellKind::Line)
+  {
+    for (std::int32_t k = 0; k < record.NumParts; ++k)
+    {
+      const std::int32_t end = k + 1 == record.NumParts ? record.NumPoints : record.PartStart(k + 1);
+      ids += end - record.PartStart(k) == 1 ? 1 : 0;
+    }
+  }
+  return ids;
 }
 }
 
@@ -240,6 +267,11 @@ vtkCoordinateSystem* vtkShapefileReader::GetCoordinateSystem()
   return this->CoordinateSystem;
 }
 
+std::string vtkShapefileReader::FindSideFile(const std::string& fileName, const std::string& extension)
+{
+  return kartovex::FindSideFile(fileName, extension);
+}
+
 int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
 {
   const std::string fileName = this->FileName ? this->FileName : "";
@@ -249,7 +281,7 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
     vtkErrorMacro("Can't get field names, invalid filename :" << fileName);
     return 0;
   }
-  return vtkDBaseReader::GetFieldNames(fieldNames, (fileName.substr(0, dot) + ".dbf").c_str());
+  return vtkDBaseReader::GetFieldNames(fieldNames, kartovex::FindSideFile(fileName, ".dbf").c_str());
 }
 
 int vtkShapefileReader::RequestInformation(
@@ -281,9 +313,8 @@ int vtkShapefileReader::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  const std::string base = fileName.substr(0, dot);
-
-  const std::string projection = shp::ReadProjectionText(base + ".prj");
+  // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
+  const std::string projection = shp::ReadProjectionText(kartovex::FindSideFile(fileName, ".prj"));
   this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
   this->CoordinateSystem->Build();
 
@@ -359,7 +390,7 @@ int vtkShapefileReader::RequestData(
   if (!emptyPiece && pieces > 1)
   {
     shp::PieceRange range;
-    if (!shp::FindPiece(fileName, base + ".shx", 100 + recordBytes, piece, pieces, true, range) ||
+    if (!shp::FindPiece(fileName, kartovex::FindSideFile(fileName, ".shx"), 100 + recordBytes, piece, pieces, true, range) ||
       !reader.StartAt(range.Offset, range.First, range.Count))
     {
       vtkErrorMacro("error opening file :" << fileName);
@@ -396,6 +427,11 @@ int vtkShapefileReader::RequestData(
   if (withM)
   {
     output->GetPointData()->AddArray(mArray);
+    if (fileType == shp::PointM || fileType == shp::PolyLineM || fileType == shp::PolygonM ||
+      fileType == shp::MultiPointM)
+    {
+      mArray->GetInformation()->Set(WITHOUT_Z(), 1);
+    }
   }
 
   // The attribute rows of the piece's records, read after the geometry.
@@ -405,7 +441,7 @@ int vtkShapefileReader::RequestData(
   if (this->GenerateAttributedData)
   {
     table = vtkSmartPointer<vtkDBaseReader>::New();
-    table->SetFileName((base + ".dbf").c_str());
+    table->SetFileName(kartovex::FindSideFile(fileName, ".dbf").c_str());
     if (!table->Initialize(rows))
     {
       table = nullptr;
@@ -437,13 +473,15 @@ int vtkShapefileReader::RequestData(
     {
       mValues.SetAside(mostPoints);
     }
-    connectivityValues.SetAside(mostPoints);
+    // A one-point polyline part (4 bytes of part start, 16 of point) takes two ids.
+    connectivityValues.SetAside(fileKind == shp::CellKind::Line ? bytes / 10 + 1 : mostPoints);
     offsetValues.SetAside(mostCells + 1);
     recordValues.SetAside(mostCells);
   }
   std::vector<int> skippedRecords; // indices of the records that made no cell
 
   vtkIdType numPoints = 0;
+  vtkIdType numConnectivity = 0;
   vtkIdType numCells = 0;
   vtkIdType recordsRead = 0;
   bool oneCellPerRecord = true;
@@ -525,6 +563,7 @@ int vtkShapefileReader::RequestData(
           }
           const vtkIdType newCells = CellsOf(record);
           run.Points += record.NumPoints;
+          run.Connectivity += ConnectivityOf(record);
           run.Cells += newCells;
           run.Skipped += newCells == 0 ? 1 : 0;
           run.OneCellEach = run.OneCellEach && newCells == 1;
@@ -533,6 +572,7 @@ int vtkShapefileReader::RequestData(
     });
     std::size_t good = count;
     vtkIdType batchPoints = 0;
+    vtkIdType batchConnectivity = 0;
     vtkIdType batchCells = 0;
     vtkIdType batchSkipped = 0;
     std::size_t goodRuns = 0;
@@ -540,9 +580,11 @@ int vtkShapefileReader::RequestData(
     {
       RecordRun& run = runs[goodRuns];
       run.PointStart = numPoints + batchPoints;
+      run.ConnectivityStart = numConnectivity + batchConnectivity;
       run.CellStart = numCells + batchCells;
       run.SkippedStart = static_cast<vtkIdType>(skippedRecords.size()) + batchSkipped;
       batchPoints += run.Points;
+      batchConnectivity += run.Connectivity;
       batchCells += run.Cells;
       batchSkipped += run.Skipped;
       oneCellPerRecord = oneCellPerRecord && run.OneCellEach;
@@ -557,7 +599,7 @@ int vtkShapefileReader::RequestData(
     }
     if (!xyz.Reserve(3 * (numPoints + batchPoints)) ||
       (withM && !mValues.Reserve(numPoints + batchPoints)) ||
-      !connectivityValues.Reserve(numPoints + batchPoints) ||
+      !connectivityValues.Reserve(numConnectivity + batchConnectivity) ||
       !offsetValues.Reserve(numCells + batchCells + 1) ||
       !recordValues.Reserve(numCells + batchCells))
     {
@@ -572,6 +614,7 @@ int vtkShapefileReader::RequestData(
       {
         const RecordRun& run = runs[r];
         vtkIdType p0 = run.PointStart;
+        vtkIdType c0 = run.ConnectivityStart;
         vtkIdType cell = run.CellStart;
         vtkIdType skipped = run.SkippedStart;
         const std::size_t end = std::min(good, (r + 1) * RunRecords);
@@ -580,15 +623,13 @@ int vtkShapefileReader::RequestData(
           decode(i, record, why);
           const std::int32_t n = record.NumPoints;
           // Points of the record, in file order; the codec has checked that
-          // the record holds all of them. Connectivity runs with the points.
+          // the record holds all of them.
           double* p = xyz.At(3 * p0);
-          vtkIdType* c = connectivityValues.At(p0);
           for (std::int32_t k = 0; k < n; ++k, p += 3)
           {
             p[0] = record.X(k);
             p[1] = record.Y(k);
             p[2] = record.Z ? record.ZValue(k) : defaultZ;
-            c[k] = p0 + k;
           }
           if (withM)
           {
@@ -604,13 +645,25 @@ int vtkShapefileReader::RequestData(
             skippedRecords[static_cast<std::size_t>(skipped)] = static_cast<int>(record.Index);
           }
           skipped += cells == 0 ? 1 : 0;
+          const bool lines = shp::CellKindOf(record.ShapeType) == shp::CellKind::Line;
           for (vtkIdType k = 0; k < cells; ++k, ++cell)
           {
             // A vertex cell holds all the record's points, a line or polygon
-            // cell one part.
+            // cell one part; a one-point polyline part is a line from its
+            // point to itself.
+            const std::int32_t partStart =
+              record.NumParts == 0 ? 0 : record.PartStart(static_cast<std::int32_t>(k));
             const std::int32_t partEnd =
               record.NumParts == 0 || k + 1 == record.NumParts ? n : record.PartStart(static_cast<std::int32_t>(k + 1));
-            *offsetValues.At(cell + 1) = p0 + partEnd;
+            for (std::int32_t j = partStart; j < partEnd; ++j)
+            {
+              *connectivityValues.At(c0++) = p0 + j;
+            }
+            if (lines && partEnd - partStart == 1)
+            {
+              *connectivityValues.At(c0++) = p0 + partStart;
+            }
+            *offsetValues.At(cell + 1) = c0;
             *recordValues.At(cell) = static_cast<int>(record.Index);
           }
           p0 += n;
@@ -618,6 +671,7 @@ int vtkShapefileReader::RequestData(
       }
     });
     numPoints += batchPoints;
+    numConnectivity += batchConnectivity;
     numCells += batchCells;
     recordsRead += static_cast<vtkIdType>(good);
     this->NumberOfRecords += static_cast<vtkIdType>(good);
@@ -792,7 +846,7 @@ int vtkShapefileReader::RequestData(
   vtkNew<vtkIdTypeArray> offsets;
   offsetValues.HandTo(offsets.Get(), numCells + 1, 1);
   vtkNew<vtkIdTypeArray> connectivity;
-  connectivityValues.HandTo(connectivity.Get(), numPoints, 1);
+  connectivityValues.HandTo(connectivity.Get(), numConnectivity, 1);
   cells->SetData(offsets, connectivity);
   if (withM)
   {
@@ -855,8 +909,10 @@ int vtkShapefileReader::RequestData(
     // its header's length, the index and the table tell how many records
     // it had. The last piece (or the whole read) ends where the file does.
     const std::string problem = shp::CountsDisagree(fileName, reader.GetFileBytes(),
-      reader.GetHeader().FileLengthWords, firstRecord + this->NumberOfRecords, base + ".shx",
-      table ? static_cast<std::int64_t>(table->GetNumberOfTuples()) : -1, base + ".dbf");
+      reader.GetHeader().FileLengthWords, firstRecord + this->NumberOfRecords,
+      kartovex::FindSideFile(fileName, ".shx"),
+      table ? static_cast<std::int64_t>(table->GetNumberOfTuples()) : -1,
+      table ? std::string(table->GetFileName()) : std::string());
     if (!problem.empty())
     {
       vtkErrorMacro(<< problem);

@@ -9,7 +9,11 @@
  * tuple per cell, and a cell-data vtkIntArray named RecordNumberArrayName
  * holds each cell's record index (from 0, null records counted), so that the
  * cells of one multi-part record can be told apart from separate records;
- * records of the null shape make no cell and are counted as skipped.
+ * records of the null shape make no cell and are counted as skipped. A
+ * polyline part of one point becomes a line cell holding that point's id
+ * twice (VTK has no line of one point), which vtkShapefileWriter writes back
+ * as a part of one point; a polygon ring of fewer than 3 points is a damaged
+ * record.
  *
  * Records without geometry keep their attribute rows: with record numbers
  * on, the output's field data (GetFieldData) holds a vtkIntArray
@@ -28,14 +32,15 @@
  *
  * A read of the whole file (or of its last piece) checks that the records
  * found agree with the length the header gives, the records the .shx lists
- * and those the .dbf holds: a main file cut short at a record boundary ends the read with an
- * error naming the counts (code vtkErrorCode::FileFormatError), the records
- * found in the output. The M
+ * and those the .dbf holds: a main file cut short at a record boundary ends
+ * the read with an error naming the counts (code
+ * vtkErrorCode::FileFormatError), the records found in the output. The M
  * types (21, 23, 25, 28) are read like their Z counterparts with Z =
  * DefaultZValue; points of records without measures get M = -1e39 (the
  * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named
  * MArrayName; the projection file (base name + ".prj") fills the reader's
- * coordinate system. The base name is FileName up to its last ".".
+ * coordinate system. The base name is FileName up to its last "."; the side
+ * files are found in any letter case (FindSideFile).
  *
  * Damaged files end the read with an error naming the record (code
  * vtkErrorCode::FileFormatError); the records before it stay in the output.
@@ -60,7 +65,10 @@
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
 
+#include <string> // for std::string
+
 class vtkCoordinateSystem;
+class vtkInformationIntegerKey;
 class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
@@ -163,6 +171,23 @@ public:
    * Absent when every record made a cell.
    */
   static vtkInformationIntegerVectorKey* SKIPPED_RECORDS();
+
+  /**
+   * Information key on the M array, 1 when the file's shape type carries
+   * measures without z (PointM, PolyLineM, PolygonM, MultiPointM), so that
+   * vtkShapefileWriter writes the M types back rather than Z types with
+   * z = DefaultZValue.
+   */
+  static vtkInformationIntegerKey* WITHOUT_Z();
+
+  /**
+   * The side file with extension (".dbf", ".prj", ".shx", ".cpg") that a
+   * read of fileName uses: fileName up to its last "." with the extension
+   * in any letter case, the case of fileName's own extension first (NC.SHP
+   * reads NC.DBF, else nc.dbf), as GDAL finds them; the name in that first
+   * case when no such file exists.
+   */
+  static std::string FindSideFile(const std::string& fileName, const std::string& extension);
 
   /**
    * Fill fieldNames with the column names of the .dbf beside FileName.

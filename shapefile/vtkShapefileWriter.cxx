@@ -3,13 +3,15 @@
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
 #include "ShapefileNullRecords.h"
-#include "StreamingWriteExecutive.h"
 #include "ShapefileProjectionFile.h"
+#include "PolyDataCellSizeCheck.h"
+#include "SideFileLookup.h"
 
 #include "vtkCallbackCommand.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkCommand.h"
+#include "vtkCompositeDataPipeline.h"
 #include "vtkDemandDrivenPipeline.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
@@ -38,6 +40,7 @@
 #include "vtkShapefileReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <iterator>
 #include <utility>
@@ -258,6 +261,7 @@ vtkShapefileWriter::vtkShapefileWriter()
   , RecordNumberArrayName(nullptr)
   , NumberOfRecords(0)
   , EmptyShapeType(0)
+  , MeasuresWithoutZ(0)
   , Written(0)
   , NumberOfPieces(1)
   , CurrentPiece(0)
@@ -313,7 +317,6 @@ class vtkShapefileWriterStream
 public:
   bool Started = false;
   std::string FileName;
-  std::string Base;
   std::int32_t Type = shp::NullShape;
   int Kind = 0; // 1 vertices, 2 lines, 3 polygons, 0 an empty file set
   bool WithZ = false;
@@ -323,10 +326,11 @@ public:
   bool Grouping = false;
   bool HasRecordNumbers = false;
   bool DummyIds = false;
+  bool MType = false; // the measure-only types: M values without z
   bool HasM = false;
   double NoM = NoMeasure;
-  double MRange[2] = { NoMeasure, NoMeasure };
-  bool MRangeGrown = false; // a later piece widened the range of the first
+  double MRange[2] = { 0, 0 }; // of every M value written, for the header
+  bool HasMRange = false;
   double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
@@ -362,9 +366,47 @@ public:
   vtkNew<vtkDBaseWriter> Attributes; // holds the fields' widest values
 };
 
+namespace
+{
+// The writer asks the pipeline to go on after each piece but the last; a
+// piece that fails upstream never reaches the writer, which then cannot
+// take that back, and the pipeline would ask for the failing piece
+// forever. This executive stops the loop at the first failed update.
+class StopAtFailedPiece : public vtkCompositeDataPipeline
+{
+public:
+  static StopAtFailedPiece* New();
+  vtkTypeMacro(StopAtFailedPiece, vtkCompositeDataPipeline);
+
+protected:
+  StopAtFailedPiece() = default;
+
+  int UpdateData(int outputPort) override
+  {
+    const int done = this->Superclass::UpdateData(outputPort);
+    if (!done)
+    {
+      this->ContinueExecuting = 0;
+    }
+    return done;
+  }
+};
+vtkStandardNewMacro(StopAtFailedPiece);
+}
+
 vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
 {
-  return StreamingWriteExecutive::New();
+  // An application's own kind of executive (ParaView sets one) is kept.
+  if (vtkAlgorithm::DefaultExecutivePrototype)
+  {
+    return this->Superclass::CreateDefaultExecutive();
+  }
+  return StopAtFailedPiece::New();
+}
+
+std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
+{
+  return kartovex::SideFileToWrite(fileName, extension);
 }
 
 int vtkShapefileWriter::Write()
@@ -558,6 +600,15 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
+  // Cells VTK cannot index (a line of one point, a ring of fewer than 3) are
+  // refused before anything is written.
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Aborting, invalid input: " << undersized);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
+  }
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string mName = this->MArrayName ? this->MArrayName : "";
   const vtkIdType numCells = input->GetNumberOfCells();
@@ -699,11 +750,12 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
                                    << "no M values are written.");
     mArray = nullptr;
   }
-  double mRange[2] = { NoMeasure, NoMeasure };
-  if (mArray)
-  {
-    mArray->GetRange(mRange, 0);
-  }
+  // Measures without z: the M types, when the input says it has no z (as
+  // vtkShapefileReader marks the M array of an M-type file) or the caller does.
+  const bool measuresOnly = mArray &&
+    (this->MeasuresWithoutZ ||
+      (mArray->GetInformation()->Has(vtkShapefileReader::WITHOUT_Z()) &&
+        mArray->GetInformation()->Get(vtkShapefileReader::WITHOUT_Z()) != 0));
 
   std::int32_t type = shp::NullShape;
   vtkCellArray* cells = nullptr;
@@ -715,18 +767,20 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
     const bool withZ = !(flat && !namedM);
     // Shape type of a header-only file set, 0 when empty input is refused.
-    std::int32_t emptyType = this->EmptyShapeType;
-    if (emptyType >= shp::PointM && emptyType <= shp::MultiPointM)
-    {
-      emptyType -= 10; // the M types are written as their Z counterparts
-    }
+    const std::int32_t emptyType = this->EmptyShapeType;
     // Records without geometry only: a file of null shapes when no other
     // type is asked for.
     const bool onlyNulls = numPoints == 0 && numCells == 0 && !st.Skipped.empty();
     const bool writeEmpty = numPoints == 0 && numCells == 0 &&
       ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
         emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
-        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ);
+        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ ||
+        emptyType == shp::PointM || emptyType == shp::PolyLineM || emptyType == shp::PolygonM ||
+        emptyType == shp::MultiPointM);
+    // The Z types with z and M, the M types with M alone.
+    auto measured = [measuresOnly](std::int32_t zType) {
+      return measuresOnly ? zType + 10 : zType;
+    };
     if (numPoints == 0 && !writeEmpty)
     {
       vtkErrorMacro("No points in dataset.");
@@ -739,20 +793,20 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
     else if (numPolys > 0)
     {
-      type = withZ ? shp::PolygonZ : shp::Polygon;
+      type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
       cells = input->GetPolys();
     }
     else if (numLines > 0)
     {
-      type = withZ ? shp::PolyLineZ : shp::PolyLine;
+      type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
       cells = input->GetLines();
     }
     else if (numVerts > 0)
     {
       cells = input->GetVerts();
       const bool multi = cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
-      type =
-        multi ? (withZ ? shp::MultiPointZ : shp::MultiPoint) : (withZ ? shp::PointZ : shp::Point);
+      type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
+                   : (withZ ? measured(shp::PointZ) : shp::Point);
     }
     else
     {
@@ -765,16 +819,19 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     st.Kind = pieceKind;
     st.WithZ = withZ;
     st.HasM = mArray != nullptr;
-    st.MRange[0] = mRange[0];
-    st.MRange[1] = mRange[1];
     st.HasRecordNumbers = recordNumbers != nullptr;
     st.DummyIds = dummyIds;
-    st.Polygons = type == shp::Polygon || type == shp::PolygonZ;
-    st.MultiPart = st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ;
+    st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+    st.MultiPart =
+      st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
     st.Grouping = st.Polygons && this->RemoveHoles;
     st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
       type == shp::PolygonZ;
-    st.NoM = type == shp::MultiPointZ ? MultiPointNoM : NoMeasure;
+    st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
+      type == shp::PolygonM;
+    // Z does not matter to the M types: no later piece needs other types for it.
+    st.WithZ = st.WithZ || st.MType;
+    st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
   }
   else
   {
@@ -783,22 +840,15 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
     const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
       (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((mArray != nullptr) != st.HasM)
+    if ((mArray != nullptr) != st.HasM || (st.HasM && measuresOnly != st.MType))
     {
       return 2;
     }
     if ((!st.WithZ && !flatHere) ||
-      ((type == shp::Point || type == shp::PointZ) && cells->GetMaxCellSize() > 1))
+      ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
+        cells->GetMaxCellSize() > 1))
     {
       return 3;
-    }
-    if (mArray && (mRange[0] < st.MRange[0] || mRange[1] > st.MRange[1]))
-    {
-      // The records written so far carry a narrower M range: they get the
-      // range of all pieces at the end.
-      st.MRange[0] = std::min(st.MRange[0], mRange[0]);
-      st.MRange[1] = std::max(st.MRange[1], mRange[1]);
-      st.MRangeGrown = true;
     }
   }
   auto numberOf = [recordNumbers](vtkIdType c) {
@@ -830,24 +880,6 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   }
   const bool polygons = st.Polygons;
 
-  // Polygon rings of fewer than 3 points are no rings: refuse them before
-  // anything is written.
-  if (polygons)
-  {
-    vtkIdType npts;
-    const vtkIdType* ids;
-    for (vtkIdType c = 0; c < numCells; ++c)
-    {
-      cells->GetCellAtId(c, npts, ids);
-      if (npts < 3)
-      {
-        vtkErrorMacro("Aborting, polygon cell " << c + st.CellOffset << " has " << npts
-                                                << " points; a polygon ring needs at least 3");
-        this->SetErrorCode(vtkErrorCode::FileFormatError);
-        return 0;
-      }
-    }
-  }
 
   vtkSmartPointer<vtkFieldData> startTable = table;
   if (!st.Started && st.Held)
@@ -876,14 +908,13 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
       return 0;
     }
+    // The side files are named in the letter case of the .shp's extension.
     st.FileName = fileName;
-    st.Base = fileName.substr(0, dot);
   }
   else if (!st.Attributes->ContinueWith(table))
   {
     return 3;
   }
-  const std::string& base = st.Base;
 
   // Coordinates as doubles, x y z per point id.
   std::vector<double> copied;
@@ -975,10 +1006,10 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     // Write every file under a temporary name beside its target.
     const std::string shpTemp = st.Files.Add(fileName);
-    const std::string shxTemp = st.Files.Add(base + ".shx");
-    st.DbfTemp = st.Files.Add(base + ".dbf");
-    st.PrjTemp = st.Files.Add(base + ".prj");
-    const std::string cpgTemp = st.Files.Add(base + ".cpg");
+    const std::string shxTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".shx"));
+    st.DbfTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".dbf"));
+    st.PrjTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".prj"));
+    const std::string cpgTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".cpg"));
 
     if (!st.Geometry.Open(shpTemp, shxTemp))
     {
@@ -992,7 +1023,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
     // The table writer's messages name the file the caller asked for, not the
     // temporary one it writes.
-    st.Relay = TableMessages{ this, st.DbfTemp, base + ".dbf" };
+    st.Relay = TableMessages{ this, st.DbfTemp, kartovex::SideFileToWrite(st.FileName, ".dbf") };
     st.Forward->SetClientData(&st.Relay);
     st.Forward->SetCallback(&TableMessages::Forward);
     attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
@@ -1005,7 +1036,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     attributes->SetDecimalPlaces(this->DecimalPlaces);
     if (!attributes->Initialize(table))
     {
-      vtkErrorMacro("could not create the attribute table " << base << ".dbf");
+      vtkErrorMacro("could not create the attribute table " << kartovex::SideFileToWrite(st.FileName, ".dbf"));
       this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
       return 0;
     }
@@ -1016,8 +1047,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       const int error = errno;
       if (!cpg || std::fclose(cpg) != 0 || !put)
       {
-        vtkErrorMacro("could not write " << fileName << ": the code page file " << base
-                                         << ".cpg: " << std::strerror(error));
+        vtkErrorMacro("could not write " << fileName << ": the code page file "
+                                         << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "
+                                         << std::strerror(error));
         this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
                                              : vtkErrorCode::CannotOpenFileError);
         return 0;
@@ -1039,6 +1071,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   shp::ShpFileWriter& geometry = st.Geometry;
   vtkDBaseWriter* attributes = st.Attributes;
   const bool zType = st.ZType;
+  const bool mType = st.MType;
   const double noM = st.NoM;
   const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
   const double pieceShare = 1.0 / this->PiecesInUse;
@@ -1052,6 +1085,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     if (zType)
     {
       shape.Z.push_back(p[2]);
+    }
+    if (zType || mType)
+    {
       shape.M.push_back(mArray ? mArray->GetComponent(id, 0) : noM);
     }
   };
@@ -1075,14 +1111,28 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
 
   auto writeRecord = [&](std::int32_t number, vtkIdType row) {
     std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
-    if (type == shp::MultiPointZ)
+    // The record's own M range, of its measures (no-data values, below
+    // -1e38, are none); the no-data value when it has none. The header
+    // gets the range of every record.
+    bool measures = false;
+    for (const double m : shape.M)
     {
-      shape.MMin = shape.MMax = MultiPointNoM;
+      if (m >= -1e38 && !std::isnan(m))
+      {
+        shape.MMin = measures ? std::min(shape.MMin, m) : m;
+        shape.MMax = measures ? std::max(shape.MMax, m) : m;
+        measures = true;
+      }
+    }
+    if (!measures)
+    {
+      shape.MMin = shape.MMax = noM;
     }
     else
     {
-      shape.MMin = st.MRange[0];
-      shape.MMax = st.MRange[1];
+      st.MRange[0] = st.HasMRange ? std::min(st.MRange[0], shape.MMin) : shape.MMin;
+      st.MRange[1] = st.HasMRange ? std::max(st.MRange[1], shape.MMax) : shape.MMax;
+      st.HasMRange = true;
     }
     geometry.WriteRecord(number, recordType, shape);
     st.TableWritten = attributes->WriteTuple(row) && st.TableWritten;
@@ -1090,6 +1140,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
 
   vtkIdType npts;
   const vtkIdType* ids;
+  // A line cell holding one point id twice is a polyline part of one point
+  // (as vtkShapefileReader makes it): it is written back as one.
+  auto partPoints = [&]() { return npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts; };
   auto addCell = [&](vtkIdType c, bool reverse) {
     cells->GetCellAtId(c, npts, ids);
     if (polygons)
@@ -1099,7 +1152,8 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     else if (npts > 0)
     {
       shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
-      for (vtkIdType i = 0; i < npts; ++i)
+      const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
+      for (vtkIdType i = 0; i < points; ++i)
       {
         addPoint(ids[i]);
       }
@@ -1149,7 +1203,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
         cells->GetCellAtId(first, npts, ids);
         if (npts > 0)
         {
-          if (type == shp::Point || type == shp::PointZ)
+          if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
           {
             addPoint(ids[0]);
           }
@@ -1161,11 +1215,12 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
           }
           else
           {
-            for (vtkIdType i = 0; i < npts; ++i)
+            const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
+            for (vtkIdType i = 0; i < points; ++i)
             {
               addPoint(ids[i]);
             }
-            if (type == shp::PolyLine || type == shp::PolyLineZ)
+            if (type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM)
             {
               shape.Parts.push_back(0);
             }
@@ -1239,7 +1294,6 @@ int vtkShapefileWriter::FinishWrite()
 {
   vtkShapefileWriterStream& st = *this->Stream;
   const std::string& fileName = st.FileName;
-  const std::string& base = st.Base;
   this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max()); // after the last cell
 
   auto failWrite = [&](int error, const std::string& what) {
@@ -1258,13 +1312,14 @@ int vtkShapefileWriter::FinishWrite()
   header.YMax = st.Bounds[3];
   header.ZMin = st.Bounds[4];
   header.ZMax = st.Bounds[5];
-  st.Geometry.SetFinalHeader(header);
-  if (st.MRangeGrown && (st.Type == shp::PolyLineZ || st.Type == shp::PolygonZ))
+  // The M types have no z: their header's Z range is 0 .. 0.
+  if (st.MType)
   {
-    // Every record gets the M range of all pieces, as a write of the whole
-    // input gives them (a failure shows at Close).
-    st.Geometry.RewriteMeasureRanges(st.MRange[0], st.MRange[1]);
+    header.ZMin = header.ZMax = 0;
   }
+  header.MMin = st.MRange[0];
+  header.MMax = st.MRange[1];
+  st.Geometry.SetFinalHeader(header);
   const bool geometryWritten = st.Geometry.Close();
   st.Attributes->Finalize();
   if (!geometryWritten)
@@ -1273,7 +1328,7 @@ int vtkShapefileWriter::FinishWrite()
   }
   if (!st.TableWritten || !TableIsComplete(st.DbfTemp, st.Geometry.GetRecordCount()))
   {
-    return failWrite(ENOSPC, "the attribute table " + base + ".dbf could not be written completely");
+    return failWrite(ENOSPC, "the attribute table " + kartovex::SideFileToWrite(st.FileName, ".dbf") + " could not be written completely");
   }
 
   std::string projection;
@@ -1301,13 +1356,14 @@ int vtkShapefileWriter::FinishWrite()
         vtkWarningMacro(<< "The coordinate system has no ESRI form ("
                         << (built ? "PROJ cannot write one"
                                   : this->CoordinateSystem->GetErrorStatus())
-                        << "), so " << base << ".prj names no coordinate system");
+                        << "), so " << kartovex::SideFileToWrite(st.FileName, ".prj")
+                        << " names no coordinate system");
       }
     }
   }
   if (const int error = shp::WriteProjectionText(st.PrjTemp, projection))
   {
-    return failWrite(error, "the projection file " + base + ".prj: " + std::strerror(error));
+    return failWrite(error, "the projection file " + kartovex::SideFileToWrite(st.FileName, ".prj") + ": " + std::strerror(error));
   }
 
   std::string failedTarget;
@@ -1338,6 +1394,7 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
   os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
+  os << indent << "MeasuresWithoutZ: " << this->MeasuresWithoutZ << "\n";
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }

@@ -6,7 +6,8 @@
  * multipoints when a vertex cell has several points), line cells (polylines)
  * or polygon cells (polygons). The cell data goes to the .dbf, one row per
  * record, a point-data vtkDoubleArray named MArrayName supplies M values, and
- * the coordinate system's ESRI text goes to the .prj. All four files are
+ * the coordinate system's ESRI text goes to the .prj (the side files named
+ * in the letter case of FileName's extension). All four files are
  * written beside the targets under temporary names and take the targets'
  * places only when all are complete, so a failed Write() leaves an earlier
  * file set as it was.
@@ -26,6 +27,13 @@
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).
+ * A line cell naming one point twice (as vtkShapefileReader reads a
+ * polyline part of one point) is written as a part of that one point; input
+ * with cells VTK cannot index (a line of fewer than 2 points, a polygon of
+ * fewer than 3, a vertex of none) is refused before anything is written.
+ * With an M array the Z types are written, or the measure-only M types when
+ * the input has no z (MeasuresWithoutZ); each record carries the M range of
+ * its own measures and the header that of all records.
  *
  * With NumberOfPieces n above 1 the writer asks its input for pieces 0 to
  * n - 1 one after another (through the streaming pipeline's piece request)
@@ -38,9 +46,8 @@
  * together are its whole output, cell for cell (vtkShapefileReader's are),
  * the file set is the one a write of the whole input gives, byte for byte:
  * the shape type and attribute fields are chosen from the first piece with
- * points, the box is completed at the end, and when later pieces widen the
- * M range the records' M ranges are rewritten in place after the last piece
- * (one pass over the .shp through a bounded window). When a later piece
+ * points, and the box and M range of the header are completed at the end.
+ * When a later piece
  * needs other choices (a shape type with Z or multipoints where the first
  * piece had none, a wider attribute field) the writer first surveys the
  * pieces, writing nothing, and then writes them with the choices of all,
@@ -57,6 +64,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 #include <memory> // for std::unique_ptr
+#include <string> // for std::string
 
 class vtkCoordinateSystem;
 class vtkShapefileWriterPlan;
@@ -149,12 +157,24 @@ public:
   /**
    * Shape type of the file set written for input without points and cells:
    * a .shp and .shx of the header only and a .dbf of the columns without
-   * rows, as ogr2ogr writes an empty layer (the M types give their Z
-   * counterparts). 0, the default, refuses such input ("No points in
-   * dataset."), as does any code the writer cannot write.
+   * rows, as ogr2ogr writes an empty layer. 0, the default, refuses such
+   * input ("No points in dataset."), as does any code the writer cannot
+   * write.
    */
   vtkSetMacro(EmptyShapeType, int);
   vtkGetMacro(EmptyShapeType, int);
+  ///@}
+
+  ///@{
+  /**
+   * With an M array: write the measure-only types (PointM, PolyLineM,
+   * PolygonM, MultiPointM; no z) instead of the Z types. Off by default;
+   * an M array that vtkShapefileReader marked WITHOUT_Z (read from an M-type
+   * file) gives the M types too.
+   */
+  vtkSetMacro(MeasuresWithoutZ, int);
+  vtkGetMacro(MeasuresWithoutZ, int);
+  vtkBooleanMacro(MeasuresWithoutZ, int);
   ///@}
 
   ///@{
@@ -173,6 +193,14 @@ public:
   vtkGetMacro(NumberOfRecords, vtkIdType);
 
   /**
+   * The side file with extension (".dbf", ".prj", ".shx", ".cpg") that a
+   * write to fileName makes: fileName up to its last "." with the extension
+   * in upper case when fileName's extension is all upper case (NC.SHP
+   * gives NC.DBF), else in lower case.
+   */
+  static std::string GetSideFileName(const std::string& fileName, const std::string& extension);
+
+  /**
    * Write the input now. Returns 1 when all four files were written, else 0
    * (GetErrorCode() tells why).
    */
@@ -187,12 +215,12 @@ protected:
   vtkShapefileWriter();
   ~vtkShapefileWriter() override;
 
-  // An executive whose streaming loop ends when a piece fails upstream.
-  vtkExecutive* CreateDefaultExecutive() override;
-
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestUpdateExtent(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+  // An executive that ends the loop over the pieces when one of them fails
+  // upstream (the pipeline would ask for it again and again).
+  vtkExecutive* CreateDefaultExecutive() override;
 
   // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
   // what only the whole input gives (start again with it whole), 3 the
@@ -220,6 +248,7 @@ protected:
   char* RecordNumberArrayName;
   vtkIdType NumberOfRecords;
   int EmptyShapeType;
+  int MeasuresWithoutZ;
 
 private:
   vtkShapefileWriter(const vtkShapefileWriter&) = delete;

@@ -1,4 +1,5 @@
 #include "vtkSVGExporterX.h"
+#include "PolyDataCellSizeCheck.h"
 
 #include "ReplacingFileWriter.h"
 #include "SvgNumberFormat.h"
@@ -182,6 +183,7 @@ public:
   std::string Document;
   bool Running = false;
   bool ShadowWritten = false;
+  bool InvalidInput = false; // some input had cells VTK cannot index
   int Width = 300;
   int Height = 300;
   DocumentFit Fit;
@@ -226,6 +228,7 @@ void vtkSVGExporterX::Execute()
 {
   vtkSVGExporterXInternals& in = *this->Internals;
   in.ShadowWritten = false;
+  in.InvalidInput = false;
 
   kartovex_svg::ReplacingFileWriter file;
   if (!this->GenerateStringOutput)
@@ -287,6 +290,12 @@ void vtkSVGExporterX::Execute()
   }
   doc += "</svg>";
   in.Running = false;
+  if (in.InvalidInput)
+  {
+    // Told where it was found; no document is written.
+    std::string().swap(doc);
+    return;
+  }
 
   if (this->GenerateStringOutput)
   {
@@ -468,6 +477,13 @@ vtkPolyData* vtkSVGExporterX::makeTransformedPointSet(vtkDataSet* input)
 void vtkSVGExporterX::ExportData(vtkPolyData* input, const double color[3], double opacity)
 {
   vtkSVGExporterXInternals& in = *this->Internals;
+  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Invalid input of an actor: " << undersized);
+    in.InvalidInput = true;
+    return;
+  }
   in.Color = RgbText(color);
   in.Opacity.clear();
   AppendNumber(in.Opacity, opacity);
@@ -684,6 +700,13 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
   } closeGroup{ this, property->GetShadow() != 0 };
 
   vtkDataSet* input = mapper->GetInput();
+  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
+  if (!undersized.empty())
+  {
+    vtkErrorMacro("Invalid input of a label mapper: " << undersized);
+    this->Internals->InvalidInput = true;
+    return;
+  }
   vtkSmartPointer<vtkPolyData> transformed;
   if (input)
   {

@@ -3,6 +3,7 @@ sample data are, and running a program with its output captured."""
 
 import os
 import pathlib
+import pty
 import shutil
 import subprocess
 import tempfile
@@ -23,6 +24,28 @@ def run(args, **kwargs):
 
 def kartovex(*args, **kwargs):
     return run([KARTOVEX] + [str(a) for a in args], **kwargs)
+
+
+def run_on_terminal(*args):
+    """Runs kartovex with standard output on a pseudo-terminal; returns the
+    exit status, what reached the terminal and standard error."""
+    leader, follower = pty.openpty()
+    proc = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=follower,
+                            stderr=subprocess.PIPE)
+    os.close(follower)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    errors = proc.stderr.read()
+    proc.wait(timeout=60)
+    os.close(leader)
+    return proc.returncode, output.decode(errors="replace"), errors.decode(errors="replace")
 
 
 @pytest.fixture

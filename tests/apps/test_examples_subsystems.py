@@ -156,3 +156,13 @@ def test_main_job_clips_filters_joins_and_draws(tmp_path):
     check_map(tmp_path / "map.svg", ["Lakeside", "Heron Island", "Twin Lots", "Orchard"])
     for step in ("clipped to the parcels", "wells within the parcels", "SVG map"):
         assert step in result.stdout
+
+
+def test_raster_example_leaves_the_no_data_value_out_of_the_range(tmp_path):
+    # terra's elevation of Luxembourg marks the land outside it with -32768.
+    terra = "/usr/lib/R/site-library/terra/ex"
+    cut = tmp_path / "lux.tif"
+    result = example("raster.py", os.path.join(terra, "elev.tif"), os.path.join(terra, "lux.shp"), cut)
+    assert result.returncode == 0, result.stderr
+    assert "values 141 to 547 (no-data value -32768 left out)" in result.stdout
+    assert gdal.Open(str(cut)).GetRasterBand(1).GetNoDataValue() == -32768

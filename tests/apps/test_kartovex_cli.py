@@ -8,9 +8,7 @@ and Debian's VTK read what the tool writes.
 import datetime
 import json
 import os
-import pty
 import shutil
-import subprocess
 
 import pytest
 import shapefile  # pyshp
@@ -21,7 +19,7 @@ from shapely.geometry import shape as to_shapely
 from shapely.ops import transform as shapely_transform
 from shapely.ops import unary_union
 
-from conftest import KARTOVEX, SAMPLE_DIR, kartovex, run
+from conftest import SAMPLE_DIR, kartovex, run, run_on_terminal
 
 UTM15N = 32615
 SAMPLES = ("parcels", "roads", "wells")
@@ -249,38 +247,42 @@ def test_a_column_of_unknown_type_is_skipped_with_a_warning(target, column, lett
         assert layer.GetFeatureCount() == 5
 
 
-@pytest.mark.parametrize("names, unread", [
-    # File names of the Shapefile; the side files the library does not read.
-    ({"shp": "ROADS.SHP", "shx": "ROADS.SHX", "dbf": "ROADS.DBF", "prj": "ROADS.PRJ"},
-     ["ROADS.DBF", "ROADS.PRJ"]),
-    ({"shp": "roads.shp", "shx": "roads.shx", "dbf": "roads.DBF", "prj": "roads.prj"},
-     ["roads.DBF"]),
-    # The name the library reads is there: a copy in other case is no concern.
-    ({"shp": "roads.shp", "shx": "roads.shx", "dbf": "roads.dbf", "prj": "roads.prj",
-      "DBF": "roads.DBF"}, []),
+@pytest.mark.parametrize("names, output", [
+    # File names of the Shapefile, and the name it is converted to.
+    ({"shp": "ROADS.SHP", "shx": "ROADS.SHX", "dbf": "ROADS.DBF", "prj": "ROADS.PRJ"}, "OUT.SHP"),
+    ({"shp": "roads.shp", "shx": "roads.shx", "dbf": "roads.DBF", "prj": "roads.PRJ"}, "out.shp"),
+    ({"shp": "roads.SHP", "shx": "roads.shx", "dbf": "roads.dbf", "prj": "roads.PRJ"}, "out.shp"),
 ])
-def test_side_files_in_other_letter_case_get_a_warning(names, unread, tmp_path, out_dir):
+def test_side_files_are_found_in_any_letter_case_and_written_in_the_shps(
+        names, output, tmp_path, out_dir):
     folder = tmp_path / "case"
     folder.mkdir()
     for ext, name in names.items():
         shutil.copy(sample_path("roads", "." + ext.lower()), folder / name)
     shp = folder / names["shp"]
     ds, layer = ogr_layer(shp)  # GDAL finds the attributes and the system
-    assert layer.GetLayerDefn().GetFieldCount() == len(expected_info("roads")["columns"])
+    columns = layer.GetLayerDefn().GetFieldCount()
+    assert columns == len(expected_info("roads")["columns"])
     assert layer.GetSpatialRef() is not None
     del ds
-    base = str(shp)[:-4]
-    warnings = ["kartovex: warning: %s exists but the library reads %s; rename it"
-                % (base + name[-4:], base + name[-4:].lower()) for name in unread]
     info = kartovex("info", shp)
     assert info.returncode == 0, info.stderr
-    assert info.stderr.splitlines() == warnings
+    assert info.stderr == ""
     lines = info.stdout.splitlines()
-    assert ("Columns:           none (no .dbf)" in lines) == any(n.lower().endswith(".dbf") for n in unread)
-    assert ("Coordinate system: none" in lines) == any(n.lower().endswith(".prj") for n in unread)
-    convert = kartovex("convert", shp, out_dir / "r.shp")
+    assert "Columns:           none (no .dbf)" not in lines
+    assert "Coordinate system: none" not in lines
+    target = out_dir / output
+    convert = kartovex("convert", shp, target)
     assert convert.returncode == 0, convert.stderr
-    assert convert.stderr.splitlines() == warnings
+    assert convert.stderr == ""
+    upper = output.endswith(".SHP")
+    written = sorted(p.name for p in out_dir.iterdir() if p.name.startswith(output[:-4]))
+    assert written == sorted([output] + [output[:-4] + (e.upper() if upper else e)
+                                         for e in (".shx", ".dbf", ".prj", ".cpg")])
+    ds, layer = ogr_layer(target)
+    assert layer.GetLayerDefn().GetFieldCount() == columns
+    assert layer.GetSpatialRef() is not None
+    assert layer.GetFeatureCount() == len(shapefile.Reader(str(shp)).shapes())
 
 
 @pytest.mark.parametrize("case", ["multipoint", "empty", "null_records"])
@@ -502,28 +504,6 @@ def test_2d_drops_z_and_m(pointz_file, out_dir):
     with shapefile.Reader(str(out_dir / "flat.shp")) as flat:
         assert flat.shapeType == shapefile.POINT
         assert [tuple(s.points[0]) for s in flat.shapes()] == [(1, 2), (3, 4)]
-
-
-def run_on_terminal(*args):
-    """Runs kartovex with standard output on a pseudo-terminal; returns the
-    exit status, what reached the terminal and standard error."""
-    leader, follower = pty.openpty()
-    proc = subprocess.Popen([KARTOVEX] + [str(a) for a in args], stdout=follower,
-                            stderr=subprocess.PIPE)
-    os.close(follower)
-    output = b""
-    while True:
-        try:
-            chunk = os.read(leader, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    errors = proc.stderr.read()
-    proc.wait(timeout=60)
-    os.close(leader)
-    return proc.returncode, output.decode(errors="replace"), errors.decode(errors="replace")
 
 
 def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):

@@ -180,8 +180,9 @@ def test_where_without_a_match_writes_an_empty_layer(out_dir):
     (["DEPTH_M > 1", "--select", "NAME,NOPE"], "--select: no column NOPE"),
 ])
 def test_where_refuses_bad_conditions(args, message, out_dir):
+    # Bad arguments: exit 2, nothing written.
     result = kartovex("where", sample("wells"), out_dir / "x.shp", *args)
-    assert result.returncode == 1
+    assert result.returncode == 2
     assert message in result.stderr
     assert os.listdir(out_dir) == []
 
@@ -309,16 +310,17 @@ def test_polygonize_rebuilds_the_faces_shapely_finds(tmp_path, out_dir):
 
 
 def test_polygonize_notes_go_to_stderr_and_json_stays_json(out_dir):
-    # The roads cross and end freely: the ring rebuilding notes the points it
-    # finds odd, and chains too short to be rings are left out (a ring of two
-    # points would break VTK's own cell map).
+    # The roads cross and end freely: the ring rebuilding notes the line ends
+    # that meet no other (all 8 of the 4 lines' ends; the inner points of a
+    # line are no odd points), and chains too short to be rings are left out
+    # (a ring of two points would break VTK's own cell map).
     out = out_dir / "rings.vtp"
     result = kartovex("polygonize", sample("roads"), out, "--json")
     assert result.returncode == 0, result.stderr
     counts = json.loads(result.stdout)
     lines = result.stderr.strip().splitlines()
     assert len(lines) == 2
-    assert any(line.startswith("kartovex: warning: 9 points are not shared by exactly two line ends")
+    assert any(line.startswith("kartovex: warning: 8 points are not shared by exactly two line ends")
                for line in lines)
     assert any("open chains of fewer than three points left out" in line for line in lines)
     reader = vtk.vtkXMLPolyDataReader()
@@ -420,9 +422,10 @@ def test_convert_to_a_design_file_and_back(out_dir):
     assert reader.GetOutput().GetNumberOfLines() == len(parts)
 
 
-def test_convert_warns_when_a_design_file_rounds_coordinates(out_dir):
+def test_convert_reports_the_resolution_a_design_file_keeps(out_dir):
     result = ok("convert", sample("roads"), out_dir / "degrees.dgn")
-    assert "rounded to the resolution of the seed file's working units" in result.stderr
+    assert "resolution 5e-10 Degree (10 sub units per master unit, 200000000 resolution units " \
+           "per sub unit)" in result.stdout
 
 
 def test_vtp_converts_back_to_a_shapefile_with_its_system(out_dir):

@@ -28,12 +28,16 @@ def test_convert_refuses_an_output_that_is_its_input(tmp_path):
     source = copy_sample(tmp_path)
     before = {p: p.read_bytes() for p in tmp_path.iterdir()}
     os.symlink(source, tmp_path / "link.shp")
-    for out in (source, tmp_path / "." / "parcels.shp", tmp_path / "link.shp",
-                tmp_path / "parcels.SHP"):
+    for out in (source, tmp_path / "." / "parcels.shp", tmp_path / "link.shp"):
         result = kartovex("convert", source, out)
         assert result.returncode != 0, out
         assert "is the input" in result.stderr
     assert {p: p.read_bytes() for p in before} == before
+    # parcels.SHP names its side files in upper case: a file set of its own.
+    result = kartovex("convert", source, tmp_path / "parcels.SHP")
+    assert result.returncode == 0, result.stderr
+    assert {p: p.read_bytes() for p in before} == before
+    assert all((tmp_path / ("parcels." + e)).exists() for e in ("SHP", "SHX", "DBF", "PRJ", "CPG"))
 
 
 @pytest.mark.parametrize("make, expected", [

@@ -638,6 +638,8 @@ TEST(DBaseReader, TextIsDecodedToUtf8FromTheTablesEncoding)
     std::string Value;    // as stored
     std::string Expected; // in UTF-8
     bool Warned;
+    const char* Table = "t.dbf";
+    const char* CodePageFile = "t.cpg"; // found in any case, the table's own first
   };
   const std::vector<Case> cases = {
     { ".cpg ISO-8859-1", "ISO-8859-1", 0, "Na\xE7\xE3o", "Na\xC3\xA7\xC3\xA3o", false },
@@ -647,6 +649,8 @@ TEST(DBaseReader, TextIsDecodedToUtf8FromTheTablesEncoding)
     { "language driver 3 (Windows-1252)", nullptr, 3, "\x80", "\xE2\x82\xAC", false },
     { ".cpg UTF-8", "UTF-8", 0, "Na\xC3\xA7\xC3\xA3o", "Na\xC3\xA7\xC3\xA3o", false },
     { "not UTF-8 after all: bytes kept", "UTF-8", 0, "Na\xE7\xE3o", "Na\xE7\xE3o", true },
+    { "T.CPG beside T.DBF", "1252", 0, "\x80", "\xE2\x82\xAC", false, "T.DBF", "T.CPG" },
+    { "t.CPG beside t.dbf", "1252", 0, "\x80", "\xE2\x82\xAC", false, "t.dbf", "t.CPG" },
   };
   for (const Case& c : cases)
   {
@@ -654,11 +658,11 @@ TEST(DBaseReader, TextIsDecodedToUtf8FromTheTablesEncoding)
     ScratchDir dir;
     std::string bytes = MakeTable({ { "A\xC7\xC3O", 'C', 12 } }, { { { c.Value } }, { { c.Value } } });
     bytes[29] = static_cast<char>(c.LanguageDriver);
-    const std::string path = dir.File("t.dbf");
+    const std::string path = dir.File(c.Table);
     WriteFile(path, bytes);
     if (c.CodePage)
     {
-      WriteFile(dir.File("t.cpg"), c.CodePage);
+      WriteFile(dir.File(c.CodePageFile), c.CodePage);
     }
     dbase_test::MessageCapture messages;
     vtkNew<vtkFieldData> table;

@@ -763,3 +763,66 @@ TEST(DBaseWriter, PiecesSurveyedFirstGiveTheRecordsOfTheWholeTable)
   EXPECT_EQ(streamed->ContinueWith(second), 0);
   streamed->Finalize();
 }
+
+TEST(DBaseWriter, DeclaredDecimalsNeverCutDigitsOfValuesReadFromTheFile)
+{
+  // Values holding more digits than their field's declared decimals (as R's
+  // co37_d90 and fylk-val hold them) come back exactly, as their shortest
+  // exact text; values that already fit the decimals keep the file's form.
+  ScratchDir dir;
+  const std::string source = dir.File("in.dbf");
+  kartovex_test::WriteFile(source,
+    dbase_test::MakeTable({ { "AREA", 'N', 12, 3 }, { "LEN", 'F', 20, 5 }, { "TINY", 'N', 8, 2 } },
+      { { { "1.122711E-01", "1.42948681360561E+03", "1.5E-7" } },
+        { { "       0.250", "            12.50000", "    2.00" } },
+        { { "-3.1E+02", "-0.000012345678", "" } } }));
+  vtkNew<vtkFieldData> table;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(table, source.c_str()), 1);
+  dbase_test::MessageCapture messages;
+  const std::string copy = dir.File("copy.dbf");
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(table, copy.c_str()), 1);
+  EXPECT_EQ(messages.Text(), "");
+  const std::string out = ReadFile(copy);
+  const std::string in = ReadFile(source);
+  for (int c = 0; c < 3; ++c)
+  {
+    EXPECT_EQ(DescriptorAt(out, c).Length, DescriptorAt(in, c).Length);
+    EXPECT_EQ(DescriptorAt(out, c).Decimals, DescriptorAt(in, c).Decimals);
+  }
+  EXPECT_EQ(FieldText(out, 0, 0), Padded("0.1122711", 12));
+  EXPECT_EQ(FieldText(out, 1, 0), Padded("1429.48681360561", 20));
+  EXPECT_EQ(FieldText(out, 2, 0), Padded("1.5e-07", 8));
+  EXPECT_EQ(FieldText(out, 0, 1), Padded("0.250", 12));
+  EXPECT_EQ(FieldText(out, 1, 1), Padded("12.50000", 20));
+  EXPECT_EQ(FieldText(out, 2, 1), Padded("2.00", 8));
+  EXPECT_EQ(FieldText(out, 0, 2), Padded("-310.000", 12));
+  EXPECT_EQ(FieldText(out, 1, 2), Padded("-1.2345678e-05", 20));
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, copy.c_str()), 1);
+  for (int c = 0; c < 3; ++c)
+  {
+    auto* want = vtkDoubleArray::SafeDownCast(table->GetAbstractArray(c));
+    auto* got = vtkDoubleArray::SafeDownCast(back->GetAbstractArray(c));
+    ASSERT_TRUE(want && got);
+    for (vtkIdType r = 0; r < 2; ++r)
+    {
+      EXPECT_EQ(got->GetValue(r), want->GetValue(r)) << c << " " << r;
+    }
+  }
+
+  // A value no text of the declared width holds exactly is rounded to the
+  // decimals, with one warning for its column however many such values.
+  vtkNew<vtkFieldData> own;
+  auto third = Column<vtkDoubleArray, double>("THIRD", { 1.0 / 3, 2.0 / 3, 0.5 });
+  third->GetInformation()->Set(vtkDBaseReader::FIELD_TYPE(), 'N');
+  third->GetInformation()->Set(vtkDBaseReader::FIELD_LENGTH(), 6);
+  third->GetInformation()->Set(vtkDBaseReader::FIELD_DECIMALS(), 2);
+  own->AddArray(third);
+  messages.Clear();
+  ASSERT_EQ(vtkDBaseWriter::SaveTable(own, dir.File("own.dbf").c_str()), 1);
+  EXPECT_EQ(messages.Count("values of column THIRD hold more digits than its 2 declared decimals"), 1u);
+  const std::string ownBytes = ReadFile(dir.File("own.dbf"));
+  EXPECT_EQ(FieldText(ownBytes, 0, 0), "0.33  ");
+  EXPECT_EQ(FieldText(ownBytes, 0, 1), "0.67  ");
+  EXPECT_EQ(FieldText(ownBytes, 0, 2), "0.50  ");
+}

@@ -29,7 +29,8 @@ inline std::string Seed2D()
   return "/usr/share/gdal/seed_2d.dgn";
 }
 
-// One element a test writes into a design file.
+// One element a test writes into a design file: a complex chain or shape
+// header (type 12 or 14) is written with its members after it.
 struct PlannedElement
 {
   int Type = dgnlib::TypeLineString;
@@ -37,6 +38,7 @@ struct PlannedElement
   int Level = 0;
   int Color = 0;
   bool Deleted = false;
+  std::vector<PlannedElement> Members;
 };
 
 // Where the elements of a made file start, and where its end word is.
@@ -58,20 +60,51 @@ inline Layout MakeDesignFile(
   {
     return layout;
   }
-  for (const PlannedElement& planned : elements)
-  {
+  auto create = [handle](const PlannedElement& planned) {
     std::vector<dgnlib::Point> points = planned.Points;
     dgnlib::ElemCore* element = dgnlib::DGNCreateMultiPointElem(
       handle, planned.Type, static_cast<int>(points.size()), points.data());
-    if (!element)
+    if (element)
+    {
+      dgnlib::DGNUpdateElemCore(handle, element, planned.Level, 0, planned.Color, 1, 0);
+    }
+    return element;
+  };
+  for (const PlannedElement& planned : elements)
+  {
+    std::vector<dgnlib::ElemCore*> group;
+    if (planned.Type == dgnlib::TypeComplexChainHeader ||
+      planned.Type == dgnlib::TypeComplexShapeHeader)
+    {
+      std::vector<dgnlib::ElemCore*> members;
+      for (const PlannedElement& member : planned.Members)
+      {
+        members.push_back(create(member));
+      }
+      group.push_back(dgnlib::DGNCreateComplexHeaderFromGroup(
+        handle, planned.Type, static_cast<int>(members.size()), members.data()));
+      dgnlib::DGNUpdateElemCore(handle, group[0], planned.Level, 0, planned.Color, 1, 0);
+      group.insert(group.end(), members.begin(), members.end());
+    }
+    else
+    {
+      group.push_back(create(planned));
+    }
+    if (!group[0])
     {
       continue;
     }
-    dgnlib::DGNUpdateElemCore(handle, element, planned.Level, 0, planned.Color, 1, 0);
-    dgnlib::DGNWriteElement(handle, element);
-    layout.Offsets.push_back(element->offset);
-    layout.End = element->offset + element->raw_bytes;
-    dgnlib::DGNFreeElement(handle, element);
+    layout.Offsets.push_back(-1);
+    for (dgnlib::ElemCore* element : group)
+    {
+      dgnlib::DGNWriteElement(handle, element);
+      if (layout.Offsets.back() < 0)
+      {
+        layout.Offsets.back() = element->offset;
+      }
+      layout.End = element->offset + element->raw_bytes;
+      dgnlib::DGNFreeElement(handle, element);
+    }
   }
   dgnlib::DGNClose(handle);
   if (layout.Offsets.empty())

@@ -1,5 +1,5 @@
 // Damaged design files and damaged seed files: a read stops with
-// "Damaged element N (byte offset X)" (FileFormatError) keeping the cells
+// "Damaged element N (byte offset X): reason" (FileFormatError) keeping the cells
 // before it, a write refuses the seed; nothing crashes. Run under the
 // sanitizers this also covers what GDAL's DGN library makes of such files.
 #include "DgnTestFiles.h"
@@ -135,6 +135,12 @@ TEST(DGNDamaged, CutInsideTheThirdElementKeepsTwoCells)
   EXPECT_EQ(outcome.Code, vtkErrorCode::FileFormatError);
   EXPECT_EQ(outcome.Cells, 2);
   EXPECT_NE(outcome.Errors.find(Damaged(5, third)), std::string::npos) << outcome.Errors;
+  // The reason follows.
+  const std::int64_t size = layout.Offsets[3] - third;
+  EXPECT_NE(outcome.Errors.find(Damaged(5, third) + ": it is cut short: its header gives " +
+              std::to_string(size) + " bytes, the file holds 20 from there"),
+    std::string::npos)
+    << outcome.Errors;
 
   // Bytes after the end word do not matter.
   const std::string padded = dir.File("padded.dgn");
@@ -155,7 +161,10 @@ TEST(DGNDamaged, CutInsideTheThirdElementKeepsTwoCells)
   outcome = Read(bare);
   EXPECT_EQ(outcome.Result, 0);
   EXPECT_EQ(outcome.Cells, 5);
-  EXPECT_NE(outcome.Errors.find(Damaged(8, layout.End)), std::string::npos) << outcome.Errors;
+  EXPECT_NE(outcome.Errors.find(Damaged(8, layout.End) +
+              ": the file ends 1 bytes into its 4-byte element header"),
+    std::string::npos)
+    << outcome.Errors;
 }
 
 TEST(DGNDamaged, TruncationsAtAndInsideEveryElement)

@@ -220,3 +220,112 @@ def test_text_elements_written_by_ogr_are_not_read(tmp_path):
     cells = read_ours(path)
     assert [len(c) for c in cells] == [2, 4]
     close(cells[1], [(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 0, 0)], 1e-9)
+
+
+# ------------------------------------------------ real line data, against ogr2ogr
+
+SF = "/usr/lib/R/site-library/sf/shape"
+
+
+@pytest.fixture(scope="module")
+def real_data(tmp_path_factory):
+    """Storm tracks (lon/lat with z), the nc county boundaries (lon/lat) and
+    the same boundaries in NC State Plane metres (x to 9.3e5, made here)."""
+    folder = tmp_path_factory.mktemp("real")
+    projected = str(folder / "nc_32119.shp")
+    run = subprocess.run(["ogr2ogr", "-t_srs", "EPSG:32119", projected, os.path.join(SF, "nc.shp")],
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    return {"storms": os.path.join(SF, "storms_xyz.shp"), "nc": os.path.join(SF, "nc.shp"),
+            "nc_projected": projected}
+
+
+def source_parts(path):
+    """Every line part and polygon ring of a Shapefile, as OGR reads it."""
+    source = ogr.Open(path)
+    parts = []
+
+    def walk(geometry):
+        if geometry.GetGeometryCount() > 0:
+            for g in range(geometry.GetGeometryCount()):
+                walk(geometry.GetGeometryRef(g))
+        else:
+            parts.append([geometry.GetPoint(i) for i in range(geometry.GetPointCount())])
+
+    for feature in source.GetLayer(0):
+        walk(feature.GetGeometryRef())
+    return parts
+
+
+def feature_parts(path):
+    """One point list per feature OGR reads from a design file: a complex
+    chain's members (a multi line string) joined at their shared joints."""
+    source = ogr.Open(str(path))
+    parts = []
+    for feature in source.GetLayer(0):
+        geometry = feature.GetGeometryRef()
+        if geometry.GetGeometryName() == "MULTILINESTRING":
+            joined = []
+            for g in range(geometry.GetGeometryCount()):
+                member = flat_points(geometry.GetGeometryRef(g))
+                joined += member[1:] if joined and member and member[0] == joined[-1] else member
+            parts.append(joined)
+        else:
+            parts.append(flat_points(geometry))
+    return parts
+
+
+def largest_error(got, expected, dims):
+    assert [len(p) for p in got] == [len(p) for p in expected]
+    return max(abs(a[i] - b[i]) for g, e in zip(got, expected) for a, b in zip(g, e) for i in range(dims))
+
+
+@pytest.mark.parametrize("name, seed", [("storms", "3d"), ("storms", "2d"), ("nc", "2d"), ("nc", "3d"),
+                                        ("nc_projected", "2d"), ("nc_projected", "3d")])
+def test_real_line_data_keeps_half_a_resolution_unit_and_beats_ogr2ogr(tmp_path, real_data, name, seed):
+    seed_path = SEEDS[seed][0]
+    parts = source_parts(real_data[name])
+    data = poly_data(lines=parts)
+    writer = k.vtkDGNWriter()
+    writer.SetInputData(data)
+    writer.SetFileName(str(tmp_path / "ours.dgn"))
+    writer.SetSeedFileName(seed_path)
+    assert writer.Write() == 1
+    resolution = writer.GetResolution()
+    assert 0 < resolution <= 1e-3
+    half = 0.5 * resolution * (1 + 1e-6)
+    dims = 3 if seed == "3d" else 2
+
+    # OGR: one feature per written cell, every coordinate within half a unit
+    # (z too, with the 3D seed).
+    ogrinfo_clean(tmp_path / "ours.dgn")
+    read_by_ogr = feature_parts(tmp_path / "ours.dgn")
+    ours = largest_error(read_by_ogr, parts, dims)
+    assert ours <= half
+    # Our reader: one cell per written cell (long ones are complex chains), z kept.
+    cells = read_ours(tmp_path / "ours.dgn", three_d=True)
+    assert largest_error(cells, parts, dims) <= half
+
+    # ogr2ogr with the same seed, on the same data, read the same way.
+    theirs_path = tmp_path / "theirs.dgn"
+    run = subprocess.run(["ogr2ogr", "-f", "DGN", "-dsco", "SEED=" + seed_path, str(theirs_path),
+                          real_data[name]], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    theirs = largest_error(feature_parts(theirs_path), parts, dims)
+    assert ours <= theirs, (ours, theirs)
+
+
+def test_seed_units_on_request_round_to_the_nearest_unit(tmp_path, real_data):
+    """With the seed's own units (seed_2d: 1/120) the error is at most half of
+    that, where dgnlib alone (and ogr2ogr) truncates to a whole unit."""
+    parts = source_parts(real_data["nc"])
+    writer = k.vtkDGNWriter()
+    writer.SetInputData(poly_data(lines=parts))
+    writer.SetFileName(str(tmp_path / "seed_units.dgn"))
+    writer.SetSeedFileName(SEEDS["2d"][0])
+    writer.UseSeedWorkingUnitsOn()
+    assert writer.Write() == 1
+    assert writer.GetResolution() == pytest.approx(1.0 / 120)
+    assert (writer.GetMasterUnitName(), writer.GetSubUnitName()) == ("ft", "tf")
+    error = largest_error(feature_parts(tmp_path / "seed_units.dgn"), parts, 2)
+    assert 0.5 / 120 * 0.9 < error <= 0.5 / 120 * (1 + 1e-6)

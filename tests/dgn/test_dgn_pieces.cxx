@@ -38,10 +38,12 @@ struct Contents
   std::string Errors;
 };
 
-Contents Read(const std::string& path, int piece, int pieces, short level = -1, short color = -1)
+Contents Read(const std::string& path, int piece, int pieces, short level = -1, short color = -1,
+  bool keepMembers = false)
 {
   vtkNew<vtkDGNReader> reader;
   reader->SetFileName(path.c_str());
+  reader->SetKeepComplexMembers(keepMembers);
   reader->SetActiveLevel(level);
   reader->SetActiveColor(color);
   reader->SetDimensionTo3D();
@@ -157,6 +159,71 @@ TEST(DGNPieces, PiecesOneAfterAnotherAreTheWholeRead)
         << c.LineWork << " " << c.Level << " " << c.Color << " in " << pieces;
       EXPECT_EQ(joined.Points, whole.Points);
     }
+  }
+}
+
+TEST(DGNPieces, ComplexChainsAndShapesStayWholeInOnePiece)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("complex.dgn");
+  // Plain line work with complex chains and shapes between, their members
+  // on other levels and colours than their headers.
+  const std::vector<PlannedElement> plain = MixedElements(11);
+  std::vector<PlannedElement> elements;
+  for (std::size_t g = 0; g < plain.size(); ++g)
+  {
+    elements.push_back(plain[g]);
+    if (g >= 6)
+    {
+      continue;
+    }
+    PlannedElement header;
+    header.Type = g % 2 ? dgnlib::TypeComplexShapeHeader : dgnlib::TypeComplexChainHeader;
+    header.Level = g % 3 == 2 ? 9 : 2;
+    header.Color = g % 2 ? 5 : 0;
+    header.Deleted = g == 4;
+    for (std::size_t m = 0; m < 2 + g % 3; ++m)
+    {
+      PlannedElement member;
+      member.Level = 2 + m % 2 * 7;
+      member.Color = 5 * (m % 2);
+      const double x = 1000.0 * static_cast<double>(g) + static_cast<double>(m);
+      member.Points.push_back({ x, x, 0 });
+      member.Points.push_back({ x + 1, x + 1, 0 });
+      header.Members.push_back(member);
+    }
+    elements.push_back(header);
+  }
+  MakeDesignFile(path, Seed3D(), elements);
+  for (bool keep : { false, true })
+  {
+    for (short level : { -1, 2, 9 })
+    {
+      for (short color : { -1, 5 })
+      {
+        const Contents whole = Read(path, 0, 1, level, color, keep);
+        ASSERT_EQ(whole.Result, 1);
+        for (int pieces : { 2, 3, 7, 40 })
+        {
+          Contents joined;
+          for (int p = 0; p < pieces; ++p)
+          {
+            const Contents part = Read(path, p, pieces, level, color, keep);
+            EXPECT_EQ(part.Result, 1);
+            joined.Cells.insert(joined.Cells.end(), part.Cells.begin(), part.Cells.end());
+          }
+          EXPECT_EQ(joined.Cells, whole.Cells)
+            << keep << " " << level << " " << color << " in " << pieces;
+        }
+      }
+    }
+  }
+  // Joined, the 11 plain elements and the 5 groups not deleted are 16 cells.
+  EXPECT_EQ(Read(path, 0, 1).Cells.size(), 16u);
+  // Split in as many pieces as there are cells, each piece holds one.
+  for (int p = 0; p < 16; ++p)
+  {
+    EXPECT_EQ(Read(path, p, 16).Cells.size(), 1u) << p;
   }
 }
 

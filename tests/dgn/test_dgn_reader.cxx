@@ -143,6 +143,114 @@ TEST(DGNReader, LevelAndColorFilters)
   }
 }
 
+namespace
+{
+PlannedElement Complex(int type, std::vector<PlannedElement> members, int level = 0,
+  int color = 0, bool deleted = false)
+{
+  PlannedElement header = Planned(type, {}, level, color, deleted);
+  header.Members = std::move(members);
+  return header;
+}
+
+// The points of every cell.
+std::vector<std::vector<std::vector<double>>> CellPoints(vtkPolyData* data)
+{
+  std::vector<std::vector<std::vector<double>>> cells;
+  vtkCellArray* lines = data->GetLines();
+  for (vtkIdType c = 0; lines && c < lines->GetNumberOfCells(); ++c)
+  {
+    vtkIdType n;
+    const vtkIdType* ids;
+    lines->GetCellAtId(c, n, ids);
+    cells.emplace_back();
+    for (vtkIdType i = 0; i < n; ++i)
+    {
+      double p[3];
+      data->GetPoint(ids[i], p);
+      cells.back().push_back({ p[0], p[1], p[2] });
+    }
+  }
+  return cells;
+}
+}
+
+TEST(DGNReader, ComplexChainsAndShapesAreOneCell)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("complex.dgn");
+  // A chain of 38 + 3 vertices sharing one joint, its members on level 7.
+  const std::vector<dgnlib::Point> chain = Vertices(40, 0, 1);
+  const std::vector<dgnlib::Point> first(chain.begin(), chain.begin() + 38);
+  const std::vector<dgnlib::Point> second(chain.begin() + 37, chain.end());
+  // A shape of two members: a triangle's three sides.
+  const std::vector<dgnlib::Point> triangle = { { 0, 0, 0 }, { 4, 0, 0 }, { 4, 3, 0 } };
+  MakeDesignFile(path, Seed3D(),
+    { Planned(dgnlib::TypeLineString, Vertices(3, 0, 0), 2),
+      Complex(dgnlib::TypeComplexChainHeader,
+        { Planned(dgnlib::TypeLineString, first, 7), Planned(dgnlib::TypeLineString, second, 7) },
+        2, 4),
+      Complex(dgnlib::TypeComplexShapeHeader,
+        { Planned(dgnlib::TypeLineString, { triangle[0], triangle[1] }, 5),
+          Planned(dgnlib::TypeLineString, { triangle[1], triangle[2], triangle[0] }, 5) },
+        5, 1),
+      Complex(dgnlib::TypeComplexChainHeader,
+        { Planned(dgnlib::TypeLineString, Vertices(4, 0, 0), 2),
+          Planned(dgnlib::TypeLineString, Vertices(5, 0, 0), 2) },
+        2, 0, true),
+      // A member that is not line work (a curve) splits the chain.
+      Complex(dgnlib::TypeComplexChainHeader,
+        { Planned(dgnlib::TypeLineString, Vertices(3, 100, 0), 2),
+          Planned(11, Vertices(6, 102, 0), 2), Planned(dgnlib::TypeLineString, Vertices(2, 107, 0), 2) },
+        2),
+      Planned(dgnlib::TypeLine, Vertices(2, 0, 0), 2) });
+  ASSERT_FALSE(ReadDesignFile(path).empty());
+
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path.c_str());
+  reader->SetDimensionTo3D();
+  struct Case
+  {
+    bool Keep;
+    short Level;
+    short Color;
+    std::vector<vtkIdType> Sizes;
+  };
+  const std::vector<Case> cases = {
+    { false, -1, -1, { 3, 40, 4, 3, 2, 2 } },
+    { false, 7, -1, {} },      // the members' level does not select them
+    { false, 5, -1, { 4 } },   // the shape's header's does
+    { false, -1, 4, { 40 } },  // and its color
+    { true, -1, -1, { 3, 38, 3, 2, 3, 4, 5, 3, 2, 2 } },
+    { true, 7, -1, { 38, 3 } },
+  };
+  for (const Case& c : cases)
+  {
+    reader->SetKeepComplexMembers(c.Keep);
+    reader->SetActiveLevel(c.Level);
+    reader->SetActiveColor(c.Color);
+    reader->Update();
+    ASSERT_EQ(reader->GetErrorCode(), vtkErrorCode::NoError);
+    EXPECT_EQ(CellSizes(reader->GetOutput()), c.Sizes)
+      << c.Keep << " " << c.Level << " " << c.Color;
+  }
+  // The chain's vertices in order, the joint once; the shape closed.
+  reader->SetKeepComplexMembers(false);
+  reader->SetActiveLevel(-1);
+  reader->SetActiveColor(-1);
+  reader->Update();
+  const auto cells = CellPoints(reader->GetOutput());
+  ASSERT_EQ(cells.size(), 6u);
+  for (std::size_t i = 0; i < chain.size(); ++i)
+  {
+    EXPECT_NEAR(cells[1][i][0], chain[i].x, 1e-9);
+    EXPECT_NEAR(cells[1][i][1], chain[i].y, 1e-9);
+    EXPECT_NEAR(cells[1][i][2], chain[i].z, 1e-9);
+  }
+  EXPECT_EQ(cells[2].front(), cells[2].back());
+  EXPECT_NEAR(cells[2][2][1], 3.0, 1e-9);
+}
+
 TEST(DGNReader, ZOnlyFromThreeDimensionalFilesReadIn3D)
 {
   ScratchDir dir;
@@ -205,15 +313,25 @@ TEST(DGNReader, FilesThatCannotBeRead)
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string notDgn = dir.File("text.dgn");
   kartovex_test::WriteFile(notDgn, "this is not a design file\n");
-  for (const std::string& path : { dir.File("missing.dgn"), fifo, dir.GetPath().string(), notDgn,
-         std::string() })
+  // Each with its reason after the message.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+    { dir.File("missing.dgn"), "No such file or directory" },
+    { fifo, "not a regular file" },
+    { dir.GetPath().string(), "not a regular file" },
+    { notDgn, "GDAL: File `" + notDgn + "' does not have expected DGN header." },
+    { std::string(), "no file name" },
+  };
+  for (const auto& c : cases)
   {
+    const std::string& path = c.first;
     vtkNew<vtkDGNReader> reader;
     MessageLog log(reader);
     reader->SetFileName(path.c_str());
     EXPECT_EQ(reader->GetExecutive()->Update(), 0) << path;
     EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::CannotOpenFileError) << path;
-    EXPECT_NE(log.Errors.find("Could not reader header information."), std::string::npos);
+    EXPECT_NE(log.Errors.find("Could not reader header information. " + c.second),
+      std::string::npos)
+      << log.Errors;
     EXPECT_EQ(reader->GetOutput()->GetNumberOfPoints(), 0);
   }
 }

@@ -90,10 +90,12 @@ struct Written
   std::string Warnings;
 };
 
-Written Write(vtkPolyData* data, const std::string& path, const std::string& seed)
+Written Write(vtkPolyData* data, const std::string& path, const std::string& seed,
+  bool seedUnits = false)
 {
   vtkNew<vtkDGNWriter> writer;
   MessageLog log(writer);
+  writer->SetUseSeedWorkingUnits(seedUnits);
   writer->SetInputData(data);
   writer->SetFileName(path.c_str());
   writer->SetSeedFileName(seed.c_str());
@@ -144,7 +146,7 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
   const std::string path = dir.File("lines.dgn");
   Cells cells;
   cells.Add(Kind::Line, Polyline(2)).Add(Kind::Line, Polyline(5)).Add(Kind::Line, Polyline(10));
-  const Written w = Write(cells.Get(), path, Seed3D());
+  const Written w = Write(cells.Get(), path, Seed3D(), true);
   ASSERT_EQ(w.Result, 1) << w.Errors;
   EXPECT_EQ(w.Code, vtkErrorCode::NoError);
   const std::vector<ReadElement> work = LineWork(path);
@@ -163,7 +165,7 @@ TEST(DGNWriter, CellsBecomeLineStringsWithFixedSymbology)
   EXPECT_NEAR(work[2].Points[9].x, 1009.0, 1e-9);
   EXPECT_NEAR(work[2].Points[9].z, 12.0, 1e-9);
 
-  // Byte for byte the file dgnlib writes straight to disk.
+  // With the seed's units: byte for byte the file dgnlib writes straight to disk.
   const std::string direct = dir.File("direct.dgn");
   std::vector<PlannedElement> planned(3);
   for (std::size_t i = 0; i < 3; ++i)
@@ -282,6 +284,164 @@ TEST(DGNWriter, RoundTripWithinTheSeedsResolution)
   }
 }
 
+namespace
+{
+// The points of a read-back file, in order.
+std::vector<dgnlib::Point> ReadBack(const std::string& path)
+{
+  vtkNew<vtkDGNReader> reader;
+  reader->SetFileName(path.c_str());
+  reader->SetDimensionTo3D();
+  reader->Update();
+  std::vector<dgnlib::Point> points;
+  vtkPolyData* out = reader->GetOutput();
+  for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
+  {
+    double p[3];
+    out->GetPoint(i, p);
+    points.push_back({ p[0], p[1], p[2] });
+  }
+  return points;
+}
+
+// The corners of a box and points a fraction of a unit off a resolution
+// step (0.9 of a unit: truncation would move them by that much).
+std::vector<dgnlib::Point> Probe(const dgnlib::Point& low, const dgnlib::Point& high,
+  double resolution)
+{
+  std::vector<dgnlib::Point> points = { low, high };
+  const double fractions[] = { 0.9, -0.9, 0.49, -0.49, 0.37 };
+  for (int k = 0; k < 5; ++k)
+  {
+    const double t = (k + 1) / 7.0;
+    const double off = (3 * k + fractions[k]) * resolution;
+    points.push_back({ low.x + t * (high.x - low.x) + off, low.y + t * (high.y - low.y) - off,
+      low.z + t * (high.z - low.z) + off });
+  }
+  return points;
+}
+}
+
+TEST(DGNWriter, WorkingUnitsAreChosenForTheExtent)
+{
+  ScratchDir dir;
+  struct Case
+  {
+    std::string Name;
+    std::string Seed;
+    dgnlib::Point Low;
+    dgnlib::Point High;
+    int SubUnits; // per master unit
+    int Units;    // resolution units per sub unit
+  };
+  // N, the resolution units per master unit, is the finest that keeps half
+  // the extent inside 2^31 - 2, cut to its leading digit; the seed's sub
+  // units (seed_3d: 1000 mm per m; seed_2d: 10 per master) are kept.
+  const std::vector<Case> cases = {
+    { "world lon/lat", Seed3D(), { -180, -90, 0 }, { 180, 90, 0 }, 1000, 10000 },
+    { "world lon/lat 2D", Seed2D(), { -180, -90, 0 }, { 180, 90, 0 }, 10, 1000000 },
+    { "projected", Seed3D(), { 1000000, 2000000, 5 }, { 1050000, 2030000, 5 }, 1000, 80 },
+    { "projected 2D", Seed2D(), { 1000000, 2000000, 5 }, { 1050000, 2030000, 5 }, 10, 8000 },
+    { "wide z", Seed3D(), { 0, 0, -5000 }, { 10, 10, 5000 }, 1000, 400 },
+    { "wide z, 2D seed", Seed2D(), { 0, 0, -1e10 }, { 10, 10, 1e10 }, 10, 40000000 },
+    // A tiny extent far from 0: no finer than the doubles hold (2^40 / 1e6).
+    { "tiny", Seed3D(), { 1e6, 1e6, 0 }, { 1e6 + 0.001, 1e6 + 0.001, 0 }, 1000, 1000 },
+    // Near 0: at most 2^31 - 1 units per master unit (dgnlib multiplies the
+    // two unit fields in 32 bits).
+    { "tiny near 0", Seed2D(), { -93.282, 44.958, 0 }, { -93.252, 44.98, 0 }, 10, 200000000 },
+    { "tiny at 0", Seed3D(), { 0, 0, 0 }, { 0.001, 0.001, 0.001 }, 1000, 2000000 },
+  };
+  for (const Case& c : cases)
+  {
+    const double resolution = 1.0 / (double(c.SubUnits) * c.Units);
+    const std::string path = dir.File("units.dgn");
+    Cells cells;
+    const std::vector<dgnlib::Point> points = Probe(c.Low, c.High, resolution);
+    cells.Add(Kind::Line, points);
+    vtkNew<vtkDGNWriter> writer;
+    writer->SetInputData(cells.Get());
+    writer->SetFileName(path.c_str());
+    writer->SetSeedFileName(c.Seed.c_str());
+    ASSERT_EQ(writer->Write(), 1) << c.Name;
+    EXPECT_EQ(writer->GetSubUnitsPerMasterUnit(), c.SubUnits) << c.Name;
+    EXPECT_EQ(writer->GetResolutionUnitsPerSubUnit(), c.Units) << c.Name;
+    EXPECT_DOUBLE_EQ(writer->GetResolution(), resolution) << c.Name;
+    // The TCB holds them: sub units per master unit at byte 1112,
+    // resolution units per sub unit at 1116; the seed's unit names.
+    const std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 1124u);
+    const auto* tcb = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(dgnlib::RawInt32(tcb + 1112), c.SubUnits) << c.Name;
+    EXPECT_EQ(dgnlib::RawInt32(tcb + 1116), c.Units) << c.Name;
+    EXPECT_EQ(bytes.substr(1120, 4), ReadFile(c.Seed).substr(1120, 4)) << c.Name;
+
+    // Every coordinate comes back within half a resolution unit.
+    const bool threeD = c.Seed == Seed3D();
+    const std::vector<dgnlib::Point> back = ReadBack(path);
+    ASSERT_EQ(back.size(), points.size()) << c.Name;
+    const double tolerance = 0.5 * resolution * (1 + 1e-6);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+      EXPECT_LE(std::fabs(back[i].x - points[i].x), tolerance) << c.Name << " point " << i;
+      EXPECT_LE(std::fabs(back[i].y - points[i].y), tolerance) << c.Name << " point " << i;
+      if (threeD)
+      {
+        EXPECT_LE(std::fabs(back[i].z - points[i].z), tolerance) << c.Name << " point " << i;
+      }
+    }
+  }
+}
+
+TEST(DGNWriter, SeedUnitsOnRequestAndCoordinatesRoundedToTheNearestUnit)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("seed-units.dgn");
+  // seed_3d: 1000 resolution units per metre, origin 0. 0.9 of a unit off a
+  // step rounds to the next step (dgnlib alone truncates toward zero).
+  Cells cells;
+  cells.Add(Kind::Line, { { 1.0009, -1.0009, 2.0004 }, { -3.0006, 3.0006, -2.0004 } });
+  vtkNew<vtkDGNWriter> writer;
+  writer->SetInputData(cells.Get());
+  writer->SetFileName(path.c_str());
+  writer->SetSeedFileName(Seed3D().c_str());
+  writer->UseSeedWorkingUnitsOn();
+  ASSERT_EQ(writer->Write(), 1);
+  EXPECT_DOUBLE_EQ(writer->GetResolution(), 0.001);
+  EXPECT_EQ(writer->GetSubUnitsPerMasterUnit(), 1000);
+  EXPECT_EQ(writer->GetResolutionUnitsPerSubUnit(), 1);
+  EXPECT_STREQ(writer->GetMasterUnitName(), "m");
+  EXPECT_STREQ(writer->GetSubUnitName(), "mm");
+  EXPECT_EQ(ReadFile(path).substr(1000, 300), ReadFile(Seed3D()).substr(1000, 300));
+  const std::vector<dgnlib::Point> back = ReadBack(path);
+  ASSERT_EQ(back.size(), 2u);
+  const double expected[2][3] = { { 1.001, -1.001, 2.0 }, { -3.001, 3.001, -2.0 } };
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_NEAR(back[i].x, expected[i][0], 1e-9);
+    EXPECT_NEAR(back[i].y, expected[i][1], 1e-9);
+    EXPECT_NEAR(back[i].z, expected[i][2], 1e-9);
+  }
+}
+
+TEST(DGNWriter, AnExtentWiderThanThirtyTwoBitsWritesNothing)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("wide.dgn");
+  WriteFile(path, "earlier contents");
+  Cells cells;
+  cells.Add(Kind::Line, Polyline(3)).Add(Kind::Line, { { -3e9, 0, 0 }, { 3e9, 1, 0 } });
+  const Written w = Write(cells.Get(), path, Seed2D());
+  EXPECT_EQ(w.Result, 0);
+  EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
+  EXPECT_NE(w.Errors.find("The data's extent (x from -3000000000 to 3000000000, y from 0 to "
+                          "2001) does not fit the 32-bit coordinates of a design file even at "
+                          "one resolution unit per master unit"),
+    std::string::npos)
+    << w.Errors;
+  EXPECT_EQ(ReadFile(path), "earlier contents");
+  EXPECT_EQ(FilesIn(dir), 1u);
+}
+
 TEST(DGNWriter, CoordinatesOutsideTheWorkingUnitsWriteNothing)
 {
   ScratchDir dir;
@@ -296,18 +456,29 @@ TEST(DGNWriter, CoordinatesOutsideTheWorkingUnitsWriteNothing)
     std::vector<dgnlib::Point> third = Polyline(60);
     third[45] = bad;
     cells.Add(Kind::Line, third);
-    const Written w = Write(cells.Get(), path, Seed3D());
-    EXPECT_EQ(w.Result, 0);
-    EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
-    EXPECT_NE(w.Errors.find("Cell 2 has a point"), std::string::npos) << w.Errors;
-    EXPECT_NE(w.Errors.find("outside the working units"), std::string::npos) << w.Errors;
-    EXPECT_EQ(ReadFile(path), "earlier contents");
-    EXPECT_EQ(FilesIn(dir), 1u);
+    // With the seed's units, and (NaN only) with units chosen for the extent.
+    for (bool seedUnits : { true, false })
+    {
+      if (!seedUnits && std::isfinite(bad.x))
+      {
+        continue;
+      }
+      const Written w = Write(cells.Get(), path, Seed3D(), seedUnits);
+      EXPECT_EQ(w.Result, 0);
+      EXPECT_EQ(w.Code, vtkErrorCode::FileFormatError);
+      EXPECT_NE(w.Errors.find("Cell 2 has a point"), std::string::npos) << w.Errors;
+      EXPECT_NE(w.Errors.find(std::isfinite(bad.x) ? "outside the working units of seed file"
+                                                   : "with a coordinate that is not finite"),
+        std::string::npos)
+        << w.Errors;
+      EXPECT_EQ(ReadFile(path), "earlier contents");
+      EXPECT_EQ(FilesIn(dir), 1u);
+    }
   }
   // seed_2d has coarser units and a wider range: 5000000.456 fits there.
   Cells cells;
   cells.Add(Kind::Line, { { 5000000.456, 0, 0 }, { 0, 0, 0 } });
-  EXPECT_EQ(Write(cells.Get(), path, Seed2D()).Result, 1);
+  EXPECT_EQ(Write(cells.Get(), path, Seed2D(), true).Result, 1);
 }
 
 TEST(DGNWriter, SeedAndTargetChecks)
@@ -439,6 +610,7 @@ TEST(DGNWriter, PrintSelfAndRevision)
   writer->Print(printed);
   EXPECT_NE(printed.str().find("File Name : a.dgn\n"), std::string::npos);
   EXPECT_NE(printed.str().find("Seed File Name :seed.dgn\n"), std::string::npos);
+  EXPECT_NE(printed.str().find("Use Seed Working Units: 0\n"), std::string::npos);
   std::ostringstream revision;
   writer->CollectRevisions(revision);
   EXPECT_EQ(revision.str(), "vtkDGNWriter $Revision: 2325 $\n");

@@ -7,17 +7,20 @@
 #include "vtkAttributeFilter.h"
 #include "vtkBitArray.h"
 #include "vtkCharArray.h"
+#include "vtkDBaseReader.h"
 #include "vtkDate.h"
 #include "vtkDateArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
 #include "vtkFloatArray.h"
 #include "vtkIdTypeArray.h"
+#include "vtkInformation.h"
 #include "vtkLongLongArray.h"
 #include "vtkMath.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkShortArray.h"
+#include "vtkSignedCharArray.h"
 #include "vtkStrArray.h"
 #include "vtkStringArray.h"
 #include "vtkUnsignedCharArray.h"
@@ -139,9 +142,9 @@ TEST(AttributeFilter, NumbersOfEveryTypeCompareExactly)
     { "REAL", 1, [](vtkAttributeFilter* f, const char* n, int c) { f->AddQuery(n, c, 1234567.0); },
       { 0 } },
     { "REAL", 1, [](vtkAttributeFilter* f, const char* n, int c) { f->AddQuery(n, c, 0.1); }, { 1 } },
-    // NaN: only "differs" holds.
+    // NaN is a missing value: not even "differs" holds.
     { "REAL", 2, [](vtkAttributeFilter* f, const char* n, int c) { f->AddQuery(n, c, 0.1); },
-      { 0, 2 } },
+      { 0 } },
     { "REAL", 6, [](vtkAttributeFilter* f, const char* n, int c) { f->AddQuery(n, c, 1e300); },
       { 0, 1 } },
     // Beyond 2^53 integers stay exact, both as text and against a double.
@@ -199,7 +202,18 @@ TEST(AttributeFilter, TextColumnsOfEveryClass)
       << field;
     EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 1, 'A'); }), Ids{ 3 })
       << field;
-    EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 1, ""); }), Ids{ 4 })
+    // The empty text is a missing one: it neither equals nor differs from
+    // any value, nor sorts before one.
+    EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 1, ""); }), Ids{})
+      << field;
+    EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 2, ""); }),
+      (Ids{ 0, 1, 2, 3 }))
+      << field;
+    EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 2, "Oslo"); }),
+      (Ids{ 1, 2, 3 }))
+      << field;
+    EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 6, "M"); }),
+      (Ids{ 2, 3 }))
       << field;
     EXPECT_EQ(Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(field, 1, "Osl"); }), Ids{})
       << field;
@@ -245,7 +259,7 @@ TEST(AttributeFilter, QueriesFormARangeAndNoQueriesPassAll)
   EXPECT_EQ(Passing(data, [](vtkAttributeFilter*) {}), (Ids{ 0, 1, 2, 3, 4 }));
 }
 
-TEST(AttributeFilter, MissingColumnWarnsOncePerQueryAndRun)
+TEST(AttributeFilter, MissingColumnIsAnErrorWithAnEmptyOutput)
 {
   auto data = Vertices(4);
   auto* pop = AddColumn<vtkIntArray>(data, "POP");
@@ -253,21 +267,70 @@ TEST(AttributeFilter, MissingColumnWarnsOncePerQueryAndRun)
   {
     pop->InsertNextValue(v);
   }
-  vtkNew<vtkAttributeFilter> filter;
-  vtkNew<attribute_test::Messages> messages;
-  messages->Watch(filter);
-  filter->SetInputData(data);
-  filter->AddQuery("NOPE", 1, 1);
-  filter->AddQuery("POP", 5, 3);
-  filter->AddQuery("NOPE", 2, 1);
-  filter->Update();
-  EXPECT_EQ(IntColumn(filter->GetOutput(), "ORIG"), (Ids{ 0, 1 }));
-  EXPECT_EQ(messages->Warnings.size(), 2u);
-  EXPECT_EQ(attribute_test::Messages::Count(messages->Warnings, "Array NOPE does not exists."), 2);
-  filter->Modified();
-  filter->Update();
-  EXPECT_EQ(messages->Warnings.size(), 4u);
-  EXPECT_TRUE(messages->Errors.empty());
+  // Wherever the query stands, even behind one that no record passes.
+  const std::function<void(vtkAttributeFilter*)> orders[] = {
+    [](vtkAttributeFilter* f) { f->AddQuery("NOPE", 1, 1); },
+    [](vtkAttributeFilter* f) {
+      f->AddQuery("POP", 5, 3);
+      f->AddQuery("NOPE", 2, 1);
+    },
+    [](vtkAttributeFilter* f) {
+      f->AddQuery("POP", 1, 99);
+      f->AddQuery("NOPE", 2, 1);
+    },
+  };
+  for (const auto& addQueries : orders)
+  {
+    vtkNew<vtkAttributeFilter> filter;
+    vtkNew<attribute_test::Messages> messages;
+    messages->Watch(filter);
+    filter->SetInputData(data);
+    addQueries(filter);
+    filter->Update();
+    EXPECT_EQ(filter->GetErrorCode(), vtkErrorCode::UnknownError);
+    EXPECT_EQ(filter->GetOutput()->GetNumberOfCells(), 0);
+    EXPECT_EQ(filter->GetOutput()->GetNumberOfPoints(), 0);
+    EXPECT_EQ(attribute_test::Messages::Count(messages->Errors, "Array NOPE does not exists."), 1);
+    EXPECT_TRUE(messages->Warnings.empty());
+  }
+}
+
+TEST(AttributeFilter, MissingValuesPassNoOperator)
+{
+  // Record 0 has values, record 1 misses all of them, as vtkDBaseReader
+  // reads blank fields: NaN, the empty text, the blank date and a logical
+  // field's unknown -1.
+  auto data = Vertices(2);
+  auto* real = AddColumn<vtkDoubleArray>(data, "REAL");
+  auto* text = AddColumn<vtkStrArray>(data, "TEXT");
+  auto* flag = AddColumn<vtkSignedCharArray>(data, "FLAG");
+  flag->GetInformation()->Set(vtkDBaseReader::FIELD_TYPE(), 'L');
+  auto* when = AddColumn<vtkDateArray>(data, "WHEN");
+  real->InsertNextValue(5);
+  real->InsertNextValue(vtkMath::Nan());
+  text->InsertNextStringValue("m");
+  text->InsertNextStringValue("");
+  flag->InsertNextValue(1);
+  flag->InsertNextValue(-1);
+  vtkNew<vtkDate> date;
+  date->SetDate(7, 4, 2009);
+  when->InsertNextDate(date);
+  date->SetDate(0, 0, 0);
+  when->InsertNextDate(date);
+  const struct
+  {
+    const char* Field;
+    const char* Value; // compares so that record 0 passes codes 2, 3 and 4
+  } columns[] = { { "REAL", "4" }, { "TEXT", "a" }, { "FLAG", "0" }, { "WHEN", "20090101" } };
+  for (const auto& c : columns)
+  {
+    for (int code = 1; code <= 6; ++code)
+    {
+      const Ids got = Passing(data, [&](vtkAttributeFilter* f) { f->AddQuery(c.Field, code, c.Value); });
+      EXPECT_EQ(std::count(got.begin(), got.end(), 1), 0) << c.Field << " code " << code;
+      EXPECT_EQ(got == Ids{ 0 }, code >= 2 && code <= 4) << c.Field << " code " << code;
+    }
+  }
 }
 
 TEST(AttributeFilter, ListOperationsMarkModifiedAndCutColumns)

@@ -1,7 +1,7 @@
 """vtkAttributeFilter on a Shapefile written by OGR, read with the library's
 own reader, against OGR's SetAttributeFilter on the same file: numbers, text
-and dates agree on every operator; the cases where the two differ by design
-are listed in DIFFERENCES."""
+and dates agree on every operator, missing values (NULLs) included; the cases
+where the two differ by design (letter case) are listed in DIFFERENCES."""
 import random
 
 import pytest
@@ -108,27 +108,45 @@ CASES = [("POP", v) for v in (2.5, 3, 0, -5)] + \
         [("WHEN", v) for v in ("20090101", "20081231", "20100615")]
 
 
+# Rows with lower-case letters in NAME: OGR orders them ignoring case (see
+# DIFFERENCES).
+CASE_ROWS = {i for i, row in enumerate(FIXED) if row[2] and row[2] != row[2].upper()}
+
+
 @pytest.mark.parametrize("field,value", CASES)
 def test_agrees_with_ogr(shapefile, poly, field, value):
-    # The random rows (no NULLs, upper-case names); the fixed ones below.
+    # Every row, the NULLs of row 3 and the empty text of row 4 included.
     proper = False
     for code in range(1, 7):
-        got = [c for c in ours(poly, field, code, value) if c >= len(FIXED)]
-        expected = [c for c in ogr_fids(shapefile, ogr_where(field, code, value)) if c >= len(FIXED)]
+        skip = CASE_ROWS if field == "NAME" else set()
+        got = [c for c in ours(poly, field, code, value) if c not in skip]
+        expected = [c for c in ogr_fids(shapefile, ogr_where(field, code, value)) if c not in skip]
         assert got == expected, (field, code, value)
+        assert 3 not in got, "a NULL passed"
         proper = proper or 0 < len(expected) < 60
-    assert proper, "every operator kept all random rows or none"
+    assert proper, "every operator kept all rows or none"
 
 
 # (field, code, value, ours, OGR's, why they differ); only the fixed rows 0-5
 # are shown, the random rows agree.
 DIFFERENCES = [
     ("NAME", 1, "oslo", [5], [0, 5], "OGR compares text ignoring case"),
-    ("NAME", 5, "Ma", [2, 3, 4], [2], "OGR's NULL text passes nothing; '' sorts first here"),
     ("NAME", 3, "Z", [5], [], "ours is byte-wise: lower case sorts after 'Z'"),
-    ("NAME", 1, "", [3, 4], [], "OGR reads an empty text as NULL; the reader gives ''"),
-    ("POP", 2, 1, [1, 2, 3, 4, 5], [1, 2, 4, 5], "a NULL number is 0 in the reader, NULL in OGR"),
 ]
+
+
+# NULLs (row 3) and the empty text (row 4, NULL to OGR) pass no operator,
+# "differs" included, as in OGR.
+NULL_CASES = [("NAME", 5, "Ma", [2]), ("NAME", 1, "", []), ("NAME", 2, "", [0, 1, 2, 5]),
+              ("NAME", 2, "Ma", [0, 2, 5]), ("POP", 2, 1, [1, 2, 4, 5]),
+              ("AREA", 2, 2.5, [1, 2, 4, 5]), ("WHEN", 2, "20090101", [0, 1, 2])]
+
+
+@pytest.mark.parametrize("field,code,value,expected", NULL_CASES)
+def test_nulls_pass_no_operator(shapefile, poly, field, code, value, expected):
+    fixed = range(len(FIXED))
+    assert [c for c in ours(poly, field, code, value) if c in fixed] == expected
+    assert [c for c in ogr_fids(shapefile, ogr_where(field, code, value)) if c in fixed] == expected
 
 
 @pytest.mark.parametrize("field,code,value,expected,ogr_expected,why", DIFFERENCES)
@@ -139,14 +157,15 @@ def test_differences_from_ogr(shapefile, poly, field, code, value, expected, ogr
         ogr_expected, why
 
 
-def test_missing_field_is_skipped_where_ogr_fails(shapefile, poly):
+def test_missing_field_is_an_error_as_in_ogr(shapefile, poly):
     f = k.vtkAttributeFilter()
-    warnings = []
-    f.AddObserver("WarningEvent", lambda obj, event: warnings.append(event))
+    errors = []
+    f.AddObserver("ErrorEvent", lambda obj, event: errors.append(event))
     f.SetInputData(poly)
     f.AddQuery("NOPE", 1, 1)
     f.Update()
-    assert f.GetOutput().GetNumberOfCells() == poly.GetNumberOfCells()
-    assert len(warnings) == 1
+    assert f.GetOutput().GetNumberOfCells() == 0
+    assert f.GetErrorCode() != 0
+    assert len(errors) == 1
     with pytest.raises(RuntimeError):
         ogr_fids(shapefile, "NOPE = 1")

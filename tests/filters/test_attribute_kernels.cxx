@@ -104,8 +104,12 @@ TEST(AttributeKernels, CompareIsExactAcrossIntegersAndReals)
   }
   EXPECT_EQ(attr::CompareText("M", "Ma"), Ordering::Less);
   EXPECT_EQ(attr::CompareText("\xE9", "z"), Ordering::Greater); // bytes are unsigned
-  EXPECT_TRUE(attr::Passes(attr::PassingOrderings(2), Ordering::Unordered));
-  EXPECT_FALSE(attr::Passes(attr::PassingOrderings(1), Ordering::Unordered));
+  // A NaN passes no operator, "differs" included.
+  for (int code = 1; code <= 6; ++code)
+  {
+    EXPECT_FALSE(attr::Passes(attr::PassingOrderings(code), Ordering::Unordered)) << code;
+  }
+  EXPECT_TRUE(attr::Passes(attr::PassingOrderings(2), Ordering::Less));
   EXPECT_EQ(attr::PassingOrderings(0), 0u);
   EXPECT_EQ(attr::PassingOrderings(7), 0u);
 }

@@ -61,7 +61,9 @@ def test_numpy_int8_is_text():
     data = vertices({"C": np.array([ord("A"), ord("B"), 0], dtype=np.int8)})
     assert data.GetCellData().GetAbstractArray("C").GetClassName() == "vtkCharArray"
     assert passing(data, "C", 1, "B") == [1]
-    assert passing(data, "C", 1, "") == [2]
+    # The zero byte is the empty text, a missing value: it passes nothing.
+    assert passing(data, "C", 1, "") == []
+    assert passing(data, "C", 2, "") == [0, 1]
 
 
 def test_integer_keys_of_different_dtypes_join():

@@ -1,11 +1,15 @@
 // vtkImageSpatialClip: the pixels whose centres fall inside the world box,
 // from the input's pipeline information (also on the first update of a
 // reader), the data passed or cropped, boxes that miss the image, and pieces
-// and smaller extents asked of a clip whose reader others used before.
+// and smaller extents asked of a clip whose reader others used before;
+// rotated or sheared images refused; a box kept whole past the image.
 #include "KartovexTestSupport.h"
 
 #include "vtkCommand.h"
 #include "vtkDataArray.h"
+#include "vtkDoubleArray.h"
+#include "vtkExecutive.h"
+#include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
 #include "vtkImageData.h"
@@ -19,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +51,16 @@ public:
   void Execute(vtkObject*, unsigned long, void*) override { ++this->Count; }
   int Count = 0;
 };
+
+// MakeInput() as a GeoTIFF.
+bool WriteScene(const std::string& path)
+{
+  vtkNew<vtkGeoTIFFWriter> writer;
+  writer->SetInputData(MakeInput());
+  writer->SetFileName(path.c_str());
+  writer->Write();
+  return writer->GetErrorCode() == 0;
+}
 
 std::array<int, 6> WholeExtent(vtkImageSpatialClip* clip)
 {
@@ -136,13 +152,7 @@ TEST(ImageSpatialClip, FirstUpdateAfterAReaderUsesItsInformation)
   // the box must be converted with the placement the reader announces.
   ScratchDir dir;
   const std::string path = dir.File("scene.tif");
-  {
-    vtkNew<vtkGeoTIFFWriter> writer;
-    writer->SetInputData(MakeInput());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-    ASSERT_EQ(writer->GetErrorCode(), 0u);
-  }
+  ASSERT_TRUE(WriteScene(path));
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(path.c_str());
   vtkNew<vtkImageSpatialClip> clip;
@@ -270,4 +280,160 @@ TEST(ImageSpatialClip, PiecesDivideTheClippedExtentWhateverTheReaderHeld)
         whole->GetPointData()->GetScalars()->GetTuple1(whole->ComputePointId(ijk)));
     }
   }
+}
+
+TEST(ImageSpatialClip, RotatedOrShearedImagesAreRefusedFlipsAndSwapsAreNot)
+{
+  // The pixel centres of a rotated or sheared grid inside a map box form no
+  // rectangle of the grid: the clip refuses the image with an error.
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  struct Case
+  {
+    const char* Name;
+    std::array<double, 9> Direction;
+    bool Refused;
+  };
+  const std::vector<Case> cases = {
+    { "rotated", { c, -s, 0, s, c, 0, 0, 0, 1 }, true },
+    { "sheared", { 1, 0.3, 0, 0, 1, 0, 0, 0, 1 }, true },
+    { "rows flipped", { 1, 0, 0, 0, -1, 0, 0, 0, 1 }, false },
+    { "axes swapped", { 0, 1, 0, 1, 0, 0, 0, 0, 1 }, false },
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.Name);
+    auto input = MakeInput();
+    input->SetDirectionMatrix(k.Direction.data());
+    vtkNew<vtkImageSpatialClip> clip;
+    clip->SetInputData(input);
+    clip->SetOutputBounds(1000, 1300, 1800, 2300, 0, 0);
+    clip->ClipDataOn();
+    vtkNew<WarningCount> errors;
+    clip->AddObserver(vtkCommand::ErrorEvent, errors);
+    const int updated = clip->GetExecutive()->Update();
+    EXPECT_EQ(updated == 0, k.Refused);
+    EXPECT_EQ(errors->Count, k.Refused ? 1 : 0);
+    EXPECT_EQ(clip->GetOutput()->GetNumberOfPoints() == 0, k.Refused);
+  }
+}
+
+TEST(ImageSpatialClip, FillOutsideKeepsTheBoxWholeWithTheOutsideValue)
+{
+  auto input = MakeInput();
+  input->AllocateScalars(VTK_SHORT, 1);
+  input->GetPointData()->GetScalars()->Fill(7);
+  vtkNew<vtkDoubleArray> noData;
+  noData->SetName("NoDataValue");
+  noData->InsertNextValue(-5);
+  input->GetFieldData()->AddArray(noData);
+  vtkNew<vtkImageSpatialClip> clip;
+  clip->SetInputData(input);
+  // Centres 950 .. 1050 in x (the image starts at 1000), 2000 .. 2020 in y.
+  clip->SetOutputBounds(950, 1050, 2000, 2020, 0, 0);
+  clip->ClipDataOn();
+  clip->Update();
+  const std::array<int, 6> cut{ 0, 5, 0, 2, 0, 0 };
+  EXPECT_EQ(WholeExtent(clip), cut);
+
+  clip->FillOutsideOn();
+  clip->SetOutsideValue(-5);
+  clip->Update();
+  const std::array<int, 6> whole{ -5, 5, 0, 2, 0, 0 };
+  EXPECT_EQ(WholeExtent(clip), whole);
+  vtkImageData* out = clip->GetOutput();
+  ASSERT_EQ(out->GetNumberOfPoints(), 11 * 3);
+  for (int j = 0; j <= 2; ++j)
+  {
+    for (int i = -5; i <= 5; ++i)
+    {
+      EXPECT_EQ(out->GetScalarComponentAsDouble(i, j, 0, 0), i < 0 ? -5 : 7) << i << " " << j;
+    }
+  }
+  // The input's field data (its no-data value) goes with the clipped image.
+  ASSERT_NE(out->GetFieldData()->GetArray("NoDataValue"), nullptr);
+  EXPECT_EQ(out->GetFieldData()->GetArray("NoDataValue")->GetTuple1(0), -5);
+
+  // A box that holds no pixel centre of the image stays empty.
+  clip->SetOutputBounds(3000, 4000, 2100, 2300, 0, 0);
+  clip->Update();
+  const std::array<int, 6> empty{ 0, -1, 0, -1, 0, -1 };
+  EXPECT_EQ(WholeExtent(clip), empty);
+}
+
+TEST(ImageSpatialClip, OnlyThePartOfTheBoxInsideTheImageIsAskedOfTheReader)
+{
+  ScratchDir dir;
+  const std::string path = dir.File("scene.tif");
+  ASSERT_TRUE(WriteScene(path));
+  for (bool fill : { false, true })
+  {
+    vtkNew<vtkGeoTIFFReader> reader;
+    reader->SetFileName(path.c_str());
+    vtkNew<vtkImageSpatialClip> clip;
+    clip->SetInputConnection(reader->GetOutputPort());
+    clip->SetOutputBounds(900, 1100, 2100, 2300, 0, 0);
+    clip->ClipDataOn();
+    clip->SetFillOutside(fill);
+    clip->Update();
+    int read[6];
+    reader->GetOutput()->GetExtent(read);
+    const std::array<int, 6> asked{ 0, 10, 10, 30, 0, 0 };
+    EXPECT_EQ((std::array<int, 6>{ read[0], read[1], read[2], read[3], read[4], read[5] }), asked);
+    EXPECT_EQ(clip->GetOutput()->GetNumberOfPoints(), (fill ? 21 : 11) * 21);
+  }
+}
+
+TEST(ImageSpatialClip, PiecesWhollyOutsideTheImageAreFilledAndKeepTheFieldData)
+{
+  // A box four times the image's width, cut into pieces: the reader is asked
+  // for nothing by the pieces left of the image.
+  ScratchDir dir;
+  const std::string path = dir.File("nodata.tif");
+  {
+    auto image = MakeInput();
+    image->AllocateScalars(VTK_SHORT, 1);
+    image->GetPointData()->GetScalars()->Fill(7);
+    vtkNew<vtkDoubleArray> noData;
+    noData->SetName("NoDataValue");
+    noData->InsertNextValue(-99);
+    image->GetFieldData()->AddArray(noData);
+    vtkNew<vtkGeoTIFFWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    ASSERT_EQ(writer->GetErrorCode(), 0u);
+  }
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkImageSpatialClip> clip;
+  clip->SetInputConnection(reader->GetOutputPort());
+  clip->SetOutputBounds(-2000, 1990, 2000, 2990, 0, 0);
+  clip->ClipDataOn();
+  clip->FillOutsideOn();
+  clip->SetOutsideValue(-99);
+  std::set<std::array<int, 2>> covered;
+  for (int p = 0; p < 4; ++p)
+  {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(clip->UpdatePiece(p, 4, 0), 1);
+    vtkImageData* out = clip->GetOutput();
+    vtkDataArray* scalars = out->GetPointData()->GetScalars();
+    ASSERT_NE(scalars, nullptr);
+    EXPECT_EQ(scalars->GetDataType(), VTK_SHORT);
+    ASSERT_EQ(scalars->GetNumberOfTuples(), out->GetNumberOfPoints());
+    int e[6];
+    out->GetExtent(e);
+    for (int j = e[2]; j <= e[3]; ++j)
+    {
+      for (int i = e[0]; i <= e[1]; ++i)
+      {
+        ASSERT_EQ(out->GetScalarComponentAsDouble(i, j, 0, 0), i < 0 ? -99 : 7) << i << " " << j;
+        covered.insert({ i, j });
+      }
+    }
+    ASSERT_NE(out->GetFieldData()->GetArray("NoDataValue"), nullptr);
+    EXPECT_EQ(out->GetFieldData()->GetArray("NoDataValue")->GetTuple1(0), -99);
+  }
+  // Together the pieces cover the box.
+  EXPECT_EQ(covered.size(), 400u * 100u);
 }

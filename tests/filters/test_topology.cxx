@@ -1,10 +1,13 @@
 // vtkTopologyReconstruction: the chaining cases of lines meeting end to end
 // (rings, their start and direction, the texts on standard output), nodes by
-// place rather than point id, real cell ids after vertex cells, and faces of
-// networks with branch nodes.
+// place rather than point id, real cell ids after vertex cells, faces of
+// networks with branch nodes, and faces inside faces cut out as holes.
 #include "ArcNetworkRings.h"
+#include "RingSelfIntersection.h"
 
 #include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
@@ -139,18 +142,19 @@ TEST(TopologyReconstruction, ChainsLinesMeetingEndToEnd)
     std::vector<Ring> Rings;
     std::string Output;
   } cases[] = {
-    { "square", Square, { { a, b }, { b, c }, { c, d }, { d, a } }, { { d, a, b, c } }, "" },
-    { "triangle", Square, { { a, b }, { b, c }, { c, a } }, { { a, b, c } }, "" },
-    { "two polylines", Square, { { a, b, c }, { c, d, a } }, { { d, a, b, c } }, Abnormal(0, b) },
-    { "open line", Square, { { a, b, c } }, { { a, b, c } },
-      Abnormal(0, a) + Abnormal(0, b) + Abnormal(0, c) },
+    // Closed rings come out clockwise, from the point the chain starts at;
+    // only line ends that meet no other line end are reported.
+    { "square", Square, { { a, b }, { b, c }, { c, d }, { d, a } }, { { d, c, b, a } }, "" },
+    { "triangle", Square, { { a, b }, { b, c }, { c, a } }, { { a, c, b } }, "" },
+    { "two polylines", Square, { { a, b, c }, { c, d, a } }, { { d, c, b, a } }, "" },
+    { "open line", Square, { { a, b, c } }, { { a, b, c } }, Abnormal(0, a) + Abnormal(0, c) },
     // The first line is not taken a second time from the far end.
     { "open chain", Square, { { a, b }, { b, c } }, { { a, b, c } },
       Abnormal(0, a) + Abnormal(1, c) },
     { "two networks", twoSquares, { { a, b }, { 4, 5 }, { b, c }, { c, a }, { 5, 6 }, { 6, 4 } },
-      { { a, b, c }, { 4, 5, 6 } }, "" },
-    { "closed line", Square, { { a, b, c, d, a } }, { { a, b, c, d } },
-      Abnormal(0, b) + Abnormal(0, c) + Abnormal(0, d) },
+      { { a, c, b }, { 4, 6, 5 } }, "" },
+    { "closed line", Square, { { a, b, c, d, a } }, { { a, d, c, b } }, "" },
+    { "clockwise already", Square, { { a, d, c, b, a } }, { { a, d, c, b } }, "" },
   };
   for (const Case& t : cases)
   {
@@ -171,7 +175,7 @@ TEST(TopologyReconstruction, NodesArePlacesNotPointIds)
   vtkNew<vtkPolyData> input = Lines(xy, { { 0, 1 }, { 2, 3 }, { 4, 5 }, { 6, 7 } });
   const Result result = Reconstruct(input);
   ASSERT_EQ(result.Rings.size(), 1u);
-  EXPECT_EQ(result.Rings[0], (Ring{ 6, 0, 1, 3 }));
+  EXPECT_EQ(result.Rings[0], (Ring{ 6, 3, 1, 0 }));
   EXPECT_EQ(result.Output, "");
   EXPECT_DOUBLE_EQ(std::fabs(Area(input->GetPoints(), result.Rings[0])), 1.0);
 
@@ -190,7 +194,7 @@ TEST(TopologyReconstruction, CellIdsCountTheVertexCellsBeforeTheLines)
   vtkNew<vtkPolyData> input = Lines(Square, { { 0, 1, 2 } }, 3);
   const Result result = Reconstruct(input);
   EXPECT_EQ(result.Rings, (std::vector<Ring>{ { 0, 1, 2 } }));
-  EXPECT_EQ(result.Output, Abnormal(3, 0) + Abnormal(3, 1) + Abnormal(3, 2));
+  EXPECT_EQ(result.Output, Abnormal(3, 0) + Abnormal(3, 2));
 }
 
 TEST(TopologyReconstruction, SharedEdgesBoundTwoFaces)
@@ -226,7 +230,8 @@ TEST(TopologyReconstruction, SharedEdgesBoundTwoFaces)
     total += area;
   }
   EXPECT_DOUBLE_EQ(total, -2.0);
-  EXPECT_EQ(result.Output, "");
+  // The dangling line's free end is the one place the boundaries do not close.
+  EXPECT_EQ(result.Output, Abnormal(8, 5));
 }
 
 TEST(TopologyReconstruction, LeavesOutLinesWithoutTwoFinitePlaces)
@@ -237,7 +242,7 @@ TEST(TopologyReconstruction, LeavesOutLinesWithoutTwoFinitePlaces)
   xy.emplace_back(0, 0);
   vtkNew<vtkPolyData> input = Lines(xy, { { 4, 0 }, { 0, 5, 0 }, { 1 }, { 0, 1 }, { 1, 2 }, { 2, 0 } });
   const Result result = Reconstruct(input);
-  EXPECT_EQ(result.Rings, (std::vector<Ring>{ { 0, 1, 2 } }));
+  EXPECT_EQ(result.Rings, (std::vector<Ring>{ { 0, 2, 1 } }));
 
   // Point ids out of range never reach the ring builder.
   std::vector<double> flat = { 0, 0, 1, 0, 1, 1 };
@@ -250,10 +255,12 @@ TEST(TopologyReconstruction, LeavesOutLinesWithoutTwoFinitePlaces)
   EXPECT_TRUE(network.AddArc(2, good, 4));
   std::vector<std::int64_t> points;
   std::vector<std::size_t> starts;
+  std::vector<std::size_t> faces;
   std::ostringstream messages;
-  network.BuildRings(points, starts, messages, nullptr, 3);
-  EXPECT_EQ(points, (std::vector<std::int64_t>{ 0, 1, 2 }));
+  network.BuildRings(points, starts, faces, messages, nullptr, 3);
+  EXPECT_EQ(points, (std::vector<std::int64_t>{ 0, 2, 1 }));
   EXPECT_EQ(starts, (std::vector<std::size_t>{ 0, 3 }));
+  EXPECT_EQ(faces, (std::vector<std::size_t>{ 0, 1 }));
 }
 
 TEST(TopologyReconstruction, TwoPointChainsBoundNoPolygon)
@@ -283,5 +290,79 @@ TEST(TopologyReconstruction, TwoPointChainsBoundNoPolygon)
   {
     out->GetPolys()->GetCellAtId(c, n, ids);
     EXPECT_GE(n, 3);
+  }
+}
+
+TEST(TopologyReconstruction, FacesInsideFacesAreHoles)
+{
+  // A 10 x 10 square of four lines holding a closed square line (a chain)
+  // and two squares sharing an edge (a network); an island inside the
+  // chain's square is a hole of that square only.
+  const std::vector<std::pair<double, double>> xy = { { 0, 0 }, { 10, 0 }, { 10, 10 },
+    { 0, 10 },                                        // 0-3 outer square
+    { 1, 1 }, { 4, 1 }, { 4, 4 }, { 1, 4 },           // 4-7 chain square
+    { 2, 2 }, { 3, 2 }, { 3, 3 },                     // 8-10 island triangle
+    { 6, 6 }, { 7, 6 }, { 8, 6 }, { 6, 7 }, { 7, 7 }, { 8, 7 } }; // 11-16 two squares
+  vtkNew<vtkPolyData> input = Lines(xy,
+    { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5, 6, 7, 4 }, { 8, 9, 10, 8 }, { 11, 12 },
+      { 12, 13 }, { 13, 16 }, { 16, 15 }, { 15, 14 }, { 14, 11 }, { 12, 15 } });
+  vtkNew<vtkTopologyReconstruction> filter;
+  filter->SetInputData(input);
+  {
+    StdoutCapture capture;
+    filter->Update();
+    EXPECT_EQ(capture.Get(), "");
+  }
+  vtkPolyData* out = filter->GetOutput();
+  auto* faces = vtkIntArray::SafeDownCast(out->GetCellData()->GetArray("vtkRecordNumber"));
+  ASSERT_NE(faces, nullptr);
+  ASSERT_EQ(out->GetNumberOfPolys(), 8);
+  // Face by face: outer ring (clockwise) and holes (counter-clockwise), as
+  // (face number, signed area) per cell.
+  // The networks' outlines come before the chains' among a face's holes.
+  const std::vector<std::pair<int, double>> expected = { { 0, -100.0 }, { 0, 2.0 }, { 0, 9.0 },
+    { 1, -9.0 }, { 1, 0.5 }, { 2, -0.5 }, { 3, -1.0 }, { 4, -1.0 } };
+  for (vtkIdType c = 0; c < out->GetNumberOfPolys(); ++c)
+  {
+    vtkIdType n;
+    const vtkIdType* ids;
+    out->GetPolys()->GetCellAtId(c, n, ids);
+    EXPECT_EQ(faces->GetValue(c), expected[static_cast<std::size_t>(c)].first) << "cell " << c;
+    EXPECT_DOUBLE_EQ(Area(out->GetPoints(), Ring(ids, ids + n)),
+      expected[static_cast<std::size_t>(c)].second)
+      << "cell " << c;
+  }
+
+  // Without a name, no face numbers.
+  filter->SetRecordNumberArrayName("");
+  {
+    StdoutCapture capture;
+    filter->Update();
+  }
+  EXPECT_EQ(filter->GetOutput()->GetCellData()->GetNumberOfArrays(), 0);
+  EXPECT_EQ(filter->GetOutput()->GetNumberOfPolys(), 8);
+}
+
+TEST(TopologyReconstruction, RingSimplicity)
+{
+  const struct
+  {
+    const char* Name;
+    std::vector<double> XY;
+    bool Simple;
+  } cases[] = {
+    { "square", { 0, 0, 1, 0, 1, 1, 0, 1 }, true },
+    { "triangle", { 0, 0, 1, 0, 0, 1 }, true },
+    { "concave dart", { 0, 0, 4, 0, 2, 1, 2, 4 }, true },
+    { "bow tie", { 0, 0, 2, 2, 2, 0, 0, 2 }, false },
+    { "touching at a vertex", { 0, 0, 4, 0, 4, 4, 2, 0, 0, 4 }, false },
+    { "vertex on an edge's inside", { 0, 0, 4, 0, 4, 4, 3, 0, 0, 4 }, false },
+    { "folding back", { 0, 0, 2, 0, 1, 0, 1, 1 }, false },
+    { "flat", { 0, 0, 1, 0, 2, 0 }, false },
+    { "two points", { 0, 0, 1, 1 }, false },
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(kartovex::RingIsSimple(c.XY.data(), c.XY.size() / 2), c.Simple) << c.Name;
   }
 }

@@ -1,11 +1,18 @@
 // Helpers of the raster tests: a little-endian TIFF assembled field by field
-// (so that damaged variants can be made exactly), a VTK output window that
-// keeps every message, and standard error captured around a call.
+// (so that damaged variants can be made exactly), images of known values,
+// the tags of a written file
+// as libtiff reads them, a VTK output window that keeps every message, and
+// standard error captured around a call.
 #ifndef RasterTestSupport_h
 #define RasterTestSupport_h
 
+#include "GdalTiffTags.h"
+
+#include "vtkImageData.h"
 #include "vtkLogger.h"
+#include "vtkNew.h"
 #include "vtkOutputWindow.h"
+#include "vtkPointData.h"
 #include "vtkSmartPointer.h"
 
 #include <algorithm>
@@ -17,8 +24,88 @@
 #include <unistd.h>
 #include <vector>
 
+#include <tiffio.h>
+
 namespace raster_test
 {
+// An image whose value at (x, y, component) is distinct and predictable:
+// ((i * 7) % 120 + 1) * scale + offset for value number i.
+template <class ArrayT>
+vtkSmartPointer<vtkImageData> MakeTestImage(int nx, int ny, int comps, double scale = 1, double offset = 0)
+{
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(nx, ny, 1);
+  vtkNew<ArrayT> values;
+  values->SetNumberOfComponents(comps);
+  values->SetNumberOfTuples(static_cast<vtkIdType>(nx) * ny);
+  for (vtkIdType i = 0; i < values->GetNumberOfValues(); ++i)
+  {
+    values->SetValue(i, static_cast<typename ArrayT::ValueType>(((i * 7) % 120 + 1) * scale + offset));
+  }
+  image->GetPointData()->SetScalars(values);
+  return image;
+}
+
+// The tags of a file's first image, read with libtiff itself.
+struct StoredTags
+{
+  std::uint32_t Width = 0, Length = 0;
+  std::uint16_t Samples = 0, Bits = 0, Compression = 0, Photometric = 0, Orientation = 0,
+                SampleFormat = 0, Predictor = 0;
+  std::vector<std::uint16_t> Extra;
+  std::vector<std::uint16_t> Red; // the colour map's red entries
+  std::string NoData;             // GDAL_NODATA
+  std::vector<std::uint8_t> FirstRow;
+};
+
+inline StoredTags ReadStoredTags(const std::string& path)
+{
+  StoredTags t;
+  kartovex::tiff::RegisterGdalTags();
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif)
+  {
+    return t;
+  }
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.Width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.Length);
+  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &t.Samples);
+  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &t.Bits);
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.Compression);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.Photometric);
+  TIFFGetField(tif, TIFFTAG_ORIENTATION, &t.Orientation);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.SampleFormat);
+  t.Predictor = PREDICTOR_NONE;
+  if (t.Compression == COMPRESSION_LZW || t.Compression == COMPRESSION_DEFLATE ||
+    t.Compression == COMPRESSION_ADOBE_DEFLATE)
+  {
+    TIFFGetField(tif, TIFFTAG_PREDICTOR, &t.Predictor);
+  }
+  std::uint16_t count = 0;
+  std::uint16_t* extra = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &extra))
+  {
+    t.Extra.assign(extra, extra + count);
+  }
+  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (t.Bits <= 16 && TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) && red)
+  {
+    t.Red.assign(red, red + (std::size_t(1) << t.Bits));
+  }
+  const char* noData = nullptr;
+  if (TIFFGetField(tif, kartovex::tiff::GdalNoDataTag, &noData) && noData)
+  {
+    t.NoData = noData;
+  }
+  t.FirstRow.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
+  if (t.Photometric != PHOTOMETRIC_YCBCR)
+  {
+    TIFFReadScanline(tif, t.FirstRow.data(), 0, 0);
+  }
+  TIFFClose(tif);
+  return t;
+}
+
 // One IFD entry: tag, type (3 SHORT, 4 LONG), values.
 struct Field
 {

@@ -415,7 +415,12 @@ def test_failed_write_keeps_the_earlier_file(folder):
     writer.Write()
     with open(path, "rb") as f:
         earlier = f.read()
-    bad = vtk_image(np.zeros((4, 5, 1), dtype="int64"))
+    # Samples of bits: no TIFF sample type holds them.
+    bad = vtk.vtkImageData()
+    bad.SetDimensions(5, 4, 1)
+    bits = vtk.vtkBitArray()
+    bits.SetNumberOfTuples(20)
+    bad.GetPointData().SetScalars(bits)
     writer.SetInputData(bad)
     errors = []
     writer.AddObserver("ErrorEvent", lambda o, e: errors.append(e))
@@ -424,3 +429,35 @@ def test_failed_write_keeps_the_earlier_file(folder):
     with open(path, "rb") as f:
         assert f.read() == earlier
     assert sorted(os.listdir(folder)) == ["keep.tif"]
+
+
+def test_no_data_and_palette_indices_reach_python(folder):
+    reader = k.vtkGeoTIFFReader()
+    reader.SetFileName(os.path.join(TERRA, "elev.tif"))
+    reader.Update()
+    assert reader.GetHasNoDataValue() == 1 and reader.GetNoDataValue() == -32768
+    image = reader.GetOutput()
+    assert image.GetFieldData().GetArray("NoDataValue").GetValue(0) == -32768
+    scalars = image.GetPointData().GetScalars()
+    assert scalars.GetInformation().Get(k.vtkTIFFReaderX.NO_DATA_VALUE()) == -32768
+
+    path = os.path.join(folder, "classes.tif")
+    ds = gdal.GetDriverByName("GTiff").Create(path, 6, 4, 1, gdal.GDT_Byte)
+    table = gdal.ColorTable()
+    for i in range(256):
+        table.SetColorEntry(i, (i, 0, 255 - i, 255))
+    ds.GetRasterBand(1).SetColorTable(table)
+    classes = (np.arange(24, dtype=np.uint8) * 9).reshape(4, 6)
+    ds.GetRasterBand(1).WriteArray(classes)
+    ds = None
+    reader = k.vtkTIFFReaderX()
+    reader.SetFileName(path)
+    reader.ExpandPaletteOff()
+    reader.Update()
+    image = reader.GetOutput()
+    assert np.array_equal(vtk_to_numpy(image.GetPointData().GetScalars()).reshape(4, 6)[::-1], classes)
+    colours = vtk_to_numpy(image.GetFieldData().GetArray("ColorMap"))
+    assert colours.shape == (256, 3) and list(colours[9]) == [9 * 257, 0, (255 - 9) * 257]
+    reader.ExpandPaletteOn()
+    reader.Update()
+    assert reader.GetOutput().GetNumberOfScalarComponents() == 3

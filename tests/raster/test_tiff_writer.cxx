@@ -23,71 +23,12 @@
 using kartovex_test::ReadFile;
 using kartovex_test::ScratchDir;
 using raster_test::CapturedMessages;
+using raster_test::MakeTestImage;
+using raster_test::ReadStoredTags;
+using raster_test::StoredTags;
 
 namespace
 {
-// An image whose value at (x, y, component) is distinct and predictable.
-template <class ArrayT>
-vtkSmartPointer<vtkImageData> MakeImage(int nx, int ny, int comps)
-{
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->SetDimensions(nx, ny, 1);
-  vtkNew<ArrayT> values;
-  values->SetNumberOfComponents(comps);
-  values->SetNumberOfTuples(static_cast<vtkIdType>(nx) * ny);
-  for (vtkIdType i = 0; i < values->GetNumberOfValues(); ++i)
-  {
-    values->SetValue(i, static_cast<typename ArrayT::ValueType>((i * 7) % 120 + 1));
-  }
-  image->GetPointData()->SetScalars(values);
-  return image;
-}
-
-struct Tags
-{
-  std::uint32_t Width = 0, Length = 0;
-  std::uint16_t Samples = 0, Bits = 0, Compression = 0, Photometric = 0, Orientation = 0,
-                SampleFormat = 0, Predictor = 0;
-  std::vector<std::uint16_t> Extra;
-  std::vector<std::uint8_t> FirstRow;
-};
-
-Tags ReadTags(const std::string& path)
-{
-  Tags t;
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (!tif)
-  {
-    return t;
-  }
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.Width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.Length);
-  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &t.Samples);
-  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &t.Bits);
-  TIFFGetField(tif, TIFFTAG_COMPRESSION, &t.Compression);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.Photometric);
-  TIFFGetField(tif, TIFFTAG_ORIENTATION, &t.Orientation);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.SampleFormat);
-  t.Predictor = PREDICTOR_NONE;
-  if (t.Compression == COMPRESSION_LZW || t.Compression == COMPRESSION_DEFLATE ||
-    t.Compression == COMPRESSION_ADOBE_DEFLATE)
-  {
-    TIFFGetField(tif, TIFFTAG_PREDICTOR, &t.Predictor);
-  }
-  std::uint16_t count = 0;
-  std::uint16_t* extra = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &extra))
-  {
-    t.Extra.assign(extra, extra + count);
-  }
-  t.FirstRow.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
-  if (t.Photometric != PHOTOMETRIC_YCBCR)
-  {
-    TIFFReadScanline(tif, t.FirstRow.data(), 0, 0);
-  }
-  TIFFClose(tif);
-  return t;
-}
 
 std::string Write(vtkImageData* image, const std::string& path, int compression)
 {
@@ -104,8 +45,8 @@ std::string Write(vtkImageData* image, const std::string& path, int compression)
 TEST(TiffWriter, RgbImageWithDefaultCompression)
 {
   ScratchDir dir;
-  auto image = MakeImage<vtkUnsignedCharArray>(4, 3, 3);
-  const Tags t = ReadTags(Write(image, dir.File("rgb.tif"), vtkTIFFWriterX::PackBits));
+  auto image = MakeTestImage<vtkUnsignedCharArray>(4, 3, 3);
+  const StoredTags t = ReadStoredTags(Write(image, dir.File("rgb.tif"), vtkTIFFWriterX::PackBits));
   EXPECT_EQ(t.Width, 4u);
   EXPECT_EQ(t.Length, 3u);
   EXPECT_EQ(t.Samples, 3);
@@ -130,21 +71,21 @@ TEST(TiffWriter, TagsPerSampleTypeAndCompression)
     std::vector<std::uint16_t> Extra;
   };
   const std::vector<Case> cases = {
-    { "rgba", MakeImage<vtkUnsignedCharArray>(5, 4, 4), vtkTIFFWriterX::NoCompression, 8, 1, 2, 1, 1,
+    { "rgba", MakeTestImage<vtkUnsignedCharArray>(5, 4, 4), vtkTIFFWriterX::NoCompression, 8, 1, 2, 1, 1,
       { EXTRASAMPLE_ASSOCALPHA } },
-    { "gray lzw", MakeImage<vtkUnsignedCharArray>(5, 4, 1), vtkTIFFWriterX::LZW, 8, 1, 1, 5, 2, {} },
-    { "float deflate", MakeImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::Deflate, 32, 3, 1, 8, 3, {} },
-    { "float of 3", MakeImage<vtkFloatArray>(5, 4, 3), vtkTIFFWriterX::LZW, 32, 3, 1, 5, 3,
+    { "gray lzw", MakeTestImage<vtkUnsignedCharArray>(5, 4, 1), vtkTIFFWriterX::LZW, 8, 1, 1, 5, 2, {} },
+    { "float deflate", MakeTestImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::Deflate, 32, 3, 1, 8, 3, {} },
+    { "float of 3", MakeTestImage<vtkFloatArray>(5, 4, 3), vtkTIFFWriterX::LZW, 32, 3, 1, 5, 3,
       { EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED } },
-    { "short", MakeImage<vtkShortArray>(5, 4, 1), vtkTIFFWriterX::PackBits, 16, 2, 1, 32773, 1, {} },
-    { "rgb jpeg", MakeImage<vtkUnsignedCharArray>(16, 16, 3), vtkTIFFWriterX::JPEG, 8, 1, 6, 7, 1, {} },
-    { "float jpeg falls back", MakeImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::JPEG, 32, 3, 1, 1, 1, {} },
+    { "short", MakeTestImage<vtkShortArray>(5, 4, 1), vtkTIFFWriterX::PackBits, 16, 2, 1, 32773, 1, {} },
+    { "rgb jpeg", MakeTestImage<vtkUnsignedCharArray>(16, 16, 3), vtkTIFFWriterX::JPEG, 8, 1, 6, 7, 1, {} },
+    { "float jpeg falls back", MakeTestImage<vtkFloatArray>(5, 4, 1), vtkTIFFWriterX::JPEG, 32, 3, 1, 1, 1, {} },
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.Name);
     CapturedMessages messages;
-    const Tags t = ReadTags(Write(c.Image, dir.File("case.tif"), c.Compression));
+    const StoredTags t = ReadStoredTags(Write(c.Image, dir.File("case.tif"), c.Compression));
     EXPECT_EQ(t.Bits, c.Bits);
     EXPECT_EQ(t.SampleFormat, c.SampleFormat);
     EXPECT_EQ(t.Photometric, c.Photometric);
@@ -171,24 +112,24 @@ TEST(TiffWriter, CompressionIsClampedAndKeptPerWriter)
   // A float file does not change the property for the files after it.
   ScratchDir dir;
   writer->SetCompressionToDeflate();
-  writer->SetInputData(MakeImage<vtkFloatArray>(6, 5, 1));
+  writer->SetInputData(MakeTestImage<vtkFloatArray>(6, 5, 1));
   writer->SetFileName(dir.File("a.tif").c_str());
   writer->Write();
   EXPECT_EQ(writer->GetCompression(), vtkTIFFWriterX::Deflate);
-  writer->SetInputData(MakeImage<vtkUnsignedCharArray>(6, 5, 1));
+  writer->SetInputData(MakeTestImage<vtkUnsignedCharArray>(6, 5, 1));
   writer->SetFileName(dir.File("b.tif").c_str());
   writer->Write();
-  EXPECT_EQ(ReadTags(dir.File("b.tif")).Compression, COMPRESSION_ADOBE_DEFLATE);
+  EXPECT_EQ(ReadStoredTags(dir.File("b.tif")).Compression, COMPRESSION_ADOBE_DEFLATE);
 }
 
 TEST(TiffWriter, WrittenImagesReadBackUnchangedAndTheInputStaysAsItWas)
 {
   ScratchDir dir;
   const std::vector<vtkSmartPointer<vtkImageData>> images = {
-    MakeImage<vtkUnsignedCharArray>(33, 17, 1),
-    MakeImage<vtkUnsignedCharArray>(33, 17, 3),
-    MakeImage<vtkShortArray>(33, 17, 2),
-    MakeImage<vtkFloatArray>(33, 17, 1),
+    MakeTestImage<vtkUnsignedCharArray>(33, 17, 1),
+    MakeTestImage<vtkUnsignedCharArray>(33, 17, 3),
+    MakeTestImage<vtkShortArray>(33, 17, 2),
+    MakeTestImage<vtkFloatArray>(33, 17, 1),
   };
   for (int compression = 0; compression <= vtkTIFFWriterX::LZW; ++compression)
   {
@@ -223,23 +164,24 @@ TEST(TiffWriter, WrittenImagesReadBackUnchangedAndTheInputStaysAsItWas)
 TEST(TiffWriter, FailedWritesReportAndKeepTheEarlierFile)
 {
   ScratchDir dir;
-  const std::string path = Write(MakeImage<vtkUnsignedCharArray>(4, 4, 1), dir.File("keep.tif"), 1);
+  const std::string path = Write(MakeTestImage<vtkUnsignedCharArray>(4, 4, 1), dir.File("keep.tif"), 1);
   const std::string earlier = ReadFile(path);
 
   CapturedMessages messages;
   vtkNew<vtkTIFFWriterX> writer;
-  auto doubles = vtkSmartPointer<vtkImageData>::New();
-  doubles->SetDimensions(3, 3, 1);
-  doubles->AllocateScalars(VTK_DOUBLE, 1);
-  writer->SetInputData(doubles);
+  // Samples of bits: no TIFF sample type holds them.
+  auto bits = vtkSmartPointer<vtkImageData>::New();
+  bits->SetDimensions(3, 3, 1);
+  bits->AllocateScalars(VTK_BIT, 1);
+  writer->SetInputData(bits);
   writer->SetFileName(path.c_str());
   writer->Write();
   EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::FileFormatError);
-  EXPECT_NE(messages.Text().find("Unsupported data type: double"), std::string::npos);
+  EXPECT_NE(messages.Text().find("Unsupported data type: bit"), std::string::npos);
   EXPECT_EQ(ReadFile(path), earlier);
 
   // A folder that does not exist: the error names the file.
-  writer->SetInputData(MakeImage<vtkUnsignedCharArray>(4, 4, 1));
+  writer->SetInputData(MakeTestImage<vtkUnsignedCharArray>(4, 4, 1));
   writer->SetFileName(dir.File("no/such/folder.tif").c_str());
   writer->Write();
   EXPECT_EQ(writer->GetErrorCode(), vtkErrorCode::CannotOpenFileError);
@@ -273,7 +215,7 @@ TEST(TiffWriter, OneFilePerSliceFromPrefixAndPattern)
   ASSERT_EQ(writer->GetErrorCode(), vtkErrorCode::NoError);
   for (int z = 0; z < 2; ++z)
   {
-    const Tags t = ReadTags(dir.File("slice_" + std::to_string(z) + ".tif"));
+    const StoredTags t = ReadStoredTags(dir.File("slice_" + std::to_string(z) + ".tif"));
     EXPECT_EQ(t.Length, 3u);
     ASSERT_EQ(t.FirstRow.size(), 4u);
     EXPECT_EQ(t.FirstRow[0], 12 * z + 8);

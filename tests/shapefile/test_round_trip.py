@@ -6,6 +6,7 @@ definitions, as pyshp and GDAL read them.
 Fixtures are made at test time with pyshp (and a few header bytes set by
 hand); the real files come from R's sf and terra packages."""
 import math
+import sys
 import os
 import subprocess
 import tempfile
@@ -23,8 +24,11 @@ KARTOVEX = os.environ.get("KARTOVEX_BIN_DIR", os.path.join(SOURCE_DIR, "build", 
 KARTOVEX = os.path.join(KARTOVEX, "kartovex")
 SF = "/usr/lib/R/site-library/sf/shape"
 TERRA = "/usr/lib/R/site-library/terra/ex"
+MAPTOOLS = "/usr/lib/R/site-library/maptools/shapes"
+# co37_d90 ... fylk-val hold values with more digits than their fields' declared decimals.
 REAL = [os.path.join(SF, n + ".shp") for n in ("nc", "olinda1", "storms_xyzm", "storms_xyz")] + \
-    [os.path.join(TERRA, "lux.shp")]
+    [os.path.join(TERRA, "lux.shp")] + \
+    [os.path.join(MAPTOOLS, n + ".shp") for n in ("co37_d90", "co45_d90", "co51_d90", "fylk-val")]
 
 # Clockwise outer rings, counter-clockwise holes, as the format wants them.
 OUTER = [(0, 0), (0, 10), (10, 10), (10, 0), (0, 0)]
@@ -126,7 +130,20 @@ def make_measures(path, kind):
             w.record(i)
 
 
+def make_one_point_parts(path):
+    """Polyline parts of a single point (GDAL: LINESTRING (1 1)) beside longer ones."""
+    with pyshp.Writer(path, shapeType=pyshp.POLYLINE) as w:
+        w.field("NAME", "C", 8)
+        w.line([[(1, 1)], [(0, 0), (2, 2)]])
+        w.record("first")
+        w.line([[(5, 5)]])
+        w.record("alone")
+        w.line([[(3, 3), (4, 4)], [(6, 6)]])
+        w.record("last")
+
+
 FIXTURES = {
+    "one_point_parts": make_one_point_parts,
     "polygons": make_polygons,
     "lines": make_lines,
     "values": make_values,
@@ -228,29 +245,16 @@ def test_read_write_read_keeps_records_parts_and_values(source, folder):
     got_features, warnings = ogr_features(out)
     assert warnings == ""
     assert len(got_features) == len(want_features)
-    measured = want and want[0][0] in (pyshp.POINTM, pyshp.POLYLINEM, pyshp.POLYGONM,
-                                       pyshp.MULTIPOINTM)
     for g, w, shape in zip(got_features, want_features, want):
-        if measured:
-            # Written as the Z type: compare the attributes; pyshp compared the geometry.
-            g, w = g[:-1], w[:-1]
         if shape[0] != pyshp.NULL:
             assert g == w
     assert math.isclose(area_of(out), area_of(source), rel_tol=1e-12, abs_tol=1e-12)
 
 
-def as_written(record):
-    """The writer writes the M types as their Z counterparts, z = 0."""
-    kind, parts, points, z, m, values = record
-    if kind in (pyshp.POINTM, pyshp.POLYLINEM, pyshp.POLYGONM, pyshp.MULTIPOINTM):
-        return (kind - 10, parts, points, [0.0] * len(points), m, values)
-    return record
-
-
 def same_records(got, want):
     """Equal records; a null shape keeps its place and its row."""
     assert len(got) == len(want)
-    for g, w in zip(got, map(as_written, want)):
+    for g, w in zip(got, want):
         if w[0] == pyshp.NULL:
             assert g[0] == pyshp.NULL
             assert g[5] == w[5]
@@ -322,3 +326,121 @@ def test_records_a_filter_removed_leave_no_null_records(folder):
     got = shapes_of(out)
     assert [g[0] for g in got] == [pyshp.NULL, pyshp.POLYGON, pyshp.NULL]
     assert got[1][5] == ["square", 3]
+
+
+def measure_ranges(path):
+    """The .shp's type, its header's Z and M ranges, and each record's type
+    and M range (None for records without one), from the bytes."""
+    import struct
+    data = open(path, "rb").read()
+    kind = struct.unpack("<i", data[32:36])[0]
+    header = struct.unpack("<4d", data[68:100])
+    records = []
+    at = 100
+    while at < len(data):
+        words = struct.unpack(">i", data[at + 4:at + 8])[0]
+        c = data[at + 8:at + 8 + 2 * words]
+        at += 8 + 2 * words
+        t = struct.unpack("<i", c[:4])[0]
+        if t in (21, 11):
+            records.append((t, None))
+            continue
+        if t in (28, 18):
+            n = struct.unpack("<i", c[36:40])[0]
+            o = 40 + 16 * n + (16 + 8 * n if t == 18 else 0)
+        elif t in (23, 25, 13, 15):
+            p, n = struct.unpack("<ii", c[36:44])
+            o = 44 + 4 * p + 16 * n + (16 + 8 * n if t in (13, 15) else 0)
+        else:
+            records.append((t, None))
+            continue
+        records.append((t, struct.unpack("<2d", c[o:o + 16])))
+    return kind, header, records
+
+
+@pytest.mark.parametrize("name", ["pointm", "polylinem", "polygonm", "multipointm",
+                                  os.path.join(SF, "storms_xyzm.shp")], ids=os.path.basename)
+def test_measure_only_types_stay_measure_only_with_their_own_ranges(name, folder):
+    source = name if os.path.isabs(name) else os.path.join(folder, name + ".shp")
+    if not os.path.isabs(name):
+        FIXTURES[name](source)
+    out = os.path.join(folder, "out.shp")
+    result = subprocess.run([KARTOVEX, "convert", "-q", source, out], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    peer = os.path.join(folder, "ogr.shp")
+    gdal.VectorTranslate(peer, source)
+    kind, (zmin, zmax, mmin, mmax), records = measure_ranges(out)
+    want = shapes_of(source)
+    # The type of the source, as ogr2ogr keeps it.
+    assert kind == want[0][0] == measure_ranges(peer)[0]
+    assert (zmin, zmax) == (0, 0)
+    measures = [m for shape in want for m in shape[4] if m is not None]
+    assert (mmin, mmax) == (min(measures), max(measures))
+    for (t, own), shape in zip(records, want):
+        assert t == shape[0]
+        values = [m for m in shape[4] if m is not None]
+        if own is not None and values:
+            assert own == (min(values), max(values))
+    # The same file size as ogr2ogr's: no z written.
+    assert os.path.getsize(out) == os.path.getsize(peer)
+    assert shapes_of(out) == want
+
+
+PLAIN_VTK_READ = """
+import sys, vtk
+reader = vtk.vtkXMLPolyDataReader()
+reader.SetFileName(sys.argv[1])
+reader.Update()
+print(reader.GetOutput().GetNumberOfCells())
+"""
+
+
+@pytest.mark.parametrize("name", ["values", "polylinem", "lines",
+                                  os.path.join(SF, "nc.shp"), os.path.join(SF, "storms_xyzm.shp")],
+                         ids=os.path.basename)
+def test_shp_to_vtp_to_shp_keeps_measures_dates_and_column_definitions(name, folder):
+    source = name if os.path.isabs(name) else os.path.join(folder, name + ".shp")
+    if not os.path.isabs(name):
+        FIXTURES[name](source)
+    vtp = os.path.join(folder, "via.vtp")
+    back = os.path.join(folder, "back.shp")
+    for args in ((source, vtp), (vtp, back)):
+        result = subprocess.run([KARTOVEX, "convert", "-q", *args], capture_output=True, text=True)
+        assert result.returncode == 0, result.stderr
+    assert fields_of(back) == fields_of(source)
+    assert same_records(shapes_of(back), shapes_of(source))
+    # VTK without this library opens the .vtp without a word.
+    plain = subprocess.run([sys.executable, "-c", PLAIN_VTK_READ, vtp], capture_output=True,
+                           text=True, env={k: v for k, v in os.environ.items() if k != "PYTHONPATH"})
+    assert plain.returncode == 0, plain.stderr
+    assert "Could not locate key" not in plain.stderr
+    assert plain.stderr == ""
+
+
+def test_upper_case_side_files_are_read_and_written_as_gdal_does(folder):
+    import shutil
+    for ext in ("shp", "shx", "dbf", "prj"):
+        shutil.copy(os.path.join(SF, "nc." + ext), os.path.join(folder, "NC." + ext.upper()))
+    source = os.path.join(folder, "NC.SHP")
+    source_ds = ogr.Open(source)  # the layer lives as long as its source
+    layer = source_ds.GetLayer(0)
+    columns = layer.GetLayerDefn().GetFieldCount()
+    assert columns == 14
+    reader = read(source)
+    names = [reader.GetOutput().GetCellData().GetArrayName(i)
+             for i in range(reader.GetOutput().GetCellData().GetNumberOfArrays())]
+    assert len([n for n in names if n != "vtkRecordNumber"]) == columns
+    assert reader.GetCoordinateSystem().GetESRIString()
+    out = os.path.join(folder, "OUT.SHP")
+    writer = k.vtkShapefileWriter()
+    writer.SetInputConnection(reader.GetOutputPort())
+    writer.SetCoordinateSystem(reader.GetCoordinateSystem())
+    writer.SetFileName(out)
+    assert writer.Write() == 1
+    assert sorted(n for n in os.listdir(folder) if n.startswith("OUT")) == \
+        ["OUT.CPG", "OUT.DBF", "OUT.PRJ", "OUT.SHP", "OUT.SHX"]
+    written_ds = ogr.Open(out)
+    written = written_ds.GetLayer(0)
+    assert written.GetLayerDefn().GetFieldCount() == columns
+    assert written.GetSpatialRef().IsSame(layer.GetSpatialRef())
+    assert shapes_of(out) == shapes_of(source)

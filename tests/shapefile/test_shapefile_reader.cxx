@@ -147,7 +147,8 @@ TEST(ShapefileReader, PartsBecomeCellsSharingTheRecordRow)
 
   reader->SetFileName(dir.File("line.shp").c_str());
   reader->Update();
-  EXPECT_EQ(CellSizes(reader->GetOutput()->GetLines()), (std::vector<vtkIdType>{ 2, 1, 2 }));
+  // The one-point middle part is a line cell naming its point twice.
+  EXPECT_EQ(CellSizes(reader->GetOutput()->GetLines()), (std::vector<vtkIdType>{ 2, 2, 2 }));
   EXPECT_EQ(reader->GetOutput()->GetCellData()->GetArray("ID")->GetNumberOfTuples(), 3);
 
   reader->SetFileName(dir.File("multi.shp").c_str());

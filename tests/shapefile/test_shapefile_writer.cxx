@@ -12,6 +12,8 @@
 #include "vtkCellData.h"
 #include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
+#include "vtkExecutive.h"
+#include "vtkInformation.h"
 #include "vtkFloatArray.h"
 #include "vtkIntArray.h"
 #include "vtkKartovexErrorCode.h"
@@ -795,5 +797,99 @@ TEST(ShapefileWriter, PiecesWideningTheMRangeOrTheTypeStreamAsTheWhole)
       EXPECT_EQ(*std::max_element(requests.begin(), requests.end()), 4);
       EXPECT_EQ(requests.size(), c.GrowingCells ? 9u : 3u);
     }
+  }
+}
+
+TEST(ShapefileWriter, MeasuresWithoutZGiveTheMTypesWithTheirOwnRanges)
+{
+  // Two records of each kind; their M values 1 .. 4 and 10 .. 13, z varying
+  // (the M types drop it). The reader's mark of an M-type file does what
+  // MeasuresWithoutZ does.
+  struct Case
+  {
+    const char* Name;
+    int Kind;
+    int Size;
+    std::int32_t Type;
+    std::int32_t Words; // content length of a record of Size points
+  };
+  const std::vector<Case> cases = {
+    { "points", 1, 1, kartovex::shp::PointM, 14 },
+    { "multipoints", 1, 4, kartovex::shp::MultiPointM, 28 + 12 * 4 },
+    { "polylines", 2, 4, kartovex::shp::PolyLineM, 30 + 2 + 12 * 4 },
+    { "polygons", 3, 4, kartovex::shp::PolygonM, 30 + 2 + 12 * 4 },
+  };
+  ScratchDir dir;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    std::vector<double> xyz;
+    std::vector<std::vector<vtkIdType>> cells;
+    vtkNew<vtkDoubleArray> m;
+    m->SetName("M");
+    for (int r = 0; r < 2; ++r)
+    {
+      std::vector<vtkIdType> cell;
+      for (int i = 0; i < c.Size; ++i)
+      {
+        // A closed clockwise ring for polygons: the last point repeats the first.
+        const int k = c.Kind == 3 && i == c.Size - 1 ? 0 : i;
+        xyz.insert(xyz.end(), { 10.0 * r + (k == 2 ? 1 : 0), k == 1 || k == 2 ? 1.0 : 0.0, 5.0 * i });
+        m->InsertNextValue(10.0 * r + i + 1);
+        cell.push_back(static_cast<vtkIdType>(cells.size() * c.Size + i));
+      }
+      cells.push_back(cell);
+    }
+    vtkSmartPointer<vtkPolyData> data = MakeData(xyz, cells, c.Kind);
+    data->GetPointData()->AddArray(m);
+    const std::string path = dir.File(std::string(c.Name) + ".shp");
+    vtkNew<vtkShapefileWriter> writer;
+    writer->SetInputData(data);
+    writer->SetMArrayName("M");
+    writer->MeasuresWithoutZOn();
+    writer->SetFileName(path.c_str());
+    ASSERT_EQ(writer->Write(), 1);
+    const std::string shp = ReadFile(path);
+    EXPECT_EQ(IntAt(shp, 32), c.Type);
+    EXPECT_EQ(DoubleAt(shp, 68), 0.0); // no Z range
+    EXPECT_EQ(DoubleAt(shp, 76), 0.0);
+    EXPECT_EQ(DoubleAt(shp, 84), 1.0); // the M range of the data
+    EXPECT_EQ(DoubleAt(shp, 92), 10.0 + c.Size);
+    EXPECT_EQ(shp.size(), 100u + 2 * (8 + 2 * static_cast<std::size_t>(c.Words)));
+    for (int r = 0; r < 2; ++r)
+    {
+      const std::size_t at = 100 + static_cast<std::size_t>(r) * (8 + 2 * c.Words);
+      EXPECT_EQ(BigAt(shp, at + 4), c.Words);
+      EXPECT_EQ(IntAt(shp, at + 8), c.Type);
+      if (c.Size > 1)
+      {
+        // Each record's own M range, right after its x, y pairs.
+        const std::size_t parts = c.Kind == 1 ? 0 : 8;
+        const std::size_t range = at + 8 + 40 + parts + 16 * static_cast<std::size_t>(c.Size);
+        EXPECT_EQ(DoubleAt(shp, range), 10.0 * r + 1);
+        EXPECT_EQ(DoubleAt(shp, range + 8), 10.0 * r + c.Size);
+      }
+    }
+
+    // Read back: the same M values, marked as without z; written again the
+    // same bytes without MeasuresWithoutZ.
+    vtkNew<vtkShapefileReader> reader;
+    reader->SetFileName(path.c_str());
+    ASSERT_EQ(reader->GetExecutive()->Update(), 1);
+    vtkDataArray* back = reader->GetOutput()->GetPointData()->GetArray("M");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetInformation()->Get(vtkShapefileReader::WITHOUT_Z()), 1);
+    ASSERT_EQ(back->GetNumberOfTuples(), 2 * c.Size);
+    for (vtkIdType p = 0; p < back->GetNumberOfTuples(); ++p)
+    {
+      EXPECT_EQ(back->GetComponent(p, 0), m->GetValue(p));
+    }
+    vtkNew<vtkShapefileWriter> again;
+    again->SetInputConnection(reader->GetOutputPort());
+    again->SetMArrayName("M");
+    const std::string copy = dir.File(std::string(c.Name) + "-again.shp");
+    again->SetFileName(copy.c_str());
+    ASSERT_EQ(again->Write(), 1);
+    EXPECT_EQ(ReadFile(copy), shp);
   }
 }
