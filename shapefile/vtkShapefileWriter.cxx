@@ -649,13 +649,20 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     // Rows without geometry before the first piece with any: kept until
     // that piece starts the file, whose table they join.
-    vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
-    st.Held = st.Held ? shp::AppendRows(st.Held, held, pieceColumns.Table) : nullptr;
-    if (!st.Held)
+    const vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
+    if (st.Held)
+    {
+      vtkSmartPointer<vtkFieldData> joined = shp::AppendRows(st.Held, held, pieceColumns.Table);
+      if (!joined)
+      {
+        return 2; // pieces of other columns: written with the input whole
+      }
+      st.Held = joined;
+    }
+    else
     {
       st.Held = vtkSmartPointer<vtkFieldData>::New();
       st.Held->DeepCopy(pieceColumns.Table);
-      held = 0;
     }
     for (const auto& entry : skippedHere)
     {
@@ -770,7 +777,8 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     const std::int32_t emptyType = this->EmptyShapeType;
     // Records without geometry only: a file of null shapes when no other
     // type is asked for.
-    const bool onlyNulls = numPoints == 0 && numCells == 0 && !st.Skipped.empty();
+    const bool onlyNulls =
+      numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
     const bool writeEmpty = numPoints == 0 && numCells == 0 &&
       ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
         emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||

@@ -169,14 +169,26 @@ def test_pieces_holding_only_null_records_write_the_one_piece_file_set(tmp_path)
             if i == 2:
                 record[4] = "A much longer county name"
             w.record(*record)
-    files = {}
-    for pieces in (1, 5, 40, 100):
-        out = str(tmp_path / ("out%d.shp" % pieces))
-        result = kartovex("convert", "-q", "--pieces", pieces, source, out)
-        assert result.returncode == 0, result.stderr
-        files[pieces] = [open(out[:-4] + ext, "rb").read() for ext in (".shp", ".shx", ".dbf")]
-    assert all(files[p] == files[1] for p in files)
-    assert pyshp_records(str(tmp_path / "out100.shp")) == pyshp_records(source)
+    # And a file of null records only, in more pieces than it has records.
+    only_nulls = str(tmp_path / "nulls_only.shp")
+    with pyshp.Writer(only_nulls, shapeType=pyshp.POLYGON) as w:
+        w.field("NAME", "C", 10)
+        w.field("N", "N", 5, 0)
+        for i in range(5):
+            w.null()
+            w.record("r%d" % i, i)
+    for path, counts in ((source, (1, 5, 40, 100)), (only_nulls, (1, 3, 7))):
+        files = {}
+        for pieces in counts:
+            out = str(tmp_path / ("out%d.shp" % pieces))
+            result = kartovex("convert", "-q", "--pieces", pieces, path, out)
+            assert result.returncode == 0, result.stderr
+            files[pieces] = []
+            for ext in (".shp", ".shx", ".dbf"):
+                with open(out[:-4] + ext, "rb") as f:
+                    files[pieces].append(f.read())
+        assert all(files[p] == files[1] for p in files)
+        assert pyshp_records(out) == pyshp_records(path)
 
 
 # Conditions as kartovex where takes them and as OGR's -where says them.
