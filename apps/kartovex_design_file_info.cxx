@@ -6,7 +6,7 @@
 #include "kartovex_vector_io.h"
 
 #include "DgnLibrary.h"
-#include "GdalLibraryLoad.h"
+#include "DgnLibraryLoad.h"
 
 #include "vtkPolyData.h"
 
@@ -97,7 +97,7 @@ struct FileCloser
 ElementCounts CountElements(const std::string& path)
 {
   ElementCounts counts;
-  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
+  const kartovex::dgnlib::Functions* gdal = kartovex::dgnlib::Library().Get();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file || !gdal)
   {

@@ -192,7 +192,10 @@ std::string ColorInterpretation(const TiffLayout& layout, int band)
   return code == EXTRASAMPLE_ASSOCALPHA || code == EXTRASAMPLE_UNASSALPHA ? "Alpha" : "Undefined";
 }
 
-// The name and EPSG code PROJ gives the system (code 0 when none matches).
+// The name and EPSG code of the system: the code it carries (the reader
+// gives it the code of the file's keys, or of the one EPSG system PROJ
+// identifies fully), as gdalinfo shows it; 0 when it carries none. A system
+// that only means the same as an EPSG system is not named by it.
 struct SystemName
 {
   std::string Name;
@@ -214,48 +217,19 @@ SystemName NameSystem(vtkCoordinateSystem* system)
     return result;
   }
   proj_log_level(context, PJ_LOG_NONE);
-  // A system built from its EPSG code carries it.
   const char* authority = proj_get_id_auth_name(projection, 0);
   const char* id = proj_get_id_code(projection, 0);
   if (authority && id && std::strcmp(authority, "EPSG") == 0)
   {
     result.Epsg = std::atoi(id);
-    const char* ownName = proj_get_name(projection);
-    result.Name = ownName ? ownName : "";
+  }
+  if (const char* ownName = proj_get_name(projection))
+  {
+    result.Name = ownName;
   }
   if (const char* text = proj_as_proj_string(context, projection, PJ_PROJ_4, nullptr))
   {
     result.Proj = text;
-    PJ* own = result.Epsg ? nullptr : proj_create(context, text);
-    if (own)
-    {
-      if (const char* name = proj_get_name(own))
-      {
-        result.Name = name;
-      }
-      int* confidence = nullptr;
-      PJ_OBJ_LIST* candidates = proj_identify(context, own, "EPSG", nullptr, &confidence);
-      if (candidates)
-      {
-        for (int i = 0; i < proj_list_get_count(candidates) && !result.Epsg; ++i)
-        {
-          PJ* candidate = proj_list_get(context, candidates, i);
-          if (candidate && confidence[i] >= 70 &&
-            proj_is_equivalent_to_with_ctx(
-              context, candidate, own, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS))
-          {
-            const char* code = proj_get_id_code(candidate, 0);
-            const char* name = proj_get_name(candidate);
-            result.Epsg = code ? std::atoi(code) : 0;
-            result.Name = name ? name : result.Name;
-          }
-          proj_destroy(candidate);
-        }
-        proj_list_destroy(candidates);
-        proj_int_list_destroy(confidence);
-      }
-      proj_destroy(own);
-    }
   }
   proj_context_destroy(context);
   const std::string suffix = " +type=crs";

@@ -1,6 +1,6 @@
-# The library's public classes in registration order, each with its folder.
-# A class takes part in the build as soon as its folder holds <name>.h and <name>.cxx;
-# the registry, the Python module and the class-order test all follow this order.
+# The library's public classes in registration order, each with its folder
+# (which holds its <name>.h and <name>.cxx); the registry, the Python module
+# and the class-order test all follow this order.
 set(KARTOVEX_KIT_CLASSES
   shapefile:vtkShapefileReader
   shapefile:vtkShapefileWriter
@@ -39,21 +39,32 @@ set(KARTOVEX_KIT_CLASSES
 set(KARTOVEX_FOLDERS frame dbase shapefile coords raster filters dgn svg)
 
 # Fills KARTOVEX_BUILT_CLASSES (names, kit order), KARTOVEX_CLASS_SOURCES and
-# KARTOVEX_CLASS_HEADERS (absolute paths, kit order) from what the tree holds.
+# KARTOVEX_CLASS_HEADERS (absolute paths, kit order). A listed class whose
+# files are not all there stops the configuration: the library would
+# otherwise build without it.
 function(kartovex_collect_classes root)
   set(names)
   set(sources)
   set(headers)
+  set(missing)
   foreach(entry IN LISTS KARTOVEX_KIT_CLASSES)
     string(REPLACE ":" ";" fields "${entry}")
     list(GET fields 0 folder)
     list(GET fields 1 name)
-    if(EXISTS "${root}/${folder}/${name}.h" AND EXISTS "${root}/${folder}/${name}.cxx")
-      list(APPEND names ${name})
-      list(APPEND sources "${root}/${folder}/${name}.cxx")
-      list(APPEND headers "${root}/${folder}/${name}.h")
-    endif()
+    foreach(file IN ITEMS "${folder}/${name}.h" "${folder}/${name}.cxx")
+      if(NOT EXISTS "${root}/${file}")
+        list(APPEND missing "${file}")
+      endif()
+    endforeach()
+    list(APPEND names ${name})
+    list(APPEND sources "${root}/${folder}/${name}.cxx")
+    list(APPEND headers "${root}/${folder}/${name}.h")
   endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "Classes listed in cmake/KartovexClassList.cmake lack their files "
+      "under ${root}: ${missing}")
+  endif()
   set(KARTOVEX_BUILT_CLASSES "${names}" PARENT_SCOPE)
   set(KARTOVEX_CLASS_SOURCES "${sources}" PARENT_SCOPE)
   set(KARTOVEX_CLASS_HEADERS "${headers}" PARENT_SCOPE)

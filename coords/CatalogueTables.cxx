@@ -1,6 +1,7 @@
 #include "CatalogueTables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string.h> // memmem
 #include <string_view>
@@ -74,24 +75,6 @@ struct JoinedTexts
     }
   }
 };
-}
-
-const CodeText* DefinitionRows(size_t* count)
-{
-  *count = sizeof(Definitions) / sizeof(Definitions[0]);
-  return Definitions;
-}
-
-const CodeText* TextRows(size_t* count)
-{
-  *count = sizeof(Texts) / sizeof(Texts[0]);
-  return Texts;
-}
-
-const StatePlaneIndexRow* StatePlaneIndexRows(size_t* count)
-{
-  *count = sizeof(StatePlaneIndex) / sizeof(StatePlaneIndex[0]);
-  return StatePlaneIndex;
 }
 
 const char* FindDefinition(int code)

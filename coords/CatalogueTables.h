@@ -6,7 +6,6 @@
 #ifndef CatalogueTables_h
 #define CatalogueTables_h
 
-#include <cstddef>
 #include <string>
 
 namespace kartovex_catalogue
@@ -27,10 +26,6 @@ struct StatePlaneIndexRow
 
 // The code a lookup by name gives when no row matches.
 constexpr int NoCode = -999;
-
-const CodeText* DefinitionRows(size_t* count);
-const CodeText* TextRows(size_t* count);
-const StatePlaneIndexRow* StatePlaneIndexRows(size_t* count);
 
 // The PROJ parameter text of a code, or null when the code has no row.
 const char* FindDefinition(int code);

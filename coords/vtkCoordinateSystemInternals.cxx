@@ -145,23 +145,6 @@ void vtkCoordinateSystemInternals::ReleaseProjection()
   this->BuiltId = -1;
 }
 
-bool vtkCoordinateSystemInternals::IsGeographic() const
-{
-  if (!this->Projection)
-  {
-    return false;
-  }
-  switch (proj_get_type(this->Projection))
-  {
-    case PJ_TYPE_GEOGRAPHIC_CRS:
-    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
-    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool vtkCoordinateSystemInternals::IsGeocentric() const
 {
   return this->Projection && proj_get_type(this->Projection) == PJ_TYPE_GEOCENTRIC_CRS;

@@ -60,9 +60,6 @@ public:
   /** Releases the projection, if any. */
   void ReleaseProjection();
 
-  /** True when the projection is a geographic (longitude/latitude) system. */
-  bool IsGeographic() const;
-
   /** True when the projection is a geocentric system. */
   bool IsGeocentric() const;
 

@@ -1,5 +1,5 @@
 #include "DgnMessageScope.h"
-#include "GdalLibraryLoad.h"
+#include "DgnLibraryLoad.h"
 
 #include "vtkAlgorithm.h"
 #include "vtkSetGet.h"
@@ -12,7 +12,7 @@ namespace
 {
 void CPL_STDCALL ForwardMessage(CPLErr errorClass, CPLErrorNum, const char* message)
 {
-  auto* scope = static_cast<MessageScope*>(kartovex::gdal::Loaded().CPLGetErrorHandlerUserData());
+  auto* scope = static_cast<MessageScope*>(kartovex::dgnlib::Library().Loaded().CPLGetErrorHandlerUserData());
   if (scope)
   {
     scope->Receive(static_cast<int>(errorClass), message);
@@ -24,7 +24,7 @@ MessageScope::MessageScope(vtkAlgorithm* owner)
   : Owner(owner)
 {
   // Without GDAL there are no messages to take: the caller reports why.
-  this->Gdal = kartovex::gdal::Load();
+  this->Gdal = kartovex::dgnlib::Library().Get();
   if (this->Gdal)
   {
     this->Gdal->CPLPushErrorHandlerEx(ForwardMessage, this);

@@ -13,9 +13,9 @@ class vtkAlgorithm;
 
 namespace kartovex
 {
-namespace gdal
+namespace dgnlib
 {
-struct Library;
+struct Functions;
 }
 }
 
@@ -52,7 +52,7 @@ public:
 
 private:
   vtkAlgorithm* Owner;
-  const kartovex::gdal::Library* Gdal = nullptr; // null: GDAL could not be loaded
+  const kartovex::dgnlib::Functions* Gdal = nullptr; // null: GDAL could not be loaded
   std::string Failures;
   std::vector<std::pair<std::string, std::string>> Aliases;
 };

@@ -2,9 +2,9 @@
 
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
+#include "DgnLibraryLoad.h"
 #include "DgnLineWorkCount.h"
 #include "DgnMessageScope.h"
-#include "GdalLibraryLoad.h"
 #include "RegularFileOpen.h"
 #include "ShapefilePieceRange.h"
 
@@ -34,9 +34,9 @@ namespace
 namespace dgnlib = kartovex::dgnlib;
 
 // GDAL's functions (dgnlib), once GDAL is loaded.
-const kartovex::gdal::Library& Gdal()
+const kartovex::dgnlib::Functions& Gdal()
 {
-  return kartovex::gdal::Loaded();
+  return kartovex::dgnlib::Library().Loaded();
 }
 
 struct FileCloser
@@ -196,9 +196,9 @@ int vtkDGNReader::RequestData(
   this->SetErrorCode(vtkErrorCode::NoError);
   const std::string fileName = this->FileName ? this->FileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::gdal::Load())
+  if (!kartovex::dgnlib::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::gdal::LoadError());
+    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }

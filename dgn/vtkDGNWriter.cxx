@@ -2,9 +2,9 @@
 
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
+#include "DgnLibraryLoad.h"
 #include "DgnMessageScope.h"
 #include "DgnWorkingUnits.h"
-#include "GdalLibraryLoad.h"
 #include "RegularFileOpen.h"
 #include "ShapefileFileSet.h"
 
@@ -38,9 +38,9 @@ namespace
 namespace dgnlib = kartovex::dgnlib;
 
 // GDAL's functions (dgnlib and the in-memory files), once GDAL is loaded.
-const kartovex::gdal::Library& Gdal()
+const kartovex::dgnlib::Functions& Gdal()
 {
-  return kartovex::gdal::Loaded();
+  return kartovex::dgnlib::Library().Loaded();
 }
 
 // Symbology of every element written.
@@ -452,9 +452,9 @@ int vtkDGNWriter::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::gdal::Load())
+  if (!kartovex::dgnlib::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::gdal::LoadError());
+    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }

@@ -10,64 +10,47 @@ namespace gdal
 {
 namespace
 {
-struct LoadState
+struct OpenState
 {
-  Library Functions;
-  bool Loaded = false;
+  void* Handle = nullptr;
   std::string Error;
 };
 
-LoadState& State()
+const OpenState& Opened()
 {
   // Never unloaded: GDAL keeps per-thread state and handlers that must outlive
   // every caller.
-  static LoadState state;
+  static OpenState state;
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string name = KARTOVEX_GDAL_SONAME;
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    state.Handle = dlopen(KARTOVEX_GDAL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!state.Handle)
     {
       const char* reason = dlerror();
-      state.Error = "GDAL's library " + name + " could not be loaded: " + (reason ? reason : "");
-      return;
+      state.Error = std::string("GDAL's library ") + KARTOVEX_GDAL_SONAME +
+        " could not be loaded: " + (reason ? reason : "");
     }
-    Library functions;
-    std::string missing;
-#define KARTOVEX_GDAL_RESOLVE(symbol, declaration)                                                 \
-  functions.symbol = reinterpret_cast<decltype(functions.symbol)>(dlsym(handle, #symbol));          \
-  if (!functions.symbol)                                                                           \
-  {                                                                                                \
-    missing += missing.empty() ? #symbol : ", " #symbol;                                           \
-  }
-    KARTOVEX_GDAL_FUNCTIONS(KARTOVEX_GDAL_RESOLVE)
-#undef KARTOVEX_GDAL_RESOLVE
-    if (!missing.empty())
-    {
-      state.Error = "GDAL's library " + name + " lacks " + missing;
-      return;
-    }
-    state.Functions = functions;
-    state.Loaded = true;
   });
   return state;
 }
 }
 
-const Library* Load()
+std::string ResolveFunctions(const std::function<void(void*, std::string&)>& resolve)
 {
-  const LoadState& state = State();
-  return state.Loaded ? &state.Functions : nullptr;
+  const OpenState& opened = Opened();
+  if (!opened.Handle)
+  {
+    return opened.Error;
+  }
+  std::string missing;
+  resolve(opened.Handle, missing);
+  return missing.empty() ? std::string()
+                         : std::string("GDAL's library ") + KARTOVEX_GDAL_SONAME + " lacks " + missing;
 }
 
-const std::string& LoadError()
+void* FindSymbol(void* library, const char* name)
 {
-  return State().Error;
-}
-
-const Library& Loaded()
-{
-  return State().Functions;
+  return dlsym(library, name);
 }
 }
 }

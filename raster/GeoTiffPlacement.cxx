@@ -1,6 +1,6 @@
 #include "GeoTiffPlacement.h"
 
-#include "GdalLibraryLoad.h"
+#include "GdalGeoTiffSrs.h"
 
 #include <geotiff/geo_normalize.h>
 #include <geotiff/geotiff.h>
@@ -291,10 +291,10 @@ namespace
 // systems) as WKT; empty when it finds none.
 std::string WktOf(GTIF* handle, GTIFDefn* defn, TiffFileHandle& file)
 {
-  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
+  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
   if (!gdal)
   {
-    file.AddWarning("GeoTIFF: " + kartovex::gdal::LoadError());
+    file.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
     return std::string();
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
@@ -466,10 +466,10 @@ bool GeoKeys::WriteWkt(const std::string& wkt)
   {
     return false;
   }
-  const kartovex::gdal::Library* gdal = kartovex::gdal::Load();
+  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
   if (!gdal)
   {
-    this->File.AddWarning("GeoTIFF: " + kartovex::gdal::LoadError());
+    this->File.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
     return false;
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);

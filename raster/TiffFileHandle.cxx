@@ -155,12 +155,6 @@ std::string TiffFileHandle::LastError() const
   return this->ErrorTexts.empty() ? std::string() : this->ErrorTexts.back();
 }
 
-void TiffFileHandle::ClearMessages()
-{
-  this->ErrorTexts.clear();
-  this->WarningTexts.clear();
-}
-
 bool TiffFileHandle::OpenForReading(const std::string& path)
 {
   this->Close();

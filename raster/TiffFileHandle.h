@@ -60,7 +60,6 @@ public:
   const std::vector<std::string>& Warnings() const { return this->WarningTexts; }
   /** The last error, or empty. */
   std::string LastError() const;
-  void ClearMessages();
 
   // Used by the message callbacks.
   void AddError(const std::string& text);

@@ -85,10 +85,16 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
     {
       this->CoordinateSystem->SetPropertyString(projText.c_str());
       // A system with an EPSG code is built from it, so that the code (and
-      // the datum's name) travels with it to writers.
-      if (const int code = keys.ReadEpsgCode(keys.ReadWkt()))
+      // the datum's name) travels with it to writers; one without, from
+      // GDAL's reading of the keys, so that its names travel with it.
+      const std::string wkt = keys.ReadWkt();
+      if (const int code = keys.ReadEpsgCode(wkt))
       {
         this->CoordinateSystem->SetAuthoritySource(("EPSG:" + std::to_string(code)).c_str());
+      }
+      else if (!wkt.empty())
+      {
+        this->CoordinateSystem->SetAuthoritySource(wkt.c_str());
       }
     }
   }

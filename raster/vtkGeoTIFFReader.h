@@ -17,7 +17,10 @@
  * A system with an EPSG code (ProjectedCSTypeGeoKey or GeographicTypeGeoKey,
  * or, for keys without one, the single EPSG system PROJ identifies fully
  * with GDAL's reading of the keys) is built from that code
- * (SetAuthoritySource), so that writers store the code again.
+ * (SetAuthoritySource), so that writers store the code again; any other
+ * is built from GDAL's reading of the keys as well-known text, so that it
+ * keeps the names the file gives it (its properties hold its PROJ
+ * parameters either way).
  */
 #ifndef vtkGeoTIFFReader_h
 #define vtkGeoTIFFReader_h

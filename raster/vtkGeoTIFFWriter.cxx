@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 vtkStandardNewMacro(vtkGeoTIFFWriter);
 
@@ -32,14 +33,53 @@ struct ObjectDeleter
 using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
 using Object = std::unique_ptr<PJ, ObjectDeleter>;
 
-// What the keys are made of: the WKT of an EPSG system PROJ finds
-// equivalent to the system (so the keys carry its code), else the system's
-// own WKT; its PROJ parameters as the last resort.
+// What the keys are made of: the WKT of the EPSG system the system stands
+// for (so the keys carry its code), else the system's own WKT; its PROJ
+// parameters as the last resort.
 struct SystemForKeys
 {
   std::string Wkt;
   std::string ProjText;
 };
+
+bool IsKeyedType(const PJ* system)
+{
+  const PJ_TYPE type = proj_get_type(system);
+  return type == PJ_TYPE_PROJECTED_CRS || type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
+}
+
+// The one EPSG system PROJ identifies the system with at full confidence
+// (name and meaning); null when there is none or several. A system of the
+// same meaning under another name (70%) is no such system: it keeps no code
+// it did not have, as GDAL gives it none.
+Object FullyIdentified(PJ_CONTEXT* context, PJ* system)
+{
+  Object found;
+  int full = 0;
+  int* confidence = nullptr;
+  PJ_OBJ_LIST* candidates = proj_identify(context, system, "EPSG", nullptr, &confidence);
+  if (!candidates)
+  {
+    return found;
+  }
+  const int count = proj_list_get_count(candidates);
+  for (int i = 0; i < count; ++i)
+  {
+    if (confidence[i] < 100)
+    {
+      continue;
+    }
+    Object candidate(proj_list_get(context, candidates, i));
+    if (candidate && IsKeyedType(candidate.get()))
+    {
+      ++full;
+      found = std::move(candidate);
+    }
+  }
+  proj_list_destroy(candidates);
+  proj_int_list_destroy(confidence);
+  return full == 1 ? std::move(found) : Object();
+}
 
 SystemForKeys DescribeSystem(PJ* system)
 {
@@ -65,9 +105,7 @@ SystemForKeys DescribeSystem(PJ* system)
   }
   // A system that carries an EPSG code (built from it) is written by it.
   const char* authority = proj_get_id_auth_name(system, 0);
-  const PJ_TYPE systemType = proj_get_type(system);
-  if (authority && std::string(authority) == "EPSG" &&
-    (systemType == PJ_TYPE_PROJECTED_CRS || systemType == PJ_TYPE_GEOGRAPHIC_2D_CRS))
+  if (authority && std::string(authority) == "EPSG" && IsKeyedType(system))
   {
     if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
     {
@@ -75,43 +113,19 @@ SystemForKeys DescribeSystem(PJ* system)
       return result;
     }
   }
-  Object own(proj_create(context.get(), text));
-  if (!own)
+  if (Object identified = FullyIdentified(context.get(), system))
   {
-    return result;
-  }
-  int* confidence = nullptr;
-  PJ_OBJ_LIST* candidates = proj_identify(context.get(), own.get(), "EPSG", nullptr, &confidence);
-  if (candidates)
-  {
-    const int count = proj_list_get_count(candidates);
-    for (int i = 0; i < count && result.Wkt.empty(); ++i)
-    {
-      Object candidate(proj_list_get(context.get(), candidates, i));
-      if (!candidate || confidence[i] < 50 ||
-        !proj_is_equivalent_to_with_ctx(context.get(), candidate.get(), own.get(),
-          PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS))
-      {
-        continue;
-      }
-      const PJ_TYPE type = proj_get_type(candidate.get());
-      if (type == PJ_TYPE_PROJECTED_CRS || type == PJ_TYPE_GEOGRAPHIC_2D_CRS)
-      {
-        if (const char* wkt = proj_as_wkt(context.get(), candidate.get(), PJ_WKT1_GDAL, nullptr))
-        {
-          result.Wkt = wkt;
-        }
-      }
-    }
-    proj_list_destroy(candidates);
-    proj_int_list_destroy(confidence);
-  }
-  if (result.Wkt.empty())
-  {
-    if (const char* wkt = proj_as_wkt(context.get(), own.get(), PJ_WKT1_GDAL, nullptr))
+    if (const char* wkt = proj_as_wkt(context.get(), identified.get(), PJ_WKT1_GDAL, nullptr))
     {
       result.Wkt = wkt;
+      return result;
     }
+  }
+  // The system's own WKT keeps its names (of a file's system, as GDAL read
+  // them), so that the copy's system is the same, not only alike.
+  if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
+  {
+    result.Wkt = wkt;
   }
   return result;
 }

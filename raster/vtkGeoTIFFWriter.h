@@ -7,8 +7,9 @@
  * image, with PixelIsArea) and its CoordinateSystem as GeoTIFF keys: the
  * EPSG code (ProjectedCSTypeGeoKey or GeographicTypeGeoKey, as GDAL writes
  * it) when the system was built from one (as vtkGeoTIFFReader builds a
- * file's coded system) or PROJ knows it as one, else keys made from its PROJ
- * parameters. Image points are pixel centres: the origin is the centre of
+ * file's coded system) or PROJ identifies it, name and meaning, as exactly
+ * one EPSG system, else keys made from its PROJ parameters (a system that
+ * only means the same as an EPSG system under another name gets no code). Image points are pixel centres: the origin is the centre of
  * the bottom-left pixel. With WriteWorldFile on (the default) a .tfw world
  * file is written beside the image as well; it takes its name together
  * with the image. An image at VTK's default placement (origin 0, spacing 1,

@@ -1,5 +1,6 @@
 #include "vtkTIFFReaderX.h"
 
+#include "GdalAuxiliaryMetadata.h"
 #include "GeoTiffPlacement.h"
 #include "TiffFileHandle.h"
 #include "TiffImageDecoder.h"
@@ -38,6 +39,7 @@ class vtkTIFFReaderXInternals
 public:
   kartovex::tiff::TiffImageLayout Layout;
   std::vector<unsigned short> Red, Green, Blue;
+  std::string ClassTables; // of GDAL's side file, for a copy's side file
 };
 
 namespace
@@ -68,7 +70,8 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
 {
   vtkFieldData* fields = image->GetFieldData();
   for (const char* name :
-    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "BitsPerSample" })
+    { "NoDataValue", "Photometric", "ExtraSamples", "ColorMap", "GDALMetadata", "GDALAuxiliary",
+      "BitsPerSample" })
   {
     fields->RemoveArray(name);
   }
@@ -89,6 +92,13 @@ void AddSampleMeaning(vtkImageData* image, vtkDataArray* scalars, const kt::Tiff
     metadata->SetName("GDALMetadata");
     metadata->InsertNextValue(layout.Metadata);
     fields->AddArray(metadata);
+  }
+  if (!in.ClassTables.empty())
+  {
+    vtkNew<vtkStringArray> tables;
+    tables->SetName("GDALAuxiliary");
+    tables->InsertNextValue(in.ClassTables);
+    fields->AddArray(tables);
   }
   if (layout.Mode == kt::DecodeMode::Direct && layout.BitsPerSample < 8)
   {
@@ -306,7 +316,18 @@ void vtkTIFFReaderX::ExecuteInformation()
   this->FileFormatKnown = 1;
   this->HasNoDataValue = layout.HasNoData ? 1 : 0;
   this->NoDataValue = layout.NoData;
+  std::string auxWarning;
+  const kt::GdalAuxiliary aux =
+    kt::ReadGdalAuxiliary(layout.Metadata, this->InternalFileName, auxWarning);
+  if (!auxWarning.empty())
+  {
+    vtkWarningMacro(<< auxWarning);
+  }
+  layout.Metadata = aux.Metadata;
   this->Internals->Layout = layout;
+  // Class tables describe the stored values, not the colours of an
+  // expanded palette.
+  this->Internals->ClassTables = layout.Mode == kt::DecodeMode::Palette ? "" : aux.ClassTables;
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.BitsPerSample <= 16 &&
     TIFFGetField(file.Get(), TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
@@ -446,6 +467,12 @@ void vtkTIFFReaderX::ExecuteDataWithInformation(vtkDataObject* output, vtkInform
     }
     if (z == extent[4])
     {
+      // GDAL's side file of the slice, read (and reported) once for the
+      // first slice by the information step.
+      std::string auxWarning;
+      layout.Metadata = z == this->DataExtent[4]
+        ? this->Internals->Layout.Metadata
+        : kt::ReadGdalAuxiliary(layout.Metadata, name, auxWarning).Metadata;
       AddSampleMeaning(image, scalars, layout, *this->Internals, palette);
     }
     this->UpdateProgress(static_cast<double>(z - extent[4] + 1) / static_cast<double>(depth));

@@ -25,7 +25,14 @@
  * - "BitsPerSample": the bits of 1, 2 or 4-bit samples (which come as a
  *   byte each);
  * - "GDALMetadata": GDAL's metadata XML (GDAL_METADATA tag: band
- *   descriptions, scales and offsets, statistics), as stored;
+ *   descriptions, scales and offsets, statistics), as stored, with the
+ *   items of GDAL's side file <file>.aux.xml (statistics GDAL computed,
+ *   descriptions, offsets, scales, units) merged in over those of the tag,
+ *   as GDAL shows them;
+ * - "GDALAuxiliary": what else of that side file holds for the stored
+ *   values: each band's category names and raster attribute table (class
+ *   names of a land-cover image), as a side file (PAMDataset XML) for a
+ *   copy; not for an expanded palette;
  * - "ColorMap": with ExpandPalette off, the palette of a palette image as
  *   TIFF stores it (3 components of 16 bits per entry, 2^bits entries).
  * The TIFF writers write them back.

@@ -1,5 +1,6 @@
 #include "vtkTIFFWriterX.h"
 
+#include "GdalAuxiliaryMetadata.h"
 #include "GeoTiffPlacement.h"
 #include "ShapefileFileSet.h"
 #include "TiffImageEncoder.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 vtkStandardNewMacro(vtkTIFFWriterX);
@@ -37,12 +39,14 @@ public:
   std::unique_ptr<kartovex::shp::FileSetReplacement> Files;
   std::string Name;
   bool Failed = false;
+  bool WroteAuxiliary = false;
 
   void Reset()
   {
     this->Encoder.reset();
     this->Files.reset();
     this->Failed = false;
+    this->WroteAuxiliary = false;
   }
 };
 
@@ -257,6 +261,14 @@ void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])
   if (!this->WriteExtraTags(&in.Encoder->File(), data, name.c_str()))
   {
     in.Failed = true;
+    return;
+  }
+  // GDAL's side file of what no tag holds (class tables) goes beside the copy.
+  auto* aux = vtkStringArray::SafeDownCast(data->GetFieldData()->GetAbstractArray("GDALAuxiliary"));
+  if (aux && aux->GetNumberOfValues() == 1 && !aux->GetValue(0).empty())
+  {
+    this->AddSideFile(kt::AuxiliaryFileName(name).c_str(), aux->GetValue(0).c_str());
+    in.WroteAuxiliary = !in.Failed;
   }
 }
 
@@ -350,6 +362,17 @@ void vtkTIFFWriterX::WriteFileTrailer(ostream*, vtkImageData*)
   {
     vtkErrorMacro("Cannot replace " << failed << ": " << std::strerror(code));
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+  }
+  else if (!in.WroteAuxiliary)
+  {
+    // A side file of an earlier image of that name would be read with the
+    // new one (by GDAL and by the TIFF reader): it goes, as GDAL removes it.
+    const std::string stale = kt::AuxiliaryFileName(in.Name);
+    struct stat info;
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    {
+      std::remove(stale.c_str());
+    }
   }
   in.Reset();
 }

@@ -14,7 +14,9 @@
  * 4 unsigned char components), one with a colour map a palette image, and
  * any other min-is-black with its extra samples as they were (unspecified
  * when unknown); the no-data value goes to GDAL's GDAL_NODATA tag and the
- * metadata to GDAL_METADATA. One file from FileName, or one file per slice
+ * metadata to GDAL_METADATA; "GDALAuxiliary" (class tables) becomes GDAL's
+ * side file <file>.aux.xml, and a side file of that name left from an
+ * earlier image is removed. One file from FileName, or one file per slice
  * from FilePrefix and FilePattern. Compression is chosen per file from the
  * Compression property: PackBits (the default), JPEG (8-bit images of 1 or
  * 3 components only; others are written uncompressed with a warning),

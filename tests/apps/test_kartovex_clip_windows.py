@@ -88,6 +88,38 @@ def test_clip_keeps_the_pixels_whose_centres_lie_in_the_box(images, box, tmp_pat
     assert cut.GetGeoTransform()[3] == pytest.approx(y[rows[0]] + 5)
 
 
+# Real images (stars' 6-band Landsat scene and float DEM, whose origin and
+# pixel size are no round numbers): columns and rows from, to of the box,
+# whose edges lie 0.3 pixels inside those pixel edges.
+REAL_WINDOWS = [
+    ("/usr/lib/R/site-library/stars/tif/L7_ETMs.tif", (10, 60), (20, 90)),
+    ("/usr/lib/R/site-library/stars/tif/L7_ETMs.tif", (300, 349), (0, 352)),
+    ("/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif", (0, 40), (50, 111)),
+    ("/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif", (37, 38), (71, 72)),
+]
+
+
+@pytest.mark.parametrize("path, columns, rows", REAL_WINDOWS,
+                         ids=lambda v: os.path.basename(v) if isinstance(v, str) else "-".join(map(str, v)))
+def test_clip_of_real_images_keeps_the_pixels_gdal_translate_keeps(path, columns, rows, tmp_path):
+    g = gdal.Open(path).GetGeoTransform()
+    xmin, xmax = (g[0] + g[1] * (c + 0.3) for c in columns)
+    ymax, ymin = (g[3] + g[5] * (r + 0.3) for r in rows)
+    ours, theirs = tmp_path / "ours.tif", tmp_path / "theirs.tif"
+    result = kartovex("clip", "-q", path, ours, "--bounds", *map(repr, (xmin, xmax, ymin, ymax)))
+    assert result.returncode == 0, result.stderr
+    gdal.Translate(str(theirs), path, projWin=[xmin, ymax, xmax, ymin])
+    a, b = gdal.Open(str(ours)), gdal.Open(str(theirs))
+    assert (a.RasterXSize, a.RasterYSize, a.RasterCount) == (b.RasterXSize, b.RasterYSize, b.RasterCount)
+    assert (a.RasterXSize, a.RasterYSize) == (columns[1] - columns[0], rows[1] - rows[0])
+    assert a.GetGeoTransform() == pytest.approx(b.GetGeoTransform(), rel=1e-12)
+    assert np.array_equal(a.ReadAsArray(), b.ReadAsArray())
+    for i in range(1, a.RasterCount + 1):
+        x, y = a.GetRasterBand(i), b.GetRasterBand(i)
+        assert (x.DataType, x.GetColorInterpretation()) == (y.DataType, y.GetColorInterpretation())
+    assert osr.SpatialReference(a.GetProjection()).IsSame(osr.SpatialReference(b.GetProjection()))
+
+
 def test_clip_refuses_a_rotated_image_as_gdal_does(tmp_path):
     path = "/usr/lib/R/site-library/sf/tif/geomatrix.tif"
     box = ("1840950", "1841000", "1143900", "1143990")

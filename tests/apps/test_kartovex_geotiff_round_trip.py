@@ -20,10 +20,17 @@ REAL = [
     "/usr/lib/R/site-library/terra/ex/meuse.tif",
     "/usr/lib/R/site-library/terra/ex/logo.tif",
     "/usr/lib/R/site-library/sf/tif/geomatrix.tif",
+    "/usr/lib/R/site-library/stars/tif/L7_ETMs.tif",
+    "/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif",
+    "/usr/lib/R/site-library/stars/tif/lc.tif",
+    "/usr/lib/R/site-library/stars/tif/na.tif",
+    "/usr/lib/R/site-library/spData/raster/elev.tif",
+    "/usr/lib/R/site-library/spData/raster/grain.tif",
     os.path.join(SAMPLE_DIR, "elevation.tif"),
 ]
 
 UTM25S = (288776.3, 28.5, 0, 9120761.0, 0, -28.5)
+ALBERS = (3092415.0, 3000.0, 0, 59415.0, 0, -3000.0)
 
 
 def palette(entries):
@@ -63,6 +70,9 @@ FIXTURES = {
     # A projected system GDAL writes key by key (no code), as SIRGAS 2000 /
     # UTM zone 25S, which PROJ identifies as a single EPSG system.
     "user_defined_utm25s": (gdal.GDT_Float32, 1, [], "user:31985", None, 0, None),
+    # NAD83 / Conus Albers key by key under another name (as stars' lc.tif):
+    # PROJ finds EPSG:5070 only as equal in meaning, so no code is made up.
+    "albers_under_another_name": (gdal.GDT_Byte, 1, [], "renamed:5070", None, 0, None),
 }
 
 NUMPY = {gdal.GDT_Byte: np.uint8, gdal.GDT_UInt16: np.uint16, gdal.GDT_Int16: np.int16,
@@ -75,13 +85,17 @@ def make_fixture(path, name):
     width, height = 23, 17
     ds = gdal.GetDriverByName("GTiff").Create(path, width, height, bands, dtype, options)
     if system is not None:
-        ds.SetGeoTransform(UTM25S if system in (31985, "user:31985") else (5.0, 0.01, 0, 50.0, 0, -0.01))
+        code = int(str(system).split(":")[-1])
+        ds.SetGeoTransform(UTM25S if code == 31985 else ALBERS if code == 5070
+                           else (5.0, 0.01, 0, 50.0, 0, -0.01))
         srs = osr.SpatialReference()
-        srs.ImportFromEPSG(31985 if system == "user:31985" else system)
+        srs.ImportFromEPSG(code)
         wkt = srs.ExportToWkt()
-        if system == "user:31985":
+        if isinstance(system, str):
             # Without its authority nodes GDAL writes the system key by key.
             wkt = re.sub(r',AUTHORITY\["[^"]*","[^"]*"\]', "", wkt)
+        if str(system).startswith("renamed:"):
+            wkt = re.sub(r'^PROJCS\["[^"]*"', 'PROJCS["Albers Conical Equal Area"', wkt)
         ds.SetProjection(wkt)
     rows = np.arange(width * height).reshape(height, width)
     for b in range(bands):
@@ -134,7 +148,24 @@ def same_number(a, b):
     return a == pytest.approx(b, rel=1e-15)
 
 
+def class_tables(path):
+    """Each band's category names and raster attribute table as GDAL reads them."""
+    ds = gdal.Open(path)
+    tables = []
+    for i in range(ds.RasterCount):
+        band = ds.GetRasterBand(i + 1)
+        rat = band.GetDefaultRAT()
+        rows = None
+        if rat is not None:
+            rows = [[rat.GetNameOfCol(c) for c in range(rat.GetColumnCount())]]
+            rows += [[rat.GetValueAsString(r, c) for c in range(rat.GetColumnCount())]
+                     for r in range(rat.GetRowCount())]
+        tables.append((band.GetCategoryNames(), rows))
+    return tables
+
+
 def assert_gdal_sees_the_same(source, copy, epsg="as input"):
+    assert class_tables(copy) == class_tables(source)
     a, b = info(source), info(copy)
     assert b["size"] == a["size"]
     assert len(b["bands"]) == len(a["bands"])
@@ -143,8 +174,11 @@ def assert_gdal_sees_the_same(source, copy, epsg="as input"):
         assert y["colorInterpretation"] == x["colorInterpretation"], x["band"]
         assert same_number(x.get("noDataValue"), y.get("noDataValue")), x["band"]
         assert y["checksum"] == x["checksum"], x["band"]
-        # Band metadata (GDAL_METADATA: statistics, descriptions) comes along.
+        # Band metadata (GDAL_METADATA, and GDAL's side file .aux.xml:
+        # statistics, descriptions, scales) comes along.
         assert y.get("metadata", {}).get("") == x.get("metadata", {}).get(""), x["band"]
+        for key in ("description", "offset", "scale", "unit"):
+            assert y.get(key) == x.get(key), (x["band"], key)
         assert ("colorTable" in y) == ("colorTable" in x)
         if "colorTable" in x:
             assert y["colorTable"]["count"] == x["colorTable"]["count"]
@@ -195,13 +229,27 @@ def assert_info_shows_what_gdalinfo_shows(path):
         assert y.get("color_table_entries") == x.get("colorTable", {}).get("count")
     assert got["geo_transform"] == pytest.approx(want["geoTransform"], rel=1e-12, abs=1e-9)
     corners = want["cornerCoordinates"]
-    for key, gdal_key in (("upper_left", "upperLeft"), ("lower_left", "lowerLeft"),
-                          ("upper_right", "upperRight"), ("lower_right", "lowerRight"),
-                          ("center", "center")):
-        # gdalinfo rounds them to 7 decimals.
-        assert got["corner_coordinates"][key] == pytest.approx(corners[gdal_key], abs=1e-7)
+    g, (width, height) = want["geoTransform"], want["size"]
+    for key, gdal_key, (i, j) in (("upper_left", "upperLeft", (0, 0)),
+                                  ("lower_left", "lowerLeft", (0, height)),
+                                  ("upper_right", "upperRight", (width, 0)),
+                                  ("lower_right", "lowerRight", (width, height)),
+                                  ("center", "center", (width / 2, height / 2))):
+        # Unrounded, the corners are those of gdalinfo's geotransform.
+        exact = [g[0] + g[1] * i + g[2] * j, g[3] + g[4] * i + g[5] * j]
+        assert got["corner_coordinates"][key] == pytest.approx(exact, rel=1e-12, abs=1e-9)
+        # gdalinfo's JSON rounds them: to 7 decimals where they look like
+        # degrees, to 3 (millimetres) elsewhere; info gives them unrounded.
+        want_corner = corners[gdal_key]
+        degrees = abs(want_corner[0]) < 181 and abs(want_corner[1]) < 91
+        half_unit = 0.5e-7 if degrees else 0.5e-3
+        assert got["corner_coordinates"][key] == pytest.approx(want_corner, abs=half_unit * 1.0001)
     code = epsg_of(want)
     assert (got["coordinate_system"] or {}).get("epsg") == (int(code) if code else None)
+    wkt = want.get("coordinateSystem", {}).get("wkt")
+    if wkt and not osr.SpatialReference(wkt).IsLocal():
+        # The system's name as the file gives it (GDAL's reading of the keys).
+        assert got["coordinate_system"]["name"] == osr.SpatialReference(wkt).GetName()
     text = kartovex("info", path).stdout
     assert "Corner Coordinates:" in text and "Upper Left  (" in text
     for b in got["bands"]:
@@ -225,12 +273,95 @@ def test_info_of_gdal_made_geotiffs_shows_what_gdalinfo_shows(name, tmp_path):
     assert_info_shows_what_gdalinfo_shows(source)
 
 
-@pytest.mark.parametrize("name", ["land_cover_palette", "six_bands_utm25s", "float64_dem", "rgba"])
-def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
-    source = str(tmp_path / (name + ".tif"))
-    make_fixture(source, name)
+def through_vti(source, tmp_path):
+    """source converted to VTK's image file and back to GeoTIFF."""
     vti, back = tmp_path / "step.vti", tmp_path / "back.tif"
     for a, b in ((source, vti), (vti, back)):
         result = kartovex("convert", "-q", a, b)
         assert result.returncode == 0, result.stderr
-    assert_gdal_sees_the_same(source, str(back))
+    return str(back)
+
+
+@pytest.mark.parametrize("name", ["land_cover_palette", "six_bands_utm25s", "float64_dem", "rgba"])
+def test_geotiffs_through_vti_come_back_as_gdal_saw_them(name, tmp_path):
+    source = str(tmp_path / (name + ".tif"))
+    make_fixture(source, name)
+    assert_gdal_sees_the_same(source, through_vti(source, tmp_path))
+
+
+def test_gdal_side_files_of_geotiffs_come_along(tmp_path):
+    source = str(tmp_path / "survey.tif")
+    make_fixture(source, "float64_bands")
+    ds = gdal.Open(source, gdal.GA_Update)
+    ds.SetMetadataItem("SOURCE", "sonar")
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "m")
+    ds = None
+    # What GDAL learns of a file it only reads goes to survey.tif.aux.xml,
+    # and shows over the file's own items.
+    ds = gdal.Open(source)
+    ds.SetMetadataItem("SURVEYOR", "R & D <north>")
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "ft")
+    ds.GetRasterBand(1).ComputeStatistics(False)
+    ds.GetRasterBand(2).SetDescription("depth")
+    ds.GetRasterBand(3).SetScale(0.5)
+    ds.GetRasterBand(3).SetUnitType("m")
+    # Class names, which only the side file holds (GDAL writes them there).
+    ds.GetRasterBand(2).SetCategoryNames(["sand & silt", "<clay>"])
+    rat = gdal.RasterAttributeTable()
+    rat.CreateColumn("Value", gdal.GFT_Integer, gdal.GFU_MinMax)
+    rat.CreateColumn("Class", gdal.GFT_String, gdal.GFU_Name)
+    for row, (value, name) in enumerate([(0, "Open Water"), (11, "Forest \"old\"")]):
+        rat.SetValueAsInt(row, 0, value)
+        rat.SetValueAsString(row, 1, name)
+    ds.GetRasterBand(3).SetDefaultRAT(rat)
+    ds = None
+    assert os.path.exists(source + ".aux.xml")
+    assert "STATISTICS_MEAN" in info(source)["bands"][0]["metadata"][""]
+    assert class_tables(source)[2][1][2] == ["11", 'Forest "old"']
+    out = tmp_path / "copy.tif"
+    result = kartovex("convert", "-q", source, out)
+    assert result.returncode == 0, result.stderr
+    assert_gdal_sees_the_same(source, str(out))
+    assert class_tables(str(out))[1][0] == ["sand & silt", "<clay>"]
+    assert info(str(out))["metadata"][""] == info(source)["metadata"][""]
+    assert info(str(out))["bands"][0]["metadata"][""]["UNITS"] == "ft"
+    # A window keeps the items but not the statistics of the whole image.
+    clipped = tmp_path / "window.tif"
+    result = kartovex("clip", "-q", source, clipped, "--bounds", "5.05", "5.15", "49.9", "49.98")
+    assert result.returncode == 0, result.stderr
+    band = info(str(clipped))["bands"][0]["metadata"][""]
+    assert band["UNITS"] == "ft" and not any(k.startswith("STATISTICS_") for k in band)
+    assert info(str(clipped))["bands"][1]["description"] == "depth"
+    assert class_tables(str(clipped)) == class_tables(source)
+    # Through VTK's image files and back, the side file's parts come along.
+    assert_gdal_sees_the_same(source, through_vti(source, tmp_path))
+
+
+def test_a_side_file_left_from_an_earlier_image_goes(tmp_path):
+    source, out = str(tmp_path / "plain.tif"), str(tmp_path / "copy.tif")
+    make_fixture(source, "int16_tiled_nodata")
+    with open(out + ".aux.xml", "w") as f:
+        f.write('<PAMDataset><PAMRasterBand band="1"><Description>old</Description>'
+                '<CategoryNames><Category>old</Category></CategoryNames></PAMRasterBand></PAMDataset>')
+    result = kartovex("convert", "-q", source, out)
+    assert result.returncode == 0, result.stderr
+    assert not os.path.exists(out + ".aux.xml")
+    assert_gdal_sees_the_same(source, out)
+
+
+@pytest.mark.parametrize("side", ["<PAMDataset><PAMRasterBand band=", "\x00\xff" * 40, ""])
+def test_unreadable_gdal_side_files_are_left_aside(side, tmp_path):
+    source = str(tmp_path / "survey.tif")
+    make_fixture(source, "int16_tiled_nodata")
+    ds = gdal.Open(source, gdal.GA_Update)
+    ds.GetRasterBand(1).SetMetadataItem("UNITS", "m")
+    ds = None
+    with open(source + ".aux.xml", "w", encoding="latin-1") as f:
+        f.write(side)
+    out = tmp_path / "copy.tif"
+    result = kartovex("convert", source, out)
+    assert result.returncode == 0, result.stderr
+    if side:
+        assert "survey.tif.aux.xml" in result.stderr
+    assert info(str(out))["bands"][0]["metadata"][""] == {"UNITS": "m"}
+    assert_gdal_sees_the_same(source, str(out))

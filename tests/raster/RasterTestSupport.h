@@ -1,7 +1,7 @@
 // Helpers of the raster tests: a little-endian TIFF assembled field by field
 // (so that damaged variants can be made exactly), images of known values,
 // the tags of a written file
-// as libtiff reads them, a VTK output window that keeps every message, and
+// as libtiff reads them, an image read back, a VTK output window that keeps every message, and
 // standard error captured around a call.
 #ifndef RasterTestSupport_h
 #define RasterTestSupport_h
@@ -14,6 +14,7 @@
 #include "vtkOutputWindow.h"
 #include "vtkPointData.h"
 #include "vtkSmartPointer.h"
+#include "vtkTIFFReaderX.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,19 @@
 
 namespace raster_test
 {
+// The image vtkTIFFReaderX reads from path (a copy that outlives the reader)
+// and the reader's error code.
+inline vtkSmartPointer<vtkImageData> ReadTiff(const std::string& path, unsigned long& errorCode)
+{
+  vtkNew<vtkTIFFReaderX> reader;
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  errorCode = reader->GetErrorCode();
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->ShallowCopy(reader->GetOutput());
+  return image;
+}
+
 // An image whose value at (x, y, component) is distinct and predictable:
 // ((i * 7) % 120 + 1) * scale + offset for value number i.
 template <class ArrayT>

@@ -165,10 +165,27 @@ def test_palette_files_read_as_their_colours(folder, colored, bits):
         assert np.array_equal(ours[0], expected[0])
 
 
+# The north-up real GeoTIFFs of the R packages (terra's, stars' and spData's).
+REAL = [os.path.join(TERRA, name) for name in ("elev.tif", "meuse.tif", "logo.tif")] + [
+    "/usr/lib/R/site-library/stars/tif/L7_ETMs.tif",
+    "/usr/lib/R/site-library/stars/tif/olinda_dem_utm25s.tif",
+    "/usr/lib/R/site-library/stars/tif/lc.tif",
+    "/usr/lib/R/site-library/stars/tif/na.tif",
+    "/usr/lib/R/site-library/spData/raster/elev.tif",
+    "/usr/lib/R/site-library/spData/raster/grain.tif",
+]
+
+
 def test_terra_samples_keep_their_types_values_and_placement():
-    for name in ("elev.tif", "meuse.tif", "logo.tif"):
-        path = os.path.join(TERRA, name)
-        reader, image, errors = read_ours(path, k.vtkGeoTIFFReader)
+    for path in REAL:
+        # Palette images (lc.tif) as their indices, as GDAL gives them.
+        reader = k.vtkGeoTIFFReader()
+        reader.SetFileName(path)
+        reader.ExpandPaletteOff()
+        errors = []
+        reader.AddObserver("ErrorEvent", lambda obj, event: errors.append(event))
+        reader.Update()
+        image = reader.GetOutput()
         assert not errors
         ds = gdal.Open(path)
         assert np.array_equal(as_gdal_layout(image), gdal_array(path), equal_nan=True)
@@ -289,8 +306,8 @@ def test_jpeg_for_other_images_falls_back_to_none_with_a_warning(folder):
 
 
 def test_round_trip_keeps_pixels_placement_and_coordinate_system(folder):
-    for name in ("elev.tif", "meuse.tif"):
-        source = os.path.join(TERRA, name)
+    for source in REAL:
+        name = os.path.basename(os.path.dirname(source)) + "_" + os.path.basename(source)
         reader, image, errors = read_ours(source, k.vtkGeoTIFFReader)
         assert not errors
         target = os.path.join(folder, name)
@@ -303,7 +320,7 @@ def test_round_trip_keeps_pixels_placement_and_coordinate_system(folder):
         assert writer.GetErrorCode() == 0
         again, copy, errors = read_ours(target, k.vtkGeoTIFFReader)
         assert not errors
-        assert np.array_equal(as_gdal_layout(copy), as_gdal_layout(image))
+        assert np.array_equal(as_gdal_layout(copy), as_gdal_layout(image), equal_nan=True)
         assert copy.GetOrigin() == pytest.approx(image.GetOrigin(), abs=1e-9)
         assert copy.GetSpacing() == pytest.approx(image.GetSpacing(), rel=1e-12)
         a, b = gdal.Open(source), gdal.Open(target)

@@ -25,12 +25,9 @@ namespace
 vtkSmartPointer<vtkImageData> Read(const std::string& path, const std::string& bytes)
 {
   WriteFile(path, bytes);
-  vtkNew<vtkTIFFReaderX> reader;
-  reader->SetFileName(path.c_str());
-  reader->Update();
-  EXPECT_EQ(reader->GetErrorCode(), vtkErrorCode::NoError);
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->ShallowCopy(reader->GetOutput());
+  unsigned long code = 0;
+  auto image = raster_test::ReadTiff(path, code);
+  EXPECT_EQ(code, vtkErrorCode::NoError);
   return image;
 }
 

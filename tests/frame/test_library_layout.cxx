@@ -1,0 +1,192 @@
+// The library's layout: its folders include each other one way only, and a
+// process holds one copy of the VTK-free codecs, the shared library's.
+//
+// Which folder may include which. Derived from the folders' real use, with
+// frame/ at the bottom and a folder only ever including folders below it:
+//   frame      (nothing: files, GDAL loading, value types, the class registry)
+//   dbase      frame
+//   coords     (nothing: PROJ and the catalogues)
+//   shapefile  frame, dbase (the attribute table), coords (the .prj)
+//   raster     frame, coords (image systems), shapefile (its file set writing)
+//   filters    frame, dbase (the field types it reads), shapefile (ring geometry
+//              and ring indexes)
+//   dgn        frame, shapefile (piece ranges, file set writing)
+//   svg        frame
+// GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
+// what is called belong to dgn/ and raster/. The one file above every folder
+// is generated: frame/'s class registration list (vtkKartovexKitClasses.h, in
+// the build tree) includes every public class.
+#include "DBaseTextEncoding.h"
+#include "DgnFileStructure.h"
+#include "PositionedFileRead.h"
+#include "RegularFileOpen.h"
+#include "RingGeometry.h"
+#include "SvgXmlEscape.h"
+#include "WorldFileText.h"
+#include "vtkKartovexVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct FolderRule
+{
+  std::string Folder;
+  std::set<std::string> MayInclude;
+};
+
+// Bottom to top: a folder may include only folders listed before it.
+const std::vector<FolderRule>& Rules()
+{
+  static const std::vector<FolderRule> rules = {
+    { "frame", {} },
+    { "dbase", { "frame" } },
+    { "coords", {} },
+    { "shapefile", { "frame", "dbase", "coords" } },
+    { "raster", { "frame", "coords", "shapefile" } },
+    { "filters", { "frame", "dbase", "shapefile" } },
+    { "dgn", { "frame", "shapefile" } },
+    { "svg", { "frame" } },
+  };
+  return rules;
+}
+
+bool IsSourceFile(const std::filesystem::path& path)
+{
+  const std::string extension = path.extension().string();
+  return extension == ".h" || extension == ".cxx" || extension == ".in";
+}
+
+// Every source file of the library's folders, by folder.
+std::map<std::string, std::vector<std::filesystem::path>> LibraryFiles()
+{
+  std::map<std::string, std::vector<std::filesystem::path>> files;
+  for (const FolderRule& rule : Rules())
+  {
+    for (const auto& entry :
+      std::filesystem::directory_iterator(std::filesystem::path(KARTOVEX_SOURCE_DIR) / rule.Folder))
+    {
+      if (entry.is_regular_file() && IsSourceFile(entry.path()))
+      {
+        files[rule.Folder].push_back(entry.path());
+      }
+    }
+  }
+  return files;
+}
+
+// The header names a file includes, in either form.
+std::vector<std::string> IncludedNames(const std::filesystem::path& file)
+{
+  static const std::regex include(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
+  std::vector<std::string> names;
+  std::ifstream in(file);
+  std::string line;
+  std::smatch match;
+  while (std::getline(in, line))
+  {
+    if (std::regex_search(line, match, include))
+    {
+      names.push_back(std::filesystem::path(match[1].str()).filename().string());
+    }
+  }
+  return names;
+}
+}
+
+TEST(FolderIncludes, RulesPointDownTheLayers)
+{
+  std::set<std::string> below;
+  for (const FolderRule& rule : Rules())
+  {
+    for (const std::string& included : rule.MayInclude)
+    {
+      EXPECT_TRUE(below.count(included))
+        << rule.Folder << " may include " << included << ", which is not below it";
+    }
+    below.insert(rule.Folder);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(KARTOVEX_SOURCE_DIR) / rule.Folder))
+      << rule.Folder;
+  }
+}
+
+TEST(FolderIncludes, EachFolderIncludesOnlyTheFoldersItMay)
+{
+  const auto files = LibraryFiles();
+  // Which folder holds each header; a name held twice could not be told apart.
+  std::map<std::string, std::string> home;
+  for (const auto& [folder, paths] : files)
+  {
+    for (const auto& path : paths)
+    {
+      if (path.extension() == ".h")
+      {
+        const auto [at, fresh] = home.emplace(path.filename().string(), folder);
+        EXPECT_TRUE(fresh) << path.filename() << " is in both " << at->second << "/ and "
+                           << folder << "/";
+      }
+    }
+  }
+  std::vector<std::string> crossings;
+  for (const FolderRule& rule : Rules())
+  {
+    const auto found = files.find(rule.Folder);
+    ASSERT_NE(found, files.end()) << rule.Folder << "/ holds no sources";
+    for (const auto& path : found->second)
+    {
+      for (const std::string& name : IncludedNames(path))
+      {
+        const auto held = home.find(name);
+        if (held != home.end() && held->second != rule.Folder &&
+          !rule.MayInclude.count(held->second))
+        {
+          crossings.push_back(
+            rule.Folder + "/" + path.filename().string() + " includes " + held->second + "/" + name);
+        }
+      }
+    }
+  }
+  std::string listed;
+  for (const std::string& crossing : crossings)
+  {
+    listed += "\n  " + crossing;
+  }
+  EXPECT_TRUE(crossings.empty()) << "includes the folder rules do not allow:" << listed;
+}
+
+TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)
+{
+  // The file that holds an address of this process.
+  const auto fileOf = [](const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) && info.dli_fname ? std::string(info.dli_fname) : std::string();
+  };
+  const std::string library = fileOf(reinterpret_cast<const void*>(&vtkKartovexVersion::New));
+  ASSERT_NE(library.find("libvtkKartovex"), std::string::npos) << library;
+
+  // One codec function of each folder that has codecs.
+  const std::vector<std::pair<const char*, const void*>> codecs = {
+    { "frame", reinterpret_cast<const void*>(&kartovex::OpenRegularFileForReading) },
+    { "frame", reinterpret_cast<const void*>(&kartovex::ReadFileAt) },
+    { "dbase", reinterpret_cast<const void*>(&kartovex_dbase::IsValidUtf8) },
+    { "shapefile", reinterpret_cast<const void*>(&kartovex::PointInRing) },
+    { "raster", reinterpret_cast<const void*>(&kartovex::tiff::ParseWorldFile) },
+    { "dgn", reinterpret_cast<const void*>(&kartovex::dgn::IsSoundEnd) },
+    { "svg", reinterpret_cast<const void*>(&kartovex_svg::EscapeXml) },
+  };
+  for (const auto& [folder, address] : codecs)
+  {
+    EXPECT_EQ(fileOf(address), library) << "a codec of " << folder << "/";
+  }
+}
