@@ -736,46 +736,62 @@ int vtkShapefileReader::RequestData(
     auto isDeleted = [&deleted](vtkIdType record) {
       return std::binary_search(deleted.begin(), deleted.end(), record);
     };
-    // The kept cells and their points close up, in order; the connectivity
-    // stays the run of point ids it is.
-    vtkIdType cellsKept = 0;
-    vtkIdType pointsKept = 0;
-    vtkIdType pointsSeen = 0; // points before the next cell's
-    auto keepPoints = [&](vtkIdType from, vtkIdType to) {
-      if (from != pointsKept && to > from)
-      {
-        std::memmove(xyz.At(3 * pointsKept), xyz.At(3 * from),
-          static_cast<std::size_t>(3 * (to - from)) * sizeof(double));
-        if (withM)
-        {
-          std::memmove(mValues.At(pointsKept), mValues.At(from),
-            static_cast<std::size_t>(to - from) * sizeof(double));
-        }
-      }
-      pointsKept += std::max<vtkIdType>(to - from, 0);
-    };
+    // The points of the deleted records' cells go; the others close up, in
+    // order, and so do the kept cells, their point ids renumbered.
+    std::vector<vtkIdType> newId(static_cast<std::size_t>(numPoints), 0);
+    vtkIdType cellEnd = 0;
     for (vtkIdType c = 0; c < numCells; ++c)
     {
-      const vtkIdType begin = pointsSeen;
-      const vtkIdType end = *offsetValues.At(c + 1);
+      const vtkIdType begin = cellEnd;
+      cellEnd = *offsetValues.At(c + 1);
+      if (isDeleted(*recordValues.At(c)))
+      {
+        for (vtkIdType k = begin; k < cellEnd; ++k)
+        {
+          newId[static_cast<std::size_t>(*connectivityValues.At(k))] = -1;
+        }
+      }
+    }
+    vtkIdType pointsKept = 0;
+    for (vtkIdType p = 0; p < numPoints; ++p)
+    {
+      if (newId[static_cast<std::size_t>(p)] < 0)
+      {
+        continue;
+      }
+      if (p != pointsKept)
+      {
+        std::memmove(xyz.At(3 * pointsKept), xyz.At(3 * p), 3 * sizeof(double));
+        if (withM)
+        {
+          *mValues.At(pointsKept) = *mValues.At(p);
+        }
+      }
+      newId[static_cast<std::size_t>(p)] = pointsKept++;
+    }
+    vtkIdType cellsKept = 0;
+    vtkIdType idsKept = 0;
+    cellEnd = 0;
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      const vtkIdType begin = cellEnd;
+      cellEnd = *offsetValues.At(c + 1);
       const int record = *recordValues.At(c);
       if (isDeleted(record))
       {
-        pointsSeen = end;
         continue;
       }
-      keepPoints(begin, end);
-      pointsSeen = end;
+      for (vtkIdType k = begin; k < cellEnd; ++k)
+      {
+        *connectivityValues.At(idsKept++) =
+          newId[static_cast<std::size_t>(*connectivityValues.At(k))];
+      }
       *recordValues.At(cellsKept) = record;
-      *offsetValues.At(++cellsKept) = pointsKept;
-    }
-    keepPoints(pointsSeen, numPoints);
-    for (vtkIdType p = 0; p < pointsKept; ++p)
-    {
-      *connectivityValues.At(p) = p;
+      *offsetValues.At(++cellsKept) = idsKept;
     }
     numCells = cellsKept;
     numPoints = pointsKept;
+    numConnectivity = idsKept;
     const std::size_t skippedBefore = skippedRecords.size();
     skippedRecords.erase(std::remove_if(skippedRecords.begin(), skippedRecords.end(), isDeleted),
       skippedRecords.end());

@@ -342,6 +342,41 @@ def test_deleted_records_are_left_out_with_their_shapes(tmp_path):
     assert table.GetNumberOfTuples() == 98
 
 
+def test_deleted_records_among_multipart_and_one_point_parts(tmp_path):
+    # Records of several parts, parts of one point (a cell naming its point
+    # twice) and a null shape, some of them deleted: the rest as GDAL reads it.
+    base = str(tmp_path / "lines")
+    with pyshp.Writer(base, shapeType=pyshp.POLYLINE) as w:
+        w.field("ID", "N", 4, 0)
+        parts = [[[(0, 0), (1, 1)], [(2, 2), (3, 3), (4, 4)]], [[(5, 5)], [(6, 6), (7, 7)]],
+                 None, [[(8, 8), (9, 9)]], [[(10, 10)]], [[(11, 11), (12, 12)], [(13, 13)]]]
+        for i, record in enumerate(parts):
+            if record is None:
+                w.null()
+            else:
+                w.line(record)
+            w.record(i)
+    with open(base + ".dbf", "r+b") as f:
+        _, header_length, record_length = struct.unpack("<IHH", f.read(12)[4:12])
+        for i in (0, 2, 4):
+            f.seek(header_length + i * record_length)
+            f.write(b"*")
+
+    def features(path):
+        ds = ogr.Open(path)
+        return [(f.GetField("ID"), f.GetGeometryRef().ExportToIsoWkt() if f.GetGeometryRef() else None)
+                for f in ds.GetLayer(0)]
+
+    want = features(base + ".shp")
+    assert [i for i, _ in want] == [1, 3, 5]
+    reader = read(base + ".shp")
+    assert reader.GetErrorCode() == 0
+    assert reader.GetNumberOfDeletedRecords() == 3
+    out = str(tmp_path / "out.shp")
+    write(reader.GetOutput(), out)
+    assert features(out) == want
+
+
 def test_a_deleted_null_record_leaves_no_null_record(tmp_path):
     source = str(tmp_path / "nulls.shp")
     nulls = make_nc_with_nulls(source)
