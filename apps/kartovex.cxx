@@ -2,6 +2,8 @@
 // through the vtkKartovex library, from the command line.
 #include "kartovex_command.h"
 
+#include "PendingTemporaryFiles.h"
+
 #include "vtkKartovexVersion.h"
 
 #include <CLI/CLI.hpp>
@@ -33,6 +35,9 @@ int main(int argc, char** argv)
     return app.exit(e) == 0 ? 0 : kartovex::ExitUsage;
   }
 
+  // A command stopped by Ctrl-C or a TERM signal leaves no half-written
+  // files beside its outputs.
+  kartovex::RemoveTemporaryFilesOnSignals();
   for (auto& command : commands)
   {
     if (command.Options->parsed())

@@ -83,6 +83,12 @@ int RunClip(const ClipOptions& options)
       return ExitFailure;
     }
   }
+  if (options.Bounds[0] > options.Bounds[1] || options.Bounds[2] > options.Bounds[3])
+  {
+    // A reversed box is a mistake on the command line, not a box to mend.
+    messages.Error("--bounds needs XMIN <= XMAX and YMIN <= YMAX");
+    return ExitUsage;
+  }
   if (!IsImageFile(options.Output))
   {
     messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +

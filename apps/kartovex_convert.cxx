@@ -205,6 +205,14 @@ int ChoosePieces(const std::string& input)
     std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
 }
 
+// No more pieces than the .shx has records.
+int CapPiecesAtRecords(const std::string& input, int pieces)
+{
+  const long long records = RecordsByIndex(input);
+  return records < 0 ? pieces
+                     : static_cast<int>(std::max<long long>(1, std::min<long long>(pieces, records)));
+}
+
 // The feature of piece `piece` of `pieces` of input that holds the first
 // point the reprojection from from to target cannot place, read again for
 // the message ("" when none is found).
@@ -409,7 +417,8 @@ int RunConvert(const ConvertOptions& options)
   }
 
   Progress progress(options.Quiet || options.Json, messages);
-  const int pieces = vtpOutput ? 1 : (options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input));
+  const int wished = options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input);
+  const int pieces = vtpOutput ? 1 : CapPiecesAtRecords(options.Input, wished);
   // The first piece is read here: a file that cannot be read fails before
   // anything is written.
   ShapefileInput input = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);

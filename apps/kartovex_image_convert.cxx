@@ -9,6 +9,9 @@
 #include "kartovex_vector_convert.h"
 #include "kartovex_write_report.h"
 
+#include "vtkGeoTIFFReader.h"
+#include "vtkNew.h"
+
 #include <cmath>
 #include <iostream>
 
@@ -33,6 +36,24 @@ std::array<double, 6> PixelExtent(vtkImageData* image)
   }
   return extent;
 }
+
+// A .vti holds the whole image at once: its size is checked before it is read.
+bool CheckImageFitsInMemory(const std::string& input, Messages& messages)
+{
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(input.c_str());
+  reader->GlobalWarningDisplayOff();
+  reader->UpdateInformation();
+  const AnnouncedImage image = AnnouncedImageOf(reader);
+  if (reader->GetErrorCode() != 0 || !image.Known)
+  {
+    return true; // the read below says what is wrong
+  }
+  // The image and the copy the .vti writer encodes from.
+  const double bytes = 2.0 * image.Size[0] * image.Size[1] * image.Size[2] * image.Components *
+    image.SampleBytes;
+  return FitsInMemory(bytes, input + " as a .vti", messages);
+}
 }
 
 int ConvertImage(const ImageConvertRequest& request)
@@ -51,21 +72,41 @@ int ConvertImage(const ImageConvertRequest& request)
     return ExitFailure;
   }
   Progress progress(request.Quiet || request.Json, messages);
-  ImageInput image = ReadImage(request.Input, messages, progress);
-  if (!image.Image)
+  ImageSummary image;
+  const bool tiffInput = !HasExtension(request.Input, ".vti");
+  if (tiffInput && !HasExtension(request.Output, ".vti"))
   {
-    return ExitFailure;
+    // Band by band: memory does not grow with the image.
+    if (!ConvertTiffInBands(request.Input, request.Output, given.System, messages, progress, image))
+    {
+      return ExitFailure;
+    }
   }
-  if (given.System)
+  else
   {
-    image.System = given.System;
-  }
-  if (!WriteImage(image.Image, image.System, request.Output, messages, progress))
-  {
-    return ExitFailure;
+    if (tiffInput && !CheckImageFitsInMemory(request.Input, messages))
+    {
+      return ExitFailure;
+    }
+    ImageInput whole = ReadImage(request.Input, messages, progress);
+    if (!whole.Image)
+    {
+      return ExitFailure;
+    }
+    if (given.System)
+    {
+      whole.System = given.System;
+    }
+    if (!WriteImage(whole.Image, whole.System, request.Output, messages, progress))
+    {
+      return ExitFailure;
+    }
+    image.Shape = whole.Image;
+    image.Bands = whole.Image->GetNumberOfScalarComponents();
+    image.System = whole.System;
   }
   int dimensions[3];
-  image.Image->GetDimensions(dimensions);
+  image.Shape->GetDimensions(dimensions);
   const std::string proj = image.System ? ProjText(image.System) : "";
   if (request.Json)
   {
@@ -75,16 +116,16 @@ int ConvertImage(const ImageConvertRequest& request)
     report.Output = request.Output;
     report.Format = HasExtension(request.Output, ".vti") ? "vti" : "geotiff";
     report.Details["size"] = { dimensions[0], dimensions[1] };
-    report.Details["bands"] = image.Image->GetNumberOfScalarComponents();
+    report.Details["bands"] = image.Bands;
     report.CoordinateSystem = ImageSystemJson(image.System);
     report.HasBounds = true;
-    report.Bounds = PixelExtent(image.Image);
+    report.Bounds = PixelExtent(image.Shape);
     PrintWriteReport(report);
   }
   else if (!request.Quiet)
   {
     std::cout << "Wrote " << request.Output << ": " << dimensions[0] << " x " << dimensions[1]
-              << " pixels, " << image.Image->GetNumberOfScalarComponents() << " bands, "
+              << " pixels, " << image.Bands << " bands, "
               << (proj.empty() ? std::string("no coordinate system") : "coordinate system " + proj)
               << "\n";
   }

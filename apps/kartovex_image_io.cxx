@@ -11,7 +11,12 @@
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkGeoTIFFWriter.h"
+#include "vtkDataArray.h"
+#include "vtkDataObject.h"
+#include "vtkDataSetAttributes.h"
+#include "vtkInformation.h"
 #include "vtkNew.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
 #include "vtkStringArray.h"
 #include "vtkTrivialProducer.h"
 #include "vtkXMLImageDataReader.h"
@@ -19,7 +24,11 @@
 
 #include <proj.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 
 namespace kartovex
 {
@@ -44,6 +53,33 @@ vtkSmartPointer<vtkCoordinateSystem> SystemOf(const std::string& text)
   auto system = vtkSmartPointer<vtkCoordinateSystem>::New();
   system->SetPropertyString(text.c_str());
   return system->Build() ? system : nullptr;
+}
+
+// Writes path with writer, whose input is set; false (with a message) when
+// the writer, or the source that feeds it band by band, fails.
+bool RunTiffWriter(vtkGeoTIFFWriter* writer, vtkCoordinateSystem* system, vtkAlgorithm* source,
+  const std::string& path, Messages& messages, Progress& progress)
+{
+  writer->SetFileName(path.c_str());
+  if (system)
+  {
+    writer->SetCoordinateSystem(system);
+  }
+  writer->SetCompressionToLZW();
+  messages.Watch(writer);
+  progress.WatchWriter(writer, "Writing " + path);
+  const int errorsBefore = messages.GetNumberOfErrors();
+  writer->Write();
+  if (writer->GetErrorCode() != 0 || (source && source->GetErrorCode() != 0) ||
+    messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not write " + path);
+    }
+    return false;
+  }
+  return true;
 }
 
 bool WriteVti(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
@@ -222,13 +258,8 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
     return source;
   }
   vtkSmartPointer<vtkGeoTIFFReader> reader = WatchedGeoTiffReader(path, messages, progress);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  if (!reader->GetExecutive()->UpdateInformation() || reader->GetErrorCode() != 0)
+  if (!UpdateReaderInformation(reader, path, messages))
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not read " + path);
-    }
     return source;
   }
   source.Algorithm = reader;
@@ -254,25 +285,110 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
     return WriteVti(image, system, path, messages, progress);
   }
   vtkNew<vtkGeoTIFFWriter> writer;
-  writer->SetFileName(path.c_str());
   writer->SetInputData(image);
-  if (system)
+  return RunTiffWriter(writer, system, nullptr, path, messages, progress);
+}
+
+namespace
+{
+// Bytes of memory available now: the kernel's estimate for new work, or the
+// free pages where it gives none.
+double AvailableMemory()
+{
+  std::ifstream info("/proc/meminfo");
+  std::string line;
+  while (std::getline(info, line))
   {
-    writer->SetCoordinateSystem(system);
-  }
-  writer->SetCompressionToLZW();
-  messages.Watch(writer);
-  progress.WatchWriter(writer, "Writing " + path);
-  const int errorsBefore = messages.GetNumberOfErrors();
-  writer->Write();
-  if (writer->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
-  {
-    if (messages.GetNumberOfErrors() == errorsBefore)
+    if (line.compare(0, 13, "MemAvailable:") == 0)
     {
-      messages.Error("could not write " + path);
+      std::istringstream words(line.substr(13));
+      double kilobytes = 0;
+      if (words >> kilobytes)
+      {
+        return kilobytes * 1024.0;
+      }
     }
+  }
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<double>(pages) * size : 0;
+}
+}
+
+bool FitsInMemory(double bytes, const std::string& what, Messages& messages)
+{
+  const double available = AvailableMemory();
+  if (available > 0 && bytes > available)
+  {
+    const double mib = 1024.0 * 1024.0;
+    messages.Error(what + " needs " + std::to_string(static_cast<long long>(bytes / mib)) +
+      " MiB in memory at once, more than the " +
+      std::to_string(static_cast<long long>(available / mib)) +
+      " MiB this machine has available; nothing written (a .tif output is written in bands)");
     return false;
   }
   return true;
+}
+
+bool ConvertTiffInBands(const std::string& input, const std::string& output,
+  vtkCoordinateSystem* given, Messages& messages, Progress& progress, ImageSummary& summary)
+{
+  ImageSource source = OpenImage(input, messages, progress);
+  if (!source.Algorithm)
+  {
+    return false;
+  }
+  summary.System = given ? given : source.System.Get();
+  vtkNew<vtkGeoTIFFWriter> writer;
+  writer->SetInputConnection(source.Algorithm->GetOutputPort());
+  if (!RunTiffWriter(writer, summary.System, source.Algorithm, output, messages, progress))
+  {
+    return false;
+  }
+  // The whole image's geometry, from the last band read.
+  const AnnouncedImage announced = AnnouncedImageOf(source.Algorithm);
+  auto* last = vtkImageData::SafeDownCast(source.Algorithm->GetOutputDataObject(0));
+  summary.Shape = vtkSmartPointer<vtkImageData>::New();
+  int whole[6];
+  source.Algorithm->GetOutputInformation(0)->Get(
+    vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  summary.Shape->SetExtent(whole);
+  if (last)
+  {
+    summary.Shape->SetOrigin(last->GetOrigin());
+    summary.Shape->SetSpacing(last->GetSpacing());
+    summary.Shape->SetDirectionMatrix(last->GetDirectionMatrix());
+  }
+  summary.Bands = announced.Components;
+  return true;
+}
+
+AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader)
+{
+  AnnouncedImage image;
+  vtkInformation* info = reader->GetOutputInformation(0);
+  if (!info->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return image;
+  }
+  int whole[6];
+  info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  for (int k = 0; k < 3; ++k)
+  {
+    image.Size[k] = std::max(0, whole[2 * k + 1] - whole[2 * k] + 1);
+  }
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+    info, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  if (scalars && scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS()))
+  {
+    image.Components = scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS());
+  }
+  if (scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()))
+  {
+    image.SampleBytes =
+      vtkDataArray::GetDataTypeSize(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()));
+  }
+  image.Known = true;
+  return image;
 }
 }

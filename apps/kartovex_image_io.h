@@ -13,6 +13,8 @@
 
 #include <string>
 
+class vtkAlgorithm;
+
 namespace kartovex
 {
 class Messages;
@@ -50,6 +52,39 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
 // nothing is left at path when the write fails. Returns success.
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress);
+
+// What an image convert wrote: the image's geometry without its pixels,
+// its bands and its coordinate system (null for none).
+struct ImageSummary
+{
+  vtkSmartPointer<vtkImageData> Shape;
+  int Bands = 0;
+  vtkSmartPointer<vtkCoordinateSystem> System;
+};
+
+// The size and samples an image reader announces after its information step.
+struct AnnouncedImage
+{
+  bool Known = false; // false when the reader announces no extent
+  int Size[3] = { 0, 0, 0 };
+  int Components = 1;
+  int SampleBytes = 1;
+};
+AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader);
+
+/**
+ * Converts the TIFF input to the TIFF output band by band of rows, so that
+ * memory does not grow with the image, in the system given (null: the
+ * input's own). False on failure (with a message).
+ */
+bool ConvertTiffInBands(const std::string& input, const std::string& output,
+  vtkCoordinateSystem* given, Messages& messages, Progress& progress, ImageSummary& summary);
+
+/**
+ * False (with a message naming what) when an image of this many bytes
+ * cannot be held in the memory the machine has available now.
+ */
+bool FitsInMemory(double bytes, const std::string& what, Messages& messages);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
+#include "kartovex_reader_run.h"
 
 #include "vtkCoordinateSystem.h"
 #include "vtkExecutive.h"
@@ -282,15 +283,9 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(path.c_str());
   messages.Watch(reader);
-  const int errorsBefore = messages.GetNumberOfErrors();
   // The layout is enough: the pixels are not decoded.
-  reader->UpdateInformation();
-  if (reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  if (!UpdateReaderInformation(reader, path, messages))
   {
-    if (messages.GetNumberOfErrors() == errorsBefore)
-    {
-      messages.Error("could not read " + path);
-    }
     return ExitFailure;
   }
   const TiffLayout layout = ReadLayout(path);

@@ -37,4 +37,19 @@ bool UpdateReader(vtkAlgorithm* reader, const std::string& path, Messages& messa
   }
   return read;
 }
+
+bool UpdateReaderInformation(vtkAlgorithm* reader, const std::string& path, Messages& messages)
+{
+  const int errorsBefore = messages.GetNumberOfErrors();
+  const bool done = reader->GetExecutive()->UpdateInformation() != 0;
+  if (!done || reader->GetErrorCode() != 0 || messages.GetNumberOfErrors() != errorsBefore)
+  {
+    if (messages.GetNumberOfErrors() == errorsBefore)
+    {
+      messages.Error("could not read " + path);
+    }
+    return false;
+  }
+  return true;
+}
 }

@@ -18,6 +18,10 @@ bool CheckInputFile(const std::string& path, Messages& messages);
 // Updates reader's first output; false when the request fails or leaves an
 // error code, with "could not read PATH" when the reader said nothing itself.
 bool UpdateReader(vtkAlgorithm* reader, const std::string& path, Messages& messages);
+
+// Runs only the reader's information step (the layout, not the data); false
+// with a message when it fails.
+bool UpdateReaderInformation(vtkAlgorithm* reader, const std::string& path, Messages& messages);
 }
 
 #endif

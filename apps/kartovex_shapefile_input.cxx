@@ -23,16 +23,14 @@ namespace
 // The reader's error for a table whose rows and the file's cells differ in
 // number.
 const char* const RowCountMessage = "Number of cells don't match number of rows in cell data";
+}
 
-// The records of the .shp at path by its .shx (8 bytes a record after a
-// header of 100), -1 without one.
 long long RecordsByIndex(const std::string& path)
 {
   std::error_code error;
   const std::uintmax_t bytes =
     std::filesystem::file_size(vtkShapefileReader::FindSideFile(path, ".shx"), error);
   return error || bytes < 100 ? -1 : static_cast<long long>((bytes - 100) / 8);
-}
 }
 
 std::string TableRowsError(const std::string& path, vtkDBaseReader* table,

@@ -3,6 +3,8 @@
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 
+#include "PendingTemporaryFiles.h"
+
 #include "vtkDataObject.h"
 #include "vtkXMLWriter.h"
 
@@ -16,6 +18,11 @@ bool WriteXmlReplacing(vtkXMLWriter* writer, vtkDataObject* data, const std::str
   Messages& messages, Progress& progress)
 {
   const std::string partial = path + "." + std::to_string(getpid()) + ".partial";
+  struct Noted
+  {
+    int Handle;
+    ~Noted() { ForgetTemporaryFile(this->Handle); }
+  } noted{ NoteTemporaryFile(partial.c_str()) };
   writer->SetFileName(partial.c_str());
   writer->SetInputData(data);
   messages.Watch(writer);

@@ -69,6 +69,20 @@ PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text)
   }
 }
 
+bool CanReadText(const char* text)
+{
+  std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> ctx(
+    proj_context_create(), proj_context_destroy);
+  if (!ctx)
+  {
+    return false;
+  }
+  proj_log_level(ctx.get(), PJ_LOG_NONE);
+  PJ* crs = CreateFromText(ctx.get(), text);
+  proj_destroy(crs);
+  return crs != nullptr;
+}
+
 std::string ParameterText(PJ_CONTEXT* ctx, const PJ* crs)
 {
   const char* text = crs ? proj_as_proj_string(ctx, crs, PJ_PROJ_4, nullptr) : nullptr;

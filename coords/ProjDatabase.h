@@ -28,6 +28,11 @@ PJ* CreateByCode(PJ_CONTEXT* ctx, int code, std::string* authority);
 PJ* CreateFromText(PJ_CONTEXT* ctx, const char* text);
 
 /**
+ * Whether CreateFromText reads a CRS from text (on a context of its own).
+ */
+bool CanReadText(const char* text);
+
+/**
  * The PROJ parameter text of a CRS (without +no_defs and +type=crs), or the
  * empty text when PROJ cannot write one.
  */

@@ -134,8 +134,23 @@ int vtkESRICoordinateSystem::Build()
     this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
       kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
     this->CodeFromText = true;
+    if (this->ESRICoordinateSystemId != kartovex_catalogue::NoCode)
+    {
+      // A name is no proof: a text PROJ cannot read (nested without end, a
+      // spheroid without its flattening) describes no system, whatever name
+      // it opens with.
+      PJ* parsed = kartovex_proj::CreateFromText(ctx, this->ESRICoordinateSystemString);
+      if (!parsed)
+      {
+        this->ESRICoordinateSystemId = kartovex_catalogue::NoCode;
+      }
+      proj_destroy(parsed);
+    }
   }
   const int code = this->ESRICoordinateSystemId;
+  // A code PROJ's database holds for something it cannot project with (a
+  // grid system of zones such as 32700): what it names, for the error.
+  std::string unusable;
 
   if (byText && code == kartovex_catalogue::NoCode)
   {
@@ -171,6 +186,14 @@ int vtkESRICoordinateSystem::Build()
     {
       // No definition row: the definition PROJ's database has for the code.
       parameters = kartovex_proj::ParameterText(ctx, known);
+      if (parameters.empty())
+      {
+        // PROJ holds the code but has no projection for it.
+        const char* name = proj_get_name(known);
+        unusable = authority + " (" + (name ? name : "") + ")";
+        proj_destroy(known);
+        known = nullptr;
+      }
     }
     if (known && (!row || SameProjection(row, known, ctx)))
     {
@@ -222,7 +245,21 @@ int vtkESRICoordinateSystem::Build()
   {
     internals.ClearSource();
   }
-  const int built = this->Superclass::Build();
+  int built = 0;
+  if (unusable.empty())
+  {
+    built = this->Superclass::Build();
+  }
+  else
+  {
+    // Refused now rather than built from what earlier builds left and
+    // failing at the first transform.
+    internals.ReleaseProjection();
+    internals.Changed = true;
+    const std::string why = "code " + std::to_string(code) + ", " + unusable +
+      ", is no coordinate system PROJ can project with";
+    this->SetError(PROJ_ERR_INVALID_OP_MISSING_ARG, why.c_str());
+  }
   this->Built = built == 1;
   this->BuiltCode = this->ESRICoordinateSystemId;
   this->BuiltCodeFromText = this->CodeFromText;

@@ -57,6 +57,8 @@ struct WriterColumn
   vtkAbstractArray* Array = nullptr;
   std::string Name;
   bool ReportedShort = false; // a missing tuple or a replaced array was reported
+  bool ReportedCut = false;   // a value cut to the field was reported
+  bool ReportedYear = false;  // a year a D field cannot hold was reported
   // Real columns whose decimal count came from a field definition (as read
   // from a file): a value those decimals would cut is written as its
   // shortest exact text when that fits the field.
@@ -253,6 +255,23 @@ bool DateDigits(std::string_view text, char* out)
   return true;
 }
 
+// The year, month and day of tuple r of a date array (zeros where it has
+// fewer components).
+void DateAt(vtkDateArray* dates, vtkIdType r, short ymd[3])
+{
+  const int components = std::min(dates->GetNumberOfComponents(), 3);
+  for (int k = 0; k < components; ++k)
+  {
+    ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
+  }
+}
+
+// A D field holds a year of four digits: 0 to 9999.
+bool YearFitsField(const short ymd[3])
+{
+  return ymd[0] >= 0 && ymd[0] <= 9999;
+}
+
 // The field text of tuple r of a column's array (text points to it, into
 // number or scratch or the array); no text (length 0) for a missing value.
 size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, char* number,
@@ -309,15 +328,11 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
     case ColumnKind::Date:
     {
       short ymd[3] = { 0, 0, 0 };
-      vtkDateArray* dates = static_cast<vtkDateArray*>(array);
-      const int components = std::min(dates->GetNumberOfComponents(), 3);
-      for (int k = 0; k < components; ++k)
-      {
-        ymd[k] = dates->GetValue(r * dates->GetNumberOfComponents() + k);
-      }
+      DateAt(static_cast<vtkDateArray*>(array), r, ymd);
       // The blank date is a missing date: "00000000", which GDAL and
-      // shapelib read as null (and GDAL writes for one).
-      if (ymd[0] != 0 || ymd[1] != 0 || ymd[2] != 0)
+      // shapelib read as null (and GDAL writes for one). A year the field
+      // cannot hold is written blank too (WriteRecord warns).
+      if ((ymd[0] != 0 || ymd[1] != 0 || ymd[2] != 0) && YearFitsField(ymd))
       {
         length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
       }
@@ -884,8 +899,6 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
   char* record = in.Record.data();
   record[0] = ' ';
   char* out = record + 1;
-  size_t assembled = 1; // the length the record would have with every text whole
-  bool overflow = false;
   char number[kartovex_dbase::MaximumNumberText];
   const int arrays = in.Table ? in.Table->GetNumberOfArrays() : 0;
 
@@ -920,6 +933,20 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     else
     {
       length = ValueText(column, array, r, number, in.Scratch, text);
+      if (column.Kind == ColumnKind::Date && !column.ReportedYear)
+      {
+        short ymd[3] = { 0, 0, 0 };
+        DateAt(static_cast<vtkDateArray*>(array), r, ymd);
+        if (!YearFitsField(ymd))
+        {
+          vtkWarningMacro(<< "dBASE file " << this->FileName << ": the date " << ymd[0] << "-"
+                          << ymd[1] << "-" << ymd[2] << " of column " << column.Name
+                          << " in record " << in.Written + 1
+                          << " has a year outside 0 to 9999, which a date field cannot hold; "
+                             "it is written blank (as are any later such dates of the column)");
+          column.ReportedYear = true;
+        }
+      }
       if (column.Rounded && !column.ReportedRounded)
       {
         vtkWarningMacro(<< "dBASE file " << this->FileName << ": values of column " << column.Name
@@ -947,14 +974,18 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     }
     std::memset(out + kept, ' ', field - kept);
     out += field;
-    assembled += length > field ? length : field;
-    overflow = overflow || length > field;
-  }
-  if (overflow)
-  {
-    vtkErrorMacro(<< this->FileName
-                  << "\nRecord overflow: You may need to make the fields bigger\nrecord size :"
-                  << in.RecordLength << " buffer length :" << assembled);
+    if (length > field && !column.ReportedCut)
+    {
+      // A value cut to its field (a text is cut where a character begins,
+      // as Initialize told, and is no overflow here).
+      vtkWarningMacro(<< "dBASE file " << this->FileName
+                      << ": Record overflow: the value of column " << column.Name
+                      << " in record " << in.Written + 1 << " needs " << length
+                      << " characters and is cut to its field of " << field
+                      << " (as are any later such values of the column); you may need to make "
+                         "the fields bigger");
+      column.ReportedCut = true;
+    }
   }
   if (!in.File.Write(record, static_cast<size_t>(in.RecordLength)))
   {

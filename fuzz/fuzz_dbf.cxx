@@ -1,9 +1,11 @@
 // A .dbf table read whole (LoadTable) and record by record (Initialize, then
-// GetNextTuple until the reader stops).
+// GetNextTuple until the reader stops); the table read whole is written back
+// (SaveTable) to a scratch file.
 #include "FuzzInputFiles.h"
 #include "FuzzQuiet.h"
 
 #include "vtkDBaseReader.h"
+#include "vtkDBaseWriter.h"
 
 #include <vtkFieldData.h>
 #include <vtkNew.h>
@@ -18,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     "input.dbf", std::string_view(reinterpret_cast<const char*>(data), size));
   {
     vtkNew<vtkFieldData> table;
-    vtkDBaseReader::LoadTable(table, path.c_str());
+    if (vtkDBaseReader::LoadTable(table, path.c_str()))
+    {
+      const std::string back = kartovex_fuzz::ScratchFolder() + "/written.dbf";
+      vtkDBaseWriter::SaveTable(table, back.c_str());
+    }
   }
   vtkNew<vtkDBaseReader> reader;
   reader->SetFileName(path.c_str());

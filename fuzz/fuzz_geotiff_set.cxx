@@ -1,6 +1,7 @@
 // A GeoTIFF with its world file in one input: the .tif, the marker line
 // "KVX-NEXT-FILE\n", then the .tfw (none when the marker is missing), read
-// through the GeoTIFF reader.
+// through the GeoTIFF reader, then a clip of a window of it.
+#include "FuzzImageClip.h"
 #include "FuzzInputFiles.h"
 #include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(tif.c_str());
   reader->Update();
+  // A clip of a window, as kartovex clip takes it.
+  kartovex_fuzz::ClipMiddle(reader);
   return 0;
 }

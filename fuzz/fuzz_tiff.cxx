@@ -1,4 +1,6 @@
-// A TIFF file through the TIFF reader: information, then the whole image.
+// A TIFF file through the TIFF reader: information, then the whole image,
+// then a clip of a window of it.
+#include "FuzzImageClip.h"
 #include "FuzzInputFiles.h"
 #include "FuzzProjLog.h"
 #include "FuzzQuiet.h"
@@ -19,5 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vtkNew<vtkTIFFReaderX> reader;
   reader->SetFileName(path.c_str());
   reader->Update();
+  // A clip of a window, as kartovex clip takes it.
+  kartovex_fuzz::ClipMiddle(reader);
   return 0;
 }

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
+#include <cstdlib>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -240,6 +243,36 @@ private:
   int PixelSize;
 };
 
+// A strip or tile the file leaves out: no offset and no bytes (GDAL writes
+// them so with SPARSE_OK and reads them as its no-data value, or 0).
+bool IsSparse(TIFF* tif, const TiffImageLayout& layout, std::uint32_t strile)
+{
+  if (strile >= layout.ListedBlocks)
+  {
+    return false;
+  }
+  int failed = 0;
+  const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
+  const std::uint64_t length = failed ? 1 : TIFFGetStrileByteCountWithErr(tif, strile, &failed);
+  return !failed && offset == 0 && length == 0;
+}
+
+// Fills a decoded block of a left-out strip or tile with the layout's
+// sparse sample (packed samples of fewer than 8 bits stay 0).
+void FillSparse(const TiffImageLayout& layout, std::uint8_t* data, std::size_t bytes)
+{
+  const std::vector<std::uint8_t>& sample = layout.SparseSample;
+  if (sample.empty() || layout.BitsPerSample < 8)
+  {
+    std::memset(data, 0, bytes);
+    return;
+  }
+  for (std::size_t at = 0; at < bytes; ++at)
+  {
+    data[at] = sample[at % sample.size()];
+  }
+}
+
 std::string DecodeError(TiffFileHandle& file, const char* what, std::uint32_t index)
 {
   std::string text = std::string("cannot decode ") + what + " " + std::to_string(index);
@@ -276,7 +309,11 @@ bool DecodeStrips(TiffFileHandle& file, const TiffImageLayout& layout, const Blo
       std::uint8_t* target = direct && rows == 1
         ? window.Data + ((layout.RowsBottomUp ? y0 : height - 1 - y0) - window.Y0) * window.RowStride
         : buffer.data();
-      if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
+      if (IsSparse(tif, layout, strip))
+      {
+        FillSparse(layout, target, static_cast<std::size_t>(wanted));
+      }
+      else if (TIFFReadEncodedStrip(tif, strip, target, wanted) < wanted)
       {
         error = DecodeError(file, "strip", strip);
         return false;
@@ -312,7 +349,11 @@ bool DecodeTiles(TiffFileHandle& file, const TiffImageLayout& layout, const Bloc
       {
         const std::uint32_t tile = TIFFComputeTile(tif, static_cast<std::uint32_t>(x),
           static_cast<std::uint32_t>(y), 0, static_cast<std::uint16_t>(plane));
-        if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tileBytes)
+        if (IsSparse(tif, layout, tile))
+        {
+          FillSparse(layout, buffer.data(), buffer.size());
+        }
+        else if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tileBytes)
         {
           error = DecodeError(file, "tile", tile);
           return false;
@@ -419,6 +460,112 @@ int SampleBytes(SampleType type)
   }
 }
 
+namespace
+{
+template <class T>
+void PutSample(double value, std::vector<std::uint8_t>& sample)
+{
+  T stored = 0;
+  if (std::is_floating_point<T>::value)
+  {
+    stored = static_cast<T>(value);
+  }
+  else if (std::isfinite(value))
+  {
+    const double low = static_cast<double>(std::numeric_limits<T>::lowest());
+    const double high = static_cast<double>(std::numeric_limits<T>::max());
+    stored = value <= low ? std::numeric_limits<T>::lowest()
+      : value >= high     ? std::numeric_limits<T>::max()
+                          : static_cast<T>(value);
+  }
+  sample.resize(sizeof(T));
+  std::memcpy(sample.data(), &stored, sizeof(T));
+}
+
+// The number of values the current directory's own entry for tag holds
+// (read from the file, not from libtiff's padded list); 0 without one.
+std::uint64_t ListedCount(TIFF* tif, std::uint16_t tag)
+{
+  TIFFReadWriteProc read = TIFFGetReadProc(tif);
+  TIFFSeekProc seek = TIFFGetSeekProc(tif);
+  thandle_t client = TIFFClientdata(tif);
+  const bool big = TIFFIsBigTIFF(tif) != 0;
+  const bool swapped = TIFFIsByteSwapped(tif) != 0;
+  auto value = [swapped](const unsigned char* bytes, int size) {
+    std::uint64_t v = 0;
+    for (int k = 0; k < size; ++k)
+    {
+      v |= std::uint64_t(bytes[swapped ? size - 1 - k : k]) << (8 * k);
+    }
+    return v;
+  };
+  const toff_t at = TIFFCurrentDirOffset(tif);
+  unsigned char head[8];
+  const int headBytes = big ? 8 : 2;
+  if (!read || !seek || seek(client, at, SEEK_SET) != at ||
+    read(client, head, headBytes) != headBytes)
+  {
+    return 0;
+  }
+  // Entries are sorted by tag, the strip and tile tags lie early.
+  const std::uint64_t entries = std::min<std::uint64_t>(value(head, headBytes), 4096);
+  const int entryBytes = big ? 20 : 12;
+  const int countBytes = big ? 8 : 4;
+  std::vector<unsigned char> table(static_cast<std::size_t>(entries * entryBytes));
+  if (table.empty() || read(client, table.data(), static_cast<tmsize_t>(table.size())) !=
+      static_cast<tmsize_t>(table.size()))
+  {
+    return 0;
+  }
+  for (std::uint64_t e = 0; e < entries; ++e)
+  {
+    const unsigned char* entry = table.data() + e * entryBytes;
+    if (value(entry, 2) == tag)
+    {
+      return value(entry + 4, countBytes);
+    }
+  }
+  return 0;
+}
+
+// One stored sample of the no-data value, empty without one.
+std::vector<std::uint8_t> SparseSampleOf(bool hasNoData, double value, int bits, int format)
+{
+  std::vector<std::uint8_t> sample;
+  if (!hasNoData)
+  {
+    return sample;
+  }
+  const bool real = format == SAMPLEFORMAT_IEEEFP;
+  const bool sign = format == SAMPLEFORMAT_INT;
+  if (bits == 8)
+  {
+    sign ? PutSample<std::int8_t>(value, sample) : PutSample<std::uint8_t>(value, sample);
+  }
+  else if (bits == 16)
+  {
+    sign ? PutSample<std::int16_t>(value, sample) : PutSample<std::uint16_t>(value, sample);
+  }
+  else if (bits == 32 && real)
+  {
+    PutSample<float>(value, sample);
+  }
+  else if (bits == 32)
+  {
+    sign ? PutSample<std::int32_t>(value, sample) : PutSample<std::uint32_t>(value, sample);
+  }
+  else if (bits == 64 && real)
+  {
+    PutSample<double>(value, sample);
+  }
+  else if (bits == 64)
+  {
+    sign ? PutSample<std::int64_t>(value, sample) : PutSample<std::uint64_t>(value, sample);
+  }
+  return sample;
+}
+}
+
 bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool expandPalette)
 {
   layout = TiffImageLayout();
@@ -441,6 +588,12 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool exp
   }
   layout.HasNoData = ReadNoData(tif, layout.NoData);
   layout.Metadata = ReadMetadata(tif);
+  layout.SparseSample =
+    SparseSampleOf(layout.HasNoData, layout.NoData, layout.BitsPerSample, layout.SampleFormat);
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  layout.ListedBlocks =
+    std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
+      ListedCount(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS));
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -690,12 +843,18 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     ranges.reserve(static_cast<std::size_t>(needed));
   }
   std::uint64_t sum = 0, longest = 0;
+  std::uint64_t sparse = 0; // left out, read as the sparse sample
   bool ordered = true;
   for (std::uint32_t i = 0; i < needed; ++i)
   {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
     const std::uint64_t length = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    if (!failed && offset == 0 && length == 0 && i < layout.ListedBlocks)
+    {
+      ++sparse;
+      continue;
+    }
     if (failed || offset > size || length > size - offset)
     {
       error = "strip or tile " + std::to_string(i) + " lies outside the file (offset " +
@@ -743,7 +902,9 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
   // The bytes the strips or tiles cover lie between the longest one and
   // their sum; they are counted exactly (a sort when the file lists them out
   // of order) only when the answer depends on it.
-  const std::uint64_t demand = std::max(bytes, blockBytes);
+  // Left-out blocks decode nothing: the stored ones need only their share.
+  const std::uint64_t storedShare = sparse == 0 ? bytes : bytes / needed * (needed - sparse);
+  const std::uint64_t demand = std::max(storedShare, blockBytes);
   std::uint64_t stored = sum;
   if (ordered || (ReachableBytes(sum) >= demand && ReachableBytes(longest) < demand))
   {
@@ -754,13 +915,17 @@ bool CheckPlausible(const TiffFileHandle& file, const TiffImageLayout& layout, s
     stored = CoveredBytes(ranges);
   }
   const std::uint64_t reachable = ReachableBytes(stored);
+  if (sparse == needed)
+  {
+    return true; // nothing is decoded
+  }
   if (blockBytes > reachable)
   {
     error = "a strip or tile of " + std::to_string(blockBytes) + " bytes is too large for the " +
       std::to_string(stored) + " bytes stored in the file";
     return false;
   }
-  if (bytes > reachable)
+  if (storedShare > reachable)
   {
     error = "the image's " + std::to_string(bytes) + " bytes cannot come from the " +
       std::to_string(stored) + " bytes stored in the file";

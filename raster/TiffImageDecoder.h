@@ -69,6 +69,13 @@ struct TiffImageLayout
   int Components = 1;
   bool InvertGray = false;          // min-is-white gray of up to 8 bits
   std::vector<std::uint8_t> Colors; // palette: 3 bytes (or 1 for gray) per entry
+  // One stored sample (native byte order) of GDAL's no-data value (its tag
+  // 42113), or zeros without one: the value of the strips or tiles a file
+  // leaves out (offset and byte count 0, as GDAL's SPARSE_OK writes them).
+  std::vector<std::uint8_t> SparseSample;
+  // How many strips or tiles the file's own offset and byte count lists
+  // hold (libtiff pads shorter lists with zeros, which are no left-out blocks).
+  std::uint64_t ListedBlocks = 0;
 
   /** Bytes of one output pixel. */
   int PixelBytes() const { return this->Components * SampleBytes(this->Type); }

@@ -32,10 +32,25 @@ std::string FormatWorldFile(const double values[6])
 {
   std::ostringstream out;
   out.imbue(std::locale::classic());
-  out.precision(10);
   for (int i = 0; i < 6; ++i)
   {
-    out << values[i] << "\n";
+    // Ten significant digits where they give the value back; all it needs
+    // where they do not (a pixel of 1e18 puts the centre of the first pixel
+    // far from the corner, and ten digits would lose the corner).
+    std::ostringstream value;
+    value.imbue(std::locale::classic());
+    value.precision(10);
+    value << values[i];
+    std::istringstream back(value.str());
+    back.imbue(std::locale::classic());
+    double parsed = 0;
+    if (!(back >> parsed) || parsed != values[i])
+    {
+      value.str("");
+      value.precision(17);
+      value << values[i];
+    }
+    out << value.str() << "\n";
   }
   return out.str();
 }

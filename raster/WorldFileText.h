@@ -18,7 +18,8 @@ std::string WorldFileName(const std::string& imageName);
 
 /**
  * The six values A, D, B, E, C, F, each on its own line, in default
- * floating-point notation with 10 significant digits.
+ * floating-point notation with 10 significant digits, or 17 for a value
+ * that 10 do not give back exactly.
  */
 std::string FormatWorldFile(const double values[6]);
 

@@ -7,11 +7,13 @@
 #include "vtkCoordinateSystem.h"
 #include "vtkErrorCode.h"
 #include "vtkImageData.h"
+#include "vtkInformationVector.h"
 #include "vtkMatrix3x3.h"
 #include "vtkObjectFactory.h"
 
 #include <proj.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -173,6 +175,23 @@ int vtkGeoTIFFWriter::RequestData(
     vtkErrorMacro("No filename given");
     this->SetErrorCode(vtkErrorCode::NoFileNameError);
     return 0;
+  }
+  // A placement needs a pixel size: a NaN, infinite or zero spacing gives
+  // tags and a world file that no reader can use.
+  if (vtkImageData* input = vtkImageData::GetData(inputVector[0]))
+  {
+    const double* spacing = input->GetSpacing();
+    for (int k = 0; k < 2; ++k)
+    {
+      if (!std::isfinite(spacing[k]) || spacing[k] == 0)
+      {
+        vtkErrorMacro("Cannot write " << (this->FileName ? this->FileName : this->FilePrefix)
+                                      << ": the pixel spacing (" << spacing[0] << ", " << spacing[1]
+                                      << ") is not a finite, non-zero size");
+        this->SetErrorCode(vtkErrorCode::FileFormatError);
+        return 0;
+      }
+    }
   }
   return this->Superclass::RequestData(request, inputVector, outputVector);
 }

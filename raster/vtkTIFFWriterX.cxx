@@ -7,6 +7,7 @@
 
 #include "vtkDataArray.h"
 #include "vtkErrorCode.h"
+#include "vtkKartovexErrorCode.h"
 #include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkInformationDoubleKey.h"
@@ -14,9 +15,15 @@
 #include "vtkInformationVector.h"
 #include "vtkObjectFactory.h"
 #include "vtkPointData.h"
+#include "vtkMatrix3x3.h"
+#include "vtkDataSetAttributes.h"
+#include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkSmartPointer.h"
+#include "vtkNew.h"
 #include "vtkStringArray.h"
 #include "vtkTIFFReaderX.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +83,48 @@ bool SampleTypeOf(int vtkType, kt::SampleType& type)
       return true;
     default: return false;
   }
+}
+
+// Rows of one band: about bandBytes of pixels, in whole blocks of 256 rows
+// when a band holds that many (tiles of GDAL's files are 256 rows high), so
+// that a source's strips and tiles are decoded about once.
+int BandRows(const int whole[6], std::int64_t pixelBytes, std::int64_t bandBytes)
+{
+  const std::int64_t width = std::int64_t(whole[1]) - whole[0] + 1;
+  const std::int64_t rowBytes = std::max<std::int64_t>(1, width * std::max<std::int64_t>(1, pixelBytes));
+  std::int64_t rows = std::max<std::int64_t>(1, bandBytes / rowBytes);
+  if (rows >= 256)
+  {
+    rows -= rows % 256;
+  }
+  return static_cast<int>(std::min<std::int64_t>(rows, std::int64_t(whole[3]) - whole[2] + 1));
+}
+
+// Bytes of one pixel as the input's information announces them (a guess of
+// 32 when it announces nothing).
+std::int64_t AnnouncedPixelBytes(vtkInformation* inInfo)
+{
+  vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+    inInfo, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+  if (!scalars || !scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()))
+  {
+    return 32;
+  }
+  const int components = scalars->Has(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    ? scalars->Get(vtkDataObject::FIELD_NUMBER_OF_COMPONENTS())
+    : 1;
+  const int type = scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE());
+  return std::int64_t(vtkDataArray::GetDataTypeSize(type)) * std::max(1, components);
+}
+
+// The band of rows ending at row top (rows run downward in the file).
+void BandOf(const int whole[6], int top, int rows, int band[6])
+{
+  band[0] = whole[0];
+  band[1] = whole[1];
+  band[3] = top;
+  band[2] = std::max(whole[2], top - rows + 1);
+  band[4] = band[5] = whole[4];
 }
 
 // What the input's samples stand for, from the field data a TIFF reader
@@ -140,6 +189,7 @@ std::string FileNameFromPattern(const char* prefix, const char* pattern, int num
 
 vtkTIFFWriterX::vtkTIFFWriterX()
   : Compression(PackBits)
+  , BandBytes(64LL << 20)
   , Internals(new vtkTIFFWriterXInternals)
 {
 }
@@ -168,14 +218,52 @@ void vtkTIFFWriterX::Write()
   this->UpdateWholeExtent();
 }
 
+int vtkTIFFWriterX::RequestUpdateExtent(
+  vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
+{
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  if (!inInfo || !inInfo->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return 1;
+  }
+  int whole[6];
+  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  if (this->FileName && whole[0] <= whole[1] && whole[2] <= whole[3] && whole[4] <= whole[5])
+  {
+    // The first band only: RequestData asks for the others. A type the
+    // header step refuses needs no more than a row to be refused.
+    vtkInformation* scalars = vtkDataObject::GetActiveFieldInformation(
+      inInfo, vtkDataObject::FIELD_ASSOCIATION_POINTS, vtkDataSetAttributes::SCALARS);
+    kt::SampleType type;
+    const bool refused = scalars && scalars->Has(vtkDataObject::FIELD_ARRAY_TYPE()) &&
+      !SampleTypeOf(scalars->Get(vtkDataObject::FIELD_ARRAY_TYPE()), type);
+    int band[6];
+    const int rows = refused ? 1 : BandRows(whole, AnnouncedPixelBytes(inInfo), this->BandBytes);
+    BandOf(whole, whole[3], rows, band);
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), band, 6);
+  }
+  else
+  {
+    inInfo->Set(vtkStreamingDemandDrivenPipeline::UPDATE_EXTENT(), whole, 6);
+  }
+  return 1;
+}
+
 int vtkTIFFWriterX::RequestData(
   vtkInformation*, vtkInformationVector** inputVector, vtkInformationVector*)
 {
   this->SetErrorCode(vtkErrorCode::NoError);
   vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+  vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
+  if (this->FileName && input && input->GetPointData()->GetScalars() && inInfo &&
+    inInfo->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    return this->WriteInBands(input, inInfo);
+  }
   if (!input || !input->GetPointData()->GetScalars())
   {
     vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
   if (!this->FileName && !this->FilePrefix)
@@ -189,6 +277,7 @@ int vtkTIFFWriterX::RequestData(
   if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
   {
     vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
     return 0;
   }
   const bool perSlice = !this->FileName && this->FileDimensionality == 2;
@@ -214,6 +303,80 @@ int vtkTIFFWriterX::RequestData(
     this->UpdateProgress(static_cast<double>(z - whole[4] + 1) / (lastSlice - whole[4] + 1));
   }
   return 1;
+}
+
+int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
+{
+  int whole[6];
+  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
+  if (whole[0] > whole[1] || whole[2] > whole[3] || whole[4] > whole[5])
+  {
+    vtkErrorMacro("Could not get data from input.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return 0;
+  }
+  if (whole[5] > whole[4])
+  {
+    vtkWarningMacro("The image has " << whole[5] - whole[4] + 1 << " slices; " << this->FileName
+                                     << " gets the first; use FilePrefix for one file per slice");
+  }
+  vtkDataArray* scalars = first->GetPointData()->GetScalars();
+  // The header and the placement describe the whole image: an image of the
+  // whole extent, placed as the first band and with its field data and
+  // scalar information, with no pixels of its own.
+  vtkNew<vtkImageData> header;
+  header->SetExtent(whole);
+  header->SetOrigin(first->GetOrigin());
+  header->SetSpacing(first->GetSpacing());
+  header->SetDirectionMatrix(first->GetDirectionMatrix());
+  vtkSmartPointer<vtkDataArray> noPixels;
+  noPixels.TakeReference(scalars->NewInstance());
+  noPixels->SetNumberOfComponents(scalars->GetNumberOfComponents());
+  noPixels->SetName(scalars->GetName());
+  noPixels->CopyInformation(scalars->GetInformation()); // the no-data value among it
+  header->GetPointData()->SetScalars(noPixels);
+  header->GetFieldData()->ShallowCopy(first->GetFieldData()); // what the samples stand for
+  this->Internals->Name = this->FileName;
+  int extent[6] = { whole[0], whole[1], whole[2], whole[3], whole[4], whole[4] };
+  this->WriteFileHeader(nullptr, header, extent);
+
+  const int rows =
+    BandRows(whole, scalars->GetDataTypeSize() * scalars->GetNumberOfComponents(), this->BandBytes);
+  int algorithmPort = 0;
+  vtkAlgorithm* producer = this->GetInputAlgorithm(0, 0, algorithmPort);
+  vtkImageData* data = first;
+  for (int top = whole[3]; top >= whole[2] && !this->Internals->Failed; top -= rows)
+  {
+    int band[6];
+    BandOf(whole, top, rows, band);
+    const int* got = data ? data->GetExtent() : nullptr;
+    const bool held = got && got[0] <= band[0] && got[1] >= band[1] && got[2] <= band[2] &&
+      got[3] >= band[3] && got[4] <= band[4] && got[5] >= band[4];
+    if (!held)
+    {
+      // The next band, asked of the source alone (an input that came whole,
+      // as a parallel pipeline gives it to its first process, is not asked).
+      const bool updated = algorithmPort == 0 && producer && producer->UpdateExtent(band);
+      data = updated ? vtkImageData::SafeDownCast(producer->GetOutputDataObject(0)) : nullptr;
+      got = data ? data->GetExtent() : nullptr;
+    }
+    vtkDataArray* pixels = data ? data->GetPointData()->GetScalars() : nullptr;
+    if (!pixels || got[0] > band[0] || got[1] < band[1] || got[2] > band[2] ||
+      got[3] < band[3] || got[4] > band[4] || got[5] < band[4] ||
+      pixels->GetDataType() != scalars->GetDataType() ||
+      pixels->GetNumberOfComponents() != scalars->GetNumberOfComponents())
+    {
+      vtkErrorMacro("Cannot write " << this->FileName << ": the input gave no rows " << band[2]
+                                    << " to " << band[3]);
+      this->SetErrorCode(vtkErrorCode::FileFormatError);
+      this->Internals->Failed = true;
+      break;
+    }
+    this->WriteFile(nullptr, data, band, whole);
+    this->UpdateProgress(static_cast<double>(whole[3] - band[2] + 1) / (whole[3] - whole[2] + 1));
+  }
+  this->WriteFileTrailer(nullptr, header);
+  return this->GetErrorCode() == vtkErrorCode::NoError ? 1 : 0;
 }
 
 void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])

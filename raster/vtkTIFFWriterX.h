@@ -81,6 +81,11 @@ protected:
   vtkTIFFWriterX();
   ~vtkTIFFWriterX() override;
 
+  // A single file is written in bands of rows, each asked of the input on
+  // its own, so that a source that reads only what is asked (the TIFF
+  // readers) keeps a band in memory, not the image.
+  int RequestUpdateExtent(vtkInformation* request, vtkInformationVector** inputVector,
+    vtkInformationVector* outputVector) override;
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
@@ -102,6 +107,9 @@ protected:
    */
   virtual int WriteExtraTags(void* file, vtkImageData* data, const char* fileName);
 
+  // Writes FileName from the input's bands of rows, first holding the first.
+  int WriteInBands(vtkImageData* first, vtkInformation* inInfo);
+
   /**
    * Adds a text file that is written beside the current image and takes its
    * name together with it.
@@ -109,6 +117,8 @@ protected:
   void AddSideFile(const char* fileName, const char* contents);
 
   int Compression;
+  // Bytes of pixels in one band of rows of a single-file write (64 MiB).
+  long long BandBytes;
   vtkTIFFWriterXInternals* Internals;
 
 private:

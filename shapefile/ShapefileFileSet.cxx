@@ -1,5 +1,7 @@
 #include "ShapefileFileSet.h"
 
+#include "PendingTemporaryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -65,6 +67,7 @@ FileSetReplacement::~FileSetReplacement()
     {
       std::remove(entry.Backup.c_str());
     }
+    ForgetTemporaryFile(entry.NotedTemporary);
   }
 }
 
@@ -73,6 +76,7 @@ std::string FileSetReplacement::Add(const std::string& target)
   Entry entry;
   entry.Target = ResolvedTarget(target);
   entry.Temporary = entry.Target + UniqueSuffix("partial");
+  entry.NotedTemporary = NoteTemporaryFile(entry.Temporary.c_str());
   this->Entries.push_back(entry);
   return this->Entries.back().Temporary;
 }
@@ -121,6 +125,8 @@ int FileSetReplacement::Commit(std::string& failedTarget)
       return error;
     }
     entry.Replaced = true;
+    ForgetTemporaryFile(entry.NotedTemporary);
+    entry.NotedTemporary = -1;
   }
   this->Committed = true;
   return 0;

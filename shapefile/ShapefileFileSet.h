@@ -2,7 +2,9 @@
 // written under a temporary name beside its target, and the targets are
 // replaced only once every file is complete. If a rename fails, the targets
 // already replaced get their earlier contents back, so a failed write never
-// leaves a mixed or damaged set. Plain C++, free of VTK types.
+// leaves a mixed or damaged set. The temporaries are noted in the process's
+// list of pending temporary files, which a program stopped by a signal
+// removes. Plain C++, free of VTK types.
 #ifndef ShapefileFileSet_h
 #define ShapefileFileSet_h
 
@@ -45,6 +47,7 @@ private:
     std::string Backup; // hard link to the earlier target, empty when none
     bool HadTarget = false;
     bool Replaced = false;
+    int NotedTemporary = -1; // its place in the list a signal handler empties
   };
   std::vector<Entry> Entries;
   bool Committed = false;

@@ -314,9 +314,20 @@ int vtkShapefileReader::RequestData(
     return 0;
   }
   // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
-  const std::string projection = shp::ReadProjectionText(kartovex::FindSideFile(fileName, ".prj"));
+  const std::string projectionFile = kartovex::FindSideFile(fileName, ".prj");
+  const std::string projection = shp::ReadProjectionText(projectionFile);
+  // The same text as at the read before (the piece before, mostly) is told
+  // about once.
+  const std::string before = this->CoordinateSystem->GetESRICoordinateSystemString();
   this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
-  this->CoordinateSystem->Build();
+  const bool newText = before != this->CoordinateSystem->GetESRICoordinateSystemString();
+  if (!this->CoordinateSystem->Build() && !projection.empty() && newText &&
+    this->CoordinateSystem->GetESRICoordinateSystemId() == -999)
+  {
+    vtkWarningMacro(<< projectionFile << ": neither the catalogue nor PROJ can read its text, so "
+                    << fileName << " is read without a coordinate system (a Shapefile writer "
+                    << "copies such a text only with CopyUnreadableProjection on)");
+  }
 
   shp::ShpFileReader reader;
   switch (reader.Open(fileName))

@@ -261,12 +261,15 @@ vtkShapefileWriter::vtkShapefileWriter()
   , RecordNumberArrayName(nullptr)
   , NumberOfRecords(0)
   , EmptyShapeType(0)
+  , CopyUnreadableProjection(0)
   , MeasuresWithoutZ(0)
   , Written(0)
   , NumberOfPieces(1)
   , CurrentPiece(0)
   , PiecesInUse(1)
   , ReadWhole(false)
+  , Restarted(false)
+  , Pending(false)
 {
   this->SetRecordNumberArrayName("vtkRecordNumber");
   this->SetFileName("");
@@ -409,22 +412,46 @@ std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, con
   return kartovex::SideFileToWrite(fileName, extension);
 }
 
-int vtkShapefileWriter::Write()
+void vtkShapefileWriter::EndWrite()
 {
-  // A write the pipeline broke off (a piece that failed upstream) is over.
-  this->Stream.reset();
+  this->Stream.reset(); // its temporary files go with it
   this->Plan.reset();
   this->CurrentPiece = 0;
   this->ReadWhole = false;
+  this->Pending = false;
+}
+
+int vtkShapefileWriter::Write()
+{
+  // A write the pipeline broke off (a piece that failed upstream) is over.
+  this->EndWrite();
+  this->Restarted = false;
   this->Written = 0;
+  this->Pending = true;
   this->Modified();
   this->Update();
-  if (!this->Written)
+  if (this->Pending)
   {
-    // A write the pipeline broke off leaves no temporary files behind.
-    this->Stream.reset();
-    this->Plan.reset();
-    this->CurrentPiece = 0;
+    // A piece failed upstream, so the write never came to its end: the
+    // temporary files go, and the write fails with the code of the step
+    // that failed (its message said why).
+    this->EndWrite();
+    this->NumberOfRecords = 0;
+    unsigned long code = vtkErrorCode::UnknownError;
+    vtkAlgorithm* upstream =
+      this->GetNumberOfInputConnections(0) ? this->GetInputAlgorithm(0, 0) : nullptr;
+    for (int depth = 0; upstream && depth < 100; ++depth)
+    {
+      if (upstream->GetErrorCode() != vtkErrorCode::NoError)
+      {
+        code = upstream->GetErrorCode();
+        break;
+      }
+      upstream = upstream->GetNumberOfInputPorts() && upstream->GetNumberOfInputConnections(0)
+        ? upstream->GetInputAlgorithm(0, 0)
+        : nullptr;
+    }
+    this->SetErrorCode(code);
   }
   return this->Written;
 }
@@ -518,10 +545,7 @@ int vtkShapefileWriter::RequestData(
     result = this->WritePiece(input, last);
   }
   auto stop = [this, request]() {
-    this->Stream.reset();
-    this->Plan.reset();
-    this->CurrentPiece = 0;
-    this->ReadWhole = false;
+    this->EndWrite();
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
   };
   // The pipeline keeps a streaming writer's input until the last piece; a
@@ -538,6 +562,17 @@ int vtkShapefileWriter::RequestData(
       piece->ReleaseData();
     }
   };
+  if ((result == 2 || result == 3) && this->Restarted && !surveying)
+  {
+    // The write started again once already (after a survey, or whole), and
+    // the pieces disagree with what that pass found: they are not the same
+    // from one reading to the next. No further pass would settle it.
+    vtkErrorMacro("Aborting, piece " << this->CurrentPiece
+                                     << " of the input disagrees with the pieces read before");
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    stop();
+    return 0;
+  }
   if (result == 3 && !this->Plan)
   {
     // A later piece needs other choices than the first (a shape type with
@@ -546,6 +581,7 @@ int vtkShapefileWriter::RequestData(
     this->Stream.reset();
     this->Plan = std::make_unique<vtkShapefileWriterPlan>();
     this->CurrentPiece = 0;
+    this->Restarted = true;
     releasePiece();
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
@@ -560,6 +596,7 @@ int vtkShapefileWriter::RequestData(
     this->Plan.reset();
     this->CurrentPiece = 0;
     this->ReadWhole = true;
+    this->Restarted = true;
     this->PiecesInUse = 1;
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
@@ -941,6 +978,44 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       input->GetPoint(p, copied.data() + 3 * p);
     }
     xyz = copied.data();
+  }
+  // NaN and infinite coordinates have no place in a Shapefile (its readers
+  // take the records and the header box as numbers): the write is refused,
+  // as the DGN writer refuses such a cell.
+  for (vtkIdType p = 0; p < numPoints; ++p)
+  {
+    const double* point = xyz + 3 * p;
+    if (std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))
+    {
+      continue;
+    }
+    vtkIdType owner = -1;
+    vtkIdType npts;
+    const vtkIdType* ids;
+    for (vtkIdType c = 0; c < numCells && owner < 0; ++c)
+    {
+      cells->GetCellAtId(c, npts, ids);
+      if (std::find(ids, ids + npts, p) != ids + npts)
+      {
+        owner = c;
+      }
+    }
+    if (owner >= 0)
+    {
+      // Worded as the DGN writer words it.
+      vtkErrorMacro("Cell " << owner + st.CellOffset << " has a point (" << point[0] << ", "
+                            << point[1] << ", " << point[2]
+                            << ") with a coordinate that is not finite; " << fileName
+                            << " not written");
+    }
+    else
+    {
+      vtkErrorMacro("Point " << p << " (" << point[0] << ", " << point[1] << ", " << point[2]
+                             << ") of no cell has a coordinate that is not finite; " << fileName
+                             << " not written");
+    }
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    return 0;
   }
 
   // Records: the consecutive cells of one record number as the parts of one
@@ -1348,7 +1423,15 @@ int vtkShapefileWriter::FinishWrite()
     esri->Copy(this->CoordinateSystem);
     const char* text = esri->GetESRICoordinateSystemString();
     projection = text ? text : "";
-    if (projection.empty() || projection.compare(0, 4, "BAD ") == 0)
+    auto* source = vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem);
+    if (!projection.empty() && source && source->GetESRICoordinateSystemId() == -999 &&
+      !this->CopyUnreadableProjection && !kartovex_proj::CanReadText(projection.c_str()))
+    {
+      // A text neither the catalogue nor PROJ reads (the reader said so)
+      // names no system: none is written.
+      projection.clear();
+    }
+    else if (projection.empty() || projection.compare(0, 4, "BAD ") == 0)
     {
       // A system without ESRI text of its own (a PROJ text, a code without a
       // text row, a hand-made system): PROJ's ESRI form of the built system.
@@ -1402,6 +1485,7 @@ void vtkShapefileWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "DoubleFieldWidth: " << this->DoubleFieldWidth << "\n";
   os << indent << "DecimalPlaces: " << this->DecimalPlaces << "\n";
   os << indent << "EmptyShapeType: " << this->EmptyShapeType << "\n";
+  os << indent << "CopyUnreadableProjection: " << this->CopyUnreadableProjection << "\n";
   os << indent << "MeasuresWithoutZ: " << this->MeasuresWithoutZ << "\n";
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";

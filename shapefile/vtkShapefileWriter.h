@@ -55,7 +55,11 @@
  * mends (record numbers or M values in some pieces only, other columns)
  * does it start again and read the input whole. Grouping rings into records
  * with holes (RemoveHoles on, polygon cells without record numbers) needs
- * every ring at once: then too the input is read whole.
+ * every ring at once: then too the input is read whole. A write starts again
+ * at most once (a survey that cannot settle the choices goes on with the
+ * whole read); pieces that still disagree afterwards fail the write. A piece
+ * that fails upstream (a damaged record) ends the write at once with the
+ * error of the step that failed, and the temporary files are removed.
  */
 #ifndef vtkShapefileWriter_h
 #define vtkShapefileWriter_h
@@ -167,6 +171,17 @@ public:
 
   ///@{
   /**
+   * Copy a coordinate system text that neither the catalogue nor PROJ can
+   * read (ESRI code -999) to the .prj as it stands (default off: such a
+   * text describes no system, and the .prj names none).
+   */
+  vtkSetMacro(CopyUnreadableProjection, int);
+  vtkGetMacro(CopyUnreadableProjection, int);
+  vtkBooleanMacro(CopyUnreadableProjection, int);
+  ///@}
+
+  ///@{
+  /**
    * With an M array: write the measure-only types (PointM, PolyLineM,
    * PolygonM, MultiPointM; no z) instead of the Z types. Off by default;
    * an M array that vtkShapefileReader marked WITHOUT_Z (read from an M-type
@@ -233,6 +248,8 @@ protected:
   void FillSkippedRecords(vtkIdType number);
   // Closes the files and puts them in place after the last piece.
   int FinishWrite();
+  // Drops what one write keeps from piece to piece (its temporary files too).
+  void EndWrite();
 
   char* FileName;
   int RemoveHoles;
@@ -248,6 +265,7 @@ protected:
   char* RecordNumberArrayName;
   vtkIdType NumberOfRecords;
   int EmptyShapeType;
+  int CopyUnreadableProjection;
   int MeasuresWithoutZ;
 
 private:
@@ -259,6 +277,8 @@ private:
   int CurrentPiece;
   int PiecesInUse;
   bool ReadWhole;
+  bool Restarted; // the write started again once (survey or whole read)
+  bool Pending;   // a Write() whose last request has not run yet
   std::unique_ptr<vtkShapefileWriterStream> Stream;
   std::unique_ptr<vtkShapefileWriterPlan> Plan;
 };

@@ -1,5 +1,7 @@
 #include "ReplacingFileWriter.h"
 
+#include "PendingTemporaryFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +50,7 @@ bool ReplacingFileWriter::Open(const std::string& path)
     {
       this->Descriptor = fd;
       this->TemporaryPath = candidate;
+      this->Noted = kartovex::NoteTemporaryFile(candidate.c_str());
       return true;
     }
     if (errno != EEXIST)
@@ -113,6 +116,8 @@ bool ReplacingFileWriter::Commit()
   if (ok)
   {
     this->TemporaryPath.clear();
+    kartovex::ForgetTemporaryFile(this->Noted);
+    this->Noted = -1;
     return true;
   }
   this->Discard();
@@ -131,5 +136,7 @@ void ReplacingFileWriter::Discard()
     ::unlink(this->TemporaryPath.c_str());
     this->TemporaryPath.clear();
   }
+  kartovex::ForgetTemporaryFile(this->Noted);
+  this->Noted = -1;
 }
 }

@@ -37,6 +37,7 @@ private:
 
   std::string Path;
   std::string TemporaryPath;
+  int Noted = -1; // its place in the list of temporaries a signal removes
   int Descriptor = -1;
   bool Spoiled = false;
   std::string Failure;

@@ -150,10 +150,13 @@ TEST(ESRICoordinateSystem, BuildByTextFindsTheRowOfThatExactName)
     // the "_Feet" twin of the meter zone); the row of the exact name wins.
     { GCSNAD83, 4269, nullptr },
     { TextOfCode(26982), 26982, "m" },
-    { "PROJCS[\"NAD_1983_StatePlane_Louisiana_South_FIPS_1702\"]", 26982, "m" },
-    { "PROJCS[\"NAD_1983_StatePlane_Louisiana_South_FIPS_1702_Feet\"]", 3452, "us-ft" },
+    { TextOfCode(3452), 3452, "us-ft" },
     // No row has this name: the first row containing it.
-    { "GEOGCS[\"D_North_American_1983_CSRS\"]", 4140, nullptr },
+    { "GEOGCS[\"D_North_American_1983_CSRS\"" + GCSNAD83.substr(GCSNAD83.find(',')), 4140, nullptr },
+    // A name alone, in a text PROJ cannot read, gives no code.
+    { "PROJCS[\"NAD_1983_StatePlane_Louisiana_South_FIPS_1702\"]", -999, nullptr },
+    { "PROJCS[\"NAD_1983_StatePlane_Louisiana_South_FIPS_1702_Feet\"]", -999, nullptr },
+    { "GEOGCS[\"D_North_American_1983_CSRS\"]", -999, nullptr },
     // No name at all, a local system, a text PROJ cannot read either.
     { "", -999, nullptr },
     { "LOCAL_CS[\"Somewhere\"]", -999, nullptr },

@@ -764,6 +764,45 @@ TEST(DBaseWriter, PiecesSurveyedFirstGiveTheRecordsOfTheWholeTable)
   streamed->Finalize();
 }
 
+TEST(DBaseWriter, YearsADateFieldCannotHoldAreWrittenBlankWithOneWarning)
+{
+  ScratchDir dir;
+  vtkNew<vtkFieldData> table;
+  table->AddArray(Dates("WHEN", { { -5, 1, 1 }, { 32767, 12, 31 }, { 10000, 1, 1 }, { 9999, 12, 31 },
+                                  { 2024, 2, 29 }, { -1, 6, 1 } }));
+  vtkNew<vtkDBaseWriter> writer;
+  const std::string path = dir.File("t.dbf");
+  writer->SetFileName(path.c_str());
+  MessageCapture messages;
+  ASSERT_EQ(writer->Initialize(table), 1);
+  while (writer->WriteNextTuple())
+  {
+  }
+  writer->Finalize();
+  // One warning, naming the first such date, its column and record; no
+  // error and no overflow, since nothing was cut.
+  EXPECT_EQ(messages.Count("Warning"), 1u) << messages.Text();
+  EXPECT_EQ(messages.Count("ERROR"), 0u) << messages.Text();
+  EXPECT_EQ(messages.Count("overflow"), 0u) << messages.Text();
+  EXPECT_NE(messages.Text().find("the date -5-1-1 of column WHEN in record 1"), std::string::npos)
+    << messages.Text();
+
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(DescriptorAt(file, 0).Type, 'D');
+  EXPECT_EQ(DescriptorAt(file, 0).Length, 8);
+  const char* expected[] = { "00000000", "00000000", "00000000", "99991231", "20240229", "00000000" };
+  for (int r = 0; r < 6; ++r)
+  {
+    EXPECT_EQ(FieldText(file, 0, r), expected[r]) << r;
+  }
+  vtkNew<vtkFieldData> back;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+  auto* when = vtkDateArray::SafeDownCast(back->GetAbstractArray("WHEN"));
+  ASSERT_TRUE(when);
+  EXPECT_EQ(when->GetValue(0), 0);
+  EXPECT_EQ(when->GetValue(3 * 3), 9999);
+}
+
 TEST(DBaseWriter, DeclaredDecimalsNeverCutDigitsOfValuesReadFromTheFile)
 {
   // Values holding more digits than their field's declared decimals (as R's

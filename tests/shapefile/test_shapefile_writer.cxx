@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+using kartovex_test::Listing;
 using kartovex_test::ReadFile;
 using kartovex_test::ScratchDir;
 using kartovex_test::WriteFile;
@@ -96,17 +97,6 @@ struct Errors
   vtkNew<vtkCallbackCommand> Callback;
   std::string Text;
 };
-
-std::vector<std::string> Listing(const std::filesystem::path& dir)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-  {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 }
 
 TEST(ShapefileWriter, FailuresTouchNoFile)

@@ -1,8 +1,9 @@
 // Small helpers shared by the C++ tests: a scratch folder removed at the end
-// of a test, whole-file reads and writes, and running a command.
+// of a test, folder listings, whole-file reads and writes, and running a command.
 #ifndef KartovexTestSupport_h
 #define KartovexTestSupport_h
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace kartovex_test
 {
@@ -38,6 +40,18 @@ public:
 private:
   std::filesystem::path Path;
 };
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Listing(const std::filesystem::path& dir)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::string ReadFile(const std::string& path)
 {

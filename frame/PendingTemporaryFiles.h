@@ -1,0 +1,34 @@
+// The temporary files of the writes in progress in this process (files
+// written beside their targets and renamed onto them at the end), so that a
+// program stopped by SIGINT or SIGTERM can remove them before it ends. The
+// list has a fixed number of places and its removal is async-signal-safe.
+#ifndef PendingTemporaryFiles_h
+#define PendingTemporaryFiles_h
+
+namespace kartovex
+{
+/**
+ * Notes path as a temporary file of a write in progress. Returns a handle
+ * for ForgetTemporaryFile, or -1 when the list is full or the path too long
+ * (the file is then not removed on a signal).
+ */
+int NoteTemporaryFile(const char* path);
+
+/** The file noted under handle is no temporary any more (renamed or removed). */
+void ForgetTemporaryFile(int handle);
+
+/**
+ * Removes every noted file; async-signal-safe, for a signal handler.
+ */
+void RemoveTemporaryFiles();
+
+/**
+ * Installs handlers for SIGINT and SIGTERM that remove the noted files and
+ * then end the process by the same signal, as it would have ended without
+ * them. For programs, not for the library: it changes the process's signal
+ * dispositions.
+ */
+void RemoveTemporaryFilesOnSignals();
+}
+
+#endif
