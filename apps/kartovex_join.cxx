@@ -197,22 +197,8 @@ vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
   {
     // The null records' values, without the table's row numbers.
     const shp::NullRecords nulls = shp::FindNullRecords(joined->GetFieldData(), cells);
-    vtkNew<vtkFieldData> values;
     std::vector<int> places;
-    for (int a = 0; a < out->GetNumberOfArrays(); ++a)
-    {
-      const char* name = out->GetArrayName(a);
-      int place = -1;
-      if (name)
-      {
-        cells->GetAbstractArray(name, place);
-      }
-      if (vtkAbstractArray* found = nulls.ValuesOf(place))
-      {
-        values->AddArray(found);
-        places.push_back(a);
-      }
-    }
+    vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cells, out, places);
     shp::SetNullRecords(result->GetFieldData(), renumberedNulls, values, places);
   }
   return result;

@@ -405,23 +405,8 @@ int vtkAttributeFilter::RequestData(
     vtkNew<vtkIdList> keptNulls;
     keptNulls->SetNumberOfIds(static_cast<vtkIdType>(passingNulls.size()));
     std::copy(passingNulls.begin(), passingNulls.end(), keptNulls->GetPointer(0));
-    vtkNew<vtkFieldData> values;
     std::vector<int> places;
-    vtkCellData* outCellData = output->GetCellData();
-    for (int a = 0; a < outCellData->GetNumberOfArrays(); ++a)
-    {
-      const char* name = outCellData->GetArrayName(a);
-      int place = -1;
-      if (name)
-      {
-        cellData->GetAbstractArray(name, place);
-      }
-      if (vtkAbstractArray* found = nulls.ValuesOf(place))
-      {
-        values->AddArray(found);
-        places.push_back(a);
-      }
-    }
+    vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cellData, output->GetCellData(), places);
     vtkSmartPointer<vtkDataArray> numbers =
       vtk::TakeSmartPointer(nulls.Numbers->NewInstance());
     numbers->SetNumberOfComponents(1);

@@ -84,6 +84,28 @@ vtkAbstractArray* NullRecords::ValuesOf(int place) const
   return nullptr;
 }
 
+vtkSmartPointer<vtkFieldData> NullRecords::ValuesFor(
+  vtkFieldData* from, vtkFieldData* to, std::vector<int>& places) const
+{
+  auto values = vtkSmartPointer<vtkFieldData>::New();
+  places.clear();
+  for (int a = 0; to && a < to->GetNumberOfArrays(); ++a)
+  {
+    const char* name = to->GetArrayName(a);
+    int place = -1;
+    if (name && from)
+    {
+      from->GetAbstractArray(name, place);
+    }
+    if (vtkAbstractArray* found = this->ValuesOf(place))
+    {
+      values->AddArray(found);
+      places.push_back(a);
+    }
+  }
+  return values;
+}
+
 NullRecords FindNullRecords(vtkFieldData* fieldData, vtkFieldData* cellData)
 {
   NullRecords found;

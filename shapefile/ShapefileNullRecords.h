@@ -52,6 +52,13 @@ struct NullRecords
   vtkIdType Count() const;
   /** Rows' array for the cell-data column at place, or null. */
   vtkAbstractArray* ValuesOf(int place) const;
+  /**
+   * The values for the columns of `to` that have them, found by name among
+   * the columns of the cell data `from` they were found for; places gets
+   * each one's place in `to`.
+   */
+  vtkSmartPointer<vtkFieldData> ValuesFor(
+    vtkFieldData* from, vtkFieldData* to, std::vector<int>& places) const;
 };
 
 /** The null records held by fieldData, with the values of the columns of cellData. */
