@@ -9,7 +9,7 @@
 #include "kartovex_table_input.h"
 #include "kartovex_vector_io.h"
 
-#include "ShapefileNullRecords.h"
+#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkAttributeJoin.h"

@@ -11,7 +11,7 @@
 
 #include "DgnWorkingUnits.h"
 #include "PolyDataCellSizeCheck.h"
-#include "ShapefileNullRecords.h"
+#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"

@@ -3,7 +3,7 @@
 
 #include "AttributeKeyJoin.h"
 #include "CellCopyWithFreshPoints.h"
-#include "ShapefileNullRecords.h"
+#include "NullRecordRows.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"

@@ -2,7 +2,7 @@
 
 #include "PositionedFileRead.h"
 #include "ShapefileCodec.h"
-#include "ShapefileNullRecords.h"
+#include "NullRecordRows.h"
 #include "ShapefilePieceRange.h"
 #include "ShapefileRecordCounts.h"
 #include "ShapefileProjectionFile.h"

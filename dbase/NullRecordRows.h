@@ -14,8 +14,8 @@
 // rows that meet its queries and vtkAttributeJoin joins them; every other
 // filter leaves field data behind, and with it these rows (a spatial filter
 // keeps no feature without geometry).
-#ifndef ShapefileNullRecords_h
-#define ShapefileNullRecords_h
+#ifndef NullRecordRows_h
+#define NullRecordRows_h
 
 #include "vtkSmartPointer.h"
 

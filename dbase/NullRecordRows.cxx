@@ -1,4 +1,4 @@
-#include "ShapefileNullRecords.h"
+#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkDataArray.h"
