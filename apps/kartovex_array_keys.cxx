@@ -138,6 +138,7 @@ void RestoreArrayKeysFromTable(vtkPolyData* data)
       const std::string association = table->GetValue(5 * t);
       vtkFieldData* arrays = association == "CellData" ? static_cast<vtkFieldData*>(data->GetCellData())
         : association == "PointData"                   ? data->GetPointData()
+        : association == "FieldData"                   ? data->GetFieldData()
                                                        : nullptr;
       vtkAbstractArray* array =
         arrays ? arrays->GetAbstractArray(table->GetValue(5 * t + 1).c_str()) : nullptr;

@@ -15,7 +15,7 @@ class vtkStringArray;
 namespace kartovex
 {
 // Name of the field-data table: one tuple per key of an array, the five
-// components "CellData" or "PointData", the array's name, the key's
+// components "CellData", "PointData" or "FieldData", the array's name, the key's
 // location and name, and its integer values separated by blanks.
 constexpr const char* ArrayKeysTable = "ArrayInformationKeys";
 
@@ -23,7 +23,7 @@ constexpr const char* ArrayKeysTable = "ArrayInformationKeys";
 vtkSmartPointer<vtkStringArray> NewArrayKeysTable();
 
 // Adds the library's keys of keysFrom to table, for an array of that name
-// in association ("CellData", "PointData"); returns array, or a shallow
+// in association ("CellData", "PointData", "FieldData"); returns array, or a shallow
 // copy of it without those keys when it carries some (array itself is left
 // as it is).
 vtkSmartPointer<vtkAbstractArray> WithoutLibraryKeys(

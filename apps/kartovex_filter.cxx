@@ -163,6 +163,13 @@ int RunFilter(const FilterOptions& options)
   vtkSmartPointer<vtkPolyData> output = records
     ? KeepRecords(input.Data, filter->GetOutput(), options.Within, options.InsideOut)
     : WithPlainRecordNumbers(filter->GetOutput());
+  // No geometry meets a mask (nor misses one): records without it are left out.
+  if (const long long nulls = CountNullRecords(input.Data))
+  {
+    messages.Warning(files.Input + ": " + std::to_string(nulls) + " record" +
+      (nulls == 1 ? " has" : "s have") + " no geometry (null shape" + (nulls == 1 ? "" : "s") +
+      ") and " + (nulls == 1 ? "is" : "are") + " left out");
+  }
   return WriteAndReport("filter", files, input, output, ShapeTypeOf(input), messages, progress);
 }
 }

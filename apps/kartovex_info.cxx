@@ -64,6 +64,7 @@ struct ShapeInfo
   int ShapeTypeCode = -1;
   long long Records = 0; // records of the .shp, null records included
   long long Skipped = 0; // records that made no cell (null shapes)
+  long long Deleted = 0; // records the .dbf marks deleted, left out
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -108,7 +109,11 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     }
     else if (array->IsA("vtkDoubleArray"))
     {
-      column.Type = "real";
+      // The file's definition: a numeric field without decimals holds
+      // integers (as OGR reads it), even where blanks make the array real.
+      column.Type = (column.Letter == 'N' || column.Letter == 'F') && column.Decimals == 0
+        ? "integer"
+        : "real";
     }
     else if (array->IsA("vtkSignedCharArray"))
     {
@@ -142,6 +147,7 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
   info.Skipped = reader->GetNumberOfSkippedRecords();
+  info.Deleted = reader->GetNumberOfDeletedRecords();
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
   info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
@@ -255,6 +261,7 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     document["shape_type_code"] = shapes.ShapeTypeCode;
     document["records"] = shapes.Records;
     document["null_records"] = shapes.Skipped;
+    document["deleted_records"] = shapes.Deleted;
     document["parts"] = shapes.Cells;
     document["points"] = shapes.Points;
     document["cells"] = shapes.Cells;
@@ -294,6 +301,7 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << shapes.ShapeTypeCode << ")\n"
             << "Records:           " << shapes.Records << "\n"
             << "Null records:      " << shapes.Skipped << "\n"
+            << "Deleted records:   " << shapes.Deleted << "\n"
             << "Parts:             " << shapes.Cells << "\n"
             << "Points:            " << shapes.Points << "\n"
             << "Cells:             " << shapes.Cells << "\n";
@@ -377,6 +385,8 @@ int RunInfo(const InfoOptions& options)
   Progress progress(options.Quiet || options.Json, messages);
   ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
+  // A file cut short fails here, its error naming the records the file
+  // holds and those its header, index and table say it had.
   if (!input.Reader)
   {
     return ExitFailure;

@@ -9,6 +9,8 @@
 #include "kartovex_table_input.h"
 #include "kartovex_vector_io.h"
 
+#include "NullRecordRows.h"
+
 #include "vtkAbstractArray.h"
 #include "vtkAttributeJoin.h"
 #include "vtkShapefileReader.h"
@@ -125,6 +127,7 @@ vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
   {
     result->ShallowCopy(joined);
     result->GetCellData()->RemoveArray(JoinRowArray);
+    shp::RemoveNullRecords(result->GetFieldData()); // no places to write them at
     return result;
   }
   std::map<std::pair<double, double>, int> groupOf;
@@ -157,21 +160,47 @@ vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
       out->CopyData(cells, cell, next++);
     }
   }
-  // Each pair is a record of its own now.
+  // Each pair is a record of its own now, numbered in the order of the
+  // input's records; the joined records without geometry (null records)
+  // keep their places among them.
+  vtkDataArray* nullNumbers = joined->GetFieldData()->GetArray(shp::NullRecordNumberName);
+  const vtkIdType nullCount = nullNumbers ? nullNumbers->GetNumberOfTuples() : 0;
+  vtkNew<vtkIntArray> renumberedNulls;
+  renumberedNulls->SetNumberOfTuples(nullCount);
   vtkNew<vtkIntArray> numbers;
   numbers->SetName(RecordNumberArray);
   numbers->SetNumberOfTuples(count);
   next = 0;
+  vtkIdType nextNull = 0;
+  int record = 0;
   for (std::size_t g = 0; g < groups.size(); ++g)
   {
+    const double number = records->GetTuple1(groups[g].front());
+    for (; nextNull < nullCount && nullNumbers->GetTuple1(nextNull) < number; ++nextNull)
+    {
+      renumberedNulls->SetValue(nextNull, record++);
+    }
     for (std::size_t k = 0; k < groups[g].size(); ++k)
     {
-      numbers->SetValue(next++, static_cast<int>(g));
+      numbers->SetValue(next++, record);
     }
+    ++record;
+  }
+  for (; nextNull < nullCount; ++nextNull)
+  {
+    renumberedNulls->SetValue(nextNull, record++);
   }
   out->RemoveArray(RecordNumberArray);
   out->RemoveArray(JoinRowArray);
   out->AddArray(numbers);
+  if (nullCount > 0)
+  {
+    // The null records' values, without the table's row numbers.
+    const shp::NullRecords nulls = shp::FindNullRecords(joined->GetFieldData(), cells);
+    std::vector<int> places;
+    vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cells, out, places);
+    shp::SetNullRecords(result->GetFieldData(), renumberedNulls, values, places);
+  }
   return result;
 }
 

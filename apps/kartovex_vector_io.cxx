@@ -11,6 +11,7 @@
 
 #include "DgnWorkingUnits.h"
 #include "PolyDataCellSizeCheck.h"
+#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
@@ -370,15 +371,21 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }
 
+long long CountNullRecords(vtkPolyData* data)
+{
+  vtkDataArray* numbers = data->GetFieldData()->GetArray(shp::NullRecordNumberName);
+  return numbers ? numbers->GetNumberOfTuples() : 0;
+}
+
 long long CountRecords(vtkPolyData* data)
 {
   vtkDataArray* numbers = data->GetCellData()->GetArray(RecordNumberArray);
   const vtkIdType cells = data->GetNumberOfCells();
   if (!numbers || numbers->GetNumberOfTuples() < cells)
   {
-    return cells;
+    return cells + CountNullRecords(data);
   }
-  long long records = 0;
+  long long records = CountNullRecords(data);
   for (vtkIdType i = 0; i < cells; ++i)
   {
     if (i == 0 || numbers->GetTuple1(i) != numbers->GetTuple1(i - 1))

@@ -74,8 +74,12 @@ void DropEmptyProjectionFile(const std::string& path);
 int ShapeTypeOf(const VectorInput& input);
 
 // The records of data: runs of cells of one record number count once when
-// the cells carry record numbers, else every cell is a record.
+// the cells carry record numbers, else every cell is a record; records
+// without geometry (the null records of its field data) count too.
 long long CountRecords(vtkPolyData* data);
+
+// The records without geometry that data's field data carries.
+long long CountNullRecords(vtkPolyData* data);
 
 // The points of data's cells, counted cell by cell (what a file holds).
 long long CountCellPoints(vtkPolyData* data);

@@ -94,6 +94,17 @@ bool WriteVtp(vtkPolyData* data, vtkCoordinateSystem* system, const std::string&
     pointData->RemoveArray(plain->GetName());
     pointData->AddArray(plain);
   }
+  // The field data's arrays (the rows of records without geometry among
+  // them) likewise.
+  vtkFieldData* fields = portable->GetFieldData();
+  vtkNew<vtkFieldData> original;
+  original->ShallowCopy(data->GetFieldData());
+  fields->Initialize();
+  for (int i = 0; i < original->GetNumberOfArrays(); ++i)
+  {
+    vtkAbstractArray* array = original->GetAbstractArray(i);
+    fields->AddArray(WithoutLibraryKeys(array, PortableColumn(array), "FieldData", keys));
+  }
   if (keys->GetNumberOfTuples() > 0)
   {
     portable->GetFieldData()->AddArray(keys);

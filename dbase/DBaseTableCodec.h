@@ -24,6 +24,7 @@ constexpr int StoredNameLength = 11; // bytes of the name in a descriptor
 constexpr int WrittenNameLength = 10; // characters a writer stores
 constexpr int MaximumFieldLength = 255;
 constexpr unsigned char HeaderTerminator = 0x0D;
+constexpr char DeletedFlag = '*'; // first byte of a record marked deleted
 
 struct FieldDescriptor
 {

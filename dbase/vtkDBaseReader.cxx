@@ -8,6 +8,7 @@
 #include "vtkDateArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkFieldData.h"
+#include "vtkIdList.h"
 #include "vtkInformation.h"
 #include "vtkInformationIntegerKey.h"
 #include "vtkIntArray.h"
@@ -182,6 +183,7 @@ public:
   std::string Encoding;        // the table's text encoding
   std::string Decoded;         // scratch for one decoded value
   bool ReportedUndecodable = false;
+  std::vector<vtkIdType> Deleted; // records marked deleted that reads came across, ascending
   vtkDBaseReader* Owner = nullptr;
   vtkSmartPointer<vtkFieldData> Table; // the table Initialize filled, held while in use
 
@@ -196,11 +198,22 @@ public:
     this->ReportedOutside = false;
     this->ReserveTuples = 0;
     this->ReportedUndecodable = false;
+    this->Deleted.clear();
     this->Encoding.clear();
     this->Table = nullptr;
   }
 
   void AppendRecord(const char* record, vtkFieldData* table);
+
+  // Notes that record `index` is marked deleted.
+  void NoteDeleted(vtkIdType index)
+  {
+    const auto at = std::lower_bound(this->Deleted.begin(), this->Deleted.end(), index);
+    if (at == this->Deleted.end() || *at != index)
+    {
+      this->Deleted.insert(at, index);
+    }
+  }
 
   // Appends `count` consecutive records (count x record length bytes at
   // block) on several threads, with the same values and array types as
@@ -939,6 +952,11 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
   {
     return 0;
   }
+  if (record[0] == kartovex_dbase::DeletedFlag)
+  {
+    in.NoteDeleted(index);
+    return 0;
+  }
   try
   {
     in.AppendRecord(record, table);
@@ -971,12 +989,47 @@ int vtkDBaseReader::CheckRecord(const char* record, vtkIdType index)
 int vtkDBaseReader::GetNextTuple(vtkFieldData* table)
 {
   vtkDBaseReaderInternals& in = *this->Internals;
-  const int read = this->GetTuple(static_cast<int>(in.Position), table);
-  if (read)
+  for (;;)
   {
+    const std::size_t deletedBefore = in.Deleted.size();
+    const int read = this->GetTuple(static_cast<int>(in.Position), table);
+    if (read)
+    {
+      ++in.Position;
+      return read;
+    }
+    // A record marked deleted is passed over; anything else ends the reading.
+    if (in.Deleted.size() == deletedBefore && !this->IsRecordDeleted(in.Position))
+    {
+      return 0;
+    }
     ++in.Position;
   }
-  return read;
+}
+
+int vtkDBaseReader::IsRecordDeleted(vtkIdType index)
+{
+  const std::vector<vtkIdType>& deleted = this->Internals->Deleted;
+  return std::binary_search(deleted.begin(), deleted.end(), index) ? 1 : 0;
+}
+
+vtkIdType vtkDBaseReader::GetNumberOfDeletedRecords()
+{
+  return static_cast<vtkIdType>(this->Internals->Deleted.size());
+}
+
+void vtkDBaseReader::GetDeletedRecords(vtkIdList* records)
+{
+  if (!records)
+  {
+    return;
+  }
+  const std::vector<vtkIdType>& deleted = this->Internals->Deleted;
+  records->SetNumberOfIds(static_cast<vtkIdType>(deleted.size()));
+  for (std::size_t i = 0; i < deleted.size(); ++i)
+  {
+    records->SetId(static_cast<vtkIdType>(i), deleted[i]);
+  }
 }
 
 int vtkDBaseReader::GetNumberOfTuples()
@@ -1077,7 +1130,30 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
         whole.store(r);
       }
       const vtkIdType records = whole.load();
-      in.AppendBlock(block.data(), records, table);
+      // Records marked deleted are left out: the others close up in the
+      // block (files rarely hold any, and then few).
+      vtkIdType live = records;
+      for (vtkIdType r = 0; r < records; ++r)
+      {
+        if (block[static_cast<size_t>(r * recordLength)] == kartovex_dbase::DeletedFlag)
+        {
+          live = r;
+          break;
+        }
+      }
+      for (vtkIdType r = live; r < records; ++r)
+      {
+        const char* record = block.data() + r * recordLength;
+        if (*record == kartovex_dbase::DeletedFlag)
+        {
+          in.NoteDeleted(start + r);
+        }
+        else
+        {
+          std::memmove(block.data() + live++ * recordLength, record, static_cast<size_t>(recordLength));
+        }
+      }
+      in.AppendBlock(block.data(), live, table);
       done += records;
       if (records < n)
       {

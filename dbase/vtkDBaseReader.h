@@ -26,6 +26,13 @@
  * language driver byte of its header, else ISO-8859-1. A value that is not
  * valid text of that encoding keeps its bytes, with one warning.
  *
+ * Records marked deleted (a '*' as their first byte, as dBASE, QGIS and
+ * ArcGIS mark them until the file is packed) are not read, as GDAL and pyshp
+ * leave them out: GetTuple, GetNextTuple, ReadRecords and LoadTable pass
+ * over them, so their values decide no column's array type, and
+ * GetDeletedRecords lists the ones the reads came across. Record indices
+ * keep the file's numbering.
+ *
  * Initialize opens the file and keeps it open for GetNextTuple and GetTuple,
  * and holds a reference to the table it filled for as long.
  * Records asked for in sequence are read in blocks of about 64 KiB, with no
@@ -41,6 +48,7 @@
 #include "vtkObject.h"
 
 class vtkFieldData;
+class vtkIdList;
 class vtkInformationIntegerKey;
 class vtkStrArray;
 class vtkDBaseReaderInternals;
@@ -61,15 +69,16 @@ public:
 
   /**
    * Append the record at the sequential position to the arrays of table and
-   * advance the position. Returns 1, or 0 when all records have been read.
+   * advance the position, past the records marked deleted before it.
+   * Returns 1, or 0 when all records have been read.
    */
   virtual int GetNextTuple(vtkFieldData* table);
 
   /**
    * Append record index to the arrays of table without moving the sequential
    * position. Returns 1, or 0 (appending nothing) when the sequential position
-   * has reached the number of records, when index lies outside the records or
-   * when the record cannot be read.
+   * has reached the number of records, when index lies outside the records,
+   * when the record is marked deleted or when it cannot be read.
    */
   virtual int GetTuple(int index, vtkFieldData* table);
 
@@ -78,14 +87,27 @@ public:
    * many GetTuple calls would (same values, same array types), reading them
    * in blocks of some megabytes and parsing each block on several threads
    * (vtkSMPTools; VTK_SMP_MAX_THREADS limits them). Does not move the
-   * sequential position. Returns the records appended: fewer than count
-   * (with an error) when the range runs past the records, a record cannot
-   * be read or memory runs out.
+   * sequential position. Records marked deleted among them are not
+   * appended. Returns the records read, deleted ones included: fewer than
+   * count (with an error) when the range runs past the records, a record
+   * cannot be read or memory runs out.
    */
   virtual vtkIdType ReadRecords(vtkIdType first, vtkIdType count, vtkFieldData* table);
 
+  ///@{
   /**
-   * The number of records that can be read (0 before a successful Initialize).
+   * The records marked deleted that the reads since Initialize came across
+   * (and did not append), ascending: their number, whether record index is
+   * one of them, and their indices in records.
+   */
+  vtkIdType GetNumberOfDeletedRecords();
+  int IsRecordDeleted(vtkIdType index);
+  void GetDeletedRecords(vtkIdList* records);
+  ///@}
+
+  /**
+   * The number of records that can be read, those marked deleted included
+   * (0 before a successful Initialize).
    */
   virtual int GetNumberOfTuples();
 
@@ -121,8 +143,9 @@ public:
   static int GetFieldNames(vtkStrArray* tableNames, const char* filename);
 
   /**
-   * Read the whole file into table. Returns 1, or 0 when the file cannot be
-   * opened or is damaged (table then holds the records that could be read).
+   * Read the whole file into table, without the records marked deleted.
+   * Returns 1, or 0 when the file cannot be opened or is damaged (table then
+   * holds the records that could be read).
    */
   static int LoadTable(vtkFieldData* table, const char* filename);
 

@@ -3,6 +3,7 @@
 
 #include "AttributeQueryValue.h"
 #include "CellCopyWithFreshPoints.h"
+#include "NullRecordRows.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"
@@ -10,6 +11,7 @@
 #include "vtkDBaseReader.h"
 #include "vtkDateArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
 #include "vtkIdList.h"
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
@@ -372,6 +374,47 @@ int vtkAttributeFilter::RequestData(
 
   kartovex::CopyRows(kept, passing, output->GetCellData());
   output->Squeeze();
+
+  // Records without geometry (the field data's null records) are features
+  // too: those whose rows meet the queries stay, with the columns that stay.
+  const kartovex::shp::NullRecords nulls =
+    kartovex::shp::FindNullRecords(input->GetFieldData(), cellData);
+  if (nulls.Count() > 0)
+  {
+    const vtkIdType count = nulls.Count();
+    std::vector<vtkIdType> passingNulls(static_cast<std::size_t>(count));
+    std::iota(passingNulls.begin(), passingNulls.end(), vtkIdType(0));
+    for (const Query& query : this->Internals->Queries)
+    {
+      int place = -1;
+      if (!cellData->GetAbstractArray(query.Field.c_str(), place) || passingNulls.empty())
+      {
+        continue;
+      }
+      vtkAbstractArray* values = nulls.ValuesOf(place);
+      if (!values)
+      {
+        passingNulls.clear(); // no value to meet the query
+        break;
+      }
+      if (!KeepMatching(values, query, count, passingNulls).empty())
+      {
+        passingNulls.clear();
+      }
+    }
+    vtkNew<vtkIdList> keptNulls;
+    keptNulls->SetNumberOfIds(static_cast<vtkIdType>(passingNulls.size()));
+    std::copy(passingNulls.begin(), passingNulls.end(), keptNulls->GetPointer(0));
+    std::vector<int> places;
+    vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cellData, output->GetCellData(), places);
+    vtkSmartPointer<vtkDataArray> numbers =
+      vtk::TakeSmartPointer(nulls.Numbers->NewInstance());
+    numbers->SetNumberOfComponents(1);
+    numbers->SetNumberOfTuples(keptNulls->GetNumberOfIds());
+    nulls.Numbers->GetTuples(keptNulls, numbers);
+    kartovex::shp::SetNullRecords(output->GetFieldData(), numbers,
+      kartovex::shp::SelectRows(values, keptNulls), places);
+  }
   return 1;
 }
 

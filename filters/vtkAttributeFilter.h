@@ -34,6 +34,11 @@
  * logical field (an array marked 'L' under vtkDBaseReader::FIELD_TYPE) —
  * what vtkDBaseReader makes of blank fields.
  *
+ * Records without geometry that the input's field data carries (the null
+ * records vtkShapefileReader leaves there, see vtkShapefileReader) meet the
+ * queries as the cells do: the output's field data keeps the rows of those
+ * that pass, with the columns that stay, so that they are written back.
+ *
  * A query naming a column the cell data lacks, a column of another kind
  * (for example a vtkBitArray or a vtkVariantArray), a column of several
  * numbers per record, or any cell-data array shorter than the number of

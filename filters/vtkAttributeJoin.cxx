@@ -3,6 +3,7 @@
 
 #include "AttributeKeyJoin.h"
 #include "CellCopyWithFreshPoints.h"
+#include "NullRecordRows.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"
@@ -209,6 +210,99 @@ vtkSmartPointer<vtkIdList> IdList(const std::vector<vtkIdType>& ids)
 }
 }
 
+namespace
+{
+// Records without geometry (the primary's null records) join as its cells
+// do; their joined rows are null records of the output.
+void JoinNullRecords(const char* field, bool outer, vtkPolyData* primary,
+  vtkCellData* secondaryData, const attr::KeyColumn& secondaryKeys,
+  vtkAbstractArray* secondaryKey, vtkPolyData* output)
+{
+  namespace shp = kartovex::shp;
+  vtkCellData* primaryData = primary->GetCellData();
+  const shp::NullRecords nulls = shp::FindNullRecords(primary->GetFieldData(), primaryData);
+  if (nulls.Count() == 0)
+  {
+    return;
+  }
+  const vtkIdType count = nulls.Count();
+  int keyPlace = -1;
+  primaryData->GetAbstractArray(field, keyPlace);
+  vtkAbstractArray* keyValues = nulls.ValuesOf(keyPlace);
+  attr::KeyColumn keys = attr::KeyColumn::Texts(0);
+  attr::JoinPairs pairs;
+  if (keyValues && MakeKeys(keyValues, count, keys))
+  {
+    pairs = attr::HashJoin(keys, secondaryKeys, outer);
+  }
+  else if (outer)
+  {
+    for (vtkIdType k = 0; k < count; ++k)
+    {
+      pairs.Primary.push_back(k);
+      pairs.Secondary.push_back(-1);
+    }
+  }
+  const vtkSmartPointer<vtkIdList> rows =
+    IdList(std::vector<vtkIdType>(pairs.Primary.begin(), pairs.Primary.end()));
+  const vtkIdType joined = rows->GetNumberOfIds();
+  vtkSmartPointer<vtkDataArray> numbers = vtk::TakeSmartPointer(nulls.Numbers->NewInstance());
+  numbers->SetNumberOfComponents(1);
+  numbers->SetNumberOfTuples(joined);
+  nulls.Numbers->GetTuples(rows, numbers);
+
+  // The primary's columns that have values for them, then the secondary's.
+  vtkNew<vtkFieldData> values;
+  std::vector<int> places;
+  for (int a = 0; a < primaryData->GetNumberOfArrays(); ++a)
+  {
+    if (vtkAbstractArray* found = nulls.ValuesOf(a))
+    {
+      values->AddArray(found);
+      places.push_back(a);
+    }
+  }
+  vtkSmartPointer<vtkFieldData> selected = shp::SelectRows(values, rows);
+  std::vector<vtkIdType> matchedFrom;
+  std::vector<vtkIdType> matchedTo;
+  for (vtkIdType k = 0; k < joined; ++k)
+  {
+    const std::int64_t j = pairs.Secondary[static_cast<std::size_t>(k)];
+    if (j >= 0)
+    {
+      matchedFrom.push_back(static_cast<vtkIdType>(j));
+      matchedTo.push_back(k);
+    }
+  }
+  vtkCellData* outData = output->GetCellData();
+  int place = primaryData->GetNumberOfArrays();
+  for (int a = 0; a < secondaryData->GetNumberOfArrays(); ++a)
+  {
+    vtkAbstractArray* column = secondaryData->GetAbstractArray(a);
+    if (column == secondaryKey)
+    {
+      continue;
+    }
+    // As the output's column for the cells: same class, components, name.
+    vtkAbstractArray* outColumn = outData->GetAbstractArray(place);
+    vtkSmartPointer<vtkAbstractArray> added = vtk::TakeSmartPointer(column->NewInstance());
+    added->SetNumberOfComponents(column->GetNumberOfComponents());
+    added->SetName(outColumn ? outColumn->GetName() : column->GetName());
+    added->SetNumberOfTuples(joined);
+    if (auto* numbersOut = vtkDataArray::SafeDownCast(added))
+    {
+      const int type = numbersOut->GetDataType();
+      numbersOut->Fill(type == VTK_FLOAT || type == VTK_DOUBLE ? vtkMath::Nan() : 0.0);
+    }
+    added->InsertTuples(IdList(matchedTo), IdList(matchedFrom), column);
+    selected->AddArray(added);
+    places.push_back(place++);
+  }
+  shp::SetNullRecords(output->GetFieldData(), numbers, selected, places);
+}
+
+}
+
 vtkAttributeJoin::vtkAttributeJoin()
   : JoinField(nullptr)
   , JoinType(InnerJoin)
@@ -373,6 +467,8 @@ int vtkAttributeJoin::RequestData(
     joined->InsertTuples(to, from, column);
     outData->AddArray(joined);
   }
+  JoinNullRecords(field.c_str(), this->JoinType == OuterJoin, primary, secondaryData,
+    secondaryKeys, secondaryKey, output);
   return 1;
 }
 

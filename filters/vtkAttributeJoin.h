@@ -20,6 +20,11 @@
  * first free suffix of "_2", "_3", ... (a secondary NAME beside a primary
  * NAME becomes NAME_2).
  *
+ * Records without geometry that the primary's field data carries (the null
+ * records vtkShapefileReader leaves there) join as the cells do: the
+ * output's field data holds a null record per pair, with the primary's
+ * values and the secondary's columns, in the output's column names.
+ *
  * Keys are equal when they hold the same values: text (vtkStrArray, plain
  * vtkCharArray, vtkStringArray) up to its end, whatever the stored width;
  * numbers exactly (integers of any width, -0 equal to 0); dates as dates.

@@ -402,6 +402,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   this->Close();
   this->Head = Header();
   this->RecordBytes = 0;
+  this->FileBytes = 0;
   this->Consumed = 0;
   this->NextIndex = 0;
   this->LastIndex = -1;
@@ -420,6 +421,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
     return OpenStatus::CannotOpen;
   }
   const std::int64_t size = static_cast<std::int64_t>(info.st_size);
+  this->FileBytes = size;
 
   unsigned char raw[HeaderBytes] = {};
   const std::size_t got = std::fread(raw, 1, HeaderBytes, this->File);

@@ -202,6 +202,8 @@ public:
    * real end.
    */
   std::int64_t GetRecordBytes() const { return this->RecordBytes; }
+  /** Size of the open file in bytes. */
+  std::int64_t GetFileBytes() const { return this->FileBytes; }
   /** Record bytes consumed so far. */
   std::int64_t GetBytesConsumed() const { return this->Consumed; }
 
@@ -257,6 +259,7 @@ private:
   std::int64_t FileOffset = 0; // where the byte after the buffer's lies in the file
   Header Head;
   std::int64_t RecordBytes = 0;
+  std::int64_t FileBytes = 0;
   std::int64_t Consumed = 0;
   std::int64_t NextIndex = 0;
   std::int64_t LastIndex = -1; // reading ends before this record, -1 for no limit

@@ -2,7 +2,9 @@
 
 #include "PositionedFileRead.h"
 #include "ShapefileCodec.h"
+#include "NullRecordRows.h"
 #include "ShapefilePieceRange.h"
+#include "ShapefileRecordCounts.h"
 #include "ShapefileProjectionFile.h"
 #include "SideFileLookup.h"
 
@@ -243,6 +245,7 @@ vtkShapefileReader::vtkShapefileReader()
   , ShapeType(-1)
   , NumberOfRecords(0)
   , NumberOfSkippedRecords(0)
+  , NumberOfDeletedRecords(0)
   , RecordNumberArrayName(nullptr)
 {
   this->SetMArrayName("M");
@@ -298,6 +301,8 @@ int vtkShapefileReader::RequestData(
   this->ShapeType = -1;
   this->NumberOfRecords = 0;
   this->NumberOfSkippedRecords = 0;
+  this->NumberOfDeletedRecords = 0;
+  shp::RemoveNullRecords(output->GetFieldData());
   // Each read tells its own outcome, not the one of a read before.
   this->SetErrorCode(vtkErrorCode::NoError);
 
@@ -493,6 +498,7 @@ int vtkShapefileReader::RequestData(
   bool oneCellPerRecord = true;
   const double defaultZ = this->DefaultZValue;
   bool failed = false;
+  bool aborted = false;
   auto outOfMemory = [&](std::int64_t index) {
     vtkErrorMacro("Not enough memory to read " << fileName << " up to record " << index + 1
                                               << " (" << numPoints << " points read)");
@@ -707,22 +713,120 @@ int vtkShapefileReader::RequestData(
     }
     if (this->GetAbortExecute())
     {
+      aborted = true;
       break;
     }
   }
 
   // Attribute rows: one per record read, repeated for the further cells of
-  // a record and left out for the records that made no cell.
+  // a record. Records the table marks deleted are left out with their cells
+  // and points, and their rows are not read.
+  vtkIdType recordsWithRows = 0; // records of the piece the table was read for
+  std::vector<vtkIdType> deleted;
   if (table && tableArrays > 0 && recordsRead > 0)
   {
     const vtkIdType available =
       std::max<vtkIdType>(0, std::min<vtkIdType>(recordsRead, table->GetNumberOfTuples() - firstRecord));
-    vtkIdType rowsRead = 0;
     if (available > 0)
     {
-      rowsRead = table->ReadRecords(firstRecord, available, rows);
+      recordsWithRows = table->ReadRecords(firstRecord, available, rows);
     }
-    if (oneCellPerRecord && rowsRead == recordsRead)
+    vtkNew<vtkIdList> marked;
+    table->GetDeletedRecords(marked);
+    for (vtkIdType i = 0; i < marked->GetNumberOfIds(); ++i)
+    {
+      const vtkIdType record = marked->GetId(i);
+      if (record >= firstRecord && record < firstRecord + recordsWithRows)
+      {
+        deleted.push_back(record);
+      }
+    }
+  }
+  if (!deleted.empty())
+  {
+    auto isDeleted = [&deleted](vtkIdType record) {
+      return std::binary_search(deleted.begin(), deleted.end(), record);
+    };
+    // The points of the deleted records' cells go; the others close up, in
+    // order, and so do the kept cells, their point ids renumbered.
+    std::vector<vtkIdType> newId(static_cast<std::size_t>(numPoints), 0);
+    vtkIdType cellEnd = 0;
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      const vtkIdType begin = cellEnd;
+      cellEnd = *offsetValues.At(c + 1);
+      if (isDeleted(*recordValues.At(c)))
+      {
+        for (vtkIdType k = begin; k < cellEnd; ++k)
+        {
+          newId[static_cast<std::size_t>(*connectivityValues.At(k))] = -1;
+        }
+      }
+    }
+    vtkIdType pointsKept = 0;
+    for (vtkIdType p = 0; p < numPoints; ++p)
+    {
+      if (newId[static_cast<std::size_t>(p)] < 0)
+      {
+        continue;
+      }
+      if (p != pointsKept)
+      {
+        std::memmove(xyz.At(3 * pointsKept), xyz.At(3 * p), 3 * sizeof(double));
+        if (withM)
+        {
+          *mValues.At(pointsKept) = *mValues.At(p);
+        }
+      }
+      newId[static_cast<std::size_t>(p)] = pointsKept++;
+    }
+    vtkIdType cellsKept = 0;
+    vtkIdType idsKept = 0;
+    cellEnd = 0;
+    for (vtkIdType c = 0; c < numCells; ++c)
+    {
+      const vtkIdType begin = cellEnd;
+      cellEnd = *offsetValues.At(c + 1);
+      const int record = *recordValues.At(c);
+      if (isDeleted(record))
+      {
+        continue;
+      }
+      for (vtkIdType k = begin; k < cellEnd; ++k)
+      {
+        *connectivityValues.At(idsKept++) =
+          newId[static_cast<std::size_t>(*connectivityValues.At(k))];
+      }
+      *recordValues.At(cellsKept) = record;
+      *offsetValues.At(++cellsKept) = idsKept;
+    }
+    numCells = cellsKept;
+    numPoints = pointsKept;
+    numConnectivity = idsKept;
+    const std::size_t skippedBefore = skippedRecords.size();
+    skippedRecords.erase(std::remove_if(skippedRecords.begin(), skippedRecords.end(), isDeleted),
+      skippedRecords.end());
+    // Deleted records that made no cell are deleted, not skipped.
+    vtkIdType deletedNulls = static_cast<vtkIdType>(skippedBefore - skippedRecords.size());
+    if (!withRecordNumbers)
+    {
+      deletedNulls = 0; // not listed: counted as skipped
+    }
+    this->NumberOfSkippedRecords -= deletedNulls;
+  }
+  this->NumberOfDeletedRecords = static_cast<vtkIdType>(deleted.size());
+  // The table's row of a record of the piece, -1 when it has none.
+  auto rowOf = [&](vtkIdType record) -> vtkIdType {
+    if (record < firstRecord || record >= firstRecord + recordsWithRows)
+    {
+      return -1;
+    }
+    const auto before = std::lower_bound(deleted.begin(), deleted.end(), record) - deleted.begin();
+    return record - firstRecord - static_cast<vtkIdType>(before);
+  };
+  if (table && tableArrays > 0 && recordsRead > 0)
+  {
+    if (oneCellPerRecord && recordsWithRows == recordsRead)
     {
       for (int a = 0; a < tableArrays; ++a)
       {
@@ -735,8 +839,8 @@ int vtkShapefileReader::RequestData(
       rowOfCell->Allocate(numCells);
       for (vtkIdType c = 0; c < numCells; ++c)
       {
-        const vtkIdType row = *recordValues.At(c) - firstRecord;
-        if (row >= rowsRead)
+        const vtkIdType row = rowOf(*recordValues.At(c));
+        if (row < 0)
         {
           break;
         }
@@ -784,6 +888,27 @@ int vtkShapefileReader::RequestData(
     {
       recordNumbers->GetInformation()->Set(
         SKIPPED_RECORDS(), skippedRecords.data(), static_cast<int>(skippedRecords.size()));
+      // The rows of the records without geometry, keyed by record number,
+      // in the field data.
+      vtkNew<vtkIntArray> nullNumbers;
+      nullNumbers->SetNumberOfValues(static_cast<vtkIdType>(skippedRecords.size()));
+      vtkNew<vtkIdList> nullRows;
+      nullRows->SetNumberOfIds(static_cast<vtkIdType>(skippedRecords.size()));
+      bool withRows = table && tableArrays > 0;
+      for (std::size_t i = 0; i < skippedRecords.size(); ++i)
+      {
+        const vtkIdType k = static_cast<vtkIdType>(i);
+        nullNumbers->SetValue(k, skippedRecords[i]);
+        nullRows->SetId(k, rowOf(skippedRecords[i]));
+        withRows = withRows && nullRows->GetId(k) >= 0;
+      }
+      std::vector<int> places(static_cast<std::size_t>(tableArrays));
+      for (int a = 0; a < tableArrays; ++a)
+      {
+        places[static_cast<std::size_t>(a)] = a; // the table's columns lead the cell data
+      }
+      shp::SetNullRecords(output->GetFieldData(), nullNumbers,
+        withRows ? shp::SelectRows(rows, nullRows).Get() : nullptr, places);
     }
     cellData->AddArray(recordNumbers);
   }
@@ -802,6 +927,23 @@ int vtkShapefileReader::RequestData(
       vtkErrorMacro("Number of cells don't match number of rows in cell data.\nCells:"
         << numCells << " Rows:" << tableRows);
       this->SetErrorCode(vtkErrorCode::UnknownError);
+      return 0;
+    }
+  }
+  if (piece == pieces - 1 && !aborted)
+  {
+    // A main file cut short at a record boundary reads as a shorter file:
+    // its header's length, the index and the table tell how many records
+    // it had. The last piece (or the whole read) ends where the file does.
+    const std::string problem = shp::CountsDisagree(fileName, reader.GetFileBytes(),
+      reader.GetHeader().FileLengthWords, firstRecord + this->NumberOfRecords,
+      kartovex::FindSideFile(fileName, ".shx"),
+      table ? static_cast<std::int64_t>(table->GetNumberOfTuples()) : -1,
+      table ? std::string(table->GetFileName()) : std::string());
+    if (!problem.empty())
+    {
+      vtkErrorMacro(<< problem);
+      this->SetErrorCode(vtkErrorCode::FileFormatError);
       return 0;
     }
   }
@@ -825,6 +967,7 @@ void vtkShapefileReader::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "Shape Type : " << this->ShapeType << "\n";
   os << indent << "Number Of Records : " << this->NumberOfRecords << "\n";
   os << indent << "Number Of Skipped Records : " << this->NumberOfSkippedRecords << "\n";
+  os << indent << "Number Of Deleted Records : " << this->NumberOfDeletedRecords << "\n";
   os << indent << "Record Number Array Name : "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "") << "\n";
 }

@@ -13,7 +13,28 @@
  * polyline part of one point becomes a line cell holding that point's id
  * twice (VTK has no line of one point), which vtkShapefileWriter writes back
  * as a part of one point; a polygon ring of fewer than 3 points is a damaged
- * record. The M
+ * record.
+ *
+ * Records without geometry keep their attribute rows: with record numbers
+ * on, the output's field data (GetFieldData) holds a vtkIntArray
+ * "vtkNullRecordNumber" of their record indices (ascending) and, for every
+ * attribute column NAME, an array "vtkNullRecord:NAME" (an unnamed column
+ * as vtkfieldI, I its place among the columns) of the column's class with
+ * their values, one tuple per such record. vtkShapefileWriter writes them
+ * back as null records with those values at their places, and
+ * vtkAttributeFilter and vtkAttributeJoin treat them as features without
+ * geometry; other filters leave them out.
+ *
+ * Records the .dbf marks deleted (as QGIS and ArcGIS mark them until the
+ * file is packed) are left out with their shapes, as GDAL and pyshp leave
+ * them out; the other records keep the file's record numbers. Their values
+ * decide no column's type.
+ *
+ * A read of the whole file (or of its last piece) checks that the records
+ * found agree with the length the header gives, the records the .shx lists
+ * and those the .dbf holds: a main file cut short at a record boundary ends
+ * the read with an error naming the counts (code
+ * vtkErrorCode::FileFormatError), the records found in the output. The M
  * types (21, 23, 25, 28) are read like their Z counterparts with Z =
  * DefaultZValue; points of records without measures get M = -1e39 (the
  * format's no-data value, any M below -1e38); M values of the Z and M types go to a point-data array named
@@ -126,6 +147,12 @@ public:
    */
   vtkGetMacro(NumberOfSkippedRecords, vtkIdType);
 
+  /**
+   * Records of the last read left out because the .dbf marks them deleted
+   * (counted among NumberOfRecords, not among NumberOfSkippedRecords).
+   */
+  vtkGetMacro(NumberOfDeletedRecords, vtkIdType);
+
   ///@{
   /**
    * Name of the cell-data vtkIntArray holding each cell's record index, from
@@ -188,6 +215,7 @@ protected:
   int ShapeType;
   vtkIdType NumberOfRecords;
   vtkIdType NumberOfSkippedRecords;
+  vtkIdType NumberOfDeletedRecords;
   char* RecordNumberArrayName;
 
 private:

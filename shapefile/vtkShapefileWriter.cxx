@@ -2,6 +2,7 @@
 
 #include "ShapefileCodec.h"
 #include "ShapefileFileSet.h"
+#include "NullRecordRows.h"
 #include "ShapefileProjectionFile.h"
 #include "PolyDataCellSizeCheck.h"
 #include "SideFileLookup.h"
@@ -42,8 +43,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
-#include <cmath>
 #include <iterator>
+#include <utility>
 #include <limits>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,10 @@ struct PieceColumns
   bool BadRecordNumbers = false;
   vtkSmartPointer<vtkFieldData> Table;
   bool DummyIds = false;
+  // The records without geometry (the field data's null records): their
+  // record numbers, ascending, and the tuple of Table holding each one's
+  // row (after the cells' rows), -1 for a blank row.
+  std::vector<std::pair<int, vtkIdType>> NullRecords;
 };
 
 PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdType firstCell)
@@ -179,6 +184,35 @@ PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdTy
         {
           piece.Table->AddArray(cellData->GetAbstractArray(a));
         }
+      }
+      // The rows of the records without geometry follow those of the cells,
+      // when the field data holds values for every column.
+      const shp::NullRecords nulls = shp::FindNullRecords(input->GetFieldData(), cellData);
+      vtkNew<vtkFieldData> nullRows;
+      bool complete = nulls.Count() > 0;
+      for (int a = 0; complete && a < cellData->GetNumberOfArrays(); ++a)
+      {
+        if (cellData->GetAbstractArray(a) != piece.RecordNumbers)
+        {
+          vtkAbstractArray* values = nulls.ValuesOf(a);
+          complete = values != nullptr;
+          if (complete)
+          {
+            nullRows->AddArray(values);
+          }
+        }
+      }
+      vtkSmartPointer<vtkFieldData> withNulls =
+        complete ? shp::AppendRows(piece.Table, numCells, nullRows) : nullptr;
+      for (vtkIdType k = 0; k < nulls.Count(); ++k)
+      {
+        piece.NullRecords.emplace_back(static_cast<int>(nulls.Numbers->GetComponent(k, 0)),
+          withNulls ? numCells + k : -1);
+      }
+      std::sort(piece.NullRecords.begin(), piece.NullRecords.end());
+      if (withNulls)
+      {
+        piece.Table = withNulls;
       }
     }
   }
@@ -292,8 +326,14 @@ public:
   bool HasBounds = false;
   vtkIdType CellOffset = 0; // cells of the pieces before
   std::int32_t Written = 0;
-  std::vector<int> Skipped; // the reader's skipped records, of every piece so far
+  // The records without geometry still to write, ascending: record number,
+  // and the tuple of the piece's table holding the row (-1: blank).
+  std::vector<std::pair<int, vtkIdType>> Skipped;
   std::size_t NextSkipped = 0;
+  // Rows of records without geometry of pieces before the file started,
+  // and their records (tuples of Held).
+  vtkSmartPointer<vtkFieldData> Held;
+  std::vector<std::pair<int, vtkIdType>> HeldSkipped;
   shp::FileSetReplacement Files;
   std::string DbfTemp;
   std::string PrjTemp;
@@ -610,17 +650,70 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   vtkDataArray* recordNumbers = pieceColumns.RecordNumbers;
   vtkFieldData* table = pieceColumns.Table;
   // The records the reader skipped (null shapes), which become null
-  // records again at their places among the numbered ones; records a filter
-  // removed since leave no trace.
+  // records again at their places among the numbered ones, with the rows the
+  // field data keeps for them (else blank); records a filter removed since
+  // leave no trace.
+  std::vector<std::pair<int, vtkIdType>> skippedHere = pieceColumns.NullRecords;
   if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
   {
     const int* skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
     const int count = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
-    st.Skipped.insert(st.Skipped.end(), skipped, skipped + count);
+    for (int k = 0; k < count; ++k)
+    {
+      const auto at = std::lower_bound(skippedHere.begin(), skippedHere.end(),
+        std::make_pair(skipped[k], std::numeric_limits<vtkIdType>::min()));
+      if (at == skippedHere.end() || at->first != skipped[k])
+      {
+        skippedHere.insert(at, { skipped[k], -1 });
+      }
+    }
   }
-  // Pieces without points and cells add nothing else.
+  const bool rowsOnly = numCells == 0 && numPoints == 0 && !pieceColumns.NullRecords.empty() &&
+    pieceColumns.NullRecords.front().second >= 0;
+  if (rowsOnly && streamed && !st.Started && !last)
+  {
+    // Rows without geometry before the first piece with any: kept until
+    // that piece starts the file, whose table they join.
+    const vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
+    if (st.Held)
+    {
+      vtkSmartPointer<vtkFieldData> joined = shp::AppendRows(st.Held, held, pieceColumns.Table);
+      if (!joined)
+      {
+        return 2; // pieces of other columns: written with the input whole
+      }
+      st.Held = joined;
+    }
+    else
+    {
+      st.Held = vtkSmartPointer<vtkFieldData>::New();
+      st.Held->DeepCopy(pieceColumns.Table);
+    }
+    for (const auto& entry : skippedHere)
+    {
+      st.HeldSkipped.emplace_back(entry.first, entry.second < 0 ? -1 : held + entry.second);
+    }
+    return 1;
+  }
+  st.Skipped.erase(st.Skipped.begin(), st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped));
+  st.NextSkipped = 0;
+  st.Skipped.insert(st.Skipped.end(), skippedHere.begin(), skippedHere.end());
+  // Pieces without points and cells add nothing else (but their rows).
   if (numCells == 0 && numPoints == 0 && (!last || st.Started))
   {
+    if (rowsOnly && st.Started)
+    {
+      if (!st.Attributes->ContinueWith(pieceColumns.Table))
+      {
+        return 3;
+      }
+      if (last)
+      {
+        return 1; // written by FinishWrite, the table still given
+      }
+      this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
+      st.Attributes->ReleaseTable();
+    }
     return 1;
   }
 
@@ -660,10 +753,14 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     // The table's count is its first column's; a shorter later column would
     // be read past its end, so every column must hold a row per cell.
-    bool rowsMatch = table->GetNumberOfTuples() == numCells;
+    const vtkIdType rows = numCells +
+      (pieceColumns.NullRecords.empty() || pieceColumns.NullRecords.front().second < 0
+          ? 0
+          : static_cast<vtkIdType>(pieceColumns.NullRecords.size()));
+    bool rowsMatch = table->GetNumberOfTuples() == rows;
     for (int a = 1; rowsMatch && a < table->GetNumberOfArrays(); ++a)
     {
-      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= numCells;
+      rowsMatch = table->GetAbstractArray(a)->GetNumberOfTuples() >= rows;
     }
     if (!rowsMatch)
     {
@@ -703,8 +800,12 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     const bool withZ = !(flat && !namedM);
     // Shape type of a header-only file set, 0 when empty input is refused.
     const std::int32_t emptyType = this->EmptyShapeType;
+    // Records without geometry only: a file of null shapes when no other
+    // type is asked for.
+    const bool onlyNulls =
+      numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
     const bool writeEmpty = numPoints == 0 && numCells == 0 &&
-      (emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
+      ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
         emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
         emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ ||
         emptyType == shp::PointM || emptyType == shp::PolyLineM || emptyType == shp::PolygonM ||
@@ -813,6 +914,24 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   const bool polygons = st.Polygons;
 
 
+  vtkSmartPointer<vtkFieldData> startTable = table;
+  if (!st.Started && st.Held)
+  {
+    const vtkIdType own = table->GetNumberOfArrays() > 0 ? table->GetNumberOfTuples() : 0;
+    startTable = shp::AppendRows(table, own, st.Held);
+    if (!startTable)
+    {
+      return 2; // the held rows do not fit this piece's columns
+    }
+    for (const auto& entry : st.HeldSkipped)
+    {
+      st.Skipped.emplace_back(entry.first, entry.second < 0 ? -1 : own + entry.second);
+    }
+    std::sort(st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped), st.Skipped.end());
+    st.Held = nullptr;
+    st.HeldSkipped.clear();
+    table = startTable;
+  }
   if (!st.Started)
   {
     const std::size_t dot = fileName.rfind('.');
@@ -1193,7 +1312,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   st.CellOffset += numCells;
   if (streamed)
   {
-    // The piece's arrays may go before the next piece is read.
+    // The piece's null records come before the next piece's records, and
+    // the piece's arrays may go before the next piece is read.
+    this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
     attributes->ReleaseTable();
   }
   return 1;
@@ -1217,7 +1338,8 @@ bool vtkShapefileWriter::SurveyPiece(vtkPolyData* input)
     plan.SeenPoints = true;
   }
   plan.MultiPoints = plan.MultiPoints || input->GetVerts()->GetMaxCellSize() > 1;
-  if (input->GetNumberOfCells() == 0 && input->GetNumberOfPoints() == 0)
+  const bool rows = !columns.NullRecords.empty() && columns.NullRecords.front().second >= 0;
+  if (input->GetNumberOfCells() == 0 && input->GetNumberOfPoints() == 0 && !rows)
   {
     return true; // an empty piece adds no rows (and its table may have no columns)
   }
@@ -1229,12 +1351,15 @@ void vtkShapefileWriter::FillSkippedRecords(vtkIdType number)
   // Null records for the skipped records numbered below `number`.
   vtkShapefileWriterStream& st = *this->Stream;
   shp::ShapeData empty;
-  for (; st.NextSkipped < st.Skipped.size() && st.Skipped[st.NextSkipped] < number &&
+  for (; st.NextSkipped < st.Skipped.size() && st.Skipped[st.NextSkipped].first < number &&
        st.Geometry.Good();
        ++st.NextSkipped)
   {
     st.Geometry.WriteRecord(++st.Written, shp::NullShape, empty);
-    st.TableWritten = st.Attributes->WriteEmptyRecord() && st.TableWritten;
+    const vtkIdType row = st.Skipped[st.NextSkipped].second;
+    st.TableWritten =
+      (row >= 0 ? st.Attributes->WriteTuple(row) : st.Attributes->WriteEmptyRecord()) &&
+      st.TableWritten;
   }
 }
 

@@ -16,8 +16,14 @@
  * vtkShapefileReader makes it), consecutive cells of one record number are
  * written as the parts of one record, in their order and orientation, with
  * the attribute row of the first of them, and the array is not written as a
- * column; the records the reader skipped (its SKIPPED_RECORDS key on that
- * array) become null records with blank attributes at their places. With RemoveHoles on, the polygon rings of cells without a
+ * column; the records without geometry become null records at their
+ * places: those of the field data's "vtkNullRecordNumber" with the rows its
+ * "vtkNullRecord:NAME" arrays hold (as vtkShapefileReader leaves them, see
+ * there), and those the reader skipped (its SKIPPED_RECORDS key on that
+ * array) without such rows with blank attributes. Input of no cells and
+ * points but such records is written as a file of null records (of
+ * EmptyShapeType, or of the null shape type when that is 0). With
+ * RemoveHoles on, the polygon rings of cells without a
  * record number (or a negative one) are grouped into multi-ring records:
  * holes join the record of the boundary that holds them. Points without
  * measures get the format's no-data measure (-1e39; -1e299 in multipoints).

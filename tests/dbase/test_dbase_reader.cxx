@@ -7,6 +7,7 @@
 #include "vtkDateArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkFieldData.h"
+#include "vtkIdList.h"
 #include "vtkIntArray.h"
 #include "vtkLongLongArray.h"
 #include "vtkInformation.h"
@@ -298,27 +299,104 @@ TEST(DBaseReader, SequentialAndIndexedReading)
   ASSERT_EQ(reader->Initialize(table), 1);
   EXPECT_EQ(reader->GetNumberOfTuples(), 3);
 
-  // GetTuple appends the record asked for and leaves the position alone.
+  // GetTuple appends the record asked for and leaves the position alone; a
+  // record marked deleted is not read, and GetNextTuple passes over it.
   ASSERT_EQ(reader->GetTuple(2, table), 1);
-  ASSERT_EQ(reader->GetTuple(1, table), 1); // marked deleted, read like any other
+  EXPECT_EQ(reader->GetTuple(1, table), 0);
   int reads = 0;
   while (reader->GetNextTuple(table))
   {
     ++reads;
   }
-  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(reader->GetNumberOfDeletedRecords(), 1);
+  EXPECT_EQ(reader->IsRecordDeleted(1), 1);
+  EXPECT_EQ(reader->IsRecordDeleted(0), 0);
   auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
   auto* s = vtkStrArray::SafeDownCast(table->GetAbstractArray(1));
-  ASSERT_EQ(n->GetNumberOfTuples(), 5);
-  const int expected[] = { 2, 1, 0, 1, 2 };
-  for (int i = 0; i < 5; ++i)
+  ASSERT_EQ(n->GetNumberOfTuples(), 3);
+  const int expected[] = { 2, 0, 2 };
+  for (int i = 0; i < 3; ++i)
   {
     EXPECT_EQ(n->GetValue(i), expected[i]);
     EXPECT_EQ(s->GetString(i), std::string(1, static_cast<char>('a' + expected[i])));
   }
   // Once the position has reached the end, GetTuple reads nothing either.
   EXPECT_EQ(reader->GetTuple(0, table), 0);
-  EXPECT_EQ(n->GetNumberOfTuples(), 5);
+  EXPECT_EQ(n->GetNumberOfTuples(), 3);
+}
+
+TEST(DBaseReader, DeletedRecordsAreLeftOutOfEveryWayOfReading)
+{
+  // Enough records for blocks read on several threads; deleted ones at the
+  // ends, in runs and alone, one of them holding a real number and a blank
+  // that would turn the integer column into reals.
+  ScratchDir dir;
+  const int count = 20000;
+  std::vector<Record> records;
+  std::vector<int> live;
+  for (int i = 0; i < count; ++i)
+  {
+    const bool deleted = i == 0 || i == count - 1 || i % 7 == 3 || (i >= 5000 && i < 5100);
+    const std::string number = i == 3 ? "2.5" : i == 10 ? "" : std::to_string(i);
+    records.push_back({ { number, "r" + std::to_string(i % 100) }, deleted ? '*' : ' ' });
+    if (!deleted)
+    {
+      live.push_back(i);
+    }
+  }
+  const std::string path = Table(dir, { { "N", 'N', 6 }, { "S", 'C', 4 } }, records);
+  auto check = [&](vtkFieldData* table, const std::vector<int>& want) {
+    auto* n = vtkIntArray::SafeDownCast(table->GetAbstractArray(0));
+    auto* s = vtkStrArray::SafeDownCast(table->GetAbstractArray(1));
+    ASSERT_NE(n, nullptr); // no deleted value decided the column's type
+    ASSERT_EQ(n->GetNumberOfTuples(), static_cast<vtkIdType>(want.size()));
+    for (std::size_t k = 0; k < want.size(); ++k)
+    {
+      ASSERT_EQ(n->GetValue(static_cast<vtkIdType>(k)), want[k]);
+      ASSERT_EQ(s->GetString(static_cast<vtkIdType>(k)), "r" + std::to_string(want[k] % 100));
+    }
+  };
+  ASSERT_EQ(records[3].Flag, '*'); // the 2.5 and the blank are in deleted records
+  ASSERT_EQ(records[10].Flag, '*');
+
+  vtkNew<vtkFieldData> loaded;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(loaded, path.c_str()), 1);
+  check(loaded, live);
+
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkFieldData> range;
+  ASSERT_EQ(reader->Initialize(range), 1);
+  EXPECT_EQ(reader->GetNumberOfTuples(), count);
+  EXPECT_EQ(reader->ReadRecords(4990, 200, range), 200); // records read, deleted ones included
+  std::vector<int> inRange;
+  for (int i : live)
+  {
+    if (i >= 4990 && i < 5190)
+    {
+      inRange.push_back(i);
+    }
+  }
+  check(range, inRange);
+  vtkNew<vtkIdList> deleted;
+  reader->GetDeletedRecords(deleted);
+  ASSERT_EQ(deleted->GetNumberOfIds(), 200 - static_cast<vtkIdType>(inRange.size()));
+  EXPECT_EQ(deleted->GetId(0), 4994); // 4994 % 7 == 3
+  EXPECT_EQ(reader->IsRecordDeleted(5099), 1);
+  EXPECT_EQ(reader->IsRecordDeleted(5100), 0);
+
+  vtkNew<vtkFieldData> sequence;
+  ASSERT_EQ(reader->Initialize(sequence), 1);
+  EXPECT_EQ(reader->GetNumberOfDeletedRecords(), 0); // a new table starts over
+  int reads = 0;
+  while (reader->GetNextTuple(sequence))
+  {
+    ++reads;
+  }
+  EXPECT_EQ(reads, static_cast<int>(live.size()));
+  EXPECT_EQ(reader->GetNumberOfDeletedRecords(), count - static_cast<vtkIdType>(live.size()));
+  check(sequence, live);
 }
 
 TEST(DBaseReader, IndexOutsideTheRecordsAppendsNothing)

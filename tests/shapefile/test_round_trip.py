@@ -252,13 +252,12 @@ def test_read_write_read_keeps_records_parts_and_values(source, folder):
 
 
 def same_records(got, want):
-    """Equal records; a null shape keeps its place, its row comes back blank
-    (the reader makes no cell, so no row, for it)."""
+    """Equal records; a null shape keeps its place and its row."""
     assert len(got) == len(want)
     for g, w in zip(got, want):
         if w[0] == pyshp.NULL:
             assert g[0] == pyshp.NULL
-            assert all(v in (None, "", False) for v in g[5])
+            assert g[5] == w[5]
         else:
             assert g == w
     return True

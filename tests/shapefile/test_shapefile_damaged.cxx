@@ -94,7 +94,7 @@ TEST(ShapefileDamaged, EachDamageNamesItsRecordAndKeepsTheOnesBefore)
   {
     const char* Name;
     std::function<void(std::string&)> Damage;
-    int DamagedRecord;  // 0: the read succeeds
+    int DamagedRecord;  // 0: the read succeeds; -1: the file is shorter than its header says
     vtkIdType CellsKept;
   };
   const std::vector<Case> cases = {
@@ -113,7 +113,7 @@ TEST(ShapefileDamaged, EachDamageNamesItsRecordAndKeepsTheOnesBefore)
     { "unknown shape type", [&](std::string& b) { PutInt(b, r2 + 8, 77, false); }, 3, 3 },
     { "cut inside a record header", [&](std::string& b) { b.resize(r2 + 5); }, 3, 3 },
     { "cut inside a record", [&](std::string& b) { b.resize(r2 + 40); }, 3, 3 },
-    { "header length larger than the file", [&](std::string& b) { PutInt(b, 24, 0x7fffffff, true); }, 0, 4 },
+    { "header length larger than the file", [&](std::string& b) { PutInt(b, 24, 0x7fffffff, true); }, -1, 4 },
     { "header length of zero", [&](std::string& b) { PutInt(b, 24, 0, true); }, 0, 4 },
     { "16 zero bytes after the header's length", [&](std::string& b) { b.append(16, '\0'); }, 0, 4 },
     { "a partial record after the header's length",
@@ -135,6 +135,13 @@ TEST(ShapefileDamaged, EachDamageNamesItsRecordAndKeepsTheOnesBefore)
     }
     EXPECT_EQ(outcome.Result, 0);
     EXPECT_EQ(outcome.Code, vtkErrorCode::FileFormatError);
+    if (c.DamagedRecord < 0)
+    {
+      // Every record read, and the difference told.
+      EXPECT_NE(outcome.Errors.find("it holds 3 records, but the file ends"), std::string::npos)
+        << outcome.Errors;
+      continue;
+    }
     const bool unsupported =
       outcome.Errors.find("Input shape type not supported : 77 ????") != std::string::npos;
     const bool named = outcome.Errors.find("Damaged record " + std::to_string(c.DamagedRecord) +
@@ -152,14 +159,14 @@ TEST(ShapefileDamaged, EveryTruncationAndRandomCorruptionEndsCleanly)
     WriteFile(dir.File("t.shp"), sound.substr(0, size));
     const Outcome outcome = Read(dir.File("t.shp"));
     SCOPED_TRACE(size);
+    // Every cut is an error, also one between records: the header's length
+    // tells the file was longer.
+    EXPECT_EQ(outcome.Result, 0);
+    EXPECT_NE(outcome.Errors, "");
     if (size == 100 || size == RecordOffset(1) || size == RecordOffset(2))
     {
-      EXPECT_EQ(outcome.Result, 1) << outcome.Errors; // cut between records
-    }
-    else
-    {
-      EXPECT_EQ(outcome.Result, 0);
-      EXPECT_NE(outcome.Errors, "");
+      EXPECT_NE(outcome.Errors.find("bytes before the length its header gives"), std::string::npos)
+        << outcome.Errors;
     }
     EXPECT_LE(outcome.Cells, 4);
   }
