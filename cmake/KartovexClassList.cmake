@@ -36,7 +36,7 @@ set(KARTOVEX_KIT_CLASSES
   frame:vtkKartovexVersion
 )
 
-set(KARTOVEX_FOLDERS frame dbase shapefile coords raster filters dgn svg)
+set(KARTOVEX_FOLDERS frame geometry dbase shapefile coords raster filters dgn svg)
 
 # Fills KARTOVEX_BUILT_CLASSES (names, kit order), KARTOVEX_CLASS_SOURCES and
 # KARTOVEX_CLASS_HEADERS (absolute paths, kit order). A listed class whose

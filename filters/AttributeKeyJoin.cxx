@@ -1,5 +1,7 @@
 #include "AttributeKeyJoin.h"
 
+#include "HashMix64.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,36 +11,25 @@ namespace attr
 {
 namespace
 {
-constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
-
-std::uint64_t Mix(std::uint64_t h)
-{
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDULL;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ULL;
-  h ^= h >> 33;
-  return h;
-}
-
+// Bytes eight at a time, multiplied in, then the library's mixer.
 std::uint64_t HashBytes(std::string_view text)
 {
-  std::uint64_t h = text.size() * Multiplier;
+  std::uint64_t h = text.size() * HashGoldenGamma;
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8)
   {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    h = (h ^ word) * Multiplier;
+    h = (h ^ word) * HashGoldenGamma;
     h ^= h >> 29;
   }
   if (i < text.size())
   {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + i, text.size() - i);
-    h = (h ^ word) * Multiplier;
+    h = (h ^ word) * HashGoldenGamma;
   }
-  return Mix(h);
+  return HashMix64(h);
 }
 
 std::size_t TableSize(std::size_t rows)
@@ -96,7 +87,7 @@ std::uint64_t KeyColumn::Hash(std::size_t row) const
   std::uint64_t h = this->WordsPerRow;
   for (std::size_t k = 0; k < this->WordsPerRow; ++k)
   {
-    h = Mix(h ^ (words[k] + k * Multiplier));
+    h = HashMix64(h ^ (words[k] + k * HashGoldenGamma));
   }
   return h;
 }

@@ -31,6 +31,7 @@
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
+#include "RingGeometry.h"
 #include "ShapefileRingGrouping.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkDBaseWriter.h"
@@ -115,19 +116,6 @@ struct RingPart
   vtkIdType Cell;
   bool Reverse;
 };
-
-// Signed area sum of a ring (twice the area, negative when clockwise).
-double SignedAreaSum(const double* xyz, vtkIdType n, const vtkIdType* ids)
-{
-  double sum = 0;
-  for (vtkIdType i = 0; i < n; ++i)
-  {
-    const double* a = xyz + 3 * ids[i];
-    const double* b = xyz + 3 * ids[(i + 1) % n];
-    sum += a[0] * b[1] - b[0] * a[1];
-  }
-  return sum;
-}
 
 // The .dbf beside a new .shp must hold the records it was given: a table cut
 // short by a full disk shows here even if the table writer did not say so.
@@ -1175,7 +1163,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
           {
             // Outer boundaries run clockwise in a Shapefile; the ring of a
             // numbered record keeps the orientation it has.
-            addRing(npts, ids, number < 0 && SignedAreaSum(xyz, npts, ids) > 0);
+            addRing(npts, ids, number < 0 &&
+                kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
+                  [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
           }
           else
           {

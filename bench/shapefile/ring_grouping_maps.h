@@ -4,6 +4,7 @@
 #ifndef ring_grouping_maps_h
 #define ring_grouping_maps_h
 
+#include "HashMix64.h"
 #include "ShapefileRingGrouping.h"
 
 #include <cmath>
@@ -20,10 +21,7 @@ using kartovex::RingView;
 // compute the same shared vertices.
 inline double Hashed(std::uint64_t key)
 {
-  std::uint64_t z = key + 0x9e3779b97f4a7c15ull;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  z ^= z >> 31;
+  const std::uint64_t z = kartovex::HashMix64(key + kartovex::HashGoldenGamma);
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 

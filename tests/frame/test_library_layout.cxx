@@ -4,12 +4,14 @@
 // Which folder may include which. Derived from the folders' real use, with
 // frame/ at the bottom and a folder only ever including folders below it:
 //   frame      (nothing: files, GDAL loading, value types, the class registry)
+//   geometry   (nothing: plane geometry, box trees, coordinate hashing)
 //   dbase      frame
 //   coords     (nothing: PROJ and the catalogues)
-//   shapefile  frame, dbase (the attribute table), coords (the .prj)
+//   shapefile  frame, geometry (ring orientation and grouping), dbase (the
+//              attribute table), coords (the .prj)
 //   raster     frame, coords (image systems), shapefile (its file set writing)
-//   filters    frame, dbase (the field types it reads), shapefile (ring geometry
-//              and ring indexes)
+//   filters    frame, geometry (shape relations, box trees, hashing), dbase
+//              (the field types it reads)
 //   dgn        frame, shapefile (piece ranges, file set writing)
 //   svg        frame
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
@@ -21,6 +23,7 @@
 #include "PositionedFileRead.h"
 #include "RegularFileOpen.h"
 #include "RingGeometry.h"
+#include "ShapefileCodec.h"
 #include "SvgXmlEscape.h"
 #include "WorldFileText.h"
 #include "vtkKartovexVersion.h"
@@ -51,11 +54,12 @@ const std::vector<FolderRule>& Rules()
 {
   static const std::vector<FolderRule> rules = {
     { "frame", {} },
+    { "geometry", {} },
     { "dbase", { "frame" } },
     { "coords", {} },
-    { "shapefile", { "frame", "dbase", "coords" } },
+    { "shapefile", { "frame", "geometry", "dbase", "coords" } },
     { "raster", { "frame", "coords", "shapefile" } },
-    { "filters", { "frame", "dbase", "shapefile" } },
+    { "filters", { "frame", "geometry", "dbase" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
   };
@@ -180,7 +184,8 @@ TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)
     { "frame", reinterpret_cast<const void*>(&kartovex::OpenRegularFileForReading) },
     { "frame", reinterpret_cast<const void*>(&kartovex::ReadFileAt) },
     { "dbase", reinterpret_cast<const void*>(&kartovex_dbase::IsValidUtf8) },
-    { "shapefile", reinterpret_cast<const void*>(&kartovex::PointInRing) },
+    { "geometry", reinterpret_cast<const void*>(&kartovex::PointInRing) },
+    { "shapefile", reinterpret_cast<const void*>(&kartovex::shp::ShapeTypeName) },
     { "raster", reinterpret_cast<const void*>(&kartovex::tiff::ParseWorldFile) },
     { "dgn", reinterpret_cast<const void*>(&kartovex::dgn::IsSoundEnd) },
     { "svg", reinterpret_cast<const void*>(&kartovex_svg::EscapeXml) },

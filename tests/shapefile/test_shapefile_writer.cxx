@@ -302,24 +302,61 @@ TEST(ShapefileWriter, ShapeTypeFollowsZMAndVertexSizes)
   }
 }
 
-TEST(ShapefileWriter, PolygonRingsAreClosedAndClockwise)
+namespace
+{
+// Writes the counter-clockwise square (x0, y0)-(x0 + side, y0 + side) as one
+// polygon cell and checks its one record: the ring closed and clockwise, from
+// the square's last point back.
+void ExpectSquareWrittenClosedAndClockwise(double x0, double y0, double side, bool removeHoles)
 {
   ScratchDir dir;
-  // A counter-clockwise square of four distinct points.
-  auto data = MakeData({ 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0 }, { { 0, 1, 2, 3 } }, 3);
+  const double x1 = x0 + side;
+  const double y1 = y0 + side;
+  auto data = MakeData({ x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0 }, { { 0, 1, 2, 3 } }, 3);
   vtkNew<vtkShapefileWriter> writer;
   writer->SetInputData(data);
+  writer->SetRemoveHoles(removeHoles);
   writer->SetFileName(dir.File("g.shp").c_str());
   ASSERT_EQ(writer->Write(), 1);
   const std::string shp = ReadFile(dir.File("g.shp"));
   ASSERT_EQ(IntAt(shp, 108 + 36), 1); // one part
   ASSERT_EQ(IntAt(shp, 108 + 40), 5); // closed
   const std::size_t xy = 108 + 48;
-  const double expected[5][2] = { { 0, 2 }, { 2, 2 }, { 2, 0 }, { 0, 0 }, { 0, 2 } };
+  const double expected[5][2] = { { x0, y1 }, { x1, y1 }, { x1, y0 }, { x0, y0 }, { x0, y1 } };
   for (int i = 0; i < 5; ++i)
   {
-    EXPECT_EQ(DoubleAt(shp, xy + 16 * i), expected[i][0]);
-    EXPECT_EQ(DoubleAt(shp, xy + 16 * i + 8), expected[i][1]);
+    EXPECT_EQ(DoubleAt(shp, xy + 16 * i), expected[i][0]) << i;
+    EXPECT_EQ(DoubleAt(shp, xy + 16 * i + 8), expected[i][1]) << i;
+  }
+}
+}
+
+TEST(ShapefileWriter, PolygonRingsAreClosedAndClockwise)
+{
+  // A counter-clockwise square of four distinct points.
+  ExpectSquareWrittenClosedAndClockwise(0, 0, 2, false);
+}
+
+TEST(ShapefileWriter, SmallRingsFarFromTheOriginAreWrittenClockwise)
+{
+  // Counter-clockwise squares of a few centimetres at projected coordinates,
+  // where products of absolute coordinates lose the area to rounding: each is
+  // an outer boundary and comes out clockwise, with or without hole grouping.
+  struct Case
+  {
+    double X;
+    double Y;
+    double Side;
+  };
+  const Case cases[] = { { 500000, 5000000, 0.01 }, { 4e6, 6e6, 0.01 }, { 1e7, 1e7, 0.1 } };
+  for (const Case& c : cases)
+  {
+    for (const bool removeHoles : { false, true })
+    {
+      SCOPED_TRACE(testing::Message() << c.X << " " << c.Y << " " << c.Side
+                                      << (removeHoles ? " grouped" : ""));
+      ExpectSquareWrittenClosedAndClockwise(c.X, c.Y, c.Side, removeHoles);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #ifndef CoordinateSequenceHash_h
 #define CoordinateSequenceHash_h
 
+#include "HashMix64.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -26,7 +28,7 @@ public:
     }
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    this->State = Mix(this->State ^ (bits + 0x9e3779b97f4a7c15ull + (this->State << 6)));
+    this->State = HashMix64(this->State ^ (bits + HashGoldenGamma + (this->State << 6)));
     return true;
   }
 
@@ -34,20 +36,9 @@ public:
   bool IsMatchable() const { return this->Matchable; }
 
   /** The hash of the coordinates added so far and of their count. */
-  std::uint64_t Value(std::uint64_t count) const { return Mix(this->State ^ (count * 0xff51afd7ed558ccdull)); }
+  std::uint64_t Value(std::uint64_t count) const { return HashMix64(this->State ^ (count * 0xff51afd7ed558ccdull)); }
 
 private:
-  static std::uint64_t Mix(std::uint64_t x)
-  {
-    // The finaliser of SplitMix64: every input bit reaches every output bit.
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    x ^= x >> 31;
-    return x;
-  }
-
   std::uint64_t State = 0x243f6a8885a308d3ull;
   bool Matchable = true;
 };

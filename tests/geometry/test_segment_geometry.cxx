@@ -1,8 +1,8 @@
-// The segment kernel of the spatial filter: the closed intersection test on a
+// The segment kernel of the filters: the closed intersection test on a
 // table of touching, collinear and degenerate cases, and on nearly collinear
 // random pairs against GEOS (whose predicates are exact too); the
 // point-segment distance against GEOS's.
-#include "test_spatial_support.h"
+#include "../filters/test_spatial_support.h"
 
 #include "SegmentGeometry.h"
 

@@ -1,6 +1,6 @@
-// Ring geometry under the grouping: signed area sum, crossing count, exact
-// boundary test, and the two indexes that must answer exactly like the plain
-// walks they replace.
+// Ring geometry under the Shapefile writer and the filters: signed area sum,
+// crossing count, exact boundary test, and the two indexes that must answer
+// exactly like the plain walks they replace.
 #include "RingBoxIndex.h"
 #include "RingEdgeIndex.h"
 #include "RingGeometry.h"

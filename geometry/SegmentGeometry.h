@@ -1,4 +1,4 @@
-// Plane segment predicates of the spatial filter: an exact closed
+// Plane segment predicates of the filters: an exact closed
 // segment-segment intersection test (touching and collinear overlap count)
 // built on the exact orientation sign of RingGeometry.h, and the distance from
 // a point to a segment. Free of VTK types.

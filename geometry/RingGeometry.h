@@ -1,6 +1,7 @@
-// Plane geometry of polygon rings shared by the Shapefile writer's ring
-// grouping and the spatial filter: the signed area sum, the crossing-count
-// point-in-ring test and an exact point-on-boundary test. Free of VTK types.
+// Plane geometry of polygon rings shared by the Shapefile writer (its ring
+// orientation and grouping) and the filters: the signed area sum, the
+// crossing-count point-in-ring test and an exact point-on-boundary test. Free
+// of VTK types.
 //
 // A ring is n points stored as x0,y0,x1,y1,...; its edges run from point i to
 // point (i + 1) mod n, so a ring whose last point repeats its first one has the
@@ -19,6 +20,38 @@ namespace kartovex
  * cancellation for rings far from the origin).
  */
 double RingSignedAreaSum(const double* xy, std::size_t n);
+
+/**
+ * The same sum, the same way, over n points in any layout: point(i) returns a
+ * pointer to the x of point i, its y following (for points stored x,y,z or
+ * reached through a list of ids).
+ */
+template <class PointAt>
+double RingSignedAreaSumOf(std::size_t n, PointAt&& point)
+{
+  if (n < 3)
+  {
+    return 0.0;
+  }
+  const double* first = point(0);
+  const double x0 = first[0];
+  const double y0 = first[1];
+  double sum = 0.0;
+  // Relative to point 0 the terms of the edges touching it vanish.
+  const double* second = point(1);
+  double px = second[0] - x0;
+  double py = second[1] - y0;
+  for (std::size_t i = 2; i < n; ++i)
+  {
+    const double* q = point(i);
+    const double qx = q[0] - x0;
+    const double qy = q[1] - y0;
+    sum += px * qy - qx * py;
+    px = qx;
+    py = qy;
+  }
+  return sum;
+}
 
 /**
  * Whether the edge (x0,y0)-(x1,y1) counts for the crossing test of point

@@ -101,25 +101,7 @@ int ExactOrientationSign(double ax, double ay, double bx, double by, double px, 
 
 double RingSignedAreaSum(const double* xy, std::size_t n)
 {
-  if (n < 3)
-  {
-    return 0.0;
-  }
-  const double x0 = xy[0];
-  const double y0 = xy[1];
-  double sum = 0.0;
-  // Relative to point 0 the terms of the edges touching it vanish.
-  double px = xy[2] - x0;
-  double py = xy[3] - y0;
-  for (std::size_t i = 2; i < n; ++i)
-  {
-    double qx = xy[2 * i] - x0;
-    double qy = xy[2 * i + 1] - y0;
-    sum += px * qy - qx * py;
-    px = qx;
-    py = qy;
-  }
-  return sum;
+  return RingSignedAreaSumOf(n, [xy](std::size_t i) { return xy + 2 * i; });
 }
 
 bool PointInRing(const double* xy, std::size_t n, double px, double py)
