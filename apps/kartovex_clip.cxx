@@ -157,6 +157,14 @@ int RunClip(const ClipOptions& options)
   clipped->TransformIndexToPhysicalPoint(extent[0], extent[2], extent[4], first);
   result->SetExtent(0, extent[1] - extent[0], 0, extent[3] - extent[2], 0, extent[5] - extent[4]);
   result->SetOrigin(first);
+  {
+    // The file's placement as stated is that of the whole image, not of the
+    // part (the field data is shared with the clip's output).
+    vtkNew<vtkFieldData> fields;
+    fields->ShallowCopy(result->GetFieldData());
+    fields->RemoveArray("GeoTransform");
+    result->SetFieldData(fields);
+  }
   DropWholeImageStatistics(result);
   if (!WriteImage(result, source.System, options.Output, messages, progress))
   {

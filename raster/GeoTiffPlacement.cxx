@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 
 namespace kartovex
 {
@@ -166,6 +167,31 @@ RasterPlacement PlacementFromGeometry(const ImageGeometry& g, std::uint32_t rows
   return p;
 }
 
+bool GeoTransformFitsPlacement(
+  const double t[6], const RasterPlacement& p, std::uint32_t columns, std::uint32_t rows)
+{
+  for (int k = 0; k < 6; ++k)
+  {
+    if (!std::isfinite(t[k]))
+    {
+      return false;
+    }
+  }
+  // The rounding of a few double operations on the largest magnitude the
+  // placement reaches over the image, but never as much as a quarter step.
+  const double steps = std::abs(p.A) + std::abs(p.B) + std::abs(p.D) + std::abs(p.E);
+  const double reach = std::abs(p.C) + std::abs(p.F) +
+    (std::abs(p.A) + std::abs(p.D)) * columns + (std::abs(p.B) + std::abs(p.E)) * rows;
+  const double smallest = std::min(std::hypot(p.A, p.D), std::hypot(p.B, p.E));
+  const double epsilon = std::numeric_limits<double>::epsilon();
+  const double slack = std::min(16 * epsilon * reach, 0.25 * smallest);
+  const double stepSlack = 16 * epsilon * steps;
+  const bool sameSteps = std::abs(t[1] - p.A) <= stepSlack && std::abs(t[2] - p.B) <= stepSlack &&
+    std::abs(t[4] - p.D) <= stepSlack && std::abs(t[5] - p.E) <= stepSlack;
+  return sameSteps && std::abs(t[0] + 0.5 * (t[1] + t[2]) - p.C) <= slack &&
+    std::abs(t[3] + 0.5 * (t[4] + t[5]) - p.F) <= slack;
+}
+
 GeoKeys::GeoKeys(TiffFileHandle& file)
   : File(file)
 {
@@ -211,7 +237,7 @@ std::string ProjTextOf(pj_ctx* context, const char* definition)
   return text;
 }
 
-bool GeoKeys::ReadPlacement(RasterPlacement& placement) const
+bool GeoKeys::ReadPlacement(RasterPlacement& placement, double* corner) const
 {
   TIFF* tif = this->File.Get();
   if (!tif)
@@ -267,6 +293,12 @@ bool GeoKeys::ReadPlacement(RasterPlacement& placement) const
   placement.E = e;
   placement.C = c + (a + b) * centre;
   placement.F = f + (d + e) * centre;
+  if (corner)
+  {
+    // A PixelIsPoint tiepoint names a centre: its corner lies half a step before.
+    corner[0] = c - (a + b) * (0.5 - centre);
+    corner[1] = f - (d + e) * (0.5 - centre);
+  }
   return true;
 }
 
@@ -395,7 +427,7 @@ int GeoKeys::ReadEpsgCode(const std::string& wkt) const
   return found;
 }
 
-bool GeoKeys::WritePlacement(const RasterPlacement& p)
+bool GeoKeys::WritePlacement(const RasterPlacement& p, const double* corner)
 {
   TIFF* tif = this->File.Get();
   if (!tif || !this->Handle)
@@ -404,8 +436,8 @@ bool GeoKeys::WritePlacement(const RasterPlacement& p)
   }
   // Tags name pixel corners: the upper-left corner lies half a pixel step
   // before the first centre.
-  const double c = p.C - 0.5 * (p.A + p.B);
-  const double f = p.F - 0.5 * (p.D + p.E);
+  const double c = corner ? corner[0] : p.C - 0.5 * (p.A + p.B);
+  const double f = corner ? corner[1] : p.F - 0.5 * (p.D + p.E);
   bool ok;
   if (p.IsNorthUp())
   {

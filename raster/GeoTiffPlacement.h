@@ -49,6 +49,17 @@ struct ImageGeometry
 ImageGeometry GeometryFromPlacement(const RasterPlacement& placement, std::uint32_t rows);
 RasterPlacement PlacementFromGeometry(const ImageGeometry& geometry, std::uint32_t rows);
 
+/**
+ * True when a GDAL-style geotransform (upper-left corner x, A, B, corner y,
+ * D, E) describes the same placement as `placement` of an image of the
+ * given size, to within the rounding a double makes of the first pixel's
+ * centre (corner + half a step) and of the steps: then its corner is the
+ * exact one of that placement. An image moved by any part of a pixel, or
+ * rescaled, does not fit.
+ */
+bool GeoTransformFitsPlacement(
+  const double transform[6], const RasterPlacement& placement, std::uint32_t columns, std::uint32_t rows);
+
 /** A GeoTIFF key reader or writer for an open file; messages go to the file's handle. */
 class GeoKeys
 {
@@ -64,8 +75,11 @@ public:
    * The placement from ModelTiepoint + ModelPixelScale or from
    * ModelTransformation, honouring PixelIsPoint as GDAL does (the tiepoint
    * then names a pixel centre). False when the file holds neither.
+   * corner, when given, gets the upper-left corner of the first pixel as the
+   * tags state it (GDAL's geotransform terms 0 and 3): with huge pixels the
+   * placement's centre cannot hold it exactly.
    */
-  bool ReadPlacement(RasterPlacement& placement) const;
+  bool ReadPlacement(RasterPlacement& placement, double* corner = nullptr) const;
 
   /**
    * The coordinate system keys as PROJ parameter text; empty when there are
@@ -92,8 +106,10 @@ public:
   /**
    * Writes the placement tags (ModelPixelScale and ModelTiepoint for a
    * north-up image, else ModelTransformation) and the PixelIsArea key.
+   * corner, when given, is the upper-left corner of the first pixel to
+   * write in place of the one worked out from the placement's centre.
    */
-  bool WritePlacement(const RasterPlacement& placement);
+  bool WritePlacement(const RasterPlacement& placement, const double* corner = nullptr);
 
   /**
    * The coordinate system keys from WKT (a system with an EPSG authority

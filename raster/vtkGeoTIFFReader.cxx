@@ -5,7 +5,11 @@
 #include "WorldFileText.h"
 
 #include "vtkCoordinateSystem.h"
+#include "vtkDoubleArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
+#include "vtkImageData.h"
+#include "vtkNew.h"
 #include "vtkObjectFactory.h"
 
 #include <tiffio.h>
@@ -24,6 +28,7 @@ vtkGeoTIFFReader::vtkGeoTIFFReader()
   : CoordinateSystem(vtkCoordinateSystem::New())
 {
   std::fill(this->Bounds, this->Bounds + 6, 0.0);
+  std::fill(this->GeoTransform, this->GeoTransform + 6, 0.0);
 }
 
 vtkGeoTIFFReader::~vtkGeoTIFFReader()
@@ -50,6 +55,7 @@ int vtkGeoTIFFReader::RequestInformation(
   this->CoordinateSystem->SetAuthoritySource(nullptr);
   this->CoordinateSystem->Modified();
   std::fill(this->Bounds, this->Bounds + 6, 0.0);
+  this->HasGeoTransform = false;
   this->SetDataOrigin(0, 0, 0);
   this->SetDataSpacing(1, 1, 1);
   const double identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
@@ -77,9 +83,10 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
 
   kt::RasterPlacement placement;
   bool placed = false;
+  double corner[2] = { 0, 0 };
   {
     kt::GeoKeys keys(file);
-    placed = keys.ReadPlacement(placement);
+    placed = keys.ReadPlacement(placement, corner);
     const std::string projText = keys.ReadProjText();
     if (!projText.empty())
     {
@@ -105,12 +112,19 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
     {
       placement = kt::PlacementFromWorldFile(values);
       placed = placement.A * placement.E - placement.B * placement.D != 0;
+      // A world file names the first pixel's centre: nothing more exact.
+      corner[0] = placement.C - 0.5 * (placement.A + placement.B);
+      corner[1] = placement.F - 0.5 * (placement.D + placement.E);
     }
   }
   if (!placed)
   {
     return;
   }
+  const double transform[6] = { corner[0], placement.A, placement.B, corner[1], placement.D,
+    placement.E };
+  std::copy(transform, transform + 6, this->GeoTransform);
+  this->HasGeoTransform = true;
   const kt::ImageGeometry geometry = kt::GeometryFromPlacement(placement, height);
   this->SetDataOrigin(geometry.Origin[0], geometry.Origin[1], 0.0);
   this->SetDataSpacing(geometry.Spacing[0], geometry.Spacing[1], 1.0);
@@ -144,6 +158,26 @@ void vtkGeoTIFFReader::ReadFileInformation(void* handle)
       this->Bounds[2] = std::min(this->Bounds[2], y);
       this->Bounds[3] = std::max(this->Bounds[3], y);
     }
+  }
+}
+
+void vtkGeoTIFFReader::ExecuteDataWithInformation(vtkDataObject* output, vtkInformation* outInfo)
+{
+  this->Superclass::ExecuteDataWithInformation(output, outInfo);
+  vtkImageData* image = vtkImageData::SafeDownCast(output);
+  if (!image)
+  {
+    return;
+  }
+  vtkFieldData* fields = image->GetFieldData();
+  fields->RemoveArray("GeoTransform");
+  if (this->HasGeoTransform)
+  {
+    vtkNew<vtkDoubleArray> transform;
+    transform->SetName("GeoTransform");
+    transform->SetNumberOfComponents(6);
+    transform->InsertNextTuple(this->GeoTransform);
+    fields->AddArray(transform);
   }
 }
 

@@ -12,6 +12,16 @@
  * the direction see the image unrotated). Without any placement the origin
  * is 0 and the spacing 1.
  *
+ * A placed image also carries the placement as the file states it, in a
+ * field-data array "GeoTransform" (one tuple of six doubles, GDAL's
+ * geotransform: x of the upper-left corner of the first pixel, pixel width,
+ * row rotation, y of that corner, column rotation, pixel height, negative
+ * for north up). The origin, a pixel centre, cannot hold that corner exactly
+ * when pixels are huge (1e18 map units or more: corner + half a pixel
+ * rounds to a multiple of 64 or more); vtkGeoTIFFWriter writes the exact
+ * corner from this array as long as the image's own origin and spacing
+ * still describe it.
+ *
  * The coordinate system is filled from the file's GeoTIFF keys at each
  * read, starting from an empty one, so nothing of an earlier file stays.
  * A system with an EPSG code (ProjectedCSTypeGeoKey or GeographicTypeGeoKey,
@@ -63,8 +73,12 @@ protected:
   int RequestInformation(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
   void ReadFileInformation(void* file) override;
+  void ExecuteDataWithInformation(vtkDataObject* output, vtkInformation* outInfo) override;
 
   double Bounds[6];
+  // GDAL's geotransform of the last file read; HasGeoTransform false when it is unplaced.
+  double GeoTransform[6];
+  bool HasGeoTransform = false;
   vtkCoordinateSystem* CoordinateSystem;
 
 private:

@@ -6,7 +6,9 @@
 #include "WorldFileText.h"
 
 #include "vtkCoordinateSystem.h"
+#include "vtkDataArray.h"
 #include "vtkErrorCode.h"
+#include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkInformationVector.h"
 #include "vtkMatrix3x3.h"
@@ -169,6 +171,23 @@ int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const cha
   geometry.Direction[2] = direction->GetElement(1, 0);
   geometry.Direction[3] = direction->GetElement(1, 1);
   const kt::RasterPlacement placement = kt::PlacementFromGeometry(geometry, rows);
+  // The exact corner the image was read with, while its origin and spacing
+  // still place it there (not after a move by any part of a pixel).
+  const std::uint32_t columns = static_cast<std::uint32_t>(extent[1] - extent[0] + 1);
+  double transform[6];
+  double statedCorner[2];
+  const double* exactCorner = nullptr;
+  vtkDataArray* stated = data->GetFieldData()->GetArray("GeoTransform");
+  if (stated && stated->GetNumberOfComponents() == 6 && stated->GetNumberOfTuples() == 1)
+  {
+    stated->GetTuple(0, transform);
+    if (kt::GeoTransformFitsPlacement(transform, placement, columns, rows))
+    {
+      statedCorner[0] = transform[0];
+      statedCorner[1] = transform[3];
+      exactCorner = statedCorner;
+    }
+  }
 
   // VTK's default geometry without a coordinate system is an image that was
   // never placed (a TIFF read without placement comes so): it gets none,
@@ -183,7 +202,7 @@ int vtkGeoTIFFWriter::WriteExtraTags(void* handle, vtkImageData* data, const cha
     return 1;
   }
   kt::GeoKeys keys(file);
-  if (!keys.WritePlacement(placement))
+  if (!keys.WritePlacement(placement, exactCorner))
   {
     vtkErrorMacro("Cannot write the placement of " << fileName << ": " << file.LastError());
     this->SetErrorCode(vtkErrorCode::FileFormatError);

@@ -16,6 +16,15 @@
  * no rotation) without a coordinate system is taken as never placed (as
  * the GeoTIFF reader gives a file without placement) and written without
  * placement tags and world file.
+ *
+ * Pixels of 1e18 map units or more put the first pixel's centre so far
+ * from the corner that a double cannot give the corner back exactly. An
+ * input with the field-data array "GeoTransform" (six doubles, GDAL's
+ * geotransform, as vtkGeoTIFFReader gives it) has the tiepoint written
+ * from that array's corner, but only when the array agrees with the
+ * image's own origin, spacing and direction to within the rounding of a
+ * double (the corner plus half a step): an image that was clipped, moved
+ * or resampled since is placed by its origin alone.
  */
 #ifndef vtkGeoTIFFWriter_h
 #define vtkGeoTIFFWriter_h

@@ -3,6 +3,7 @@ seconds with a clear exit status, writes nothing it should not and leaves an
 earlier output as it was.
 
 Fixtures: terra's elev.tif and images and Shapefiles made here with GDAL."""
+import json
 import os
 import subprocess
 
@@ -142,3 +143,55 @@ def test_a_vti_larger_than_the_memory_is_refused_before_reading(tmp_path, out_di
     assert "MiB in memory at once, more than the" in result.stderr
     assert os.listdir(out_dir) == []
 
+
+
+HUGE_CORNER = [9120760.75, 1e18, 0.0, 4000000.25, 0.0, -1e18]
+
+
+def gdalinfo_transform(path):
+    # gdalinfo itself: GDAL's Python Info raises on the PROJ messages it
+    # prints for a file without a geodetic system.
+    result = subprocess.run(["gdalinfo", "-json", str(path)], capture_output=True, text=True,
+                            timeout=60)
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout)["geoTransform"]
+
+
+def huge_pixel_tiff(tmp_path):
+    """A GDAL-made GeoTIFF whose pixels are 1e18 units: its corner is more
+    exact than a pixel's centre can be in a double."""
+    plain = gdal.GetDriverByName("MEM").Create("", 4, 3, 1, gdal.GDT_Byte)
+    plain.SetGeoTransform(HUGE_CORNER)
+    plain.GetRasterBand(1).WriteArray(np.arange(12, dtype="uint8").reshape(3, 4))
+    source = str(tmp_path / "huge_pixels.tif")
+    gdal.Translate(source, plain, format="GTiff")
+    assert gdalinfo_transform(source) == HUGE_CORNER
+    return source
+
+
+@pytest.mark.parametrize("route", [["copy.tif"], ["copy.vti", "copy.tif"]],
+                         ids=["tif", "through-vti"])
+def test_huge_pixels_keep_the_exact_corner_through_convert(route, tmp_path, out_dir):
+    current = huge_pixel_tiff(tmp_path)
+    for name in route:
+        result = run("convert", current, out_dir / name, "-q")
+        assert result.returncode == 0, result.stderr
+        current = str(out_dir / name)
+    assert gdalinfo_transform(current) == HUGE_CORNER
+
+
+def test_a_clip_of_huge_pixels_is_placed_by_its_own_first_pixel(tmp_path, out_dir):
+    source = huge_pixel_tiff(tmp_path)
+    # Pixel centres lie at 0.5e18, 1.5e18, ... east and -0.5e18, -1.5e18, ...
+    # south of the corner: the box holds columns 1 and 2 of rows 1 and 2.
+    out = out_dir / "part.tif"
+    result = run("clip", source, out, "--bounds", "1.2e18", "2.8e18", "-2.8e18", "-1.2e18", "-q")
+    assert result.returncode == 0, result.stderr
+    written = gdal.Open(str(out))
+    assert (written.RasterXSize, written.RasterYSize) == (2, 2)
+    transform = written.GetGeoTransform()
+    assert transform[1] == 1e18 and transform[5] == -1e18
+    # One pixel in from the stated corner, to within the rounding of a double.
+    assert transform[0] == pytest.approx(HUGE_CORNER[0] + 1e18, abs=1e4)
+    assert transform[3] == pytest.approx(HUGE_CORNER[3] - 1e18, abs=1e4)
+    np.testing.assert_array_equal(written.GetRasterBand(1).ReadAsArray(), [[5, 6], [9, 10]])
