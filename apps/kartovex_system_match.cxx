@@ -1,5 +1,6 @@
 #include "kartovex_system_match.h"
 
+#include "ProjDatabase.h"
 #include "vtkESRICoordinateSystem.h"
 
 #include <proj.h>
@@ -37,11 +38,9 @@ bool SameCoordinateSystem(vtkCoordinateSystem* a, vtkCoordinateSystem* b)
   {
     // Geographic systems given as latitude, longitude or the other way are
     // one system to the tool, which always works in longitude, latitude.
-    PJ_CONTEXT* context = proj_context_create();
-    const bool same = proj_is_equivalent_to_with_ctx(
-                        context, pa, pb, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
-    proj_context_destroy(context);
-    return same;
+    kartovex_proj::ContextOrOwn context(nullptr);
+    return proj_is_equivalent_to_with_ctx(
+             context.Get(), pa, pb, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
   }
   // Neither PROJ nor the catalogue can tell: the texts decide.
   const char* ta = a->GetESRIString();

@@ -26,15 +26,10 @@ namespace
 {
 namespace kt = kartovex::tiff;
 
-struct ContextDeleter
-{
-  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
-};
 struct ObjectDeleter
 {
   void operator()(PJ* object) const { proj_destroy(object); }
 };
-using Context = std::unique_ptr<PJ_CONTEXT, ContextDeleter>;
 using Object = std::unique_ptr<PJ, ObjectDeleter>;
 
 // What the keys are made of: the WKT of the EPSG system the system stands
@@ -49,14 +44,14 @@ struct SystemForKeys
 SystemForKeys DescribeSystem(PJ* system)
 {
   SystemForKeys result;
-  Context context(proj_context_create());
-  if (!context)
+  // A silent context: PROJ's complaints would go to standard error, and
+  // failures show in the result.
+  kartovex_proj::ContextOrOwn context(nullptr);
+  if (!context.Get())
   {
     return result;
   }
-  // PROJ's complaints would go to standard error; failures show in the result.
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  result.ProjText = kartovex_proj::ProjText(context.get(), system);
+  result.ProjText = kartovex_proj::ProjText(context.Get(), system);
   if (result.ProjText.empty())
   {
     return result;
@@ -67,12 +62,12 @@ SystemForKeys DescribeSystem(PJ* system)
   // meaning under another name keeps no code it did not have, as in GDAL.
   // One that carries its code is written as it is.
   std::string code;
-  const int number = kartovex_proj::IdentifiedCode(context.get(), system, &code, "EPSG");
+  const int number = kartovex_proj::IdentifiedCode(context.Get(), system, &code, "EPSG");
   const bool own = number > 0 && code == kartovex_proj::CarriedAuthority(system);
-  Object identified(own ? nullptr : kartovex_proj::CreateByCode(context.get(), number, nullptr));
+  Object identified(own ? nullptr : kartovex_proj::CreateByCode(context.Get(), number, nullptr));
   if (own || identified)
   {
-    if (const char* wkt = proj_as_wkt(context.get(), own ? system : identified.get(),
+    if (const char* wkt = proj_as_wkt(context.Get(), own ? system : identified.get(),
           PJ_WKT1_GDAL, nullptr))
     {
       result.Wkt = wkt;
@@ -81,7 +76,7 @@ SystemForKeys DescribeSystem(PJ* system)
   }
   // The system's own WKT keeps its names (of a file's system, as GDAL read
   // them), so that the copy's system is the same, not only alike.
-  if (const char* wkt = proj_as_wkt(context.get(), system, PJ_WKT1_GDAL, nullptr))
+  if (const char* wkt = proj_as_wkt(context.Get(), system, PJ_WKT1_GDAL, nullptr))
   {
     result.Wkt = wkt;
   }
