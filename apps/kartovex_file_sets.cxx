@@ -3,6 +3,8 @@
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
 
+#include "SideFileLookup.h"
+
 #include "vtkShapefileReader.h"
 #include "vtkShapefileWriter.h"
 
@@ -35,18 +37,11 @@ void AddSideFile(const std::string& base, const std::string& extension,
   std::vector<std::string>& files)
 {
   files.push_back(base + extension);
-  const fs::path basePath(base);
-  const std::string stem = basePath.filename().string();
-  const fs::path folder = basePath.has_parent_path() ? basePath.parent_path() : fs::path(".");
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error))
+  for (const std::string& spelling : SideFileSpellings(base, extension))
   {
-    const std::string name = entry->path().filename().string();
-    if (name.size() == stem.size() + extension.size() && name.compare(0, stem.size(), stem) == 0 &&
-      HasExtension(name, extension) && name != stem + extension)
+    if (spelling != base + extension)
     {
-      files.push_back((folder / name).string());
+      files.push_back(spelling);
     }
   }
 }

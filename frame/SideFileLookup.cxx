@@ -76,6 +76,12 @@ std::string FindSideFile(const std::string& mainPath, const std::string& extensi
     return other;
   }
   // Any other mix of cases (roads.Dbf), as the folder spells it.
+  const std::vector<std::string> found = SideFileSpellings(base, extension);
+  return found.empty() ? preferred : found.front();
+}
+
+std::vector<std::string> SideFileSpellings(const std::string& base, const std::string& extension)
+{
   const std::size_t slash = base.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
   const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
@@ -89,16 +95,12 @@ std::string FindSideFile(const std::string& mainPath, const std::string& extensi
       if (name.size() == stem.size() + wanted.size() && name.compare(0, stem.size(), stem) == 0 &&
         InCase(name.substr(stem.size()), false) == wanted)
       {
-        found.push_back(name);
+        found.push_back(slash == std::string::npos ? name : folder + name);
       }
     }
     ::closedir(dir);
   }
-  if (found.empty())
-  {
-    return preferred;
-  }
   std::sort(found.begin(), found.end());
-  return (slash == std::string::npos ? std::string() : folder) + found.front();
+  return found;
 }
 }

@@ -7,6 +7,7 @@
 #define SideFileLookup_h
 
 #include <string>
+#include <vector>
 
 namespace kartovex
 {
@@ -17,6 +18,12 @@ namespace kartovex
  * order). When none exists, the name SideFileToWrite gives.
  */
 std::string FindSideFile(const std::string& mainPath, const std::string& extension);
+
+/**
+ * Every existing file named base + extension in any mix of letter cases
+ * (roads.DBF, roads.Dbf beside base "roads" and ".dbf"), in name order.
+ */
+std::vector<std::string> SideFileSpellings(const std::string& base, const std::string& extension);
 
 /**
  * The side file with extension (lower case, with its dot) of mainPath as a
