@@ -184,35 +184,6 @@ private:
 };
 vtkStandardNewMacro(PieceTally);
 
-// Pieces of about 512 KiB of input (.shp and .dbf) each, so that memory
-// stays near what the tool needs to start; small inputs go in one piece. A
-// file without its .shx goes whole: each piece would walk its record headers.
-int ChoosePieces(const std::string& input)
-{
-  std::error_code error;
-  std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  if (error || !std::filesystem::exists(vtkShapefileReader::FindSideFile(input, ".shx"), error))
-  {
-    return 1;
-  }
-  const std::uintmax_t table = std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".dbf"), error);
-  if (!error)
-  {
-    bytes += table;
-  }
-  const std::uintmax_t pieceBytes = std::uintmax_t(512) << 10;
-  return static_cast<int>(
-    std::max<std::uintmax_t>(1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
-}
-
-// No more pieces than the .shx has records.
-int CapPiecesAtRecords(const std::string& input, int pieces)
-{
-  const long long records = RecordsByIndex(input);
-  return records < 0 ? pieces
-                     : static_cast<int>(std::max<long long>(1, std::min<long long>(pieces, records)));
-}
-
 // The feature of piece `piece` of `pieces` of input that holds the first
 // point the reprojection from from to target cannot place, read again for
 // the message ("" when none is found).

@@ -1,6 +1,7 @@
 // kartovex dedup IN OUT: the features of a file without those that repeat an earlier one.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_feature_stream.h"
 
 #include "vtkRemoveDuplicateCells.h"
 #include "vtkNew.h"
@@ -18,9 +19,20 @@ Command AddCommand_dedup(CLI::App& app)
     "stays, with its attributes.");
   command->footer("Example: kartovex dedup roads.shp roads_unique.shp");
   AddFeatureOptions(command, *options, "The vector file to read");
+  AddPiecesOption(command, *options);
   return Command{ command, [options]() {
     vtkNew<vtkRemoveDuplicateCells> filter;
-    return RunFeatureCommand("dedup", *options, filter, "Removing duplicates", Features::Kept);
+    apps::FeatureRun run;
+    run.Command = "dedup";
+    run.Label = "Removing duplicates";
+    run.Filter = filter;
+    run.Finish = [](vtkPolyData* kept, vtkPolyData*) { return WithPlainRecordNumbers(kept); };
+    // Read in pieces, the cells of earlier pieces count as earlier cells.
+    run.Restart = [&filter](bool pieces) {
+      filter->SetKeepSeenCells(pieces ? 1 : 0);
+      filter->ForgetSeenCells();
+    };
+    return apps::RunOneInputCommand(*options, run, true);
   } };
 }
 }

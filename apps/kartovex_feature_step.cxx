@@ -68,6 +68,11 @@ bool RunStep(vtkAlgorithm* filter, const std::string& label, Messages& messages,
 {
   messages.Watch(filter);
   progress.Watch(filter, label);
+  return UpdateStep(filter, label, messages);
+}
+
+bool UpdateStep(vtkAlgorithm* filter, const std::string& label, Messages& messages)
+{
   const int errorsBefore = messages.GetNumberOfErrors();
   const bool done = filter->GetExecutive()->Update(0) != 0 && filter->GetErrorCode() == 0;
   if (!done && messages.GetNumberOfErrors() == errorsBefore)
@@ -108,6 +113,15 @@ void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::st
   command->add_option("OUT", options.Output, "The file to write (.shp, .dgn or .vtp)")->required();
   command->add_flag("--json", options.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options.Quiet, "Show no progress and no summary");
+}
+
+void AddPiecesOption(CLI::App* command, FeatureOptions& options)
+{
+  command->add_option("--pieces", options.Pieces,
+    "Read, process and write a Shapefile written as a Shapefile in this many pieces, one\n"
+    "after another (the output is the same with any number); by default one piece per\n"
+    "512 KiB of input")
+    ->check(CLI::Range(1, 1 << 20));
 }
 
 int RunFeatureCommand(const std::string& command, const FeatureOptions& options,

@@ -24,6 +24,9 @@ class Progress;
 // an error code, with "LABEL failed" when the library said nothing.
 bool RunStep(vtkAlgorithm* filter, const std::string& label, Messages& messages, Progress& progress);
 
+// The same for a filter watched already (run again on each piece of an input).
+bool UpdateStep(vtkAlgorithm* filter, const std::string& label, Messages& messages);
+
 // The counts a feature command reports.
 struct FeatureReport
 {
@@ -50,10 +53,14 @@ struct FeatureOptions
   std::string Output;
   bool Json = false;
   bool Quiet = false;
+  int Pieces = 0; // --pieces of the commands that stream; 0: one per 512 KiB of input
 };
 
 // Adds IN, OUT, --json and -q/--quiet to command.
 void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::string& inputText);
+
+// Adds --pieces to a command that streams a Shapefile to a Shapefile.
+void AddPiecesOption(CLI::App* command, FeatureOptions& options);
 
 // What a one-input command's output holds.
 enum class Features

@@ -3,6 +3,7 @@
 // MASK.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_feature_stream.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -10,12 +11,12 @@
 #include "kartovex_system_match.h"
 #include "kartovex_vector_io.h"
 
+#include "CellCopyWithFreshPoints.h"
+
 #include "vtkCellData.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkDataArray.h"
-#include "vtkIdList.h"
 #include "vtkNew.h"
-#include "vtkPointData.h"
 #include "vtkPolyData.h"
 #include "vtkSpatialFilter.h"
 
@@ -53,9 +54,10 @@ bool DescribesSystem(vtkCoordinateSystem* system)
 // The records the relation holds for, whole: a record of several cells
 // (parts, holes) meets the mask when one of its cells does and lies within
 // it when all of them do, so that no record loses a hole or a part; with
-// insideOut the other records. Returns input's cells of those records.
+// insideOut the other records. Returns input's cells of those records, with
+// points of their own (so that the output's box is theirs).
 vtkSmartPointer<vtkPolyData> KeepRecords(
-  vtkPolyData* input, vtkPolyData* kept, bool within, bool insideOut)
+  vtkPolyData* input, vtkPolyData* kept, bool within, bool insideOut, Messages& messages)
 {
   vtkDataArray* all = input->GetCellData()->GetArray(RecordNumberArray);
   vtkDataArray* passed = kept->GetCellData()->GetArray(RecordNumberArray);
@@ -68,23 +70,19 @@ vtkSmartPointer<vtkPolyData> KeepRecords(
   {
     ++cells[passed->GetTuple1(i)].first;
   }
-  auto result = vtkSmartPointer<vtkPolyData>::New();
-  result->SetPoints(input->GetPoints());
-  result->GetPointData()->ShallowCopy(input->GetPointData());
-  result->AllocateEstimate(input->GetNumberOfCells(), 4);
-  vtkCellData* from = input->GetCellData();
-  vtkCellData* to = result->GetCellData();
-  to->CopyAllocate(from, input->GetNumberOfCells());
-  vtkNew<vtkIdList> ids;
+  std::vector<unsigned char> keep(static_cast<std::size_t>(input->GetNumberOfCells()), 0);
   for (vtkIdType i = 0; i < input->GetNumberOfCells(); ++i)
   {
     const auto& count = cells[all->GetTuple1(i)];
     const bool holds = within ? count.first == count.second : count.first > 0;
-    if (holds != insideOut)
-    {
-      input->GetCellPoints(i, ids);
-      to->CopyData(from, i, result->InsertNextCell(input->GetCellType(i), ids));
-    }
+    keep[static_cast<std::size_t>(i)] = holds != insideOut ? 1 : 0;
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  const std::string problem = CopyKeptCellsWithRows(input, keep, result);
+  if (!problem.empty())
+  {
+    messages.Error(problem);
+    return nullptr;
   }
   return WithPlainRecordNumbers(result);
 }
@@ -120,29 +118,30 @@ int RunFilter(const FilterOptions& options)
     return ExitFailure;
   }
   Progress progress(files.Quiet || files.Json, messages);
-  VectorInput input = ReadVector(files.Input, messages, progress);
-  if (!input.Data)
+  // The input streams piece by piece; the mask is read whole, every piece
+  // being tested against all of it.
+  apps::FeatureInput input = apps::ReadFeatureInput(files, messages, progress);
+  if (!input.Vector.Data)
   {
     return ExitFailure;
   }
   if (given.System)
   {
-    input.System = given.System;
+    input.Vector.System = given.System;
   }
   VectorInput mask = ReadVector(options.Mask, messages, progress);
   if (!mask.Data)
   {
     return ExitFailure;
   }
-  if (DescribesSystem(input.System) && DescribesSystem(mask.System) &&
-    !SameCoordinateSystem(input.System, mask.System))
+  if (DescribesSystem(input.Vector.System) && DescribesSystem(mask.System) &&
+    !SameCoordinateSystem(input.Vector.System, mask.System))
   {
     messages.Warning(files.Input + " and " + options.Mask +
       " are in different coordinate systems; their coordinates are compared as they are");
   }
 
   vtkNew<vtkSpatialFilter> filter;
-  filter->SetInputData(input.Data);
   filter->SetMask(mask.Data);
   if (options.Intersects)
   {
@@ -153,24 +152,31 @@ int RunFilter(const FilterOptions& options)
     filter->SetFilterTypeToWithin();
     filter->SetBuffer(options.Buffer);
   }
-  vtkDataArray* records = input.Data->GetCellData()->GetArray(RecordNumberArray);
+  // Every piece has the record numbers when the first has them.
+  const bool records = input.Vector.Data->GetCellData()->GetArray(RecordNumberArray) != nullptr;
   // Cells of records are decided together, below; other inputs cell by cell.
   filter->SetInsideOut(options.InsideOut && !records ? 1 : 0);
-  if (!RunStep(filter, "Filtering by " + options.Mask, messages, progress))
-  {
-    return ExitFailure;
-  }
-  vtkSmartPointer<vtkPolyData> output = records
-    ? KeepRecords(input.Data, filter->GetOutput(), options.Within, options.InsideOut)
-    : WithPlainRecordNumbers(filter->GetOutput());
-  // No geometry meets a mask (nor misses one): records without it are left out.
-  if (const long long nulls = CountNullRecords(input.Data))
-  {
-    messages.Warning(files.Input + ": " + std::to_string(nulls) + " record" +
-      (nulls == 1 ? " has" : "s have") + " no geometry (null shape" + (nulls == 1 ? "" : "s") +
-      ") and " + (nulls == 1 ? "is" : "are") + " left out");
-  }
-  return WriteAndReport("filter", files, input, output, ShapeTypeOf(input), messages, progress);
+  apps::FeatureRun run;
+  run.Command = "filter";
+  run.Label = "Filtering by " + options.Mask;
+  run.Filter = filter;
+  // A record's cells are all in one piece: records are decided piece by piece.
+  run.Finish = [records, &options, &messages](vtkPolyData* kept, vtkPolyData* in) {
+    return records ? KeepRecords(in, kept, options.Within, options.InsideOut, messages)
+                   : WithPlainRecordNumbers(kept);
+  };
+  run.Filtered = [&messages, &files](long long nulls) {
+    // No geometry meets a mask (nor misses one): records without it are left out.
+    if (nulls > 0)
+    {
+      messages.Warning(files.Input + ": " + std::to_string(nulls) + " record" +
+        (nulls == 1 ? " has" : "s have") + " no geometry (null shape" + (nulls == 1 ? "" : "s") +
+        ") and " + (nulls == 1 ? "is" : "are") + " left out");
+    }
+  };
+  run.RunsOnEmptyPieces = false; // the filter refuses input without cells
+  run.EmptyShapeType = ShapeTypeOf(input.Vector);
+  return apps::RunFeatureFilter(files, input, run, messages, progress);
 }
 }
 
@@ -204,6 +210,7 @@ Command AddCommand_filter(CLI::App& app)
   options->FromOption = command->add_option("--from", options->From,
     "IN's coordinate system, in place of its .prj (written to OUT's): a catalogue code\n"
     "(26915, EPSG:26915), ESRI well-known text or a PROJ text");
+  AddPiecesOption(command, options->Files);
   command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunFilter(*options); } };

@@ -2,6 +2,7 @@
 // IN with the columns of the table rows whose key equals theirs.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_feature_stream.h"
 #include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
@@ -229,8 +230,10 @@ int RunJoin(const JoinOptions& options)
     return ExitFailure;
   }
   Progress progress(files.Quiet || files.Json, messages);
-  VectorInput input = ReadVector(files.Input, messages, progress);
-  if (!input.Data)
+  // The input streams piece by piece; the table is read whole, every piece
+  // being joined to all of it.
+  const apps::FeatureInput input = apps::ReadFeatureInput(files, messages, progress);
+  if (!input.Vector.Data)
   {
     return ExitFailure;
   }
@@ -240,7 +243,7 @@ int RunJoin(const JoinOptions& options)
   {
     return ExitFailure;
   }
-  vtkCellData* primary = input.Data->GetCellData();
+  vtkCellData* primary = input.Vector.Data->GetCellData(); // every piece has these columns
   vtkCellData* secondary = table->GetCellData();
   if (!primary->GetAbstractArray(field.c_str()) || field == RecordNumberArray)
   {
@@ -267,16 +270,18 @@ int RunJoin(const JoinOptions& options)
   }
 
   vtkNew<vtkAttributeJoin> join;
-  join->SetPrimaryInput(input.Data);
   join->SetSecondaryInput(table);
   join->SetJoinField(field.c_str());
   options.Outer ? join->SetJoinTypeToOuter() : join->SetJoinTypeToInner();
-  if (!RunStep(join, "Joining " + options.Table, messages, progress))
-  {
-    return ExitFailure;
-  }
-  vtkSmartPointer<vtkPolyData> output = GroupRecords(join->GetOutput());
-  return WriteAndReport("join", files, input, output, ShapeTypeOf(input), messages, progress);
+  apps::FeatureRun run;
+  run.Command = "join";
+  run.Label = "Joining " + options.Table;
+  run.Filter = join;
+  // A record's cells are all in one piece: each piece's pairs are grouped
+  // into records on their own.
+  run.Finish = [](vtkPolyData* joined, vtkPolyData*) { return GroupRecords(joined); };
+  run.EmptyShapeType = ShapeTypeOf(input.Vector);
+  return apps::RunFeatureFilter(files, input, run, messages, progress);
 }
 }
 
@@ -298,6 +303,7 @@ Command AddCommand_join(CLI::App& app)
   command->add_option("--on", options->On, "The key column: FIELD, or FIELD=TABLE_FIELD")
     ->required();
   command->add_flag("--outer", options->Outer, "Keep features without a matching row");
+  AddPiecesOption(command, options->Files);
   command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunJoin(*options); } };

@@ -12,6 +12,7 @@
 #include "vtkNew.h"
 #include "vtkShapefileReader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -31,6 +32,32 @@ long long RecordsByIndex(const std::string& path)
   const std::uintmax_t bytes =
     std::filesystem::file_size(vtkShapefileReader::FindSideFile(path, ".shx"), error);
   return error || bytes < 100 ? -1 : static_cast<long long>((bytes - 100) / 8);
+}
+
+int ChoosePieces(const std::string& input, std::uintmax_t pieceBytes)
+{
+  std::error_code error;
+  std::uintmax_t bytes = std::filesystem::file_size(input, error);
+  if (error || !std::filesystem::exists(vtkShapefileReader::FindSideFile(input, ".shx"), error))
+  {
+    return 1;
+  }
+  const std::uintmax_t table =
+    std::filesystem::file_size(vtkShapefileReader::FindSideFile(input, ".dbf"), error);
+  if (!error)
+  {
+    bytes += table;
+  }
+  pieceBytes = std::max<std::uintmax_t>(pieceBytes, 1);
+  return static_cast<int>(std::max<std::uintmax_t>(
+    1, std::min<std::uintmax_t>((bytes + pieceBytes - 1) / pieceBytes, 4096)));
+}
+
+int CapPiecesAtRecords(const std::string& input, int pieces)
+{
+  const long long records = RecordsByIndex(input);
+  return records < 0 ? pieces
+                     : static_cast<int>(std::max<long long>(1, std::min<long long>(pieces, records)));
 }
 
 std::string TableRowsError(const std::string& path, vtkDBaseReader* table,

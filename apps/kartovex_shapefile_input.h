@@ -6,6 +6,7 @@
 
 #include "vtkSmartPointer.h"
 
+#include <cstdint>
 #include <string>
 
 class vtkDBaseReader;
@@ -19,6 +20,15 @@ class Progress;
 // The records of the .shp at path by its .shx (8 bytes a record after a
 // header of 100), -1 without one.
 long long RecordsByIndex(const std::string& path);
+
+// The pieces a command streams input in: one per pieceBytes of input (.shp
+// and .dbf), at most 4096, so that memory stays near what the tool needs to
+// start; small inputs go in one piece. A file without its .shx goes whole:
+// each piece would walk its record headers.
+int ChoosePieces(const std::string& input, std::uintmax_t pieceBytes = std::uintmax_t(512) << 10);
+
+// No more pieces than the .shx has records.
+int CapPiecesAtRecords(const std::string& input, int pieces);
 
 struct ShapefileInput
 {

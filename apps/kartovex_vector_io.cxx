@@ -140,44 +140,18 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   return true;
 }
 
-bool WriteShapefile(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
+bool WriteShapefile(vtkPolyData* given, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress, int emptyShapeType)
 {
   vtkNew<vtkShapefileWriter> writer;
   writer->SetEmptyShapeType(emptyShapeType);
   writer->SetFileName(path.c_str());
-  // No cells left: an empty file, whatever points the cells came from.
-  vtkNew<vtkPolyData> empty;
-  if (data->GetNumberOfCells() == 0 && data->GetNumberOfPoints() > 0)
-  {
-    empty->ShallowCopy(data);
-    vtkNew<vtkPoints> none;
-    empty->SetPoints(none);
-    empty->GetPointData()->Initialize();
-    data = empty;
-  }
-  // Data without attributes: one record per cell, numbered, so that the
-  // writer makes a table of no columns rather than one of cell numbers.
-  vtkNew<vtkPolyData> numbered;
-  if (data->GetCellData()->GetNumberOfArrays() == 0)
-  {
-    numbered->ShallowCopy(data);
-    vtkNew<vtkIntArray> numbers;
-    numbers->SetName(RecordNumberArray);
-    numbers->SetNumberOfTuples(data->GetNumberOfCells());
-    for (vtkIdType i = 0; i < data->GetNumberOfCells(); ++i)
-    {
-      numbers->SetValue(i, static_cast<int>(i));
-    }
-    numbered->GetCellData()->AddArray(numbers);
-    data = numbered;
-  }
+  vtkSmartPointer<vtkPolyData> data = ReadyForShapefile(given);
   writer->SetInputData(data);
   writer->SetCoordinateSystem(system);
-  // Measures read from a Shapefile travel as the point-data array "M".
-  if (vtkDoubleArray::SafeDownCast(data->GetPointData()->GetAbstractArray("M")))
+  if (HasMeasures(data))
   {
-    writer->SetMArrayName("M");
+    writer->SetMArrayName(MeasureArray);
   }
   if (!RunWriter(writer.GetPointer(), path, messages, progress))
   {
@@ -283,22 +257,7 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   {
     ShapefileInput shapefile =
       ReadShapefile(path, 0.0, messages, progress);
-    if (!shapefile.Reader)
-    {
-      return input;
-    }
-    input.Format = "shapefile";
-    input.Shapefile = shapefile.Reader;
-    input.Data = vtkSmartPointer<vtkPolyData>::New();
-    input.Data->ShallowCopy(shapefile.Reader->GetOutput());
-    if (DescribeCoordinateSystem(shapefile.Reader).Usable)
-    {
-      input.System = shapefile.Reader->GetCoordinateSystem();
-    }
-    // The Z shape types (point, polyline, polygon, multipoint, multipatch).
-    const int type = shapefile.Reader->GetShapeType();
-    input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
-    return input;
+    return shapefile.Reader ? FromShapefile(shapefile.Reader) : input;
   }
   if (HasExtension(path, ".dgn"))
   {
@@ -319,6 +278,61 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   input.Data->GetBounds(bounds);
   input.HasZ = input.Data->GetNumberOfPoints() > 0 && (bounds[4] != 0.0 || bounds[5] != 0.0);
   return input;
+}
+
+VectorInput FromShapefile(vtkShapefileReader* reader)
+{
+  VectorInput input;
+  input.Format = "shapefile";
+  input.Shapefile = reader;
+  input.Data = vtkSmartPointer<vtkPolyData>::New();
+  input.Data->ShallowCopy(reader->GetOutput());
+  if (DescribeCoordinateSystem(reader).Usable)
+  {
+    input.System = reader->GetCoordinateSystem();
+  }
+  // The Z shape types (point, polyline, polygon, multipoint, multipatch).
+  const int type = reader->GetShapeType();
+  input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
+  return input;
+}
+
+vtkSmartPointer<vtkPolyData> ReadyForShapefile(vtkPolyData* given)
+{
+  vtkSmartPointer<vtkPolyData> data = given;
+  // No cells left: an empty file, whatever points the cells came from.
+  if (data->GetNumberOfCells() == 0 && data->GetNumberOfPoints() > 0)
+  {
+    auto empty = vtkSmartPointer<vtkPolyData>::New();
+    empty->ShallowCopy(data);
+    vtkNew<vtkPoints> none;
+    empty->SetPoints(none);
+    empty->GetPointData()->Initialize();
+    data = empty;
+  }
+  // Data without attributes: one record per cell, numbered, so that the
+  // writer makes a table of no columns rather than one of cell numbers.
+  if (data->GetCellData()->GetNumberOfArrays() == 0)
+  {
+    auto numbered = vtkSmartPointer<vtkPolyData>::New();
+    numbered->ShallowCopy(data);
+    vtkNew<vtkIntArray> numbers;
+    numbers->SetName(RecordNumberArray);
+    numbers->SetNumberOfTuples(data->GetNumberOfCells());
+    for (vtkIdType i = 0; i < data->GetNumberOfCells(); ++i)
+    {
+      numbers->SetValue(i, static_cast<int>(i));
+    }
+    numbered->GetCellData()->AddArray(numbers);
+    data = numbered;
+  }
+  return data;
+}
+
+bool HasMeasures(vtkPolyData* data)
+{
+  return vtkDoubleArray::SafeDownCast(data->GetPointData()->GetAbstractArray(MeasureArray)) !=
+    nullptr;
 }
 
 void DropEmptyProjectionFile(const std::string& path)

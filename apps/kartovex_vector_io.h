@@ -24,6 +24,9 @@ class Progress;
 // the Shapefile writer writes the cells of one number as one record.
 constexpr const char* RecordNumberArray = "vtkRecordNumber";
 
+// The point-data array in which Shapefile input carries its measures.
+constexpr const char* MeasureArray = "M";
+
 struct VectorInput
 {
   vtkSmartPointer<vtkPolyData> Data;            // null when the read failed
@@ -52,6 +55,20 @@ bool CheckVectorName(const std::string& role, const std::string& path, Messages&
 // Reads a .shp, .dgn or .vtp file (a .vtp's "CoordinateSystem" field-data
 // text, as the tool writes it, becomes its coordinate system).
 VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress);
+
+// What a read of a Shapefile by reader gave (its output as it stands: the
+// whole file, or the piece read last).
+VectorInput FromShapefile(vtkShapefileReader* reader);
+
+// data as the Shapefile writer takes it: without points when it has no
+// cells (an empty file), and with record numbers, one record per cell, when
+// it has no attributes (a table of no columns rather than one of cell
+// numbers).
+vtkSmartPointer<vtkPolyData> ReadyForShapefile(vtkPolyData* data);
+
+// Whether data carries measures (the point-data vtkDoubleArray "M") for the
+// Shapefile writer.
+bool HasMeasures(vtkPolyData* data);
 
 // Writes data to path by its extension; system goes into the .prj of a
 // Shapefile and the field data of a .vtp (a design file holds none). A

@@ -1,6 +1,7 @@
 // kartovex vertices IN OUT: every point of a file as a point feature of its own.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_feature_stream.h"
 
 #include "vtkExtractVertices.h"
 #include "vtkNew.h"
@@ -18,11 +19,19 @@ Command AddCommand_vertices(CLI::App& app)
     "attributes of the first feature that uses it.");
   command->footer("Example: kartovex vertices examples/data/roads.shp road_points.shp");
   AddFeatureOptions(command, *options, "The vector file to read");
+  AddPiecesOption(command, *options);
   return Command{ command, [options]() {
     vtkNew<vtkExtractVertices> filter;
     filter->PassCellDataOn();
-    return RunFeatureCommand("vertices", *options, filter, "Extracting vertices", Features::Created,
-      FilterOutput::Pass, nullptr, 1);
+    apps::FeatureRun run;
+    run.Command = "vertices";
+    run.Label = "Extracting vertices";
+    run.Filter = filter;
+    // The points are features of their own: one record each.
+    run.Finish = [](vtkPolyData* vertices, vtkPolyData*) { return WithoutRecordNumbers(vertices); };
+    run.EmptyShapeType = 1;
+    run.KeepsMeasures = false; // the point data became the vertices' cell data
+    return apps::RunOneInputCommand(*options, run, false);
   } };
 }
 }

@@ -3,6 +3,7 @@
 // columns.
 #include "kartovex_command.h"
 #include "kartovex_feature_step.h"
+#include "kartovex_feature_stream.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -197,12 +198,13 @@ int RunWhere(const WhereOptions& options)
     return ExitFailure;
   }
   Progress progress(files.Quiet || files.Json, messages);
-  VectorInput input = ReadVector(files.Input, messages, progress);
-  if (!input.Data)
+  const apps::FeatureInput input = apps::ReadFeatureInput(files, messages, progress);
+  if (!input.Vector.Data)
   {
     return ExitFailure;
   }
-  vtkCellData* columns = input.Data->GetCellData();
+  // Every piece has the columns of the first.
+  vtkCellData* columns = input.Vector.Data->GetCellData();
   vtkNew<vtkAttributeFilter> filter;
   for (std::size_t i = 0; i < conditions.size(); ++i)
   {
@@ -227,13 +229,13 @@ int RunWhere(const WhereOptions& options)
     // The records stay records: their numbers are no column of their own.
     filter->AddColumn(RecordNumberArray);
   }
-  filter->SetInputData(input.Data);
-  if (!RunStep(filter, "Selecting features", messages, progress))
-  {
-    return ExitFailure;
-  }
-  vtkSmartPointer<vtkPolyData> output = WithPlainRecordNumbers(filter->GetOutput());
-  return WriteAndReport("where", files, input, output, ShapeTypeOf(input), messages, progress);
+  apps::FeatureRun run;
+  run.Command = "where";
+  run.Label = "Selecting features";
+  run.Filter = filter;
+  run.Finish = [](vtkPolyData* selected, vtkPolyData*) { return WithPlainRecordNumbers(selected); };
+  run.EmptyShapeType = ShapeTypeOf(input.Vector);
+  return apps::RunFeatureFilter(files, input, run, messages, progress);
 }
 }
 
@@ -254,6 +256,7 @@ Command AddCommand_where(CLI::App& app)
                   "  kartovex where wells.shp deep.shp \"DEPTH_M >= 40\" \"NAME != 'Old Well'\"\n"
                   "  kartovex where parcels.shp big.vtp \"AREA_HA > 10\" --select NAME,AREA_HA");
   AddFeatureOptions(command, options->Files, "The vector file to read");
+  AddPiecesOption(command, options->Files);
   command->add_option("CONDITION", options->Conditions, "FIELD OP VALUE (all must hold)");
   command->add_option("--select", options->Select, "Columns to keep, comma-separated")
     ->delimiter(',');

@@ -3,6 +3,7 @@
 #include "CellCopyWithFreshPoints.h"
 #include "CoordinateSequenceHash.h"
 #include "PolyDataCellWalk.h"
+#include "SeenCoordinateSequences.h"
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
@@ -16,6 +17,7 @@
 #include "vtkSMPTools.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +53,10 @@ bool SameCoordinates(vtkPoints* points, vtkIdType na, const vtkIdType* a, vtkIdT
 }
 }
 
-vtkRemoveDuplicateCells::vtkRemoveDuplicateCells() = default;
+vtkRemoveDuplicateCells::vtkRemoveDuplicateCells()
+  : KeepSeenCells(0)
+{
+}
 
 vtkRemoveDuplicateCells::~vtkRemoveDuplicateCells() = default;
 
@@ -73,11 +78,20 @@ int vtkRemoveDuplicateCells::RequestData(
   vtkPoints* inPoints = input->GetPoints();
 
   // Hash of every cell's coordinate sequence, each cell on its own. A cell
-  // holding a NaN gets no hash: it matches nothing.
+  // holding a NaN gets no hash: it matches nothing. A cell repeating one
+  // kept by an earlier run goes at once (and takes no part below).
   constexpr std::uint64_t Unmatchable = 0;
+  if (!this->KeepSeenCells)
+  {
+    this->Seen.reset();
+  }
+  const kartovex::filters::SeenCoordinateSequences* seen =
+    this->Seen && this->Seen->GetNumberOfSequences() > 0 ? this->Seen.get() : nullptr;
   std::vector<std::uint64_t> hashes(static_cast<std::size_t>(cells));
+  std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
   vtkSMPTools::For(0, cells, 1024, [&](vtkIdType begin, vtkIdType end) {
     kartovex::PolyDataCellWalk walk(input);
+    std::vector<double> xyz;
     for (vtkIdType i = begin; i < end; ++i)
     {
       vtkIdType npts;
@@ -85,23 +99,28 @@ int vtkRemoveDuplicateCells::RequestData(
       kartovex::PolyCellArray array;
       walk.GetCell(i, npts, pts, array);
       kartovex::CoordinateSequenceHash hash;
+      xyz.resize(3 * static_cast<std::size_t>(npts));
       for (vtkIdType k = 0; k < npts && hash.IsMatchable(); ++k)
       {
-        double p[3];
+        double* p = xyz.data() + 3 * k;
         inPoints->GetPoint(pts[k], p);
         hash.Add(p[0]);
         hash.Add(p[1]);
         hash.Add(p[2]);
       }
       std::uint64_t value = hash.Value(static_cast<std::uint64_t>(npts));
-      hashes[static_cast<std::size_t>(i)] =
-        hash.IsMatchable() ? (value == Unmatchable ? 1 : value) : Unmatchable;
+      value = hash.IsMatchable() ? (value == Unmatchable ? 1 : value) : Unmatchable;
+      if (value != Unmatchable && seen && seen->Contains(value, xyz.data(), xyz.size()))
+      {
+        kept[static_cast<std::size_t>(i)] = 0;
+        value = Unmatchable;
+      }
+      hashes[static_cast<std::size_t>(i)] = value;
     }
   });
 
   // One open-addressing table of first occurrences; equal hashes are
   // confirmed by comparing coordinates, so a collision never drops a cell.
-  std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
   {
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(cells))
@@ -148,6 +167,34 @@ int vtkRemoveDuplicateCells::RequestData(
       }
     }
   }
+  if (this->KeepSeenCells)
+  {
+    // The cells kept here are the earlier cells of the next run.
+    if (!this->Seen)
+    {
+      this->Seen = std::make_unique<kartovex::filters::SeenCoordinateSequences>();
+    }
+    kartovex::PolyDataCellWalk walk(input);
+    std::vector<double> xyz;
+    for (vtkIdType i = 0; i < cells; ++i)
+    {
+      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
+      if (h == Unmatchable || !kept[static_cast<std::size_t>(i)])
+      {
+        continue;
+      }
+      vtkIdType npts;
+      const vtkIdType* pts;
+      kartovex::PolyCellArray array;
+      walk.GetCell(i, npts, pts, array);
+      xyz.resize(3 * static_cast<std::size_t>(npts));
+      for (vtkIdType k = 0; k < npts; ++k)
+      {
+        inPoints->GetPoint(pts[k], xyz.data() + 3 * k);
+      }
+      this->Seen->Add(h, xyz.data(), xyz.size());
+    }
+  }
   this->UpdateProgress(0.5);
 
   const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
@@ -159,9 +206,15 @@ int vtkRemoveDuplicateCells::RequestData(
   return 1;
 }
 
+void vtkRemoveDuplicateCells::ForgetSeenCells()
+{
+  this->Seen.reset();
+}
+
 void vtkRemoveDuplicateCells::PrintSelf(ostream& os, vtkIndent indent)
 {
   this->Superclass::PrintSelf(os, indent);
+  os << indent << "KeepSeenCells: " << this->KeepSeenCells << "\n";
 }
 
 void vtkRemoveDuplicateCells::CollectRevisions(ostream& os)

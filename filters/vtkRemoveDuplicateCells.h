@@ -12,6 +12,12 @@
  *
  * The remaining cells go to the output in input order with fresh points (no
  * two output cells share a point), their point data and their cell data.
+ *
+ * With KeepSeenCells on, the cells kept stay remembered from one run to the
+ * next (their coordinates held by the filter), so that the pieces of an
+ * input run one after another lose the cells that repeat a cell of an
+ * earlier piece too, as a run on the whole input would;
+ * ForgetSeenCells() starts afresh.
  */
 #ifndef vtkRemoveDuplicateCells_h
 #define vtkRemoveDuplicateCells_h
@@ -19,12 +25,37 @@
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
 
+#include <memory> // for std::unique_ptr
+
+namespace kartovex
+{
+namespace filters
+{
+class SeenCoordinateSequences;
+}
+}
+
 class VTKKARTOVEX_EXPORT vtkRemoveDuplicateCells : public vtkPolyDataAlgorithm
 {
 public:
   static vtkRemoveDuplicateCells* New();
   vtkTypeMacro(vtkRemoveDuplicateCells, vtkPolyDataAlgorithm);
   void PrintSelf(ostream& os, vtkIndent indent) override;
+
+  ///@{
+  /**
+   * Remember the cells kept from one run to the next, dropping the cells of
+   * later runs that repeat them (off by default: each run stands alone).
+   */
+  vtkSetMacro(KeepSeenCells, int);
+  vtkGetMacro(KeepSeenCells, int);
+  vtkBooleanMacro(KeepSeenCells, int);
+  ///@}
+
+  /**
+   * Forget the cells remembered from earlier runs.
+   */
+  void ForgetSeenCells();
 
   /**
    * Write this class's source revision line.
@@ -38,9 +69,13 @@ protected:
   int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
     vtkInformationVector* outputVector) override;
 
+  int KeepSeenCells;
+
 private:
   vtkRemoveDuplicateCells(const vtkRemoveDuplicateCells&) = delete;
   void operator=(const vtkRemoveDuplicateCells&) = delete;
+
+  std::unique_ptr<kartovex::filters::SeenCoordinateSequences> Seen;
 };
 
 #endif
