@@ -3,6 +3,8 @@
 #include "kartovex_feature_step.h"
 #include "kartovex_feature_stream.h"
 
+#include "NullRecordRows.h"
+
 #include "vtkExtractVertices.h"
 #include "vtkNew.h"
 
@@ -27,8 +29,13 @@ Command AddCommand_vertices(CLI::App& app)
     run.Command = "vertices";
     run.Label = "Extracting vertices";
     run.Filter = filter;
-    // The points are features of their own: one record each.
-    run.Finish = [](vtkPolyData* vertices, vtkPolyData*) { return WithoutRecordNumbers(vertices); };
+    // The points are features of their own: one record each; records
+    // without geometry have no points to give.
+    run.Finish = [](vtkPolyData* vertices, vtkPolyData*) {
+      vtkSmartPointer<vtkPolyData> features = WithoutRecordNumbers(vertices);
+      shp::RemoveNullRecords(features->GetFieldData());
+      return features;
+    };
     run.EmptyShapeType = 1;
     run.KeepsMeasures = false; // the point data became the vertices' cell data
     return apps::RunOneInputCommand(*options, run, false);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -77,18 +78,18 @@ std::vector<int> Kept(vtkPolyData* input)
   }
   return ids;
 }
-}
 
-TEST(RemoveDuplicateCells, WhichCellsAreDuplicates)
+struct DuplicateCase
+{
+  const char* What;
+  std::vector<TestCell> Cells;
+  std::vector<int> Kept;
+};
+
+std::vector<DuplicateCase> DuplicateCases()
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case
-  {
-    const char* What;
-    std::vector<TestCell> Cells;
-    std::vector<int> Kept;
-  };
-  const std::vector<Case> cases = {
+  return {
     { "three identical cells", { { 1, { 0, 0, 0, 1, 1, 0 } }, { 1, { 0, 0, 0, 1, 1, 0 } },
       { 1, { 0, 0, 0, 1, 1, 0 } } }, { 0 } },
     { "reversed line", { { 1, { 0, 0, 0, 1, 1, 0 } }, { 1, { 1, 1, 0, 0, 0, 0 } } }, { 0, 1 } },
@@ -104,10 +105,70 @@ TEST(RemoveDuplicateCells, WhichCellsAreDuplicates)
       { 1, { 0, 0, 0, 1, 1, 0, 2, 2, 0 } } }, { 0, 1 } },
     { "empty cells repeat each other", { { 0, {} }, { 0, {} }, { 1, { 5, 5, 5 } } }, { 0, 2 } },
   };
-  for (const Case& c : cases)
+}
+
+// The ids kept when the cells go through one filter in runs of `piece`
+// cells each (cell data "id" numbering them across the runs), the filter
+// remembering the cells of earlier runs when keepSeen is on.
+std::vector<int> KeptInPieces(const std::vector<TestCell>& cells, std::size_t piece, bool keepSeen)
+{
+  vtkNew<vtkRemoveDuplicateCells> remove;
+  remove->SetKeepSeenCells(keepSeen ? 1 : 0);
+  std::vector<int> ids;
+  for (std::size_t first = 0; first < cells.size(); first += piece)
+  {
+    const std::size_t end = std::min(cells.size(), first + piece);
+    vtkSmartPointer<vtkPolyData> data =
+      Make(std::vector<TestCell>(cells.begin() + first, cells.begin() + end));
+    remove->SetInputData(data);
+    remove->Update();
+    auto* id = vtkIntArray::SafeDownCast(remove->GetOutput()->GetCellData()->GetArray("id"));
+    for (vtkIdType i = 0; id && i < id->GetNumberOfTuples(); ++i)
+    {
+      ids.push_back(id->GetValue(i) + static_cast<int>(first));
+    }
+  }
+  return ids;
+}
+}
+
+
+TEST(RemoveDuplicateCells, WhichCellsAreDuplicates)
+{
+  for (const DuplicateCase& c : DuplicateCases())
   {
     EXPECT_EQ(Kept(Make(c.Cells)), c.Kept) << c.What;
   }
+}
+
+TEST(RemoveDuplicateCells, RunsRememberingSeenCellsKeepWhatOneRunKeeps)
+{
+  // One cell per run: every duplicate repeats a cell of an earlier run.
+  for (const DuplicateCase& c : DuplicateCases())
+  {
+    EXPECT_EQ(KeptInPieces(c.Cells, 1, true), c.Kept) << c.What;
+    std::vector<int> every(c.Cells.size());
+    for (std::size_t i = 0; i < every.size(); ++i)
+    {
+      every[i] = static_cast<int>(i);
+    }
+    EXPECT_EQ(KeptInPieces(c.Cells, 1, false), every) << c.What << ": each run on its own";
+  }
+
+  // Forgetting starts afresh: the same input again keeps the same cells.
+  const std::vector<TestCell> twice = { { 1, { 0, 0, 0, 1, 1, 0 } }, { 1, { 0, 0, 0, 1, 1, 0 } } };
+  vtkNew<vtkRemoveDuplicateCells> remove;
+  remove->KeepSeenCellsOn();
+  remove->SetInputData(Make(twice));
+  remove->Update();
+  EXPECT_EQ(remove->GetOutput()->GetNumberOfCells(), 1);
+  remove->SetInputData(Make(twice));
+  remove->Update();
+  EXPECT_EQ(remove->GetOutput()->GetNumberOfCells(), 0) << "both repeat the first run's cell";
+  remove->ForgetSeenCells();
+  remove->SetInputData(Make(twice));
+  remove->Update();
+  EXPECT_EQ(remove->GetOutput()->GetNumberOfCells(), 1);
 }
 
 TEST(RemoveDuplicateCells, OutputLayout)
@@ -173,4 +234,9 @@ TEST(RemoveDuplicateCells, RandomDataMatchesAMapOfSequences)
   }
   ASSERT_LT(expected.size(), cells.size() / 2);
   EXPECT_EQ(Kept(Make(cells)), expected);
+  // In runs of several sizes, remembering the cells seen.
+  for (const std::size_t piece : { 7, 1000, 6999 })
+  {
+    EXPECT_EQ(KeptInPieces(cells, piece, true), expected) << "runs of " << piece;
+  }
 }
