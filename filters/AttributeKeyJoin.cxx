@@ -106,52 +106,57 @@ bool EncodeReal(double value, std::uint64_t* out)
   return true;
 }
 
-JoinPairs HashJoin(const KeyColumn& primary, const KeyColumn& secondary, bool leftOuter)
+KeyIndex::KeyIndex(const KeyColumn& secondary)
+  : Secondary(&secondary)
 {
-  JoinPairs pairs;
-  const std::size_t n = primary.GetNumberOfRows();
-  const std::size_t m = secondary.GetNumberOfRows();
-  pairs.Primary.reserve(n);
-  pairs.Secondary.reserve(n);
-  const bool comparable = SameKind(primary, secondary);
-
   // One slot per distinct secondary key, holding its first row; the rows of
-  // one key are chained in ascending order through next.
-  const std::size_t size = TableSize(comparable ? m : 0);
-  const std::size_t mask = size - 1;
-  std::vector<std::int64_t> slots(size, -1);
-  std::vector<std::uint64_t> hashes(comparable ? m : 0);
-  std::vector<std::int64_t> next(comparable ? m : 0, -1);
-  if (comparable)
+  // one key are chained in ascending order through Next.
+  const std::size_t m = secondary.GetNumberOfRows();
+  this->Slots.assign(TableSize(m), -1);
+  this->Mask = this->Slots.size() - 1;
+  this->Hashes.assign(m, 0);
+  this->Next.assign(m, -1);
+  for (std::size_t j = m; j-- > 0;)
   {
-    for (std::size_t j = m; j-- > 0;)
+    if (secondary.IsMissing(j))
     {
-      if (secondary.IsMissing(j))
+      continue;
+    }
+    const std::uint64_t h = secondary.Hash(j);
+    this->Hashes[j] = h;
+    std::size_t s = h & this->Mask;
+    for (;; s = (s + 1) & this->Mask)
+    {
+      const std::int64_t head = this->Slots[s];
+      if (head < 0)
       {
-        continue;
+        this->Slots[s] = static_cast<std::int64_t>(j);
+        break;
       }
-      const std::uint64_t h = secondary.Hash(j);
-      hashes[j] = h;
-      std::size_t s = h & mask;
-      for (;; s = (s + 1) & mask)
+      if (this->Hashes[head] == h &&
+        secondary.Equal(j, secondary, static_cast<std::size_t>(head)))
       {
-        const std::int64_t head = slots[s];
-        if (head < 0)
-        {
-          slots[s] = static_cast<std::int64_t>(j);
-          break;
-        }
-        if (hashes[head] == h && secondary.Equal(j, secondary, static_cast<std::size_t>(head)))
-        {
-          // Walking down from the last row, each new row becomes the head.
-          next[j] = head;
-          slots[s] = static_cast<std::int64_t>(j);
-          break;
-        }
+        // Walking down from the last row, each new row becomes the head.
+        this->Next[j] = head;
+        this->Slots[s] = static_cast<std::int64_t>(j);
+        break;
       }
     }
   }
+}
 
+JoinPairs HashJoin(const KeyColumn& primary, const KeyIndex& index, bool leftOuter)
+{
+  JoinPairs pairs;
+  const KeyColumn& secondary = index.Keys();
+  const std::size_t n = primary.GetNumberOfRows();
+  pairs.Primary.reserve(n);
+  pairs.Secondary.reserve(n);
+  const bool comparable = SameKind(primary, secondary);
+  const std::vector<std::int64_t>& slots = index.Slots;
+  const std::vector<std::uint64_t>& hashes = index.Hashes;
+  const std::vector<std::int64_t>& next = index.Next;
+  const std::size_t mask = index.Mask;
   for (std::size_t i = 0; i < n; ++i)
   {
     std::int64_t row = -1;
@@ -184,6 +189,22 @@ JoinPairs HashJoin(const KeyColumn& primary, const KeyColumn& secondary, bool le
     }
   }
   return pairs;
+}
+
+JoinPairs HashJoin(const KeyColumn& primary, const KeyColumn& secondary, bool leftOuter)
+{
+  if (!SameKind(primary, secondary))
+  {
+    // No key matches: only the outer join's unmatched rows.
+    JoinPairs pairs;
+    for (std::size_t i = 0; leftOuter && i < primary.GetNumberOfRows(); ++i)
+    {
+      pairs.Primary.push_back(static_cast<std::int64_t>(i));
+      pairs.Secondary.push_back(-1);
+    }
+    return pairs;
+  }
+  return HashJoin(primary, KeyIndex(secondary), leftOuter);
 }
 }
 }

@@ -84,6 +84,29 @@ struct JoinPairs
  * its place. Columns of different kinds or widths have no equal keys.
  */
 JoinPairs HashJoin(const KeyColumn& primary, const KeyColumn& secondary, bool leftOuter);
+
+/**
+ * The hash table of a secondary key column, built once for joins of
+ * several primaries (the pieces of one input) against it. The column must
+ * outlive the index.
+ */
+class KeyIndex
+{
+public:
+  explicit KeyIndex(const KeyColumn& secondary);
+  const KeyColumn& Keys() const { return *this->Secondary; }
+
+private:
+  friend JoinPairs HashJoin(const KeyColumn& primary, const KeyIndex& index, bool leftOuter);
+  const KeyColumn* Secondary;
+  std::vector<std::int64_t> Slots; // a key's first row, or -1
+  std::vector<std::uint64_t> Hashes;
+  std::vector<std::int64_t> Next; // the next row of the same key, or -1
+  std::size_t Mask = 0;
+};
+
+/** HashJoin against the secondary column of index. */
+JoinPairs HashJoin(const KeyColumn& primary, const KeyIndex& index, bool leftOuter);
 }
 }
 

@@ -215,7 +215,7 @@ namespace
 // Records without geometry (the primary's null records) join as its cells
 // do; their joined rows are null records of the output.
 void JoinNullRecords(const char* field, bool outer, vtkPolyData* primary,
-  vtkCellData* secondaryData, const attr::KeyColumn& secondaryKeys,
+  vtkCellData* secondaryData, const attr::KeyIndex& secondaryKeys,
   vtkAbstractArray* secondaryKey, vtkPolyData* output)
 {
   namespace shp = kartovex::shp;
@@ -303,6 +303,17 @@ void JoinNullRecords(const char* field, bool outer, vtkPolyData* primary,
 
 }
 
+struct vtkAttributeJoin::SecondaryKeys
+{
+  vtkPolyData* Data = nullptr; // compared, never followed
+  vtkMTimeType DataTime = 0;
+  vtkAbstractArray* Column = nullptr;
+  vtkMTimeType ColumnTime = 0;
+  vtkIdType Rows = 0;
+  attr::KeyColumn Keys = attr::KeyColumn::Texts(0);
+  std::unique_ptr<attr::KeyIndex> Index;
+};
+
 vtkAttributeJoin::vtkAttributeJoin()
   : JoinField(nullptr)
   , JoinType(InnerJoin)
@@ -314,6 +325,7 @@ vtkAttributeJoin::vtkAttributeJoin()
 
 vtkAttributeJoin::~vtkAttributeJoin()
 {
+  this->Secondary.reset();
   this->SetJoinField(nullptr);
   this->SetSecondaryInputTable(nullptr);
 }
@@ -407,12 +419,30 @@ int vtkAttributeJoin::RequestData(
     return fail(problem);
   }
   attr::KeyColumn primaryKeys = attr::KeyColumn::Texts(0);
-  attr::KeyColumn secondaryKeys = attr::KeyColumn::Texts(0);
-  if (!MakeKeys(primaryKey, primaryCells, primaryKeys) ||
-    !MakeKeys(secondaryKey, secondaryCells, secondaryKeys))
+  SecondaryKeys* cached = this->Secondary.get();
+  const bool same = cached && cached->Data == secondary &&
+    cached->DataTime == secondary->GetMTime() && cached->Column == secondaryKey &&
+    cached->ColumnTime == secondaryKey->GetMTime() && cached->Rows == secondaryCells;
+  if (!same)
   {
+    this->Secondary = std::make_unique<SecondaryKeys>();
+    cached = this->Secondary.get();
+    if (MakeKeys(secondaryKey, secondaryCells, cached->Keys))
+    {
+      cached->Data = secondary;
+      cached->DataTime = secondary->GetMTime();
+      cached->Column = secondaryKey;
+      cached->ColumnTime = secondaryKey->GetMTime();
+      cached->Rows = secondaryCells;
+      cached->Index = std::make_unique<attr::KeyIndex>(cached->Keys);
+    }
+  }
+  if (!cached->Index || !MakeKeys(primaryKey, primaryCells, primaryKeys))
+  {
+    this->Secondary.reset();
     return fail("Join Field " + field + " holds neither text, dates nor numbers");
   }
+  const attr::KeyIndex& secondaryKeys = *cached->Index;
 
   const attr::JoinPairs pairs =
     attr::HashJoin(primaryKeys, secondaryKeys, this->JoinType == OuterJoin);

@@ -33,6 +33,10 @@
  * integer columns of different classes also join. The join hashes the
  * secondary keys: time and memory grow with the number of cells and pairs.
  *
+ * The hashed secondary keys are kept from one request to the next while the
+ * secondary input and JoinField stay as they are, so that the pieces of a
+ * primary joined one after another hash them once.
+ *
  * Errors end the request with an empty output: "Join Field Not Found" (also
  * for an empty JoinField), "Conflicting Join Field Types", a key column of
  * another kind (such as a vtkVariantArray), and a cell-data array of either
@@ -43,6 +47,8 @@
 
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
+
+#include <memory> // for std::unique_ptr
 
 class vtkFieldData;
 
@@ -121,6 +127,11 @@ protected:
 private:
   vtkAttributeJoin(const vtkAttributeJoin&) = delete;
   void operator=(const vtkAttributeJoin&) = delete;
+
+  // The secondary's hashed keys, kept while the secondary stays as it is, so
+  // that joining the pieces of a primary one after another hashes them once.
+  struct SecondaryKeys;
+  std::unique_ptr<SecondaryKeys> Secondary;
 };
 
 #endif

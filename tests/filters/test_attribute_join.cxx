@@ -291,3 +291,43 @@ TEST(AttributeJoin, SettersMarkModified)
   join->CollectRevisions(revisions);
   EXPECT_EQ(revisions.str(), "vtkAttributeJoin $Revision: 2325 $\n");
 }
+
+TEST(AttributeJoin, OneFilterJoinsSeveralPrimariesAndSeesSecondaryChanges)
+{
+  // The pieces of a primary joined one after another by one filter, and the
+  // secondary changed in place, replaced, and joined on another field.
+  auto secondary = Keyed<vtkIntArray, int>("ID", { 2, 2, 5 });
+  auto* other = AddColumn<vtkIntArray>(secondary, "OTHER");
+  for (int v : { 5, 1, 2 })
+  {
+    other->InsertNextValue(v);
+  }
+  vtkNew<vtkAttributeJoin> join;
+  join->SetSecondaryInput(secondary);
+  join->SetJoinField("ID");
+  auto run = [&join](vtkPolyData* primary) {
+    join->SetPrimaryInput(primary);
+    join->Update();
+    return IntColumn(join->GetOutput(), "ID");
+  };
+  auto piece1 = Keyed<vtkIntArray, int>("ID", { 1, 2 });
+  auto piece2 = Keyed<vtkIntArray, int>("ID", { 5, 2 });
+  EXPECT_EQ(run(piece1), (Ints{ 2, 2 }));
+  EXPECT_EQ(run(piece2), (Ints{ 5, 2, 2 }));
+  EXPECT_EQ(run(piece1), (Ints{ 2, 2 })) << "the first piece again";
+
+  auto* keys = vtkIntArray::SafeDownCast(secondary->GetCellData()->GetArray("ID"));
+  keys->SetValue(0, 1);
+  keys->Modified();
+  EXPECT_EQ(run(piece1), (Ints{ 1, 2 })) << "a key changed in place";
+
+  join->SetSecondaryInput(Keyed<vtkIntArray, int>("ID", { 5 }));
+  EXPECT_EQ(run(piece2), (Ints{ 5 })) << "another secondary";
+
+  auto byOther = Keyed<vtkIntArray, int>("OTHER", { 1, 2 });
+  join->SetSecondaryInput(secondary);
+  join->SetJoinField("OTHER");
+  join->SetPrimaryInput(byOther);
+  join->Update();
+  EXPECT_EQ(IntColumn(join->GetOutput(), "OTHER"), (Ints{ 1, 2 })) << "another join field";
+}
