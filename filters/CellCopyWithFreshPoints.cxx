@@ -6,13 +6,21 @@
 #include "vtkCellData.h"
 #include "vtkCellType.h"
 #include "vtkDataSetAttributes.h"
+#include "vtkDoubleArray.h"
+#include "vtkFloatArray.h"
+#include "vtkIdTypeArray.h"
 #include "vtkIdList.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkSMPTools.h"
+#include "vtkSmartPointer.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <numeric>
 #include <sstream>
 
 namespace kartovex
@@ -43,11 +51,84 @@ vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
   return count;
 }
 
+namespace
+{
+// Why cell `cell` of input cannot be copied, or an empty text.
+std::string CellProblem(PolyDataCellWalk& walk, vtkIdType cell, vtkIdType numInCells,
+  vtkIdType numInPoints)
+{
+  if (cell < 0 || cell >= numInCells)
+  {
+    return "Cell " + std::to_string(cell) + " is not one of the input's " +
+      std::to_string(numInCells) + " cells.";
+  }
+  vtkIdType npts = 0;
+  const vtkIdType* pts = nullptr;
+  PolyCellArray array;
+  int type = 0;
+  walk.GetCell(cell, npts, pts, array, type);
+  if (walk.IsMapped() && type == VTK_EMPTY_CELL)
+  {
+    return "Cell " + std::to_string(cell) + " of the input is a deleted cell.";
+  }
+  for (vtkIdType p = 0; p < npts; ++p)
+  {
+    if (pts[p] < 0 || pts[p] >= numInPoints)
+    {
+      return "Cell " + std::to_string(cell) + " refers to point " + std::to_string(pts[p]) +
+        " of the input's " + std::to_string(numInPoints) + " points.";
+    }
+  }
+  return std::string();
+}
+
+// Copies tuple from[t] of source to tuple t of target for every t, in
+// parallel for the point types (float, double), else through the array.
+void GatherTuples(vtkDataArray* source, const std::vector<vtkIdType>& from, vtkDataArray* target)
+{
+  const vtkIdType count = static_cast<vtkIdType>(from.size());
+  const int components = source->GetNumberOfComponents();
+  auto gather = [&](auto* in, auto* out) {
+    vtkSMPTools::For(0, count, 4096, [&](vtkIdType begin, vtkIdType end) {
+      for (vtkIdType t = begin; t < end; ++t)
+      {
+        std::copy_n(in + from[static_cast<std::size_t>(t)] * components, components,
+          out + t * components);
+      }
+    });
+  };
+  auto* inDouble = vtkDoubleArray::SafeDownCast(source);
+  auto* outDouble = vtkDoubleArray::SafeDownCast(target);
+  auto* inFloat = vtkFloatArray::SafeDownCast(source);
+  auto* outFloat = vtkFloatArray::SafeDownCast(target);
+  if (inDouble && outDouble && target->GetNumberOfComponents() == components)
+  {
+    gather(inDouble->GetPointer(0), outDouble->GetPointer(0));
+  }
+  else if (inFloat && outFloat && target->GetNumberOfComponents() == components)
+  {
+    gather(inFloat->GetPointer(0), outFloat->GetPointer(0));
+  }
+  else
+  {
+    vtkNew<vtkIdList> fromIds;
+    vtkNew<vtkIdList> toIds;
+    fromIds->SetNumberOfIds(count);
+    toIds->SetNumberOfIds(count);
+    for (vtkIdType t = 0; t < count; ++t)
+    {
+      fromIds->SetId(t, from[static_cast<std::size_t>(t)]);
+      toIds->SetId(t, t);
+    }
+    target->InsertTuples(toIds, fromIds, source);
+  }
+}
+}
+
 std::string CopyCellsWithFreshPoints(
   vtkPolyData* input, const std::vector<vtkIdType>& cells, vtkPolyData* output)
 {
-  PolyDataCellWalk walk(input);
-  const vtkIdType numInCells = walk.GetNumberOfCells();
+  const vtkIdType numInCells = PolyDataCellWalk(input).GetNumberOfCells();
   vtkPoints* inPoints = input->GetPoints();
   const vtkIdType numInPoints = inPoints ? inPoints->GetNumberOfPoints() : 0;
   const std::string shortData = ShortArrayMessage(input->GetPointData(), numInPoints, "points");
@@ -56,57 +137,124 @@ std::string CopyCellsWithFreshPoints(
     return shortData;
   }
 
-  // First pass: check the cells, count their points, and see whether plain
-  // cell arrays can hold them: kinds in the poly data's order, and each type
-  // the one its array and size imply.
-  vtkIdType total = 0;
+  // First pass, each cell on its own (so in parallel): check it, count its
+  // points and see whether plain cell arrays can hold it (its type the one
+  // its array and size imply).
+  const vtkIdType n = static_cast<vtkIdType>(cells.size());
+  std::vector<unsigned char> arrays(cells.size());
+  std::vector<unsigned char> implied(cells.size());
+  std::vector<vtkIdType> sizes(cells.size());
+  std::vector<vtkIdType> fresh(cells.size() + 1, 0);
+  std::atomic<vtkIdType> firstBad{ n };
+  vtkSMPTools::For(0, n, 4096, [&](vtkIdType begin, vtkIdType end) {
+    PolyDataCellWalk walk(input);
+    for (vtkIdType k = begin; k < end; ++k)
+    {
+      const vtkIdType cell = cells[static_cast<std::size_t>(k)];
+      bool bad = cell < 0 || cell >= numInCells;
+      vtkIdType npts = 0;
+      const vtkIdType* pts = nullptr;
+      PolyCellArray array = PolyCellArray::Verts;
+      int type = 0;
+      if (!bad)
+      {
+        walk.GetCell(cell, npts, pts, array, type);
+        bad = walk.IsMapped() && type == VTK_EMPTY_CELL;
+        for (vtkIdType p = 0; p < npts && !bad; ++p)
+        {
+          bad = pts[p] < 0 || pts[p] >= numInPoints;
+        }
+      }
+      if (bad)
+      {
+        vtkIdType seen = firstBad.load();
+        while (k < seen && !firstBad.compare_exchange_weak(seen, k))
+        {
+        }
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(k);
+      arrays[at] = static_cast<unsigned char>(array);
+      implied[at] = !walk.IsMapped() || type == ImpliedCellType(array, npts);
+      sizes[at] = npts;
+      fresh[at + 1] = FreshPointsOf(npts, pts);
+    }
+  });
+  if (firstBad.load() < n)
+  {
+    PolyDataCellWalk walk(input);
+    return CellProblem(walk, cells[static_cast<std::size_t>(firstBad.load())], numInCells,
+      numInPoints);
+  }
+  // Kinds in the poly data's order and implied types: plain cell arrays.
   bool plainArrays = true;
-  int lastArray = 0;
   std::array<vtkIdType, 4> arrayCells{};
   std::array<vtkIdType, 4> arrayPoints{};
-  for (const vtkIdType cell : cells)
+  std::vector<vtkIdType> connectivityStart(cells.size()); // within the cell's array
+  int lastArray = 0;
+  for (std::size_t k = 0; k < cells.size(); ++k)
   {
-    if (cell < 0 || cell >= numInCells)
-    {
-      return "Cell " + std::to_string(cell) + " is not one of the input's " +
-        std::to_string(numInCells) + " cells.";
-    }
-    vtkIdType npts = 0;
-    const vtkIdType* pts = nullptr;
-    PolyCellArray array;
-    int type = 0;
-    walk.GetCell(cell, npts, pts, array, type);
-    if (walk.IsMapped() && type == VTK_EMPTY_CELL)
-    {
-      return "Cell " + std::to_string(cell) + " of the input is a deleted cell.";
-    }
+    const int a = arrays[k];
+    plainArrays = plainArrays && a >= lastArray && implied[k];
+    lastArray = a;
+    connectivityStart[k] = arrayPoints[a];
+    ++arrayCells[a];
+    arrayPoints[a] += sizes[k];
+    fresh[k + 1] += fresh[k]; // the first fresh point of each cell
+  }
+  const vtkIdType total = fresh.back();
+
+  // Second pass: the output cells over fresh point ids, and where each
+  // fresh point comes from.
+  std::vector<vtkIdType> from(static_cast<std::size_t>(total));
+  auto freshIds = [&](vtkIdType npts, const vtkIdType* pts, std::size_t k, vtkIdType* out) {
+    vtkIdType next = fresh[k];
     for (vtkIdType p = 0; p < npts; ++p)
     {
-      if (pts[p] < 0 || pts[p] >= numInPoints)
+      if (p > 0 && pts[p] == pts[p - 1])
       {
-        return "Cell " + std::to_string(cell) + " refers to point " + std::to_string(pts[p]) +
-          " of the input's " + std::to_string(numInPoints) + " points.";
+        out[p] = out[p - 1];
+        continue;
       }
+      from[static_cast<std::size_t>(next)] = pts[p];
+      out[p] = next++;
     }
-    const int a = static_cast<int>(array);
-    plainArrays = plainArrays && a >= lastArray && (!walk.IsMapped() || type == ImpliedCellType(array, npts));
-    lastArray = a;
-    ++arrayCells[a];
-    arrayPoints[a] += npts;
-    total += FreshPointsOf(npts, pts);
-  }
-
-  vtkNew<vtkIdList> from;
-  vtkNew<vtkIdList> to;
-  from->SetNumberOfIds(total);
-  to->SetNumberOfIds(total);
-  std::array<vtkNew<vtkCellArray>, 4> outCells;
+  };
   output->SetPoints(nullptr);
   if (plainArrays)
   {
+    // Each array's cells are one run of the list: offsets and connectivity
+    // are written in place, in parallel.
+    std::array<vtkSmartPointer<vtkIdTypeArray>, 4> offsets;
+    std::array<vtkSmartPointer<vtkIdTypeArray>, 4> connectivity;
+    std::array<vtkIdType, 5> firstOfArray{};
     for (int a = 0; a < 4; ++a)
     {
-      outCells[a]->AllocateExact(arrayCells[a], arrayPoints[a]);
+      offsets[a] = vtkSmartPointer<vtkIdTypeArray>::New();
+      offsets[a]->SetNumberOfValues(arrayCells[a] + 1);
+      offsets[a]->SetValue(arrayCells[a], arrayPoints[a]);
+      connectivity[a] = vtkSmartPointer<vtkIdTypeArray>::New();
+      connectivity[a]->SetNumberOfValues(arrayPoints[a]);
+      firstOfArray[a + 1] = firstOfArray[a] + arrayCells[a];
+    }
+    vtkSMPTools::For(0, n, 4096, [&](vtkIdType begin, vtkIdType end) {
+      PolyDataCellWalk walk(input);
+      for (vtkIdType k = begin; k < end; ++k)
+      {
+        const std::size_t at = static_cast<std::size_t>(k);
+        const int a = arrays[at];
+        vtkIdType npts = 0;
+        const vtkIdType* pts = nullptr;
+        PolyCellArray array;
+        walk.GetCell(cells[at], npts, pts, array);
+        offsets[a]->SetValue(k - firstOfArray[a], connectivityStart[at]);
+        freshIds(npts, pts, at, connectivity[a]->GetPointer(connectivityStart[at]));
+      }
+    });
+    std::array<vtkNew<vtkCellArray>, 4> outCells;
+    for (int a = 0; a < 4; ++a)
+    {
+      outCells[a]->SetData(offsets[a], connectivity[a]);
     }
     output->SetVerts(outCells[0]);
     output->SetLines(outCells[1]);
@@ -119,35 +267,18 @@ std::string CopyCellsWithFreshPoints(
     // both.
     output->AllocateExact(arrayCells[0], arrayPoints[0], arrayCells[1], arrayPoints[1],
       arrayCells[2], arrayPoints[2], arrayCells[3], arrayPoints[3]);
-  }
-  std::vector<vtkIdType> fresh;
-  vtkIdType next = 0;
-  for (const vtkIdType cell : cells)
-  {
-    vtkIdType npts = 0;
-    const vtkIdType* pts = nullptr;
-    PolyCellArray array;
-    int type = 0;
-    walk.GetCell(cell, npts, pts, array, type);
-    fresh.resize(static_cast<std::size_t>(npts));
-    for (vtkIdType p = 0; p < npts; ++p)
+    PolyDataCellWalk walk(input);
+    std::vector<vtkIdType> ids;
+    for (std::size_t k = 0; k < cells.size(); ++k)
     {
-      if (p > 0 && pts[p] == pts[p - 1])
-      {
-        fresh[static_cast<std::size_t>(p)] = fresh[static_cast<std::size_t>(p - 1)];
-        continue;
-      }
-      from->SetId(next, pts[p]);
-      to->SetId(next, next);
-      fresh[static_cast<std::size_t>(p)] = next++;
-    }
-    if (plainArrays)
-    {
-      outCells[static_cast<int>(array)]->InsertNextCell(npts, fresh.data());
-    }
-    else
-    {
-      output->InsertNextCell(type, static_cast<int>(npts), fresh.data());
+      vtkIdType npts = 0;
+      const vtkIdType* pts = nullptr;
+      PolyCellArray array;
+      int type = 0;
+      walk.GetCell(cells[k], npts, pts, array, type);
+      ids.resize(static_cast<std::size_t>(npts));
+      freshIds(npts, pts, k, ids.data());
+      output->InsertNextCell(type, static_cast<int>(npts), ids.data());
     }
   }
 
@@ -157,12 +288,22 @@ std::string CopyCellsWithFreshPoints(
   points->SetNumberOfPoints(total);
   if (total > 0)
   {
-    points->GetData()->InsertTuples(to, from, inPoints->GetData());
+    GatherTuples(inPoints->GetData(), from, points->GetData());
   }
   output->SetPoints(points);
+  vtkPointData* inPointData = input->GetPointData();
   vtkPointData* outPointData = output->GetPointData();
-  outPointData->CopyAllocate(input->GetPointData(), total);
-  outPointData->CopyData(input->GetPointData(), from, to);
+  outPointData->CopyAllocate(inPointData, total);
+  if (inPointData->GetNumberOfArrays() > 0)
+  {
+    vtkNew<vtkIdList> fromIds;
+    vtkNew<vtkIdList> toIds;
+    fromIds->SetNumberOfIds(total);
+    toIds->SetNumberOfIds(total);
+    std::copy(from.begin(), from.end(), fromIds->GetPointer(0));
+    std::iota(toIds->GetPointer(0), toIds->GetPointer(0) + total, vtkIdType(0));
+    outPointData->CopyData(inPointData, fromIds, toIds);
+  }
   return std::string();
 }
 

@@ -22,8 +22,10 @@
 #include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <limits>
+#include <thread>
 #include <vector>
 
 vtkStandardNewMacro(vtkSpatialFilter);
@@ -253,15 +255,23 @@ int vtkSpatialFilter::RequestData(
       kept[static_cast<std::size_t>(i)] = matched != insideOut ? 1 : 0;
     }
   };
-  // Blocks of cells between progress reports (made on this thread).
-  const vtkIdType blocks = std::min<vtkIdType>(cells, 100);
-  for (vtkIdType b = 0; b < blocks; ++b)
-  {
-    const vtkIdType begin = cells * b / blocks;
-    const vtkIdType end = cells * (b + 1) / blocks;
-    vtkSMPTools::For(begin, end, 256, decide);
-    this->UpdateProgress(static_cast<double>(end) / static_cast<double>(cells));
-  }
+  // One parallel loop over all cells, without waits between blocks of
+  // them: the calling thread reports progress (the cells decided so far)
+  // whenever it finishes a chunk of its own, about a hundred times.
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<vtkIdType> decided{ 0 };
+  const vtkIdType progressStep = std::max<vtkIdType>(1, cells / 100);
+  vtkIdType nextReport = progressStep; // read and written by the calling thread only
+  vtkSMPTools::For(0, cells, 256, [&](vtkIdType begin, vtkIdType end) {
+    decide(begin, end);
+    const vtkIdType done = decided.fetch_add(end - begin) + (end - begin);
+    if (done >= nextReport && std::this_thread::get_id() == caller)
+    {
+      nextReport = done + progressStep;
+      this->UpdateProgress(static_cast<double>(done) / static_cast<double>(cells));
+    }
+  });
+  this->UpdateProgress(1.0);
 
   const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
   if (!problem.empty())
