@@ -20,6 +20,8 @@
 #include "vtkDoubleArray.h"
 #include "vtkIdTypeArray.h"
 #include "vtkPointData.h"
+#include "vtkIdList.h"
+#include "vtkCellData.h"
 #include "vtkSMPTools.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,50 @@ const std::vector<double> UnitSquareClockwise = { 0, 0, 0, 1, 1, 1, 1, 0 };
 // The L-shaped cell: outside it, (1, 5) is 1 from the line through its edge
 // (0,1)-(0,0) but about 4.12 from the nearest point of the cell.
 const std::vector<double> LShape = { 0, 0, 10, 0, 10, 10, 9, 10, 9, 1, 0, 1 };
+
+// Two outputs hold the same points, cells (types and point ids) and point
+// and cell data, value for value.
+void ExpectSameOutput(vtkPolyData* a, vtkPolyData* b, const std::string& what)
+{
+  ASSERT_EQ(a->GetNumberOfPoints(), b->GetNumberOfPoints()) << what;
+  ASSERT_EQ(a->GetNumberOfCells(), b->GetNumberOfCells()) << what;
+  for (vtkIdType p = 0; p < a->GetNumberOfPoints(); ++p)
+  {
+    ASSERT_EQ(std::vector<double>(a->GetPoint(p), a->GetPoint(p) + 3),
+      std::vector<double>(b->GetPoint(p), b->GetPoint(p) + 3))
+      << what << ": point " << p;
+  }
+  vtkNew<vtkIdList> ida;
+  vtkNew<vtkIdList> idb;
+  for (vtkIdType c = 0; c < a->GetNumberOfCells(); ++c)
+  {
+    ASSERT_EQ(a->GetCellType(c), b->GetCellType(c)) << what << ": cell " << c;
+    a->GetCellPoints(c, ida);
+    b->GetCellPoints(c, idb);
+    ASSERT_EQ(std::vector<vtkIdType>(ida->begin(), ida->end()),
+      std::vector<vtkIdType>(idb->begin(), idb->end()))
+      << what << ": cell " << c;
+  }
+  for (vtkDataSetAttributes* data : { static_cast<vtkDataSetAttributes*>(a->GetPointData()),
+         static_cast<vtkDataSetAttributes*>(a->GetCellData()) })
+  {
+    vtkDataSetAttributes* other = data == a->GetPointData()
+      ? static_cast<vtkDataSetAttributes*>(b->GetPointData())
+      : static_cast<vtkDataSetAttributes*>(b->GetCellData());
+    ASSERT_EQ(data->GetNumberOfArrays(), other->GetNumberOfArrays()) << what;
+    for (int k = 0; k < data->GetNumberOfArrays(); ++k)
+    {
+      vtkDataArray* x = data->GetArray(k);
+      vtkDataArray* y = other->GetArray(x->GetName());
+      ASSERT_NE(y, nullptr) << what << ": " << x->GetName();
+      ASSERT_EQ(x->GetNumberOfValues(), y->GetNumberOfValues()) << what << ": " << x->GetName();
+      for (vtkIdType v = 0; v < x->GetNumberOfValues(); ++v)
+      {
+        ASSERT_EQ(x->GetVariantValue(v), y->GetVariantValue(v)) << what << ": " << x->GetName();
+      }
+    }
+  }
+}
 
 // Collects error messages.
 struct ErrorLog
@@ -347,6 +393,16 @@ TEST(SpatialFilter, SameOutputWithMaskIndexOnOffAndOneThread)
   std::vector<Cell> input;
   RandomScene(rng, 2000, 100000, 1000, mask, input);
   auto in = MakePolyData(input);
+  // Point data rides along with each kept point.
+  vtkNew<vtkDoubleArray> pointValues;
+  pointValues->SetName("pv");
+  pointValues->SetNumberOfComponents(2);
+  pointValues->SetNumberOfTuples(in->GetNumberOfPoints());
+  for (vtkIdType p = 0; p < in->GetNumberOfPoints(); ++p)
+  {
+    pointValues->SetTuple2(p, static_cast<double>(p), -0.5 * static_cast<double>(p));
+  }
+  in->GetPointData()->AddArray(pointValues);
   auto maskData = MakePolyData(mask);
   for (const Settings& s : { Settings{ Intersects, 0, 0, 0 }, Settings{ Within, 0.7, 0, 0 },
          Settings{ Intersects, 0, 1, 0 } })
@@ -362,6 +418,9 @@ TEST(SpatialFilter, SameOutputWithMaskIndexOnOffAndOneThread)
     vtkSmartPointer<vtkPolyData> single;
     vtkSMPTools::LocalScope(vtkSMPTools::Config{ 1 }, [&]() { single = Filter(in, maskData, s); });
     EXPECT_EQ(CellIds(single), ids);
+    ExpectSameOutput(off, single, "threads against one thread, operator " +
+        std::to_string(s.Operator) + (s.InsideOut ? " inside out" : ""));
+    ExpectSameOutput(on, single, "indexed against one thread");
   }
 }
 
