@@ -6,6 +6,7 @@
 #include "vtkRemoveDuplicateCells.h"
 #include "vtkNew.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace kartovex
@@ -19,7 +20,7 @@ Command AddCommand_dedup(CLI::App& app)
     "stays, with its attributes.");
   command->footer("Example: kartovex dedup roads.shp roads_unique.shp");
   AddFeatureOptions(command, *options, "The vector file to read");
-  AddPiecesOption(command, *options);
+  AddPiecesOption(command, *options, "4 MiB");
   return Command{ command, [options]() {
     vtkNew<vtkRemoveDuplicateCells> filter;
     apps::FeatureRun run;
@@ -32,7 +33,9 @@ Command AddCommand_dedup(CLI::App& app)
       filter->SetKeepSeenCells(pieces ? 1 : 0);
       filter->ForgetSeenCells();
     };
-    return apps::RunOneInputCommand(*options, run, true);
+    // Larger pieces than the other commands': each piece's cells are looked
+    // up among those kept before on several threads.
+    return apps::RunOneInputCommand(*options, run, true, std::uintmax_t(4) << 20);
   } };
 }
 }

@@ -115,12 +115,12 @@ void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::st
   command->add_flag("-q,--quiet", options.Quiet, "Show no progress and no summary");
 }
 
-void AddPiecesOption(CLI::App* command, FeatureOptions& options)
+void AddPiecesOption(CLI::App* command, FeatureOptions& options, const std::string& pieceSize)
 {
   command->add_option("--pieces", options.Pieces,
     "Read, process and write a Shapefile written as a Shapefile in this many pieces, one\n"
-    "after another (the output is the same with any number); by default one piece per\n"
-    "512 KiB of input")
+    "after another (the output is the same with any number); by default one piece per\n" +
+      pieceSize + " of input")
     ->check(CLI::Range(1, 1 << 20));
 }
 

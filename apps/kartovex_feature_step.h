@@ -53,14 +53,16 @@ struct FeatureOptions
   std::string Output;
   bool Json = false;
   bool Quiet = false;
-  int Pieces = 0; // --pieces of the commands that stream; 0: one per 512 KiB of input
+  int Pieces = 0; // --pieces of the commands that stream; 0: chosen from the input's size
 };
 
 // Adds IN, OUT, --json and -q/--quiet to command.
 void AddFeatureOptions(CLI::App* command, FeatureOptions& options, const std::string& inputText);
 
-// Adds --pieces to a command that streams a Shapefile to a Shapefile.
-void AddPiecesOption(CLI::App* command, FeatureOptions& options);
+// Adds --pieces to a command that streams a Shapefile to a Shapefile in
+// pieces of pieceSize by default.
+void AddPiecesOption(
+  CLI::App* command, FeatureOptions& options, const std::string& pieceSize = "512 KiB");
 
 // What a one-input command's output holds.
 enum class Features

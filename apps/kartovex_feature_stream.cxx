@@ -48,6 +48,8 @@ public:
   PieceCounts Counts;
 
 protected:
+  vtkNew<vtkPolyData> Piece;
+
   PieceStepRun() = default;
 
   int RequestData(vtkInformation*, vtkInformationVector** inputVector,
@@ -63,10 +65,11 @@ protected:
     {
       this->Counts = PieceCounts(); // a new pass over the pieces
     }
-    // A data object of its own for each piece: the step's filter sees a new
-    // input every time.
-    auto piece = vtkSmartPointer<vtkPolyData>::New();
+    // One data object holds each piece in turn: the step's filter keeps its
+    // input connection and runs again because the data changed.
+    vtkPolyData* piece = this->Piece;
     piece->ShallowCopy(input);
+    piece->Modified();
     vtkSmartPointer<vtkPolyData> result = this->Step(piece, number);
     if (!result)
     {
@@ -233,7 +236,8 @@ int RunFeatureFilter(const FeatureOptions& options, const FeatureInput& input,
                           : RunWhole(options, input, run, messages, progress);
 }
 
-int RunOneInputCommand(const FeatureOptions& options, FeatureRun run, bool keptCells)
+int RunOneInputCommand(
+  const FeatureOptions& options, FeatureRun run, bool keptCells, std::uintmax_t pieceBytes)
 {
   Messages messages;
   if (!CheckVectorName("OUT", options.Output, messages) ||
@@ -242,7 +246,7 @@ int RunOneInputCommand(const FeatureOptions& options, FeatureRun run, bool keptC
     return ExitFailure;
   }
   Progress progress(options.Quiet || options.Json, messages);
-  const FeatureInput input = ReadFeatureInput(options, messages, progress);
+  const FeatureInput input = ReadFeatureInput(options, messages, progress, pieceBytes);
   if (!input.Vector.Data)
   {
     return ExitFailure;

@@ -75,8 +75,10 @@ int RunFeatureFilter(const FeatureOptions& options, const FeatureInput& input,
 // IN read and run through run.Filter, the result written and reported. With
 // keptCells the output holds cells of the input, and a result without cells
 // is written as an empty file of the input's shape type (else of
-// run.EmptyShapeType). Returns the exit status.
-int RunOneInputCommand(const FeatureOptions& options, FeatureRun run, bool keptCells);
+// run.EmptyShapeType). A streamed input goes in pieces of about pieceBytes.
+// Returns the exit status.
+int RunOneInputCommand(const FeatureOptions& options, FeatureRun run, bool keptCells,
+  std::uintmax_t pieceBytes = std::uintmax_t(512) << 10);
 }
 }
 

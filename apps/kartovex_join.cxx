@@ -27,6 +27,7 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -232,7 +233,9 @@ int RunJoin(const JoinOptions& options)
   Progress progress(files.Quiet || files.Json, messages);
   // The input streams piece by piece; the table is read whole, every piece
   // being joined to all of it.
-  const apps::FeatureInput input = apps::ReadFeatureInput(files, messages, progress);
+  // Pieces of about 2 MiB: each piece's keys are looked up in the table's.
+  const apps::FeatureInput input =
+    apps::ReadFeatureInput(files, messages, progress, std::uintmax_t(2) << 20);
   if (!input.Vector.Data)
   {
     return ExitFailure;
@@ -303,7 +306,7 @@ Command AddCommand_join(CLI::App& app)
   command->add_option("--on", options->On, "The key column: FIELD, or FIELD=TABLE_FIELD")
     ->required();
   command->add_flag("--outer", options->Outer, "Keep features without a matching row");
-  AddPiecesOption(command, options->Files);
+  AddPiecesOption(command, options->Files, "2 MiB");
   command->add_flag("--json", options->Files.Json, "Report the counts as JSON");
   command->add_flag("-q,--quiet", options->Files.Quiet, "Show no progress and no summary");
   return Command{ command, [options]() { return RunJoin(*options); } };

@@ -14,13 +14,13 @@ bool SeenCoordinateSequences::Contains(
   const std::size_t mask = this->Slots.size() - 1;
   for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask)
   {
-    const std::int64_t k = this->Slots[slot];
-    if (k < 0)
+    const Slot& entry = this->Slots[slot];
+    if (entry.Index < 0)
     {
       return false;
     }
-    const std::size_t s = static_cast<std::size_t>(k);
-    if (this->Hashes[s] != hash || this->Starts[s + 1] - this->Starts[s] != count)
+    const std::size_t s = static_cast<std::size_t>(entry.Index);
+    if (entry.Hash != hash || this->Starts[s + 1] - this->Starts[s] != count)
     {
       continue;
     }
@@ -39,21 +39,20 @@ bool SeenCoordinateSequences::Contains(
 
 void SeenCoordinateSequences::Add(std::uint64_t hash, const double* xyz, std::size_t count)
 {
-  if (2 * (this->Hashes.size() + 1) > this->Slots.size())
+  const std::size_t sequences = this->GetNumberOfSequences();
+  if (2 * (sequences + 1) > this->Slots.size())
   {
     this->Grow();
   }
-  const std::int64_t k = static_cast<std::int64_t>(this->Hashes.size());
-  this->Hashes.push_back(hash);
   this->Coordinates.insert(this->Coordinates.end(), xyz, xyz + count);
   this->Starts.push_back(this->Coordinates.size());
   const std::size_t mask = this->Slots.size() - 1;
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  while (this->Slots[slot] >= 0)
+  while (this->Slots[slot].Index >= 0)
   {
     slot = (slot + 1) & mask;
   }
-  this->Slots[slot] = k;
+  this->Slots[slot] = { hash, static_cast<std::int64_t>(sequences) };
 }
 
 void SeenCoordinateSequences::Clear()
@@ -64,20 +63,25 @@ void SeenCoordinateSequences::Clear()
 void SeenCoordinateSequences::Grow()
 {
   std::size_t size = this->Slots.empty() ? 64 : 2 * this->Slots.size();
-  while (size < 2 * (this->Hashes.size() + 1))
+  while (size < 2 * (this->GetNumberOfSequences() + 1))
   {
     size *= 2;
   }
-  this->Slots.assign(size, -1);
+  std::vector<Slot> old(size, Slot{ 0, -1 });
+  old.swap(this->Slots);
   const std::size_t mask = size - 1;
-  for (std::size_t k = 0; k < this->Hashes.size(); ++k)
+  for (const Slot& entry : old)
   {
-    std::size_t slot = static_cast<std::size_t>(this->Hashes[k]) & mask;
-    while (this->Slots[slot] >= 0)
+    if (entry.Index < 0)
+    {
+      continue;
+    }
+    std::size_t slot = static_cast<std::size_t>(entry.Hash) & mask;
+    while (this->Slots[slot].Index >= 0)
     {
       slot = (slot + 1) & mask;
     }
-    this->Slots[slot] = static_cast<std::int64_t>(k);
+    this->Slots[slot] = entry;
   }
 }
 }

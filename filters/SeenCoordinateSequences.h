@@ -29,15 +29,21 @@ public:
   /** Forgets every sequence. */
   void Clear();
 
-  std::size_t GetNumberOfSequences() const { return this->Hashes.size(); }
+  std::size_t GetNumberOfSequences() const { return this->Starts.size() - 1; }
 
 private:
   void Grow();
 
-  std::vector<double> Coordinates;   // all sequences one after another
+  // Open addressing: a sequence's hash beside its index (-1: an empty slot),
+  // so that a probe reads one place.
+  struct Slot
+  {
+    std::uint64_t Hash;
+    std::int64_t Index;
+  };
+  std::vector<double> Coordinates;      // all sequences one after another
   std::vector<std::size_t> Starts{ 0 }; // sequence k: Coordinates[Starts[k], Starts[k + 1])
-  std::vector<std::uint64_t> Hashes;
-  std::vector<std::int64_t> Slots;   // open addressing: a sequence index, or -1
+  std::vector<Slot> Slots;
 };
 }
 }
