@@ -53,6 +53,17 @@ vtkIdType FreshPointsOf(vtkIdType npts, const vtkIdType* pts)
 
 namespace
 {
+// Fills fromIds with from and toIds with 0, 1, ...: the id lists of a copy of
+// tuples from[t] to tuples t.
+void FillIdLists(const std::vector<vtkIdType>& from, vtkIdList* fromIds, vtkIdList* toIds)
+{
+  const vtkIdType count = static_cast<vtkIdType>(from.size());
+  fromIds->SetNumberOfIds(count);
+  toIds->SetNumberOfIds(count);
+  std::copy(from.begin(), from.end(), fromIds->GetPointer(0));
+  std::iota(toIds->GetPointer(0), toIds->GetPointer(0) + count, vtkIdType(0));
+}
+
 // Why cell `cell` of input cannot be copied, or an empty text.
 std::string CellProblem(PolyDataCellWalk& walk, vtkIdType cell, vtkIdType numInCells,
   vtkIdType numInPoints)
@@ -113,13 +124,7 @@ void GatherTuples(vtkDataArray* source, const std::vector<vtkIdType>& from, vtkD
   {
     vtkNew<vtkIdList> fromIds;
     vtkNew<vtkIdList> toIds;
-    fromIds->SetNumberOfIds(count);
-    toIds->SetNumberOfIds(count);
-    for (vtkIdType t = 0; t < count; ++t)
-    {
-      fromIds->SetId(t, from[static_cast<std::size_t>(t)]);
-      toIds->SetId(t, t);
-    }
+    FillIdLists(from, fromIds, toIds);
     target->InsertTuples(toIds, fromIds, source);
   }
 }
@@ -298,10 +303,7 @@ std::string CopyCellsWithFreshPoints(
   {
     vtkNew<vtkIdList> fromIds;
     vtkNew<vtkIdList> toIds;
-    fromIds->SetNumberOfIds(total);
-    toIds->SetNumberOfIds(total);
-    std::copy(from.begin(), from.end(), fromIds->GetPointer(0));
-    std::iota(toIds->GetPointer(0), toIds->GetPointer(0) + total, vtkIdType(0));
+    FillIdLists(from, fromIds, toIds);
     outPointData->CopyData(inPointData, fromIds, toIds);
   }
   return std::string();
@@ -352,17 +354,10 @@ std::string CopyKeptCellsWithRows(
 void CopyRows(vtkDataSetAttributes* source, const std::vector<vtkIdType>& rows,
   vtkDataSetAttributes* target)
 {
-  const vtkIdType count = static_cast<vtkIdType>(rows.size());
   vtkNew<vtkIdList> from;
   vtkNew<vtkIdList> to;
-  from->SetNumberOfIds(count);
-  to->SetNumberOfIds(count);
-  for (vtkIdType k = 0; k < count; ++k)
-  {
-    from->SetId(k, rows[static_cast<std::size_t>(k)]);
-    to->SetId(k, k);
-  }
-  target->CopyAllocate(source, count);
+  FillIdLists(rows, from, to);
+  target->CopyAllocate(source, static_cast<vtkIdType>(rows.size()));
   target->CopyData(source, from, to);
 }
 }

@@ -17,6 +17,16 @@ SAMPLE_DIR = os.path.join(SOURCE_DIR, "examples", "data")
 KARTOVEX = os.path.join(BIN_DIR, "kartovex")
 
 
+def file_set(path):
+    """The bytes of the .shp, .shx and .dbf of the Shapefile at path."""
+    base = os.path.splitext(str(path))[0]
+    out = {}
+    for ext in (".shp", ".shx", ".dbf"):
+        with open(base + ext, "rb") as f:
+            out[ext] = f.read()
+    return out
+
+
 def run(args, **kwargs):
     """Runs a program; returns the completed process with text stdout/stderr."""
     return subprocess.run(args, capture_output=True, text=True, timeout=120, **kwargs)

@@ -12,19 +12,10 @@ import random
 import pytest
 import shapefile as pyshp
 
-from conftest import kartovex
+from conftest import file_set, kartovex
 
 SF = "/usr/lib/R/site-library/sf/shape"
 TERRA = "/usr/lib/R/site-library/terra/ex"
-
-
-def file_set(path):
-    base = os.path.splitext(str(path))[0]
-    out = {}
-    for ext in (".shp", ".shx", ".dbf"):
-        with open(base + ext, "rb") as f:
-            out[ext] = f.read()
-    return out
 
 
 CASES = [

@@ -10,12 +10,11 @@ records straddling the mask's edge, and a table whose keys join some records
 to two rows and others to none. With one record per piece every record
 boundary is a piece boundary."""
 import json
-import os
 
 import pytest
 import shapefile as pyshp
 
-from conftest import kartovex
+from conftest import file_set, kartovex
 
 
 def square(x, y, size, clockwise=True):
@@ -61,15 +60,6 @@ def make_fixture(folder):
             w.null()
             w.record(key, owner)
     return source + ".shp", mask + ".shp", table + ".dbf"
-
-
-def file_set(path):
-    base = os.path.splitext(str(path))[0]
-    out = {}
-    for ext in (".shp", ".shx", ".dbf"):
-        with open(base + ext, "rb") as f:
-            out[ext] = f.read()
-    return out
 
 
 # name: (arguments with IN, MASK, TABLE and OUT as placeholders, check of the
