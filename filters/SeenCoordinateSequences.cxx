@@ -1,13 +1,29 @@
 #include "SeenCoordinateSequences.h"
 
+#include <algorithm>
+
 namespace kartovex
 {
 namespace filters
 {
+namespace
+{
+// The bit of a hash: from its upper half, independent of its slot.
+std::size_t BitOf(std::uint64_t hash, std::size_t bits)
+{
+  return static_cast<std::size_t>(hash >> 32) & (bits - 1);
+}
+}
+
 bool SeenCoordinateSequences::Contains(
   std::uint64_t hash, const double* xyz, std::size_t count) const
 {
   if (this->Slots.empty())
+  {
+    return false;
+  }
+  const std::size_t bit = BitOf(hash, 64 * this->Bits.size());
+  if (!(this->Bits[bit / 64] >> (bit % 64) & 1))
   {
     return false;
   }
@@ -19,18 +35,9 @@ bool SeenCoordinateSequences::Contains(
     {
       return false;
     }
-    const std::size_t s = static_cast<std::size_t>(entry.Index);
-    if (entry.Hash != hash || this->Starts[s + 1] - this->Starts[s] != count)
-    {
-      continue;
-    }
-    const double* seen = this->Coordinates.data() + this->Starts[s];
-    bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
-    {
-      same = seen[i] == xyz[i];
-    }
-    if (same)
+    const Sequence& sequence = this->Sequences[static_cast<std::size_t>(entry.Index)];
+    if (entry.Hash == hash && sequence.Count == count &&
+      std::equal(xyz, xyz + count, sequence.XYZ))
     {
       return true;
     }
@@ -39,36 +46,47 @@ bool SeenCoordinateSequences::Contains(
 
 void SeenCoordinateSequences::Add(std::uint64_t hash, const double* xyz, std::size_t count)
 {
-  const std::size_t sequences = this->GetNumberOfSequences();
-  if (2 * (sequences + 1) > this->Slots.size())
+  if (2 * (this->Sequences.size() + 1) > this->Slots.size())
   {
     this->Grow();
   }
-  this->Coordinates.insert(this->Coordinates.end(), xyz, xyz + count);
-  this->Starts.push_back(this->Coordinates.size());
+  if (this->BlockSize - this->BlockUsed < count || this->Blocks.empty())
+  {
+    // A block of 64 Ki doubles, or one of the sequence's own size.
+    this->BlockSize = std::max<std::size_t>(std::size_t(1) << 16, count);
+    this->BlockUsed = 0;
+    this->Blocks.push_back(std::make_unique<double[]>(this->BlockSize));
+  }
+  double* place = this->Blocks.back().get() + this->BlockUsed;
+  std::copy(xyz, xyz + count, place);
+  this->BlockUsed += count;
   const std::size_t mask = this->Slots.size() - 1;
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
   while (this->Slots[slot].Index >= 0)
   {
     slot = (slot + 1) & mask;
   }
-  this->Slots[slot] = { hash, static_cast<std::int64_t>(sequences) };
+  this->Slots[slot] = { hash, static_cast<std::int64_t>(this->Sequences.size()) };
+  this->Sequences.push_back({ place, count });
+  this->Mark(hash);
 }
 
-void SeenCoordinateSequences::Clear()
+void SeenCoordinateSequences::Mark(std::uint64_t hash)
 {
-  *this = SeenCoordinateSequences();
+  const std::size_t bit = BitOf(hash, 64 * this->Bits.size());
+  this->Bits[bit / 64] |= std::uint64_t(1) << (bit % 64);
 }
 
 void SeenCoordinateSequences::Grow()
 {
   std::size_t size = this->Slots.empty() ? 64 : 2 * this->Slots.size();
-  while (size < 2 * (this->GetNumberOfSequences() + 1))
+  while (size < 2 * (this->Sequences.size() + 1))
   {
     size *= 2;
   }
   std::vector<Slot> old(size, Slot{ 0, -1 });
   old.swap(this->Slots);
+  this->Bits.assign(size * 4 / 64, 0);
   const std::size_t mask = size - 1;
   for (const Slot& entry : old)
   {
@@ -82,6 +100,7 @@ void SeenCoordinateSequences::Grow()
       slot = (slot + 1) & mask;
     }
     this->Slots[slot] = entry;
+    this->Mark(entry.Hash);
   }
 }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kartovex
@@ -26,14 +27,18 @@ public:
   /** Remembers a sequence (the caller adds each distinct one once). */
   void Add(std::uint64_t hash, const double* xyz, std::size_t count);
 
-  /** Forgets every sequence. */
-  void Clear();
-
-  std::size_t GetNumberOfSequences() const { return this->Starts.size() - 1; }
+  std::size_t GetNumberOfSequences() const { return this->Sequences.size(); }
 
 private:
   void Grow();
+  void Mark(std::uint64_t hash);
 
+  // A remembered sequence: its coordinates in one of Blocks.
+  struct Sequence
+  {
+    const double* XYZ;
+    std::size_t Count;
+  };
   // Open addressing: a sequence's hash beside its index (-1: an empty slot),
   // so that a probe reads one place.
   struct Slot
@@ -41,9 +46,15 @@ private:
     std::uint64_t Hash;
     std::int64_t Index;
   };
-  std::vector<double> Coordinates;      // all sequences one after another
-  std::vector<std::size_t> Starts{ 0 }; // sequence k: Coordinates[Starts[k], Starts[k + 1])
+  // Coordinates in blocks that never move (no copy as they grow).
+  std::vector<std::unique_ptr<double[]>> Blocks;
+  std::size_t BlockSize = 0; // doubles in the last block
+  std::size_t BlockUsed = 0; // of them in use
+  std::vector<Sequence> Sequences;
   std::vector<Slot> Slots;
+  // Four bits a slot, set by the hashes added: a hash whose bit is clear
+  // was never added, found without a look at the (much larger) slots.
+  std::vector<std::uint64_t> Bits;
 };
 }
 }

@@ -78,20 +78,11 @@ int vtkRemoveDuplicateCells::RequestData(
   vtkPoints* inPoints = input->GetPoints();
 
   // Hash of every cell's coordinate sequence, each cell on its own. A cell
-  // holding a NaN gets no hash: it matches nothing. A cell repeating one
-  // kept by an earlier run goes at once (and takes no part below).
+  // holding a NaN gets no hash: it matches nothing.
   constexpr std::uint64_t Unmatchable = 0;
-  if (!this->KeepSeenCells)
-  {
-    this->Seen.reset();
-  }
-  const kartovex::filters::SeenCoordinateSequences* seen =
-    this->Seen && this->Seen->GetNumberOfSequences() > 0 ? this->Seen.get() : nullptr;
   std::vector<std::uint64_t> hashes(static_cast<std::size_t>(cells));
-  std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
   vtkSMPTools::For(0, cells, 1024, [&](vtkIdType begin, vtkIdType end) {
     kartovex::PolyDataCellWalk walk(input);
-    std::vector<double> xyz;
     for (vtkIdType i = begin; i < end; ++i)
     {
       vtkIdType npts;
@@ -99,29 +90,63 @@ int vtkRemoveDuplicateCells::RequestData(
       kartovex::PolyCellArray array;
       walk.GetCell(i, npts, pts, array);
       kartovex::CoordinateSequenceHash hash;
-      xyz.resize(3 * static_cast<std::size_t>(npts));
       for (vtkIdType k = 0; k < npts && hash.IsMatchable(); ++k)
       {
-        double* p = xyz.data() + 3 * k;
+        double p[3];
         inPoints->GetPoint(pts[k], p);
         hash.Add(p[0]);
         hash.Add(p[1]);
         hash.Add(p[2]);
       }
       std::uint64_t value = hash.Value(static_cast<std::uint64_t>(npts));
-      value = hash.IsMatchable() ? (value == Unmatchable ? 1 : value) : Unmatchable;
-      if (value != Unmatchable && seen && seen->Contains(value, xyz.data(), xyz.size()))
-      {
-        kept[static_cast<std::size_t>(i)] = 0;
-        value = Unmatchable;
-      }
-      hashes[static_cast<std::size_t>(i)] = value;
+      hashes[static_cast<std::size_t>(i)] =
+        hash.IsMatchable() ? (value == Unmatchable ? 1 : value) : Unmatchable;
     }
   });
 
-  // One open-addressing table of first occurrences; equal hashes are
-  // confirmed by comparing coordinates, so a collision never drops a cell.
+  std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
+  if (this->KeepSeenCells)
   {
+    // The cells kept by earlier runs and by this one so far, remembered by
+    // their coordinates: a cell repeating one of them goes, any other is
+    // remembered for the cells after it (of this run and the next).
+    if (!this->Seen)
+    {
+      this->Seen = std::make_unique<kartovex::filters::SeenCoordinateSequences>();
+    }
+    kartovex::PolyDataCellWalk walk(input);
+    std::vector<double> xyz;
+    for (vtkIdType i = 0; i < cells; ++i)
+    {
+      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
+      if (h == Unmatchable)
+      {
+        continue;
+      }
+      vtkIdType npts;
+      const vtkIdType* pts;
+      kartovex::PolyCellArray array;
+      walk.GetCell(i, npts, pts, array);
+      xyz.resize(3 * static_cast<std::size_t>(npts));
+      for (vtkIdType k = 0; k < npts; ++k)
+      {
+        inPoints->GetPoint(pts[k], xyz.data() + 3 * k);
+      }
+      if (this->Seen->Contains(h, xyz.data(), xyz.size()))
+      {
+        kept[static_cast<std::size_t>(i)] = 0;
+      }
+      else
+      {
+        this->Seen->Add(h, xyz.data(), xyz.size());
+      }
+    }
+  }
+  else
+  {
+    // One open-addressing table of first occurrences; equal hashes are
+    // confirmed by comparing coordinates, so a collision never drops a cell.
+    this->Seen.reset();
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(cells))
     {
@@ -165,34 +190,6 @@ int vtkRemoveDuplicateCells::RequestData(
           break;
         }
       }
-    }
-  }
-  if (this->KeepSeenCells)
-  {
-    // The cells kept here are the earlier cells of the next run.
-    if (!this->Seen)
-    {
-      this->Seen = std::make_unique<kartovex::filters::SeenCoordinateSequences>();
-    }
-    kartovex::PolyDataCellWalk walk(input);
-    std::vector<double> xyz;
-    for (vtkIdType i = 0; i < cells; ++i)
-    {
-      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
-      if (h == Unmatchable || !kept[static_cast<std::size_t>(i)])
-      {
-        continue;
-      }
-      vtkIdType npts;
-      const vtkIdType* pts;
-      kartovex::PolyCellArray array;
-      walk.GetCell(i, npts, pts, array);
-      xyz.resize(3 * static_cast<std::size_t>(npts));
-      for (vtkIdType k = 0; k < npts; ++k)
-      {
-        inPoints->GetPoint(pts[k], xyz.data() + 3 * k);
-      }
-      this->Seen->Add(h, xyz.data(), xyz.size());
     }
   }
   this->UpdateProgress(0.5);
