@@ -218,7 +218,7 @@ int vtkSpatialFilter::RequestData(
   auto decide = [&](vtkIdType begin, vtkIdType end) {
     kartovex::PolyDataCellWalk walk(input);
     std::vector<double> xy;
-    vtkNew<vtkIdList> candidates;
+    vtkSmartPointer<vtkIdList> candidates = index ? vtkSmartPointer<vtkIdList>::New() : nullptr;
     for (vtkIdType i = begin; i < end; ++i)
     {
       bool matched = false;
@@ -262,7 +262,7 @@ int vtkSpatialFilter::RequestData(
   std::atomic<vtkIdType> decided{ 0 };
   const vtkIdType progressStep = std::max<vtkIdType>(1, cells / 100);
   vtkIdType nextReport = progressStep; // read and written by the calling thread only
-  vtkSMPTools::For(0, cells, 256, [&](vtkIdType begin, vtkIdType end) {
+  vtkSMPTools::For(0, cells, 1024, [&](vtkIdType begin, vtkIdType end) {
     decide(begin, end);
     const vtkIdType done = decided.fetch_add(end - begin) + (end - begin);
     if (done >= nextReport && std::this_thread::get_id() == caller)
