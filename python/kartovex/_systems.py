@@ -1,4 +1,6 @@
 """Coordinate systems between the library and pyproj."""
+import warnings
+
 from . import vtkKartovex as _k
 from ._imports import need
 
@@ -17,24 +19,31 @@ def to_pyproj(system, function):
 
 
 def from_pyproj(crs, function):
-    """A vtkESRICoordinateSystem for the writers: built from the EPSG code
-    the CRS is (name and meaning), else from its ESRI well-known text, so
-    that the Shapefile writer's .prj and the GeoTIFF writer's keys say the
-    same system. None for no CRS; a vtkCoordinateSystem is taken as it is."""
+    """A vtkCoordinateSystem for the writers, of PROJ's parameters of the
+    CRS and built from the CRS itself: from its EPSG (else ESRI) code when
+    it is that system (name and meaning), else from its well-known text, as
+    the GeoTIFF reader builds the systems it reads, so that the Shapefile
+    writer's .prj and the GeoTIFF writer's keys name the same system. None
+    for no CRS; a vtkCoordinateSystem is taken as it is."""
     if crs is None or isinstance(crs, _k.vtkCoordinateSystem):
         return crs
     pyproj = need("pyproj", function)
     crs = pyproj.CRS.from_user_input(crs)
-    system = _k.vtkESRICoordinateSystem()
+    with warnings.catch_warnings():
+        # The parameters alone lose names and datums: the source keeps them.
+        warnings.simplefilter("ignore", UserWarning)
+        parameters = crs.to_proj4()
+    if not parameters:
+        raise ValueError("%s has no PROJ parameters, which a vtkCoordinateSystem holds" % crs.name)
     authority = crs.to_authority(min_confidence=100)
-    if authority and authority[0] == "EPSG" and authority[1].isdigit():
-        system.SetESRICoordinateSystemId(int(authority[1]))
-        if system.Build():
-            return system
-        system = _k.vtkESRICoordinateSystem()
-    text = crs.to_wkt("WKT1_ESRI")
-    if not text:
-        raise ValueError("the coordinate system has no ESRI well-known text: %s" % crs.name)
-    system.SetESRICoordinateSystemString(text)
-    system.Build()
+    if authority and authority[0] in ("EPSG", "ESRI"):
+        source = "%s:%s" % authority
+    else:
+        source = crs.to_wkt()
+    system = _k.vtkCoordinateSystem()
+    system.SetPropertyString(parameters)
+    system.SetAuthoritySource(source)
+    if not system.Build():
+        raise ValueError("the coordinate system %s does not build: %s"
+                         % (crs.name, system.GetErrorStatus()))
     return system

@@ -188,9 +188,7 @@ def classify(values):
     if kind == "b":
         return LOGICAL, values.astype(object)
     if kind in "iu":
-        if values.dtype.itemsize == 8 and kind == "u" and values.size and values.max() > 2**63 - 1:
-            return REAL, values.astype(np.float64)
-        return INTEGER, values
+        return _integers(values)
     if kind == "f":
         return REAL, values
     if kind == "M":
@@ -212,12 +210,24 @@ def classify(values):
     if all(isinstance(v, (int, np.integer)) and not isinstance(v, (bool, np.bool_))
            for v in present):
         if len(present) == len(values):
-            return INTEGER, np.array(values.tolist(), dtype=np.int64)
+            return _integers(np.array(values.tolist()))
         return REAL, np.array([np.nan if _missing(v) else float(v) for v in values])
     if all(isinstance(v, (int, float, np.integer, np.floating)) for v in present):
         return REAL, np.array([np.nan if _missing(v) else float(v) for v in values])
     kinds = sorted({type(v).__name__ for v in present})
     raise TypeError("a column of mixed values (%s) has no dBASE field type" % ", ".join(kinds))
+
+
+def _integers(values):
+    """Integers as int32 when they all fit 32 bits (a vtkIntArray), else int64
+    (a vtkLongLongArray); beyond 64 bits as reals."""
+    if values.dtype == object:  # Python integers beyond 64 bits
+        return REAL, values.astype(np.float64)
+    if values.size == 0 or (values.min() >= -2**31 and values.max() < 2**31):
+        return INTEGER, values.astype(np.int32)
+    if values.dtype.kind == "u" and values.max() > 2**63 - 1:
+        return REAL, values.astype(np.float64)
+    return INTEGER, values.astype(np.int64)
 
 
 def _encoded(values):
@@ -265,9 +275,7 @@ def make_array(kind, values, name, width=None):
         set_field_definition(array, ("L", 1, 0))
     elif kind == INTEGER:
         values = np.asarray(values)
-        small = values.dtype.itemsize < 4 or values.dtype == np.int32 or (
-            n and values.min() >= -2**31 and values.max() < 2**31)
-        array = vtkIntArray() if small else vtkLongLongArray()
+        array = vtkIntArray() if values.dtype.itemsize <= 4 else vtkLongLongArray()
         array.SetNumberOfTuples(n)
         if n:
             numpy_support.vtk_to_numpy(array)[:] = values
