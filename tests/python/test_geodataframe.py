@@ -117,7 +117,7 @@ def points_with_nulls(path):
         w.field("WHEN", "D")
         w.field("OK", "L")
         rows = [(None, ("first null", 1, 5, 0.5, "20090704", True)),
-                ((1, 2), ("Côte d'Ivoire", None, 123456789012345678, None, None, None)),
+                ((1, 2), ("Curaçao", None, 123456789012345678, None, None, None)),
                 ((3, 4), ("", 7, -12345678901234567, -3.25, "19991231", False)),
                 (None, ("inner null", 2, 6, None, "20000229", None)),
                 ((5, 6), ("deleted", 9, 9, 9.0, "20200101", True)),
@@ -186,7 +186,7 @@ def test_null_records_are_rows_without_geometry_in_their_places(tmp_path):
     path = str(tmp_path / "points.shp")
     points_with_nulls(path)
     frame = kartovex.to_geodataframe(read(path))
-    assert frame["NAME"].tolist() == ["first null", "Côte d'Ivoire", None, "inner null", "kept",
+    assert frame["NAME"].tolist() == ["first null", "Curaçao", None, "inner null", "kept",
                                       "last null"]
     assert [g is None for g in frame.geometry] == [True, False, False, True, False, True]
     assert frame["COUNT"].isna().tolist() == [False, True, False, False, False, True]
@@ -194,7 +194,8 @@ def test_null_records_are_rows_without_geometry_in_their_places(tmp_path):
     # 29 February 1900 is no date.
     assert frame["WHEN"].isna().tolist() == [False, True, False, False, True, True]
     assert frame["OK"].tolist() == [True, None, False, None, True, False]
-    assert frame["BIG"].dtype == np.float64  # a NULL among integers, as pandas holds them
+    assert frame["BIG"].dtype == np.int64 and frame["BIG"][1] == 123456789012345678
+    assert frame["COUNT"].dtype == np.float64  # a NULL among integers, as pandas holds them
 
 
 def test_frames_made_by_hand_are_written_as_the_format_wants_them(tmp_path):
