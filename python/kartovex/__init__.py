@@ -8,10 +8,31 @@ re-exported here so that ``import kartovex`` gives them all. Beside them:
 - image_to_array(image), array_to_image(array, transform, crs, nodata=None):
   images as arrays with GDAL's geotransform, the CRS and the no-data value.
 
-geopandas, shapely and pyproj are imported only when a function needs them.
+Their modules (and numpy with them) are imported when a function is first
+named; geopandas, shapely and pyproj only when a function needs them.
 """
 import vtkmodules.vtkCommonCore  # noqa: F401  (base classes first)
 from .vtkKartovex import *  # noqa: F401,F403
-from ._tables import columns, set_columns  # noqa: F401
-from ._features import to_geodataframe, from_geodataframe  # noqa: F401
-from ._images import image_to_array, array_to_image  # noqa: F401
+
+# The functions and the module of the package that holds each.
+_FUNCTIONS = {
+    "columns": "_tables", "set_columns": "_tables",
+    "to_geodataframe": "_features", "from_geodataframe": "_features",
+    "image_to_array": "_images", "array_to_image": "_images",
+}
+
+
+def __getattr__(name):
+    module = _FUNCTIONS.get(name)
+    if module is None:
+        raise AttributeError("module 'kartovex' has no attribute %r" % name)
+    from ._imports import need
+    need("numpy", name)
+    import importlib
+    function = getattr(importlib.import_module("." + module, __name__), name)
+    globals()[name] = function
+    return function
+
+
+def __dir__():
+    return sorted(set(globals()) | set(_FUNCTIONS))

@@ -8,6 +8,7 @@ DEBIAN_PACKAGES = {
     "shapely": "python3-shapely",
     "pyproj": "python3-pyproj",
     "pandas": "python3-pandas",
+    "numpy": "python3-numpy",
 }
 
 

@@ -2,7 +2,7 @@
 geopandas reads the same table (text decoded with the table's encoding,
 NULLs as None, NaN and NaT), and numpy and pandas columns written back by
 the dBASE and Shapefile writers with the field types GDAL then reads. Also:
-``import kartovex`` imports none of geopandas, shapely, pyproj and pandas,
+``import kartovex`` imports none of numpy, geopandas, shapely, pyproj and pandas,
 and a missing one is named with its Debian package."""
 import datetime
 import os
@@ -212,12 +212,13 @@ def test_point_data_columns_hold_the_measures(tmp_path):
 
 LIGHT = r"""
 import sys, kartovex
-heavy = [m for m in ("geopandas", "shapely", "pyproj", "pandas") if m in sys.modules]
+heavy = [m for m in ("numpy", "geopandas", "shapely", "pyproj", "pandas") if m in sys.modules]
 assert not heavy, heavy
 """
 
 # Calls that need one optional package, made where it cannot be imported.
 MISSING = [
+    ("numpy", "kartovex.columns", "python3-numpy"),
     ("geopandas", "kartovex.to_geodataframe(kartovex.vtkPolyData())", "python3-geopandas"),
     ("shapely", "kartovex.from_geodataframe(None)", "python3-shapely"),
     ("pyproj", "kartovex.image_to_array(image, kartovex.vtkCoordinateSystem())", "python3-pyproj"),
