@@ -32,14 +32,69 @@ def _signed_area_sums(rings):
     sums = np.empty(len(rings))
     for i, ring in enumerate(rings):
         x, y = ring[:, 0], ring[:, 1]
-        sums[i] = np.sum(x * np.roll(y, -1) - np.roll(x, -1) * y)
+        x1, y1 = _next(x), _next(y)
+        sums[i] = np.dot(x, y1) - np.dot(x1, y)
     return sums
+
+
+def _next(values):
+    """Each vertex's successor around the ring."""
+    return np.concatenate([values[1:], values[:1]])
 
 
 def _open(ring):
     if len(ring) > 1 and ring[0, 0] == ring[-1, 0] and ring[0, 1] == ring[-1, 1]:
         return ring[:-1]
     return ring
+
+
+def _locate(ring, x, y):
+    """(inside, on the boundary) of points (x, y) against a ring (its
+    vertices without the closing repeat), by the crossing count the library's
+    ring grouping uses: an edge counts when its x range holds the point's x,
+    half open, and its y there lies strictly below the point's."""
+    x0, y0 = ring[:, 0], ring[:, 1]
+    x1, y1 = _next(x0), _next(y0)
+    inside = np.zeros(len(x), dtype=bool)
+    on = np.zeros(len(x), dtype=bool)
+    # Points in slices, so that points x edges stays within some megabytes.
+    step = max(1, 262144 // max(1, len(x0)))
+    with np.errstate(divide="ignore", invalid="ignore"):
+        for begin in range(0, len(x), step):
+            px = x[begin:begin + step, np.newaxis]
+            py = y[begin:begin + step, np.newaxis]
+            straddles = ((x0 <= px) & (px < x1)) | ((x1 <= px) & (px < x0))
+            below = y0 + (px - x0) / (x1 - x0) * (y1 - y0) < py
+            inside[begin:begin + step] = np.count_nonzero(straddles & below, axis=1) % 2 == 1
+            collinear = (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0) == 0
+            within = (np.minimum(x0, x1) <= px) & (px <= np.maximum(x0, x1)) & \
+                (np.minimum(y0, y1) <= py) & (py <= np.maximum(y0, y1))
+            on[begin:begin + step] = np.any(collinear & within, axis=1)
+    return inside & ~on, on
+
+
+def _count_small(ring, points):
+    """(inside, outside) counts of points against a ring, as _locate finds them."""
+    edges = list(zip(ring, ring[1:] + ring[:1]))
+    inside = outside = 0
+    for px, py in points:
+        crossings = 0
+        on = False
+        for (x0, y0), (x1, y1) in edges:
+            if (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0) == 0 and \
+                    min(x0, x1) <= px <= max(x0, x1) and min(y0, y1) <= py <= max(y0, y1):
+                on = True
+                break
+            if ((x0 <= px < x1) or (x1 <= px < x0)) and \
+                    y0 + (px - x0) / (x1 - x0) * (y1 - y0) < py:
+                crossings += 1
+        if on:
+            continue
+        if crossings % 2:
+            inside += 1
+        else:
+            outside += 1
+    return inside, outside
 
 
 class _RingNest:
@@ -51,9 +106,7 @@ class _RingNest:
     nesting (odd depth a hole of its parent). Ring q lies in ring v when it is
     smaller and most of its vertices off v's boundary lie inside v."""
 
-    def __init__(self, rings, shapely):
-        self.shapely = shapely
-        self.rings = rings
+    def __init__(self, rings):
         self.open = [_open(ring[:, :2]) for ring in rings]
         self.sums = _signed_area_sums(self.open)
         self.areas = np.abs(self.sums) / 2
@@ -61,25 +114,18 @@ class _RingNest:
             np.isfinite(self.sums)
         self.boxes = np.array([[r[:, 0].min(), r[:, 1].min(), r[:, 0].max(), r[:, 1].max()]
                                if len(r) else [np.nan] * 4 for r in self.open])
-        self.prepared = {}
-
-    def _polygon(self, v):
-        if v not in self.prepared:
-            ring = self.open[v]
-            polygon = self.shapely.geometry.Polygon(ring) if len(ring) >= 3 else None
-            self.prepared[v] = polygon and self.shapely.prepared.prep(polygon)
-        return self.prepared[v]
 
     def inside(self, q, v):
         if not self.areas[q] < self.areas[v]:
             return False
-        container = self._polygon(v)
-        if container is None:
-            return False
-        x, y = self.open[q][:, 0], self.open[q][:, 1]
-        inside = _contains_xy(self.shapely, container, x, y)
-        on = _touches_xy(self.shapely, container, x, y)
-        return inside.sum() > (~inside & ~on).sum()
+        points, ring = self.open[q], self.open[v]
+        if len(points) * len(ring) <= 1024:
+            # Few points and edges: plain Python beats numpy's overhead.
+            inside, outside = _count_small(ring.tolist(), points.tolist())
+        else:
+            located, on = _locate(ring, points[:, 0], points[:, 1])
+            inside, outside = located.sum(), (~located & ~on).sum()
+        return inside > outside
 
     def smallest_container(self, q, candidates):
         box = self.boxes[q]
@@ -94,7 +140,7 @@ class _RingNest:
 
     def polygons(self):
         """[(boundary ring, [hole rings])] in increasing boundary ring index."""
-        n = len(self.rings)
+        n = len(self.open)
         hole_of = [None] * n  # the boundary whose hole ring i is
         clockwise = self.usable & (self.sums < 0)
         if clockwise.any():
@@ -114,26 +160,12 @@ class _RingNest:
                 for i in range(n) if hole_of[i] is None]
 
 
-def _contains_xy(shapely, prepared, x, y):
-    if hasattr(shapely, "contains_xy"):
-        return np.asarray(shapely.contains_xy(prepared.context, x, y))
-    from shapely import vectorized
-    return np.asarray(vectorized.contains(prepared, x, y))
-
-
-def _touches_xy(shapely, prepared, x, y):
-    if hasattr(shapely, "touches_xy"):
-        return np.asarray(shapely.touches_xy(prepared.context, x, y))
-    from shapely import vectorized
-    return np.asarray(vectorized.touches(prepared, x, y))
-
-
 def _polygon_geometry(shapely, rings):
     geometry = shapely.geometry
     if len(rings) == 1:
         return geometry.Polygon(rings[0])
     parts = [geometry.Polygon(rings[outer], [rings[h] for h in holes])
-             for outer, holes in _RingNest(rings, shapely).polygons()]
+             for outer, holes in _RingNest(rings).polygons()]
     return parts[0] if len(parts) == 1 else geometry.MultiPolygon(parts)
 
 
@@ -223,7 +255,6 @@ def to_geodataframe(data, crs=None, record_numbers=RECORD_NUMBERS):
     gpd = need("geopandas", "to_geodataframe")
     pandas = need("pandas", "to_geodataframe")
     need("shapely.geometry", "to_geodataframe")
-    need("shapely.prepared", "to_geodataframe")
     shapely = need("shapely", "to_geodataframe")
     poly, reader = _source(data, "to_geodataframe")
     if crs is None and reader is not None and hasattr(reader, "GetCoordinateSystem"):
@@ -240,16 +271,22 @@ def to_geodataframe(data, crs=None, record_numbers=RECORD_NUMBERS):
         has_z = bool(len(points)) and bool(np.any(points[:, 2] != 0))
     coordinates = points if has_z else points[:, :2]
 
+    if poly.GetStrips().GetNumberOfCells():
+        raise ValueError("to_geodataframe takes no triangle strips")
     # Every cell's points, in VTK's cell order (vertices, lines, polygons).
     kinds, cells = [], []
     for kind, cell_array in (("verts", poly.GetVerts()), ("lines", poly.GetLines()),
                              ("polys", poly.GetPolys())):
         offsets, connectivity = _cells(cell_array)
-        for start, end in zip(offsets[:-1], offsets[1:]):
-            kinds.append(kind)
-            cells.append(coordinates[connectivity[start:end]])
-    if poly.GetStrips().GetNumberOfCells():
-        raise ValueError("to_geodataframe takes no triangle strips")
+        count = len(offsets) - 1
+        if count <= 0:
+            continue
+        kinds.extend([kind] * count)
+        if np.all(np.diff(offsets) == 1):
+            cells.extend(coordinates[connectivity][:, np.newaxis])
+        else:
+            cells.extend(np.split(coordinates[connectivity], offsets[1:-1]))
+    single_kind = kinds[0] if kinds and kinds.count(kinds[0]) == len(kinds) else None
 
     cell_data = poly.GetCellData()
     numbers_array = cell_data.GetAbstractArray(record_numbers) if record_numbers else None
@@ -257,6 +294,9 @@ def to_geodataframe(data, crs=None, record_numbers=RECORD_NUMBERS):
         numbers = numpy_support.vtk_to_numpy(numbers_array).astype(np.int64).reshape(-1)
     else:
         numbers = np.arange(len(cells), dtype=np.int64)
+    if len(numbers) != len(cells):
+        raise ValueError("%s holds %d record numbers for %d cells"
+                         % (record_numbers, len(numbers), len(cells)))
     # Cells without a record number are records of their own, after the others.
     loose = numbers < 0
     if loose.any():
@@ -270,13 +310,14 @@ def to_geodataframe(data, crs=None, record_numbers=RECORD_NUMBERS):
     geometries = []
     for r in range(len(records)):
         members = order[bounds[r]:bounds[r + 1]]
-        kind = {kinds[c] for c in members}
-        if len(kind) > 1:
+        kind = single_kind or {kinds[c] for c in members}
+        if isinstance(kind, set) and len(kind) > 1:
             parts = [_record_geometry(shapely, kinds[c], [cells[c]], multipoint) for c in members]
             geometries.append(shapely.geometry.GeometryCollection(parts))
         else:
-            geometries.append(_record_geometry(
-                shapely, kind.pop(), [cells[c] for c in members], multipoint))
+            kind = kind if single_kind else kind.pop()
+            geometries.append(_record_geometry(shapely, kind, [cells[c] for c in members],
+                                               multipoint))
     first_cells = order[first] if len(order) else np.empty(0, dtype=np.int64)
 
     values = _tables.columns(cell_data)
@@ -301,10 +342,15 @@ def to_geodataframe(data, crs=None, record_numbers=RECORD_NUMBERS):
                 missing = _missing_like(column, len(null_numbers))
             merged = np.concatenate([merged, missing])
         frame[name] = _frame_column(pandas, merged[rows], cell_data.GetAbstractArray(name))
+    if getattr(gpd.options, "use_pygeos", False):
+        series = gpd.GeoSeries(geometries, crs=crs)
+    else:
+        # The shapely geometries as they are, without geopandas' check of
+        # each one (seconds for a few hundred thousand records).
+        series = gpd.GeoSeries(gpd.array.GeometryArray(geometries, crs=crs))
     return gpd.GeoDataFrame(
         {name: (column.values if hasattr(column, "values") else column)
-         for name, column in frame.items()},
-        geometry=gpd.GeoSeries(list(geometries), crs=crs), crs=crs)
+         for name, column in frame.items()}, geometry=series, crs=crs)
 
 
 def _geometry_parts(geometry):
