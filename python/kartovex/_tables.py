@@ -8,7 +8,7 @@ from vtkmodules.util import numpy_support
 from vtkmodules.vtkCommonCore import (
     vtkAbstractArray, vtkDataArray, vtkDoubleArray, vtkFloatArray, vtkIntArray,
     vtkLongLongArray, vtkSignedCharArray, vtkStringArray)
-from vtkmodules.vtkCommonDataModel import vtkDataObject, vtkDataSet, vtkFieldData
+from vtkmodules.vtkCommonDataModel import vtkDataObject, vtkDataSet, vtkFieldData, vtkTable
 from vtkmodules.vtkCommonExecutionModel import vtkAlgorithm
 
 from . import vtkKartovex as _k
@@ -22,8 +22,8 @@ _KEEPS_DEFINITION = {TEXT: "C", DATE: "D", LOGICAL: "L", INTEGER: "N", REAL: "NF
 
 def table_of(data, points=False):
     """The field data that holds the columns of data: data itself when it
-    is field data, else the cell (or point) data of a data set or of an
-    algorithm's first output."""
+    is field data, else the cell (or point) data of a data set, the rows of
+    a table, or those of an algorithm's first output."""
     if isinstance(data, vtkAlgorithm):
         data.Update()
         data = data.GetOutputDataObject(0)
@@ -31,6 +31,8 @@ def table_of(data, points=False):
         return data
     if isinstance(data, vtkDataSet):
         return data.GetPointData() if points else data.GetCellData()
+    if isinstance(data, vtkTable):
+        return data.GetRowData()
     if isinstance(data, vtkDataObject):
         return data.GetFieldData()
     raise TypeError("expected field data, a data set or an algorithm, not %s"
@@ -169,11 +171,11 @@ def _pandas_values(values):
 
 
 def _missing(value):
-    if value is None:
+    if value is None or type(value).__name__ == "NAType":  # pandas.NA
         return True
     try:
-        return bool(value != value)  # NaN, NaT, pandas.NA
-    except TypeError:
+        return bool(value != value)  # NaN, NaT
+    except (TypeError, ValueError):
         return False
 
 
@@ -215,7 +217,7 @@ def classify(values):
     if all(isinstance(v, (int, float, np.integer, np.floating)) for v in present):
         return REAL, np.array([np.nan if _missing(v) else float(v) for v in values])
     kinds = sorted({type(v).__name__ for v in present})
-    raise TypeError("a column of mixed values (%s) has no dBASE field type" % ", ".join(kinds))
+    raise TypeError("a column of %s values has no dBASE field type" % " and ".join(kinds))
 
 
 def _integers(values):
