@@ -210,8 +210,20 @@ std::string CopyCellsWithFreshPoints(
   const vtkIdType total = fresh.back();
 
   // Second pass: the output cells over fresh point ids, and where each
-  // fresh point comes from.
-  std::vector<vtkIdType> from(static_cast<std::size_t>(total));
+  // fresh point comes from. Coordinates keep the input's precision; double
+  // coordinates go straight to their fresh places, and the list of where
+  // each point comes from is kept only for the other cases and point data.
+  vtkNew<vtkPoints> points;
+  points->SetDataType(inPoints ? inPoints->GetDataType() : VTK_FLOAT);
+  points->SetNumberOfPoints(total);
+  vtkPointData* inPointData = input->GetPointData();
+  auto* inXYZ = inPoints ? vtkDoubleArray::SafeDownCast(inPoints->GetData()) : nullptr;
+  auto* outXYZ = vtkDoubleArray::SafeDownCast(points->GetData());
+  const bool direct = inXYZ && outXYZ && inXYZ->GetNumberOfComponents() == 3 &&
+    inPointData->GetNumberOfArrays() == 0;
+  const double* inCoordinates = direct ? inXYZ->GetPointer(0) : nullptr;
+  double* outCoordinates = direct && total > 0 ? outXYZ->GetPointer(0) : nullptr;
+  std::vector<vtkIdType> from(direct ? 0 : static_cast<std::size_t>(total));
   auto freshIds = [&](vtkIdType npts, const vtkIdType* pts, std::size_t k, vtkIdType* out) {
     vtkIdType next = fresh[k];
     for (vtkIdType p = 0; p < npts; ++p)
@@ -221,7 +233,14 @@ std::string CopyCellsWithFreshPoints(
         out[p] = out[p - 1];
         continue;
       }
-      from[static_cast<std::size_t>(next)] = pts[p];
+      if (direct)
+      {
+        std::copy_n(inCoordinates + 3 * pts[p], 3, outCoordinates + 3 * next);
+      }
+      else
+      {
+        from[static_cast<std::size_t>(next)] = pts[p];
+      }
       out[p] = next++;
     }
   };
@@ -287,16 +306,11 @@ std::string CopyCellsWithFreshPoints(
     }
   }
 
-  // Coordinates keep the input's precision.
-  vtkNew<vtkPoints> points;
-  points->SetDataType(inPoints ? inPoints->GetDataType() : VTK_FLOAT);
-  points->SetNumberOfPoints(total);
-  if (total > 0)
+  if (total > 0 && !direct)
   {
     GatherTuples(inPoints->GetData(), from, points->GetData());
   }
   output->SetPoints(points);
-  vtkPointData* inPointData = input->GetPointData();
   vtkPointData* outPointData = output->GetPointData();
   outPointData->CopyAllocate(inPointData, total);
   if (inPointData->GetNumberOfArrays() > 0)
@@ -312,29 +326,57 @@ std::string CopyCellsWithFreshPoints(
 std::string CopyKeptCellsWithRows(
   vtkPolyData* input, const std::vector<unsigned char>& keep, vtkPolyData* output)
 {
-  // A deleted cell (of a poly data with a cell map) is no cell to keep.
-  PolyDataCellWalk walk(input);
-  std::vector<vtkIdType> cells;
-  for (std::size_t i = 0; i < keep.size(); ++i)
-  {
-    if (keep[i])
+  // A deleted cell (of a poly data with a cell map) is no cell to keep. The
+  // list is made in blocks on several threads: each block's count, then
+  // each block fills its run.
+  const vtkIdType n = static_cast<vtkIdType>(keep.size());
+  const vtkIdType blockSize = 65536;
+  const vtkIdType blocks = (n + blockSize - 1) / blockSize;
+  std::vector<vtkIdType> firstOfBlock(static_cast<std::size_t>(blocks) + 1, 0);
+  auto kept = [&keep](PolyDataCellWalk& walk, vtkIdType cell) {
+    if (!keep[static_cast<std::size_t>(cell)])
     {
-      const vtkIdType cell = static_cast<vtkIdType>(i);
-      if (walk.IsMapped() && cell < walk.GetNumberOfCells())
+      return false;
+    }
+    if (walk.IsMapped() && cell < walk.GetNumberOfCells())
+    {
+      vtkIdType npts;
+      const vtkIdType* pts;
+      PolyCellArray array;
+      int type;
+      walk.GetCell(cell, npts, pts, array, type);
+      return type != VTK_EMPTY_CELL;
+    }
+    return true;
+  };
+  vtkSMPTools::For(0, blocks, 1, [&](vtkIdType begin, vtkIdType end) {
+    PolyDataCellWalk walk(input);
+    for (vtkIdType b = begin; b < end; ++b)
+    {
+      vtkIdType count = 0;
+      for (vtkIdType i = b * blockSize; i < std::min(n, (b + 1) * blockSize); ++i)
       {
-        vtkIdType npts;
-        const vtkIdType* pts;
-        PolyCellArray array;
-        int type;
-        walk.GetCell(cell, npts, pts, array, type);
-        if (type == VTK_EMPTY_CELL)
+        count += kept(walk, i) ? 1 : 0;
+      }
+      firstOfBlock[static_cast<std::size_t>(b) + 1] = count;
+    }
+  });
+  std::partial_sum(firstOfBlock.begin(), firstOfBlock.end(), firstOfBlock.begin());
+  std::vector<vtkIdType> cells(static_cast<std::size_t>(firstOfBlock.back()));
+  vtkSMPTools::For(0, blocks, 1, [&](vtkIdType begin, vtkIdType end) {
+    PolyDataCellWalk walk(input);
+    for (vtkIdType b = begin; b < end; ++b)
+    {
+      vtkIdType next = firstOfBlock[static_cast<std::size_t>(b)];
+      for (vtkIdType i = b * blockSize; i < std::min(n, (b + 1) * blockSize); ++i)
+      {
+        if (kept(walk, i))
         {
-          continue;
+          cells[static_cast<std::size_t>(next++)] = i;
         }
       }
-      cells.push_back(cell);
     }
-  }
+  });
   vtkCellData* inCD = input->GetCellData();
   std::string problem =
     ShortArrayMessage(inCD, static_cast<vtkIdType>(keep.size()), "cells");

@@ -421,6 +421,13 @@ TEST(SpatialFilter, SameOutputWithMaskIndexOnOffAndOneThread)
     ExpectSameOutput(off, single, "threads against one thread, operator " +
         std::to_string(s.Operator) + (s.InsideOut ? " inside out" : ""));
     ExpectSameOutput(on, single, "indexed against one thread");
+    // Without point data the coordinates take another road to the output.
+    auto bare = vtkSmartPointer<vtkPolyData>::New();
+    bare->ShallowCopy(in);
+    bare->GetPointData()->Initialize();
+    auto withoutData = Filter(bare, maskData, s);
+    single->GetPointData()->Initialize();
+    ExpectSameOutput(withoutData, single, "without point data");
   }
 }
 
