@@ -105,6 +105,22 @@ int vtkRemoveDuplicateCells::RequestData(
   });
 
   std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
+  // Calls visit(i, hash, npts, pts) for each cell i that has a hash, in order.
+  auto eachHashedCell = [&](auto&& visit) {
+    kartovex::PolyDataCellWalk walk(input);
+    for (vtkIdType i = 0; i < cells; ++i)
+    {
+      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
+      if (h != Unmatchable)
+      {
+        vtkIdType npts;
+        const vtkIdType* pts;
+        kartovex::PolyCellArray array;
+        walk.GetCell(i, npts, pts, array);
+        visit(i, h, npts, pts);
+      }
+    }
+  };
   if (this->KeepSeenCells)
   {
     // The cells kept by earlier runs and by this one so far, remembered by
@@ -114,19 +130,8 @@ int vtkRemoveDuplicateCells::RequestData(
     {
       this->Seen = std::make_unique<kartovex::filters::SeenCoordinateSequences>();
     }
-    kartovex::PolyDataCellWalk walk(input);
     std::vector<double> xyz;
-    for (vtkIdType i = 0; i < cells; ++i)
-    {
-      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
-      if (h == Unmatchable)
-      {
-        continue;
-      }
-      vtkIdType npts;
-      const vtkIdType* pts;
-      kartovex::PolyCellArray array;
-      walk.GetCell(i, npts, pts, array);
+    eachHashedCell([&](vtkIdType i, std::uint64_t h, vtkIdType npts, const vtkIdType* pts) {
       xyz.resize(3 * static_cast<std::size_t>(npts));
       for (vtkIdType k = 0; k < npts; ++k)
       {
@@ -140,7 +145,7 @@ int vtkRemoveDuplicateCells::RequestData(
       {
         this->Seen->Add(h, xyz.data(), xyz.size());
       }
-    }
+    });
   }
   else
   {
@@ -154,19 +159,8 @@ int vtkRemoveDuplicateCells::RequestData(
     }
     const std::size_t maskBits = size - 1;
     std::vector<vtkIdType> table(size, -1);
-    kartovex::PolyDataCellWalk walk(input);
     kartovex::PolyDataCellWalk other(input);
-    for (vtkIdType i = 0; i < cells; ++i)
-    {
-      const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
-      if (h == Unmatchable)
-      {
-        continue;
-      }
-      vtkIdType npts;
-      const vtkIdType* pts;
-      kartovex::PolyCellArray array;
-      walk.GetCell(i, npts, pts, array);
+    eachHashedCell([&](vtkIdType i, std::uint64_t h, vtkIdType npts, const vtkIdType* pts) {
       std::size_t slot = static_cast<std::size_t>(h) & maskBits;
       for (;; slot = (slot + 1) & maskBits)
       {
@@ -190,7 +184,7 @@ int vtkRemoveDuplicateCells::RequestData(
           break;
         }
       }
-    }
+    });
   }
   this->UpdateProgress(0.5);
 
