@@ -70,7 +70,9 @@ struct PreparedMask
     this->XY.resize(2 * starts.back());
     this->Boxes.resize(static_cast<std::size_t>(cells));
     this->Shapes.resize(static_cast<std::size_t>(cells));
-    vtkSMPTools::For(0, cells, 256, [&](vtkIdType begin, vtkIdType end) {
+    // Small chunks: preparing a mask cell (its edge index) is much work, and
+    // a mask of some thousand cells must still keep every thread busy.
+    vtkSMPTools::For(0, cells, 32, [&](vtkIdType begin, vtkIdType end) {
       kartovex::PolyDataCellWalk local(mask);
       std::vector<double> xy;
       for (vtkIdType j = begin; j < end; ++j)
