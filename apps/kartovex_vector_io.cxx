@@ -11,7 +11,6 @@
 
 #include "DgnWorkingUnits.h"
 #include "PolyDataCellSizeCheck.h"
-#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
@@ -371,31 +370,6 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }
 
-long long CountNullRecords(vtkPolyData* data)
-{
-  vtkDataArray* numbers = data->GetFieldData()->GetArray(shp::NullRecordNumberName);
-  return numbers ? numbers->GetNumberOfTuples() : 0;
-}
-
-long long CountRecords(vtkPolyData* data)
-{
-  vtkDataArray* numbers = data->GetCellData()->GetArray(RecordNumberArray);
-  const vtkIdType cells = data->GetNumberOfCells();
-  if (!numbers || numbers->GetNumberOfTuples() < cells)
-  {
-    return cells + CountNullRecords(data);
-  }
-  long long records = CountNullRecords(data);
-  for (vtkIdType i = 0; i < cells; ++i)
-  {
-    if (i == 0 || numbers->GetTuple1(i) != numbers->GetTuple1(i - 1))
-    {
-      ++records;
-    }
-  }
-  return records;
-}
-
 std::string ColumnList(vtkFieldData* columns)
 {
   std::string list;
@@ -408,56 +382,5 @@ std::string ColumnList(vtkFieldData* columns)
     }
   }
   return list.empty() ? "none" : list;
-}
-
-long long CountCellPoints(vtkPolyData* data)
-{
-  long long points = 0;
-  for (vtkCellArray* cells : { data->GetVerts(), data->GetLines(), data->GetPolys(),
-         data->GetStrips() })
-  {
-    points += cells ? cells->GetNumberOfConnectivityIds() : 0;
-  }
-  // A line cell of one point id twice is a polyline part of one point.
-  vtkCellArray* lines = data->GetLines();
-  const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
-  vtkIdType npts;
-  const vtkIdType* ids;
-  for (vtkIdType c = 0; c < lineCount; ++c)
-  {
-    lines->GetCellAtId(c, npts, ids);
-    points -= npts == 2 && ids[0] == ids[1] ? 1 : 0;
-  }
-  return points;
-}
-
-vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data)
-{
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->ShallowCopy(data);
-  copy->GetCellData()->RemoveArray(RecordNumberArray);
-  return copy;
-}
-
-vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data)
-{
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->ShallowCopy(data);
-  vtkDataArray* numbers = data->GetCellData()->GetArray(RecordNumberArray);
-  if (numbers)
-  {
-    vtkSmartPointer<vtkDataArray> plain = vtkSmartPointer<vtkDataArray>::Take(numbers->NewInstance());
-    plain->SetName(numbers->GetName());
-    plain->SetNumberOfComponents(numbers->GetNumberOfComponents());
-    plain->SetNumberOfTuples(numbers->GetNumberOfTuples());
-    plain->CopyComponentNames(numbers);
-    for (vtkIdType i = 0; i < numbers->GetNumberOfTuples(); ++i)
-    {
-      plain->SetTuple(i, i, numbers);
-    }
-    copy->GetCellData()->RemoveArray(RecordNumberArray);
-    copy->GetCellData()->AddArray(plain);
-  }
-  return copy;
 }
 }

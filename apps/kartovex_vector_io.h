@@ -6,6 +6,8 @@
 #ifndef kartovex_vector_io_h
 #define kartovex_vector_io_h
 
+#include "RecordNumbers.h"
+
 #include "vtkCoordinateSystem.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
@@ -22,7 +24,15 @@ class Progress;
 
 // The cell-data array in which Shapefile input numbers each cell's record;
 // the Shapefile writer writes the cells of one number as one record.
-constexpr const char* RecordNumberArray = "vtkRecordNumber";
+constexpr const char* RecordNumberArray = filters::RecordNumberName;
+
+// The library's counts of records and points, and its copies of poly data
+// with plain record numbers or none (RecordNumbers.h).
+using filters::CountCellPoints;
+using filters::CountNullRecords;
+using filters::CountRecords;
+using filters::WithoutRecordNumbers;
+using filters::WithPlainRecordNumbers;
 
 struct VectorInput
 {
@@ -73,29 +83,9 @@ void DropEmptyProjectionFile(const std::string& path);
 // Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
 int ShapeTypeOf(const VectorInput& input);
 
-// The records of data: runs of cells of one record number count once when
-// the cells carry record numbers, else every cell is a record; records
-// without geometry (the null records of its field data) count too.
-long long CountRecords(vtkPolyData* data);
-
-// The records without geometry that data's field data carries.
-long long CountNullRecords(vtkPolyData* data);
-
-// The points of data's cells, counted cell by cell (what a file holds).
-long long CountCellPoints(vtkPolyData* data);
-
 // The names of columns other than the record numbers, comma-separated
 // ("none" when there are none), for messages.
 std::string ColumnList(vtkFieldData* columns);
-
-// A shallow copy of data without the record numbers, for outputs whose
-// cells are new features (hull, vertices, rings).
-vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
-
-// A shallow copy of data whose record numbers are a plain copy of the
-// input's values, without what the reader noted on them about the records
-// it skipped: a subset of the records is written back as just those records.
-vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include "vtkSmartPointer.h"
 
 #include "InnerFilterRun.h"
+#include "JoinedRecordGrouping.h"
 #include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexAttributeJoinFilter);
@@ -63,14 +64,16 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   vtkNew<vtkPolyData> copy;
   copy->ShallowCopy(primary);
   join->SetInputData(0, copy);
-  join->SetInputData(1, secondary);
+  // Numbered rows, so that each (record, row) pair of the output is one
+  // record, as the tool's join writes it.
+  join->SetInputData(1, kartovex::filters::NumberJoinRows(secondary));
   if (!kartovex::UpdateReportingFailure(join))
   {
     vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
                   << "\" failed.");
     return 0;
   }
-  output->ShallowCopy(join->GetOutput());
+  output->ShallowCopy(kartovex::filters::GroupJoinedRecords(join->GetOutput()));
   return 1;
 }
 

@@ -284,6 +284,58 @@ for what, proxy, expected in cases:
     check(got == expected, f"{what}: {got} cells, expected {expected}")
     summary[what] = got
 
+# A join whose multi-part road (Orchard Lane, two parts) meets two table
+# rows, saved: one record per (road, row) pair with the road's parts, as
+# `kartovex join` writes it (the tool named by KARTOVEX_TOOL, when given).
+owners_path = os.path.join(scratch, "owners.shp")
+owner_rows = [("Orchard Lane", "first"), ("River Road", "second"), ("Orchard Lane", "third")]
+if servermanager.vtkProcessModule.GetProcessModule().GetPartitionId() == 0:
+    owners_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(owners_path)
+    owners_layer = owners_source.CreateLayer("owners", geom_type=ogr.wkbPoint)
+    for name, width in (("NAME", 20), ("OWNER", 10)):
+        field = ogr.FieldDefn(name, ogr.OFTString)
+        field.SetWidth(width)
+        owners_layer.CreateField(field)
+    for name, owner in owner_rows:
+        feature = ogr.Feature(owners_layer.GetLayerDefn())
+        feature.SetField("NAME", name)
+        feature.SetField("OWNER", owner)
+        feature.SetGeometry(ogr.CreateGeometryFromWkt("POINT (0 0)"))
+        owners_layer.CreateFeature(feature)
+    owners_source = None
+    with open(owners_path[:-4] + ".prj", "w") as stream:
+        stream.write(prj)
+if ranks > 1:
+    from vtkmodules.vtkParallelCore import vtkMultiProcessController
+    vtkMultiProcessController.GetGlobalController().Barrier()
+
+
+def saved_records(path):
+    """(NAME, OWNER, geometry as WKT) of each record OGR reads from path."""
+    source = ogr.Open(path)
+    return [(f.GetField("NAME"), f.GetField("OWNER"), f.GetGeometryRef().ExportToWkt())
+            for f in source.GetLayer(0)]
+
+
+joined_out = os.path.join(scratch, "joined_roads.shp")
+ShapefileWriterKartovex(Input=AttributeJoinKartovex(
+    Input=readers["roads"], Secondary=ShapefileReaderKartovex(FileName=owners_path),
+    JoinField="NAME"), FileName=joined_out, CoordinateSystem="EPSG:4326").UpdatePipeline()
+joined = saved_records(joined_out)
+roads_by_name = {f.GetField("NAME"): f.GetGeometryRef().ExportToWkt() for f in road_features}
+expected_joined = [(name, owner, roads_by_name[name])
+                   for name in [f.GetField("NAME") for f in road_features]
+                   for row_name, owner in owner_rows if row_name == name]
+check(joined == expected_joined, f"the plugin's join saved {joined}, expected {expected_joined}")
+summary["joined_records"] = len(joined)
+tool = os.environ.get("KARTOVEX_TOOL")
+if tool:
+    cli_out = os.path.join(scratch, f"joined_by_tool_{os.getpid()}.shp")
+    run = subprocess.run([tool, "join", "-q", os.path.join(data_dir, "roads.shp"), owners_path,
+                          cli_out, "--on", "NAME"], capture_output=True, text=True)
+    check(run.returncode == 0, f"kartovex join: {run.stderr}")
+    check(saved_records(cli_out) == joined, "kartovex join and the plugin's join save other records")
+
 # The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
 # gathered pieces. GDAL reads both.
 tif_out = os.path.join(scratch, "written.tif")
