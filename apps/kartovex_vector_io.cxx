@@ -67,7 +67,7 @@ bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Pro
 
 bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Progress& progress)
 {
-  vtkNew<vtkDGNReader> reader;
+  auto reader = vtkSmartPointer<vtkDGNReader>::New();
   reader->SetFileName(path.c_str());
   reader->SetDimensionTo3D();
   messages.Watch(reader);
@@ -80,14 +80,9 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  input.Design = reader;
   // A 3D design file has z, whatever its values.
-  if (std::FILE* file = std::fopen(path.c_str(), "rb"))
-  {
-    dgn::WorkingUnits units;
-    int dimension = 2;
-    input.HasZ = dgn::ReadTCBUnits(file, units, dimension) && dimension == 3;
-    std::fclose(file);
-  }
+  input.HasZ = reader->GetFileDimension() == 3;
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include <string>
 
+class vtkDGNReader;
 class vtkFieldData;
 
 namespace kartovex
@@ -39,6 +40,7 @@ struct VectorInput
   vtkSmartPointer<vtkPolyData> Data;            // null when the read failed
   vtkSmartPointer<vtkCoordinateSystem> System;  // null when the file names none
   vtkSmartPointer<vtkShapefileReader> Shapefile; // the reader of a .shp
+  vtkSmartPointer<vtkDGNReader> Design;         // the reader of a .dgn (what its elements are)
   std::string Format;                           // "shapefile", "dgn" or "vtp"
   bool HasZ = false; // a Z shape type, a 3D design file, or a .vtp with z
 };
