@@ -266,6 +266,23 @@ bool CheckVectorName(const std::string& role, const std::string& path, Messages&
   return false;
 }
 
+VectorInput FromShapefile(const ShapefileInput& shapefile)
+{
+  VectorInput input;
+  input.Format = "shapefile";
+  input.Shapefile = shapefile.Reader;
+  input.Data = vtkSmartPointer<vtkPolyData>::New();
+  input.Data->ShallowCopy(shapefile.Reader->GetOutput());
+  if (DescribeCoordinateSystem(shapefile.Reader).Usable)
+  {
+    input.System = shapefile.Reader->GetCoordinateSystem();
+  }
+  // The Z shape types (point, polyline, polygon, multipoint, multipatch).
+  const int type = shapefile.Reader->GetShapeType();
+  input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
+  return input;
+}
+
 VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress)
 {
   VectorInput input;
@@ -277,22 +294,7 @@ VectorInput ReadVector(const std::string& path, Messages& messages, Progress& pr
   {
     ShapefileInput shapefile =
       ReadShapefile(path, 0.0, messages, progress);
-    if (!shapefile.Reader)
-    {
-      return input;
-    }
-    input.Format = "shapefile";
-    input.Shapefile = shapefile.Reader;
-    input.Data = vtkSmartPointer<vtkPolyData>::New();
-    input.Data->ShallowCopy(shapefile.Reader->GetOutput());
-    if (DescribeCoordinateSystem(shapefile.Reader).Usable)
-    {
-      input.System = shapefile.Reader->GetCoordinateSystem();
-    }
-    // The Z shape types (point, polyline, polygon, multipoint, multipatch).
-    const int type = shapefile.Reader->GetShapeType();
-    input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
-    return input;
+    return shapefile.Reader ? FromShapefile(shapefile) : input;
   }
   if (HasExtension(path, ".dgn"))
   {

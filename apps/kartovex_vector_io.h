@@ -9,19 +9,20 @@
 #include "RecordNumbers.h"
 
 #include "vtkCoordinateSystem.h"
+#include "vtkDGNReader.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
 #include "vtkSmartPointer.h"
 
 #include <string>
 
-class vtkDGNReader;
 class vtkFieldData;
 
 namespace kartovex
 {
 class Messages;
 class Progress;
+struct ShapefileInput;
 
 // The cell-data array in which Shapefile input numbers each cell's record;
 // the Shapefile writer writes the cells of one number as one record.
@@ -60,6 +61,10 @@ bool IsVectorFile(const std::string& path);
 // "ROLE must end in .shp (Shapefile), .dgn (MicroStation design file) or
 // .vtp (VTK XML poly data): PATH" as an error when path is none of these.
 bool CheckVectorName(const std::string& role, const std::string& path, Messages& messages);
+
+// The Shapefile input read as vector input (its coordinate system only when
+// the library can build it).
+VectorInput FromShapefile(const ShapefileInput& shapefile);
 
 // Reads a .shp, .dgn or .vtp file (a .vtp's "CoordinateSystem" field-data
 // text, as the tool writes it, becomes its coordinate system).

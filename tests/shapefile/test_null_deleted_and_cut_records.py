@@ -400,6 +400,24 @@ def test_info_says_how_many_records_are_deleted(tmp_path):
     assert json.loads(kartovex("info", path, "--json").stdout)["deleted_records"] == 3
 
 
+def test_convert_reports_the_same_records_and_system_for_every_output(tmp_path):
+    # The records written (GDAL's features, the deleted ones left out) and the
+    # source's system, named alike whichever format is written.
+    path = make_nc_with_deleted(str(tmp_path / "del"), [1, 50, 99])
+    want = len(ogr_features(path))
+    assert want == 97
+    summaries = {}
+    for ext in ("shp", "dgn", "vtp"):
+        result = kartovex("convert", path, tmp_path / ("out." + ext))
+        assert result.returncode == 0, result.stderr
+        summary = result.stdout.split(": ", 1)[1]
+        assert summary.startswith("%d records, " % want), summary
+        summaries[ext] = summary.split(" points, ")[1].split(", resolution")[0].strip()
+        report = json.loads(kartovex("convert", "--json", path, tmp_path / ("again." + ext)).stdout)
+        assert report["records"] == want
+    assert set(summaries.values()) == {"coordinate system GCS_North_American_1927 (code 4267)"}
+
+
 def mark_deleted(dbf, records):
     with open(dbf, "r+b") as f:
         _, header_length, record_length = struct.unpack("<IHH", f.read(12)[4:12])
