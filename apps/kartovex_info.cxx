@@ -173,20 +173,30 @@ TableInfo DescribeTable(vtkDBaseReader* reader, vtkFieldData* loaded)
   return info;
 }
 
-ShapeInfo DescribeShapes(vtkShapefileReader* reader)
+// The shape type, record counts and coordinate system of the last read or
+// description of reader.
+ShapeInfo DescribeRecords(vtkShapefileReader* reader)
 {
   ShapeInfo info;
-  vtkPolyData* data = reader->GetOutput();
   const char* typeName = reader->GetShapeTypeName();
   info.ShapeType = typeName ? typeName : "";
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
   info.Skipped = reader->GetNumberOfSkippedRecords();
   info.Deleted = reader->GetNumberOfDeletedRecords();
+  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
+  info.CoordinateSystem = DescribeCoordinateSystem(reader);
+  return info;
+}
+
+// What the records the reader decoded hold.
+ShapeInfo DescribeShapes(vtkShapefileReader* reader)
+{
+  ShapeInfo info = DescribeRecords(reader);
+  vtkPolyData* data = reader->GetOutput();
   info.Decoded = true;
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
-  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
   double& xmin = info.Bounds[0];
   double& xmax = info.Bounds[1];
   double& ymin = info.Bounds[2];
@@ -207,24 +217,15 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
     zmax = std::max(zmax, p[2]);
   }
   info.HasBounds = info.Points > 0;
-  info.CoordinateSystem = DescribeCoordinateSystem(reader);
   return info;
 }
 
 // What the headers of the file reader->DescribeFromHeaders() read tell.
 ShapeInfo DescribeHeaders(vtkShapefileReader* reader)
 {
-  ShapeInfo info;
-  const char* typeName = reader->GetShapeTypeName();
-  info.ShapeType = typeName ? typeName : "";
-  info.ShapeTypeCode = reader->GetShapeType();
-  info.Records = reader->GetNumberOfRecords();
-  info.Skipped = reader->GetNumberOfSkippedRecords();
-  info.Deleted = reader->GetNumberOfDeletedRecords();
-  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
+  ShapeInfo info = DescribeRecords(reader);
   reader->GetHeaderBounds(info.Bounds);
   info.HasBounds = info.Records - info.Skipped - info.Deleted > 0;
-  info.CoordinateSystem = DescribeCoordinateSystem(reader);
   return info;
 }
 

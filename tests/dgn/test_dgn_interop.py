@@ -1,13 +1,14 @@
 """DGN files against GDAL/OGR: what vtkDGNWriter writes reads with ogrinfo
 and OGR's DGN driver (features, coordinates, symbology), and what ogr2ogr
 writes from the examples' Shapefiles reads with vtkDGNReader."""
+import json
 import os
 import subprocess
 import sys
 
 import pytest
 import vtk
-from osgeo import ogr
+from osgeo import gdal, ogr
 
 import vtkKartovexPython as k
 
@@ -334,17 +335,16 @@ def test_seed_units_on_request_round_to_the_nearest_unit(tmp_path, real_data):
 @pytest.mark.parametrize("selection", [{}, {"ActiveLevel": 3, "ActiveColor": 2}, {"piece": (1, 2)}])
 def test_a_read_counts_the_files_elements_as_ogr_finds_them(tmp_path, selection):
     """Element types, levels and colors of the whole file, whatever the read
-    selects: line strings GDAL writes on levels 3, 3, 7 with colors 1, 2, 5."""
+    selects: lines and line strings ogr2ogr writes on levels 3, 3, 7, 12 with
+    colors 1, 2, 5, 2."""
+    features = [{"type": "Feature", "properties": {"Level": level, "ColorIndex": color},
+                 "geometry": {"type": "LineString", "coordinates": [[i, 0], [i + 1, 10]] +
+                              ([[i + 3, 20]] if i % 2 else [])}}
+                for i, (level, color) in enumerate([(3, 1), (3, 2), (7, 5), (12, 2)])]
+    source_path = tmp_path / "levels.geojson"
+    source_path.write_text(json.dumps({"type": "FeatureCollection", "features": features}))
     path = str(tmp_path / "levels.dgn")
-    ds = ogr.GetDriverByName("DGN").CreateDataSource(path)
-    layer = ds.CreateLayer("elements")
-    for i, (level, color) in enumerate([(3, 1), (3, 2), (7, 5)]):
-        f = ogr.Feature(layer.GetLayerDefn())
-        f.SetField("Level", level)
-        f.SetField("ColorIndex", color)
-        f.SetGeometry(ogr.CreateGeometryFromWkt("LINESTRING (%d 0, %d 10, %d 20)" % (i, i + 1, i + 3)))
-        layer.CreateFeature(f)
-    ds = None
+    gdal.VectorTranslate(path, str(source_path), format="DGN")
     source = ogr.Open(path)
     ogr_features = list(source.GetLayer(0))
     reader = k.vtkDGNReader()
@@ -359,9 +359,9 @@ def test_a_read_counts_the_files_elements_as_ogr_finds_them(tmp_path, selection)
         reader.Update()
     assert reader.GetErrorCode() == 0
     assert reader.GetFileDimension() == 2
-    # Line strings (type 4) as OGR gives them, and the one TCB (type 9).
-    assert [reader.GetNumberOfElementsOfType(t) for t in (4, 9)] == [
-        sum(1 for f in ogr_features if f.GetField("Type") == 4), 1]
+    # Lines (type 3) and line strings (type 4) as OGR gives them, and the one TCB (type 9).
+    assert [reader.GetNumberOfElementsOfType(t) for t in (3, 4, 9)] == [
+        sum(1 for f in ogr_features if f.GetField("Type") == t) for t in (3, 4)] + [1]
     types = sum(reader.GetNumberOfElementsOfType(t) for t in range(128))
     assert reader.GetNumberOfElements() == types + reader.GetNumberOfDeletedElements()
     for getter, field, keys in ((reader.GetNumberOfElementsOnLevel, "Level", range(64)),

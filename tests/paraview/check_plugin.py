@@ -289,25 +289,21 @@ for what, proxy, expected in cases:
 # `kartovex join` writes it (the tool named by KARTOVEX_TOOL, when given).
 owners_path = os.path.join(scratch, "owners.shp")
 owner_rows = [("Orchard Lane", "first"), ("River Road", "second"), ("Orchard Lane", "third")]
-if servermanager.vtkProcessModule.GetProcessModule().GetPartitionId() == 0:
-    owners_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(owners_path)
-    owners_layer = owners_source.CreateLayer("owners", geom_type=ogr.wkbPoint)
-    for name, width in (("NAME", 20), ("OWNER", 10)):
-        field = ogr.FieldDefn(name, ogr.OFTString)
-        field.SetWidth(width)
-        owners_layer.CreateField(field)
-    for name, owner in owner_rows:
-        feature = ogr.Feature(owners_layer.GetLayerDefn())
-        feature.SetField("NAME", name)
-        feature.SetField("OWNER", owner)
-        feature.SetGeometry(ogr.CreateGeometryFromWkt("POINT (0 0)"))
-        owners_layer.CreateFeature(feature)
-    owners_source = None
-    with open(owners_path[:-4] + ".prj", "w") as stream:
-        stream.write(prj)
-if ranks > 1:
-    from vtkmodules.vtkParallelCore import vtkMultiProcessController
-    vtkMultiProcessController.GetGlobalController().Barrier()
+owners_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(owners_path)
+owners_layer = owners_source.CreateLayer("owners", geom_type=ogr.wkbPoint)
+for name, width in (("NAME", 20), ("OWNER", 10)):
+    field = ogr.FieldDefn(name, ogr.OFTString)
+    field.SetWidth(width)
+    owners_layer.CreateField(field)
+for name, owner in owner_rows:
+    feature = ogr.Feature(owners_layer.GetLayerDefn())
+    feature.SetField("NAME", name)
+    feature.SetField("OWNER", owner)
+    feature.SetGeometry(ogr.CreateGeometryFromWkt("POINT (0 0)"))
+    owners_layer.CreateFeature(feature)
+owners_source = None
+with open(owners_path[:-4] + ".prj", "w") as stream:
+    stream.write(prj)
 
 
 def saved_records(path):
