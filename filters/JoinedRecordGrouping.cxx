@@ -36,7 +36,8 @@ vtkSmartPointer<vtkPolyData> NumberJoinRows(vtkPolyData* secondary)
   return numbered;
 }
 
-vtkSmartPointer<vtkPolyData> GroupJoinedRecords(vtkPolyData* joined, const char* numbers)
+vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
+  vtkPolyData* joined, const char* numbers, int firstNumber)
 {
   vtkCellData* cells = joined->GetCellData();
   vtkDataArray* records = cells->GetArray(numbers);
@@ -92,7 +93,7 @@ vtkSmartPointer<vtkPolyData> GroupJoinedRecords(vtkPolyData* joined, const char*
   renumbered->SetNumberOfTuples(count);
   next = 0;
   vtkIdType nextNull = 0;
-  int record = 0;
+  int record = firstNumber;
   for (std::size_t g = 0; g < groups.size(); ++g)
   {
     const double number = records->GetTuple1(groups[g].front());

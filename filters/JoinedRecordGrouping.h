@@ -32,14 +32,16 @@ vtkSmartPointer<vtkPolyData> NumberJoinRows(vtkPolyData* secondary);
  * The cells of joined (the output of a join whose secondary rows were
  * numbered) in record order: the cells of one (record, row) pair next to
  * each other, in the order the pairs first appear, each pair a record with
- * a number of its own (counted from 0 in the order of the primary's
- * records, the joined null records keeping their places among them). The
+ * a number of its own (counted from firstNumber in the order of the
+ * primary's records, the joined null records keeping their places among
+ * them; a piece of a whole starts where the records of the pieces before it
+ * end). The
  * row numbers are not kept. Without record numbers or row numbers every
  * cell is a record of its own, and null records are dropped (there are no
  * places to write them at).
  */
 vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
-  vtkPolyData* joined, const char* numbers = RecordNumberName);
+  vtkPolyData* joined, const char* numbers = RecordNumberName, int firstNumber = 0);
 }
 }
 

@@ -9,6 +9,7 @@
 
 #include "InnerFilterRun.h"
 #include "JoinedRecordGrouping.h"
+#include "PieceRecordOffset.h"
 #include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexAttributeJoinFilter);
@@ -48,6 +49,7 @@ int vtkKartovexAttributeJoinFilter::RequestData(
     kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
   if (!primary || primary->GetNumberOfCells() == 0)
   {
+    kartovex::RecordsBeforePiece(0); // collective: every rank numbers its records
     output->Initialize();
     return 1;
   }
@@ -69,11 +71,21 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   join->SetInputData(1, kartovex::filters::NumberJoinRows(secondary));
   if (!kartovex::UpdateReportingFailure(join))
   {
+    kartovex::RecordsBeforePiece(0);
     vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
                   << "\" failed.");
     return 0;
   }
-  output->ShallowCopy(kartovex::filters::GroupJoinedRecords(join->GetOutput()));
+  // Numbered as the whole would be: the pieces' records follow each other
+  // in rank order when the writer gathers them.
+  vtkSmartPointer<vtkPolyData> grouped = kartovex::filters::GroupJoinedRecords(join->GetOutput());
+  const long long before = kartovex::RecordsBeforePiece(kartovex::filters::CountRecords(grouped));
+  if (before > 0)
+  {
+    grouped = kartovex::filters::GroupJoinedRecords(
+      join->GetOutput(), kartovex::filters::RecordNumberName, static_cast<int>(before));
+  }
+  output->ShallowCopy(grouped);
   return 1;
 }
 
