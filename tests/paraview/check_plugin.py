@@ -326,11 +326,46 @@ check(joined == expected_joined, f"the plugin's join saved {joined}, expected {e
 summary["joined_records"] = len(joined)
 tool = os.environ.get("KARTOVEX_TOOL")
 if tool:
-    cli_out = os.path.join(scratch, f"joined_by_tool_{os.getpid()}.shp")
+    cli_out = os.path.join(scratch, "joined_by_tool.shp")
     run = subprocess.run([tool, "join", "-q", os.path.join(data_dir, "roads.shp"), owners_path,
                           cli_out, "--on", "NAME"], capture_output=True, text=True)
     check(run.returncode == 0, f"kartovex join: {run.stderr}")
     check(saved_records(cli_out) == joined, "kartovex join and the plugin's join save other records")
+
+# An attribute query on points with a null shape the query leaves out,
+# saved: just the records it keeps, as `kartovex where` writes them (no blank
+# null record where the reader skipped one).
+points_path = os.path.join(scratch, "points_with_null.shp")
+points_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(points_path)
+points_layer = points_source.CreateLayer("points", geom_type=ogr.wkbPoint)
+points_layer.CreateField(ogr.FieldDefn("ID", ogr.OFTInteger))
+for i in range(4):
+    feature = ogr.Feature(points_layer.GetLayerDefn())
+    feature.SetField("ID", i)
+    if i != 1:
+        feature.SetGeometry(ogr.CreateGeometryFromWkt(f"POINT ({i} {i})"))
+    points_layer.CreateFeature(feature)
+points_source = None
+queried_out = os.path.join(scratch, "queried_points.shp")
+ShapefileWriterKartovex(Input=AttributeFilterKartovex(
+    Input=ShapefileReaderKartovex(FileName=points_path), FieldName="ID",
+    Operator="Field greater than or equal to value", Value="2"), FileName=queried_out).UpdatePipeline()
+
+
+def saved_ids(path):
+    source = ogr.Open(path)
+    return [(f.GetField("ID"), f.GetGeometryRef() is not None) for f in source.GetLayer(0)]
+
+
+queried = saved_ids(queried_out)
+check(queried == [(2, True), (3, True)], f"the plugin's attribute query saved {queried}")
+summary["queried_records"] = len(queried)
+if tool:
+    cli_out = os.path.join(scratch, "queried_by_tool.shp")
+    run = subprocess.run([tool, "where", "-q", points_path, cli_out, "ID >= 2"],
+                         capture_output=True, text=True)
+    check(run.returncode == 0, f"kartovex where: {run.stderr}")
+    check(saved_ids(cli_out) == queried, "kartovex where and the plugin's query save other records")
 
 # The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
 # gathered pieces. GDAL reads both.
