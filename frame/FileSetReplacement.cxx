@@ -76,6 +76,10 @@ std::string FileSetReplacement::Add(const std::string& target)
   {
     errno = EINVAL;
   }
+  else if (target.empty())
+  {
+    errno = ENOENT;
+  }
   else if (::stat(entry.Target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
     !S_ISDIR(info.st_mode))
   {

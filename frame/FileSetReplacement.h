@@ -31,7 +31,8 @@ public:
    * Registers a target and creates its temporary file beside it (a name of
    * its own, never an existing file; mode 0666 less the umask). Returns the
    * temporary's path, to be written by any means; empty (errno set) when it
-   * cannot be created, and Commit then fails with that errno.
+   * cannot be created (or target is empty), and Commit then fails with that
+   * errno.
    * A target that is a symbolic link stands for the file it points to: that
    * file is replaced and the link kept. A target that exists and is neither
    * a regular file nor a folder (a device, a FIFO) cannot be replaced and is

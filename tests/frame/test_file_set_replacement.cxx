@@ -281,6 +281,10 @@ TEST(FileSetReplacement, WritesWholeFileOrNothing)
               std::filesystem::directory_iterator()),
     1);
 
+  FileSetReplacement unnamed;
+  EXPECT_TRUE(unnamed.Add("").empty());
+  EXPECT_EQ(unnamed.Commit(failed), ENOENT);
+
   FileSetReplacement nowhere;
   EXPECT_TRUE(nowhere.Add(dir.File("missing/out.svg")).empty());
   EXPECT_NE(WriteWholeFile(dir.File("missing/out.svg"), "x"), 0);
