@@ -509,18 +509,10 @@ TEST(DBaseWriter, FailedWriteKeepsTheEarlierTable)
     }
 
     MessageCapture messages;
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (c.What == Fault::DiskFullInTheRecords)
-    {
-      rlimit limit = saved;
-      limit.rlim_cur = 65536; // the table needs 20000 records of 17 bytes
-      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    const int result = vtkDBaseWriter::SaveTable(table, path.c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int result = -1;
+    // The table needs 20000 records of 17 bytes.
+    kartovex_test::UnderFileSizeLimit(c.What == Fault::DiskFullInTheRecords ? 65536 : RLIM_INFINITY,
+      [&]() { result = vtkDBaseWriter::SaveTable(table, path.c_str()); });
 
     EXPECT_EQ(kartovex_test::Listing(dir.GetPath()), listing);
     if (c.What == Fault::None)

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -571,15 +569,8 @@ TEST(DGNWriter, FullDiskIsReportedAndKeepsTheEarlierFile)
   {
     cells.Add(Kind::Line, Polyline(30));
   }
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = saved;
-  limit.rlim_cur = 16384;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const Written w = Write(cells.Get(), out, Seed3D());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  Written w;
+  kartovex_test::UnderFileSizeLimit(16384, [&]() { w = Write(cells.Get(), out, Seed3D()); });
   EXPECT_EQ(w.Result, 0);
   EXPECT_EQ(w.Code, vtkErrorCode::OutOfDiskSpaceError);
   EXPECT_NE(w.Errors.find("Could not write DGN file " + out + ": " + std::strerror(EFBIG)),

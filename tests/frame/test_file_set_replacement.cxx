@@ -11,11 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -56,18 +54,11 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
 }
 
 // Writes contents to path while the process may not write files larger than
-// limit bytes (a full disk as the write sees it); the limit is lifted again.
+// limit bytes (a full disk as the write sees it).
 int WriteUnderSizeLimit(const std::string& path, const std::string& contents, rlim_t limit)
 {
-  rlimit saved{};
-  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit lowered = saved;
-  lowered.rlim_cur = limit;
-  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-  const int error = WriteWholeFile(path, contents);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  int error = 0;
+  kartovex_test::UnderFileSizeLimit(limit, [&]() { error = WriteWholeFile(path, contents); });
   return error;
 }
 }

@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace kt = kartovex::tiff;
 using kartovex_test::ReadFile;
@@ -169,18 +167,8 @@ TEST(GeoTIFF, ImageAndWorldFileAreReplacedTogether)
     writer->GlobalWarningDisplayOff();
     writer->SetInputData(image);
     writer->SetFileName(path.c_str());
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (fault == Fault::FullDisk)
-    {
-      rlimit limit = saved;
-      limit.rlim_cur = 16384;
-      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    writer->Write();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    kartovex_test::UnderFileSizeLimit(
+      fault == Fault::FullDisk ? 16384 : RLIM_INFINITY, [&]() { writer->Write(); });
     EXPECT_EQ(writer->GetErrorCode(), fault == Fault::FullDisk
         ? vtkErrorCode::OutOfDiskSpaceError
         : vtkErrorCode::CannotOpenFileError);
