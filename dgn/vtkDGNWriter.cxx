@@ -1,12 +1,13 @@
 #include "vtkDGNWriter.h"
 
+#include "FileCloser.h"
+#include "FileSetReplacement.h"
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnLibraryLoad.h"
 #include "DgnMessageScope.h"
 #include "DgnWorkingUnits.h"
 #include "RegularFileOpen.h"
-#include "ShapefileFileSet.h"
 
 #include "vtkCellArray.h"
 #include "vtkErrorCode.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -59,15 +61,7 @@ constexpr std::size_t MaxChainMembers = 200;
 // dgnlib clamps coordinates that do not fit 32 bits of resolution units.
 constexpr long ClampedCoordinate = 2147483647L;
 
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool IsDiskFull(int error)
-{
-  return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+using kartovex::frame::IsDiskFull;
 
 // Elements made by dgnlib, freed together.
 class ElementGroup
@@ -135,19 +129,18 @@ public:
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
 
-  // Writes the bytes dgnlib wrote to an open file and closes it; 0 or the errno.
-  int WriteTo(std::FILE* file, std::int64_t& size) const
+  // Writes the bytes dgnlib wrote to the file path; 0 or the errno.
+  int WriteTo(const std::string& path, std::int64_t& size) const
   {
     vsi_l_offset length = 0;
     GByte* bytes = Gdal().VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
     size = static_cast<std::int64_t>(length);
-    errno = 0;
-    const bool written = bytes && std::fwrite(bytes, 1, static_cast<std::size_t>(length), file) ==
-        static_cast<std::size_t>(length);
-    const int writeError = written ? 0 : (errno != 0 ? errno : EIO);
-    errno = 0;
-    const int closeError = std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
-    return writeError != 0 ? writeError : closeError;
+    if (!bytes)
+    {
+      return EIO;
+    }
+    return kartovex::frame::WriteWholeFile(path,
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
   }
 
   std::string Path;
@@ -467,7 +460,7 @@ int vtkDGNWriter::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> seed(kartovex::OpenRegularFileForReading(seedName));
+  kartovex::frame::OwnedFile seed(kartovex::OpenRegularFileForReading(seedName));
   if (!seed || fstat(fileno(seed.get()), &seedInfo) != 0)
   {
     vtkErrorMacro("Seed file " << seedName
@@ -542,16 +535,14 @@ int vtkDGNWriter::RequestData(
 
   // The result goes to a temporary file beside the target, created now so
   // that a target that cannot be written fails before any work.
-  kartovex::shp::FileSetReplacement files;
+  kartovex::frame::FileSetReplacement files;
   const std::string temporary = files.Add(fileName);
-  std::FILE* output = std::fopen(temporary.c_str(), "wb");
-  if (!output)
+  if (temporary.empty())
   {
     vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(errno));
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
 
   // The working units: the seed's own, or chosen for the extent of the
   // points the cells use.
@@ -694,7 +685,7 @@ int vtkDGNWriter::RequestData(
 
   // The end word must follow the last element written.
   std::int64_t size = 0;
-  const int error = memory.WriteTo(outputCloser.release(), size);
+  const int error = memory.WriteTo(temporary, size);
   if (error != 0 || size < writer.GetEnd() + 2)
   {
     vtkErrorMacro("Could not write DGN file "

@@ -1,10 +1,10 @@
 #include "ShapefileIndexSummary.h"
 
+#include "FileCloser.h"
 #include "RegularFileOpen.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace kartovex
 {
@@ -12,8 +12,6 @@ namespace shapefile
 {
 namespace
 {
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 // The size of an open file, -1 when it cannot be told.
 std::int64_t SizeOf(std::FILE* file)
 {
@@ -42,8 +40,8 @@ bool SummarizeFromIndex(const std::string& shpPath, const std::string& shxPath,
   const std::vector<std::int64_t>& skipped, IndexSummary& summary)
 {
   summary = IndexSummary();
-  File main(OpenRegularFileForReading(shpPath), &std::fclose);
-  File index(main ? OpenRegularFileForReading(shxPath) : nullptr, &std::fclose);
+  const frame::OwnedFile main(OpenRegularFileForReading(shpPath));
+  const frame::OwnedFile index(main ? OpenRegularFileForReading(shxPath) : nullptr);
   if (!main || !index)
   {
     return false;

@@ -1,7 +1,7 @@
 #include "vtkShapefileWriter.h"
 
 #include "ShapefileCodec.h"
-#include "ShapefileFileSet.h"
+#include "FileSetReplacement.h"
 #include "NullRecordRows.h"
 #include "ShapefileProjectionFile.h"
 #include "PolyDataCellSizeCheck.h"
@@ -102,14 +102,7 @@ struct TableMessages
   }
 };
 
-bool IsDiskFull(int error)
-{
-  return error == ENOSPC || error == EFBIG
-#ifdef EDQUOT
-    || error == EDQUOT
-#endif
-    ;
-}
+using kartovex::frame::IsDiskFull;
 
 // One part of a record: the cell's point ids, in order or reversed.
 struct RingPart
@@ -306,6 +299,18 @@ vtkCoordinateSystem* vtkShapefileWriter::GetCoordinateSystem()
 class vtkShapefileWriterStream
 {
 public:
+  ~vtkShapefileWriterStream()
+  {
+    // The table writer may outlive this write (a survey's writer serves the
+    // pass after it): its table ends here, before the file set's temporaries
+    // go, and this write's relay hears nothing more from it.
+    if (this->Attributes)
+    {
+      this->Attributes->Finalize();
+      this->Attributes->RemoveObserver(this->Forward);
+    }
+  }
+
   bool Started = false;
   std::string FileName;
   std::int32_t Type = shp::NullShape;
@@ -334,7 +339,7 @@ public:
   // and their records (tuples of Held).
   vtkSmartPointer<vtkFieldData> Held;
   std::vector<std::pair<int, vtkIdType>> HeldSkipped;
-  shp::FileSetReplacement Files;
+  kartovex::frame::FileSetReplacement Files;
   std::string DbfTemp;
   std::string PrjTemp;
   shp::ShpFileWriter Geometry;
@@ -1113,10 +1118,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
     {
       // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
-      std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
-      const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
-      const int error = errno;
-      if (!cpg || std::fclose(cpg) != 0 || !put)
+      if (const int error = kartovex::frame::WriteWholeFile(cpgTemp, "UTF-8"))
       {
         vtkErrorMacro("could not write " << fileName << ": the code page file "
                                          << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "

@@ -3,16 +3,17 @@
 //
 // Which folder may include which. Derived from the folders' real use, with
 // frame/ at the bottom and a folder only ever including folders below it:
-//   frame      (nothing: files, GDAL loading, value types, the class registry)
+//   frame      (nothing: files and file sets, GDAL loading, value types, the
+//              class registry)
 //   geometry   (nothing: plane geometry, box trees, coordinate hashing)
 //   dbase      frame
 //   coords     (nothing: PROJ and the catalogues)
 //   shapefile  frame, geometry (ring orientation and grouping), dbase (the
 //              attribute table), coords (the .prj)
-//   raster     frame, coords (image systems), shapefile (its file set writing)
+//   raster     frame, coords (image systems)
 //   filters    frame, geometry (shape relations, box trees, hashing), dbase
 //              (the field types it reads)
-//   dgn        frame, shapefile (piece ranges, file set writing)
+//   dgn        frame, shapefile (piece ranges)
 //   svg        frame
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
 // what is called belong to dgn/ and raster/. The one file above every folder
@@ -58,7 +59,7 @@ const std::vector<FolderRule>& Rules()
     { "dbase", { "frame" } },
     { "coords", {} },
     { "shapefile", { "frame", "geometry", "dbase", "coords" } },
-    { "raster", { "frame", "coords", "shapefile" } },
+    { "raster", { "frame", "coords" } },
     { "filters", { "frame", "geometry", "dbase" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
