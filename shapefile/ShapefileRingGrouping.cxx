@@ -90,11 +90,30 @@ public:
 private:
   bool Inside(std::size_t q, std::size_t v);
   std::size_t SmallestContainer(std::size_t q, const RingBoxIndex& index);
+  std::size_t SmallestAmong(std::size_t q, const RingBoxIndex& index);
+  void FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent);
   const RingEdgeIndex* EdgeIndexOf(std::size_t v);
 
   std::vector<RingInfo> Rings;
   std::vector<std::unique_ptr<RingEdgeIndex>> EdgeIndexes;
   std::vector<std::size_t> Candidates;
+  std::vector<std::size_t> Shared; // the possible containers of a leaf's rings
+  // Padded to whole blocks of 32 with entries that match nothing.
+  struct SharedColumns
+  {
+    std::vector<double> XMin, XMax, YMin, YMax, Area;
+    void Resize(std::size_t n)
+    {
+      const double inf = std::numeric_limits<double>::infinity();
+      const std::size_t padded = (n + 31) / 32 * 32;
+      this->XMin.assign(padded, inf);
+      this->XMax.assign(padded, -inf);
+      this->YMin.assign(padded, inf);
+      this->YMax.assign(padded, -inf);
+      this->Area.assign(padded, -inf);
+    }
+  };
+  SharedColumns Columns; // their boxes and areas
   std::vector<RingBoxIndex::SearchEntry> Search;
   std::vector<std::size_t> Pending;
 };
@@ -126,6 +145,7 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
   }
   // Vertices off the box (in x exactly, in y beyond the rounding margin) are
   // outside by the crossing count and on no edge; count them first.
+  // Once half the vertices are outside, the others cannot make a majority.
   std::size_t out = 0;
   this->Pending.clear();
   for (std::size_t i = 0; i < inner.Vertices; ++i)
@@ -134,7 +154,10 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
     double py = inner.XY[2 * i + 1];
     if (px < outer.Box.XMin || px > outer.Box.XMax || py < outer.YLow || py > outer.YHigh)
     {
-      ++out;
+      if (2 * ++out >= inner.Vertices)
+      {
+        return false;
+      }
     }
     else
     {
@@ -175,6 +198,10 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
   return in > out;
 }
 
+// Candidates (larger rings whose boxes overlap) beyond this many are offered
+// by the index smallest first instead of being collected and sorted.
+constexpr std::size_t FewCandidates = 64;
+
 // The least-area ring of the index containing q (lowest index among equal
 // areas), or NoRing. Usually few larger rings overlap q: collect them and try
 // them smallest first. When many do (deep nests, or q over a crowd of
@@ -182,13 +209,25 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
 // the first container without visiting the rings beyond it.
 std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
 {
-  constexpr std::size_t FewCandidates = 64;
   const RingInfo& inner = this->Rings[q];
-  auto inside = [&](std::size_t v) { return this->Inside(q, v); };
   this->Candidates.clear();
   if (!index.Query(inner.Box, inner.Area, std::numeric_limits<double>::infinity(),
         this->Candidates, FewCandidates))
   {
+    auto inside = [&](std::size_t v) { return this->Inside(q, v); };
+    return index.FindLightest(inner.Box, inner.Area, inside, this->Search);
+  }
+  return this->SmallestAmong(q, index);
+}
+
+// As SmallestContainer, for the candidates in this->Candidates; with more
+// than FewCandidates of them, asks the index as SmallestContainer does.
+std::size_t Grouper::SmallestAmong(std::size_t q, const RingBoxIndex& index)
+{
+  if (this->Candidates.size() > FewCandidates)
+  {
+    const RingInfo& inner = this->Rings[q];
+    auto inside = [&](std::size_t v) { return this->Inside(q, v); };
     return index.FindLightest(inner.Box, inner.Area, inside, this->Search);
   }
   std::sort(this->Candidates.begin(), this->Candidates.end(), [&](std::size_t a, std::size_t b) {
@@ -198,12 +237,95 @@ std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
   });
   for (std::size_t v : this->Candidates)
   {
-    if (inside(v))
+    if (this->Inside(q, v))
     {
       return v;
     }
   }
   return NoRing;
+}
+
+// parent[q], the smallest container of every ring of the index, itself
+// indexed. The rings of one leaf of the index lie close together: one query
+// for the leaf's box and its least area finds every candidate of each of
+// them, which are then picked out ring by ring, instead of one walk down the
+// tree per ring. A leaf whose box reaches over a crowd of rings (one large
+// ring among small ones) is left to the walk per ring.
+void Grouper::FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent)
+{
+  constexpr std::size_t FewShared = 16 * FewCandidates;
+  const std::vector<std::size_t>& packed = index.PackedIds();
+  for (std::size_t begin = 0; begin < packed.size(); begin += RingBoxIndex::LeafSize)
+  {
+    const std::size_t end = std::min(packed.size(), begin + RingBoxIndex::LeafSize);
+    RingBox box = this->Rings[packed[begin]].Box;
+    double least = this->Rings[packed[begin]].Area;
+    for (std::size_t k = begin + 1; k < end; ++k)
+    {
+      const RingInfo& ring = this->Rings[packed[k]];
+      box.XMin = std::min(box.XMin, ring.Box.XMin);
+      box.XMax = std::max(box.XMax, ring.Box.XMax);
+      box.YMin = std::min(box.YMin, ring.Box.YMin);
+      box.YMax = std::max(box.YMax, ring.Box.YMax);
+      least = std::min(least, ring.Area);
+    }
+    this->Shared.clear();
+    const bool shared =
+      index.Query(box, least, std::numeric_limits<double>::infinity(), this->Shared, FewShared);
+    if (!shared)
+    {
+      for (std::size_t k = begin; k < end; ++k)
+      {
+        parent[packed[k]] = this->SmallestContainer(packed[k], index);
+      }
+      continue;
+    }
+    // The candidates' boxes and areas as columns, tested for each ring in
+    // one loop the compiler can vectorise.
+    const std::size_t count = this->Shared.size();
+    SharedColumns& columns = this->Columns;
+    columns.Resize(count);
+    const std::size_t blocks = (count + 31) / 32;
+    for (std::size_t c = 0; c < count; ++c)
+    {
+      const RingInfo& outer = this->Rings[this->Shared[c]];
+      columns.XMin[c] = outer.Box.XMin;
+      columns.XMax[c] = outer.Box.XMax;
+      columns.YMin[c] = outer.Box.YMin;
+      columns.YMax[c] = outer.Box.YMax;
+      columns.Area[c] = outer.Area;
+    }
+    for (std::size_t k = begin; k < end; ++k)
+    {
+      // Exactly the rings a query for q's own box and area finds.
+      const std::size_t q = packed[k];
+      const RingInfo& inner = this->Rings[q];
+      const RingBox qb = inner.Box;
+      const double area = inner.Area;
+      this->Candidates.clear();
+      for (std::size_t b = 0; b < blocks; ++b)
+      {
+        const double* xmin = columns.XMin.data() + 32 * b;
+        const double* xmax = columns.XMax.data() + 32 * b;
+        const double* ymin = columns.YMin.data() + 32 * b;
+        const double* ymax = columns.YMax.data() + 32 * b;
+        const double* areas = columns.Area.data() + 32 * b;
+        std::uint32_t hits = 0;
+        for (std::size_t c = 0; c < 32; ++c)
+        {
+          const bool hit = (areas[c] > area) & (xmin[c] <= qb.XMax) & (qb.XMin <= xmax[c]) &
+            (ymin[c] <= qb.YMax) & (qb.YMin <= ymax[c]);
+          hits |= static_cast<std::uint32_t>(hit) << c;
+        }
+        while (hits)
+        {
+          this->Candidates.push_back(this->Shared[32 * b + static_cast<std::size_t>(__builtin_ctz(hits))]);
+          hits &= hits - 1;
+        }
+      }
+      parent[q] = this->SmallestAmong(q, index);
+    }
+  }
 }
 
 std::vector<GroupedRecord> Grouper::Group()
@@ -262,33 +384,33 @@ std::vector<GroupedRecord> Grouper::Group()
     RingBoxIndex index;
     index.Build(boxes, areas, ids);
     std::vector<std::size_t> parent(n, NoRing);
-    for (std::size_t i : ids)
-    {
-      parent[i] = this->SmallestContainer(i, index);
-    }
-    // A parent has a strictly larger area, so in decreasing area order every
-    // parent is settled before its children.
-    std::vector<std::size_t> order(n);
+    this->FindParents(index, parent);
+    // Each ring's root and depth from its chain of parents (a parent has a
+    // strictly larger area, so the chains end): walk up to a settled ring or
+    // a root, then settle the rings passed on the way down.
+    std::vector<char> settled(n, 0);
+    std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < n; ++i)
     {
-      order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      double areaA = this->Rings[a].Area;
-      double areaB = this->Rings[b].Area;
-      return areaA > areaB || (areaA == areaB && a < b);
-    });
-    for (std::size_t i : order)
-    {
-      if (parent[i] == NoRing)
+      chain.clear();
+      std::size_t at = i;
+      while (!settled[at] && parent[at] != NoRing)
       {
-        owner[i] = i;
-        boundary[i] = 1;
+        chain.push_back(at);
+        at = parent[at];
       }
-      else
+      if (!settled[at])
       {
-        owner[i] = owner[parent[i]];
-        boundary[i] = !boundary[parent[i]];
+        owner[at] = at;
+        boundary[at] = 1;
+        settled[at] = 1;
+      }
+      for (std::size_t k = chain.size(); k-- > 0;)
+      {
+        const std::size_t ring = chain[k];
+        owner[ring] = owner[parent[ring]];
+        boundary[ring] = !boundary[parent[ring]];
+        settled[ring] = 1;
       }
     }
   }
