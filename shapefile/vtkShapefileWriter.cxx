@@ -102,6 +102,20 @@ struct TableMessages
   }
 };
 
+// A main file header of the type and the box (VTK bounds order).
+shp::Header HeaderOf(std::int32_t type, const double bounds[6])
+{
+  shp::Header header;
+  header.ShapeType = type;
+  header.XMin = bounds[0];
+  header.YMin = bounds[2];
+  header.XMax = bounds[1];
+  header.YMax = bounds[3];
+  header.ZMin = bounds[4];
+  header.ZMax = bounds[5];
+  return header;
+}
+
 bool IsDiskFull(int error)
 {
   return error == ENOSPC || error == EFBIG
@@ -1212,15 +1226,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWrit
     }
   }
 
-  shp::Header header;
-  header.ShapeType = piece.Type;
-  header.XMin = piece.Bounds[0];
-  header.YMin = piece.Bounds[2];
-  header.XMax = piece.Bounds[1];
-  header.YMax = piece.Bounds[3];
-  header.ZMin = piece.Bounds[4];
-  header.ZMax = piece.Bounds[5];
-  st.Geometry.WriteHeader(header);
+  st.Geometry.WriteHeader(HeaderOf(piece.Type, piece.Bounds));
   st.Started = true;
   return PieceResult::Continue;
 }
@@ -1523,14 +1529,7 @@ int vtkShapefileWriter::FinishWrite()
   };
 
   // The box of all the pieces.
-  shp::Header header;
-  header.ShapeType = st.Type;
-  header.XMin = st.Bounds[0];
-  header.YMin = st.Bounds[2];
-  header.XMax = st.Bounds[1];
-  header.YMax = st.Bounds[3];
-  header.ZMin = st.Bounds[4];
-  header.ZMax = st.Bounds[5];
+  shp::Header header = HeaderOf(st.Type, st.Bounds);
   // The M types have no z: their header's Z range is 0 .. 0.
   if (st.MType)
   {
