@@ -889,109 +889,15 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckCells(vtkShapefileWrite
 vtkShapefileWriter::PieceResult vtkShapefileWriter::PlanShapeType(vtkShapefileWriterPiece& piece)
 {
   vtkShapefileWriterStream& st = *this->Stream;
-  vtkPolyData* input = piece.Input;
-  const double* bounds = piece.Bounds;
-  const vtkIdType numPoints = piece.NumPoints;
-  const vtkIdType numCells = piece.NumCells;
-  if (!st.Started)
+  const PieceResult planned = st.Started ? this->KeepShapeType(piece) : this->ChooseShapeType(piece);
+  if (planned != PieceResult::Continue)
   {
-    // One z in all pieces (as the survey found) keeps the flat types.
-    const vtkShapefileWriterPlan* plan = this->Plan.get();
-    const bool flat = this->Dimension == 2 ||
-      (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
-    const bool withZ = !(flat && !piece.NamedM);
-    // Shape type of a header-only file set, 0 when empty input is refused.
-    const std::int32_t emptyType = this->EmptyShapeType;
-    // Records without geometry only: a file of null shapes when no other
-    // type is asked for.
-    const bool onlyNulls =
-      numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
-    const bool writeEmpty = numPoints == 0 && numCells == 0 &&
-      ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point ||
-        emptyType == shp::PolyLine || emptyType == shp::Polygon || emptyType == shp::MultiPoint ||
-        emptyType == shp::PointZ || emptyType == shp::PolyLineZ || emptyType == shp::PolygonZ ||
-        emptyType == shp::MultiPointZ || emptyType == shp::PointM || emptyType == shp::PolyLineM ||
-        emptyType == shp::PolygonM || emptyType == shp::MultiPointM);
-    // The Z types with z and M, the M types with M alone.
-    auto measured = [&piece](std::int32_t zType) { return piece.MeasuresOnly ? zType + 10 : zType; };
-    std::int32_t type = shp::NullShape;
-    if (numPoints == 0 && !writeEmpty)
-    {
-      vtkErrorMacro("No points in dataset.");
-      this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
-      return PieceResult::Failed;
-    }
-    if (writeEmpty)
-    {
-      type = emptyType;
-    }
-    else if (piece.NumPolys > 0)
-    {
-      type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
-      piece.Cells = input->GetPolys();
-    }
-    else if (piece.NumLines > 0)
-    {
-      type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
-      piece.Cells = input->GetLines();
-    }
-    else if (piece.NumVerts > 0)
-    {
-      piece.Cells = input->GetVerts();
-      const bool multi = piece.Cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
-      type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
-                   : (withZ ? measured(shp::PointZ) : shp::Point);
-    }
-    else
-    {
-      vtkErrorMacro(<< type << "Shape type is not supported");
-      this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
-      return PieceResult::Failed;
-    }
-    vtkDebugMacro("Using shape type: " << type);
-    piece.Type = type;
-    st.Type = type;
-    st.Kind = piece.Kind;
-    st.WithZ = withZ;
-    st.HasM = piece.MArray != nullptr;
-    st.HasRecordNumbers = piece.RecordNumbers != nullptr;
-    st.DummyIds = piece.Columns.DummyIds;
-    st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
-    st.MultiPart =
-      st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
-    st.Grouping = st.Polygons && this->RemoveHoles;
-    st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
-      type == shp::PolygonZ;
-    st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
-      type == shp::PolygonM;
-    // Z does not matter to the M types: no later piece needs other types for it.
-    st.WithZ = st.WithZ || st.MType;
-    st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
-  }
-  else
-  {
-    // A later piece: the choices of the first must hold for it too.
-    const std::int32_t type = st.Type;
-    piece.Type = type;
-    piece.Cells =
-      st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
-    const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
-      (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((piece.MArray != nullptr) != st.HasM || (st.HasM && piece.MeasuresOnly != st.MType))
-    {
-      return PieceResult::WriteWhole;
-    }
-    if ((!st.WithZ && !flatHere) ||
-      ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
-        piece.Cells->GetMaxCellSize() > 1))
-    {
-      return PieceResult::SurveyFirst;
-    }
+    return planned;
   }
   if (st.Grouping && piece.Streamed)
   {
     // Rings without record numbers are grouped with the rings of the whole input.
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (vtkIdType c = 0; c < piece.NumCells; ++c)
     {
       if (piece.NumberOf(c) < 0)
       {
@@ -999,8 +905,9 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::PlanShapeType(vtkShapefileWr
       }
     }
   }
-  if (numPoints > 0)
+  if (piece.NumPoints > 0)
   {
+    const double* bounds = piece.Bounds;
     if (!st.HasBounds)
     {
       std::copy(bounds, bounds + 6, st.Bounds);
@@ -1011,6 +918,113 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::PlanShapeType(vtkShapefileWr
       st.Bounds[2 * k] = std::min(st.Bounds[2 * k], bounds[2 * k]);
       st.Bounds[2 * k + 1] = std::max(st.Bounds[2 * k + 1], bounds[2 * k + 1]);
     }
+  }
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::ChooseShapeType(vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  vtkPolyData* input = piece.Input;
+  const double* bounds = piece.Bounds;
+  const vtkIdType numPoints = piece.NumPoints;
+  const vtkIdType numCells = piece.NumCells;
+  // One z in all pieces (as the survey found) keeps the flat types.
+  const vtkShapefileWriterPlan* plan = this->Plan.get();
+  const bool flat = this->Dimension == 2 ||
+    (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
+  const bool withZ = !(flat && !piece.NamedM);
+  // Shape type of a header-only file set, 0 when empty input is refused.
+  const std::int32_t emptyType = this->EmptyShapeType;
+  // Records without geometry only: a file of null shapes when no other
+  // type is asked for.
+  const bool onlyNulls =
+    numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
+  const bool writeEmpty = numPoints == 0 && numCells == 0 &&
+    ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point ||
+      emptyType == shp::PolyLine || emptyType == shp::Polygon || emptyType == shp::MultiPoint ||
+      emptyType == shp::PointZ || emptyType == shp::PolyLineZ || emptyType == shp::PolygonZ ||
+      emptyType == shp::MultiPointZ || emptyType == shp::PointM || emptyType == shp::PolyLineM ||
+      emptyType == shp::PolygonM || emptyType == shp::MultiPointM);
+  // The Z types with z and M, the M types with M alone.
+  auto measured = [&piece](std::int32_t zType) { return piece.MeasuresOnly ? zType + 10 : zType; };
+  std::int32_t type = shp::NullShape;
+  if (numPoints == 0 && !writeEmpty)
+  {
+    vtkErrorMacro("No points in dataset.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return PieceResult::Failed;
+  }
+  if (writeEmpty)
+  {
+    type = emptyType;
+  }
+  else if (piece.NumPolys > 0)
+  {
+    type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
+    piece.Cells = input->GetPolys();
+  }
+  else if (piece.NumLines > 0)
+  {
+    type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
+    piece.Cells = input->GetLines();
+  }
+  else if (piece.NumVerts > 0)
+  {
+    piece.Cells = input->GetVerts();
+    const bool multi = piece.Cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
+    type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
+                 : (withZ ? measured(shp::PointZ) : shp::Point);
+  }
+  else
+  {
+    vtkErrorMacro(<< type << "Shape type is not supported");
+    this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
+    return PieceResult::Failed;
+  }
+  vtkDebugMacro("Using shape type: " << type);
+  piece.Type = type;
+  st.Type = type;
+  st.Kind = piece.Kind;
+  st.WithZ = withZ;
+  st.HasM = piece.MArray != nullptr;
+  st.HasRecordNumbers = piece.RecordNumbers != nullptr;
+  st.DummyIds = piece.Columns.DummyIds;
+  st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+  st.MultiPart =
+    st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
+  st.Grouping = st.Polygons && this->RemoveHoles;
+  st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
+    type == shp::PolygonZ;
+  st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
+    type == shp::PolygonM;
+  // Z does not matter to the M types: no later piece needs other types for it.
+  st.WithZ = st.WithZ || st.MType;
+  st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::KeepShapeType(vtkShapefileWriterPiece& piece)
+{
+  // A later piece: the choices of the first must hold for it too.
+  const vtkShapefileWriterStream& st = *this->Stream;
+  vtkPolyData* input = piece.Input;
+  const double* bounds = piece.Bounds;
+  const std::int32_t type = st.Type;
+  piece.Type = type;
+  piece.Cells =
+    st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
+  const bool flatHere = this->Dimension == 2 || piece.NumPoints == 0 ||
+    (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
+  if ((piece.MArray != nullptr) != st.HasM || (st.HasM && piece.MeasuresOnly != st.MType))
+  {
+    return PieceResult::WriteWhole;
+  }
+  if ((!st.WithZ && !flatHere) ||
+    ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
+      piece.Cells->GetMaxCellSize() > 1))
+  {
+    return PieceResult::SurveyFirst;
   }
   return PieceResult::Continue;
 }
@@ -1247,6 +1261,56 @@ public:
   {
   }
 
+  // Cell c of cells (of the shape type's kind) as one more part: a ring,
+  // reversed where asked, for polygons, else the cell's points.
+  void AddCell(vtkCellArray* cells, vtkIdType c, std::int32_t type, bool reverse)
+  {
+    vtkIdType npts;
+    const vtkIdType* ids;
+    cells->GetCellAtId(c, npts, ids);
+    if (IsPolygonType(type))
+    {
+      this->AddRing(npts, ids, reverse);
+    }
+    else if (npts > 0)
+    {
+      this->AddPart(PartPoints(type, npts, ids), ids);
+    }
+  }
+
+  // Cell c as the whole content of its record: a point record's point, a
+  // polygon's ring (turned clockwise when asked: outer boundaries run
+  // clockwise in a Shapefile), a multipoint's points or a polyline's one part.
+  void AddLoneCell(vtkCellArray* cells, vtkIdType c, std::int32_t type, bool clockwise)
+  {
+    vtkIdType npts;
+    const vtkIdType* ids;
+    cells->GetCellAtId(c, npts, ids);
+    if (npts == 0)
+    {
+      return;
+    }
+    if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
+    {
+      this->AddPoint(ids[0]);
+    }
+    else if (IsPolygonType(type))
+    {
+      const double* xyz = this->XYZ;
+      this->AddRing(npts, ids, clockwise &&
+          kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
+            [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
+    }
+    else
+    {
+      this->AddPoints(PartPoints(type, npts, ids), ids);
+      if (IsPolyLineType(type))
+      {
+        this->Shape.Parts.push_back(0);
+      }
+    }
+  }
+
   void AddPoint(vtkIdType id)
   {
     const double* p = this->XYZ + 3 * id;
@@ -1321,6 +1385,21 @@ public:
   shp::ShapeData Shape;
 
 private:
+  static bool IsPolygonType(std::int32_t type)
+  {
+    return type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+  }
+  static bool IsPolyLineType(std::int32_t type)
+  {
+    return type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
+  }
+  // A line cell holding one point id twice is a polyline part of one point
+  // (as vtkShapefileReader makes it): it is written back as one.
+  static vtkIdType PartPoints(std::int32_t type, vtkIdType npts, const vtkIdType* ids)
+  {
+    return IsPolyLineType(type) && npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts;
+  }
+
   const double* XYZ;
   vtkDoubleArray* MArray;
   bool ZType;
@@ -1343,9 +1422,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWri
   const std::int32_t type = piece.Type;
   const vtkIdType numCells = piece.NumCells;
   const bool grouping = st.Grouping;
-  const bool polygons = st.Polygons;
   const bool multiPart = st.MultiPart;
-  const bool lines = st.Kind == 2;
   // Without record numbers the records keep the numbering of the cells they
   // come from; with them they are numbered in file order.
   const bool sequentialNumbers = piece.RecordNumbers != nullptr;
@@ -1369,22 +1446,6 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWri
     st.TableWritten = attributes->WriteTuple(row) && st.TableWritten;
   };
 
-  vtkIdType npts;
-  const vtkIdType* ids;
-  // A line cell holding one point id twice is a polyline part of one point
-  // (as vtkShapefileReader makes it): it is written back as one.
-  auto partPoints = [&]() { return npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts; };
-  auto addCell = [&](vtkIdType c, bool reverse) {
-    cells->GetCellAtId(c, npts, ids);
-    if (polygons)
-    {
-      record.AddRing(npts, ids, reverse);
-    }
-    else if (npts > 0)
-    {
-      record.AddPart(lines ? partPoints() : npts, ids);
-    }
-  };
   std::size_t nextNested = 0;
   for (vtkIdType c = 0; c < numCells && geometry.Good();)
   {
@@ -1403,7 +1464,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWri
       }
       for (const kartovex::RingPlacement& part : piece.Nested[nextNested].Parts)
       {
-        addCell(piece.NestCells[part.Ring], part.Reverse);
+        record.AddCell(cells, piece.NestCells[part.Ring], type, part.Reverse);
       }
       ++nextNested;
     }
@@ -1422,35 +1483,13 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWri
       {
         for (vtkIdType part = first; part < c; ++part)
         {
-          addCell(part, false);
+          record.AddCell(cells, part, type, false);
         }
       }
       else
       {
-        cells->GetCellAtId(first, npts, ids);
-        if (npts > 0)
-        {
-          if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
-          {
-            record.AddPoint(ids[0]);
-          }
-          else if (polygons)
-          {
-            // Outer boundaries run clockwise in a Shapefile; the ring of a
-            // numbered record keeps the orientation it has.
-            record.AddRing(npts, ids, number < 0 &&
-                kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
-                  [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
-          }
-          else
-          {
-            record.AddPoints(lines ? partPoints() : npts, ids);
-            if (type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM)
-            {
-              shape.Parts.push_back(0);
-            }
-          }
-        }
+        // The ring of a numbered record keeps the orientation it has.
+        record.AddLoneCell(cells, first, type, number < 0);
       }
     }
     ++st.Written;

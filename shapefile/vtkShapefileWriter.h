@@ -259,6 +259,8 @@ protected:
   PieceResult CheckCells(vtkShapefileWriterPiece& piece);
   // The shape type: chosen by the first piece, kept by the others.
   PieceResult PlanShapeType(vtkShapefileWriterPiece& piece);
+  PieceResult ChooseShapeType(vtkShapefileWriterPiece& piece);
+  PieceResult KeepShapeType(vtkShapefileWriterPiece& piece);
   // The name's extension (first piece), or the table's fit (later pieces).
   PieceResult CheckFileName(vtkShapefileWriterPiece& piece);
   // The coordinates as doubles, all finite.
