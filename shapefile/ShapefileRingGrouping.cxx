@@ -280,8 +280,8 @@ void Grouper::FindParents(const RingBoxIndex& index, std::vector<std::size_t>& p
       }
       continue;
     }
-    // The candidates' boxes and areas as columns, tested for each ring in
-    // one loop the compiler can vectorise.
+    // The candidates' boxes and areas as columns, tested for each ring 32
+    // at a time into a mask of hits.
     const std::size_t count = this->Shared.size();
     SharedColumns& columns = this->Columns;
     columns.Resize(count);

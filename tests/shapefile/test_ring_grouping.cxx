@@ -566,6 +566,50 @@ TEST(RingGrouping, DeepNestsMatchTheReference)
   }
 }
 
+TEST(RingGrouping, CrowdsUnderOneRingMatchTheReference)
+{
+  // One large ring over a crowd of small ones (lakes, some with an island),
+  // beside a grid of neighbours: the rings near the large one have a crowd
+  // of possible containers, the others a few. Nesting decides without the
+  // orientation rule, which finds containers for holes only.
+  for (int seed = 1; seed <= 3; ++seed)
+  {
+    std::mt19937_64 random(200 + seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Orientation orientation = seed == 3 ? Orientation::ShapefileStyle : Orientation::Counter;
+    auto clockwise = [&](int depth) {
+      return orientation == Orientation::ShapefileStyle ? depth % 2 == 0
+        : orientation == Orientation::Random            ? unit(random) < 0.5
+                                                        : false;
+    };
+    Rings rings;
+    rings.push_back(Star(random, 0, 0, 1000, 80, clockwise(0)));
+    for (int k = 0; k < 2000; ++k)
+    {
+      const double angle = 2 * M_PI * unit(random);
+      const double r = 900 * std::sqrt(unit(random));
+      const double x = r * std::cos(angle);
+      const double y = r * std::sin(angle);
+      rings.push_back(Star(random, x, y, 8, 7, clockwise(1)));
+      if (k % 3 == 0)
+      {
+        rings.push_back(Star(random, x, y, 3, 5, clockwise(2)));
+      }
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+      for (int j = 0; j < 12; ++j)
+      {
+        const double x = 1200 + 100 * i;
+        const double y = 100 * j;
+        rings.push_back(clockwise(0) ? Cw(x, y, x + 100, y + 100) : Ccw(x, y, x + 100, y + 100));
+      }
+    }
+    std::shuffle(rings.begin(), rings.end(), random);
+    ExpectSameAsReference(rings, "crowd " + std::to_string(seed));
+  }
+}
+
 TEST(RingGrouping, DamagedRingsAreKept)
 {
   // Empty, one- and two-point rings, a stray odd coordinate, non-finite
