@@ -29,6 +29,7 @@
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
@@ -48,6 +49,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1173,8 +1175,15 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::GroupRings(vtkShapefileWrite
   {
     rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
   }
-  // In increasing outer ring, so in increasing cell, as the records are written.
-  piece.Nested = kartovex::GroupPolygonRings(rings);
+  // In increasing outer ring, so in increasing cell, as the records are
+  // written. The rings' containers are searched for on several threads; the
+  // records do not depend on how many.
+  piece.Nested = kartovex::GroupPolygonRings(rings,
+    [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
+      vtkSMPTools::For(0, static_cast<vtkIdType>(count), [&body](vtkIdType begin, vtkIdType end) {
+        body(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+      });
+    });
   this->UpdateProgress(0.25);
   return PieceResult::Continue;
 }
