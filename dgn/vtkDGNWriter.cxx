@@ -453,53 +453,18 @@ int vtkDGNWriter::RequestData(
   }
 
   // The seed is checked before dgnlib sees it.
-  struct stat seedInfo;
-  if (seedName.empty() || stat(seedName.c_str(), &seedInfo) != 0)
+  std::string problem;
+  kartovex::dgn::SeedFile seedFile;
+  const kartovex::dgn::FileCheck seedCheck = kartovex::dgn::OpenSeedFile(seedName, seedFile, problem);
+  if (seedCheck != kartovex::dgn::FileCheck::Ok)
   {
-    vtkErrorMacro("Seed file " << seedName << " not found ");
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    vtkErrorMacro(<< problem);
+    this->SetErrorCode(seedCheck == kartovex::dgn::FileCheck::NotSeedFile
+        ? vtkErrorCode::FileFormatError
+        : vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  kartovex::frame::OwnedFile seed(kartovex::OpenRegularFileForReading(seedName));
-  if (!seed || fstat(fileno(seed.get()), &seedInfo) != 0)
-  {
-    vtkErrorMacro("Seed file " << seedName
-                               << (errno == EINVAL || errno == EISDIR ? " is not a regular file"
-                                                                      : " cannot be read"));
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-  // dgnlib trusts its first element to be a complete TCB, and every
-  // element after it to be as long as the counts it holds.
-  std::string seedProblem;
-  kartovex::dgn::SeedElement bad;
-  switch (kartovex::dgn::CheckSeedFile(seed.get(), &bad))
-  {
-    case kartovex::dgn::SeedStatus::Ok:
-      break;
-    case kartovex::dgn::SeedStatus::Empty:
-      seedProblem = "it is shorter than an element header";
-      break;
-    case kartovex::dgn::SeedStatus::NotTCB:
-      seedProblem = "its first element is not a TCB";
-      break;
-    case kartovex::dgn::SeedStatus::TCBTruncated:
-      seedProblem = "its TCB is cut short";
-      break;
-    case kartovex::dgn::SeedStatus::TCBTooShort:
-      seedProblem = "its TCB is too short to hold the units and origin";
-      break;
-    case kartovex::dgn::SeedStatus::BadElement:
-      seedProblem = "element " + std::to_string(bad.Number) + " (byte offset " +
-        std::to_string(bad.Offset) + ") is too short for its type or of a kind dgnlib cannot copy";
-      break;
-  }
-  if (!seedProblem.empty())
-  {
-    vtkErrorMacro("Seed file " << seedName << " is not a DGN seed file: " << seedProblem);
-    this->SetErrorCode(vtkErrorCode::FileFormatError);
-    return 0;
-  }
+  kartovex::frame::OwnedFile seed(seedFile.File);
 
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   if (!input)
@@ -510,27 +475,11 @@ int vtkDGNWriter::RequestData(
   }
 
   // The target must be a new or a regular file, and not the seed itself.
-  struct stat targetInfo;
-  if (fileName.empty())
+  if (kartovex::dgn::CheckTargetFile(fileName, seedFile, problem) != kartovex::dgn::FileCheck::Ok)
   {
-    vtkErrorMacro("Could not create DGN file " << fileName << ": no file name");
+    vtkErrorMacro(<< problem);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
-  }
-  if (stat(fileName.c_str(), &targetInfo) == 0)
-  {
-    if (!S_ISREG(targetInfo.st_mode))
-    {
-      vtkErrorMacro("Could not create DGN file " << fileName << ": not a regular file");
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
-    }
-    if (targetInfo.st_dev == seedInfo.st_dev && targetInfo.st_ino == seedInfo.st_ino)
-    {
-      vtkErrorMacro("Could not create DGN file " << fileName << ": it is the seed file");
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
-    }
   }
 
   // The result goes to a temporary file beside the target, created now so

@@ -17,7 +17,7 @@
 //   svg        frame
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
 // what is called belong to dgn/ and raster/. The one file above every folder
-// is generated: frame/'s class registration list (vtkKartovexKitClasses.h, in
+// is generated: frame/'s class registration list (KitClassList.h, in
 // the build tree) includes every public class.
 #include "DBaseTextEncoding.h"
 #include "DgnFileStructure.h"
@@ -34,8 +34,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -168,6 +170,40 @@ TEST(FolderIncludes, EachFolderIncludesOnlyTheFoldersItMay)
     listed += "\n  " + crossing;
   }
   EXPECT_TRUE(crossings.empty()) << "includes the folder rules do not allow:" << listed;
+}
+
+TEST(FileNames, OnlyPublicClassesCarryTheVtkPrefix)
+{
+  // A vtkName.h declares the exported class vtkName, and a vtkName.cxx (or a
+  // generated vtkName.h.in) stands beside such a header; private helpers
+  // have plain names.
+  std::vector<std::string> misnamed;
+  for (const auto& [folder, paths] : LibraryFiles())
+  {
+    for (const auto& path : paths)
+    {
+      const std::string file = path.filename().string();
+      if (file.size() < 4 || file.compare(0, 3, "vtk") != 0 || !std::isupper(static_cast<unsigned char>(file[3])))
+      {
+        continue;
+      }
+      const std::string name = file.substr(0, file.find('.'));
+      const std::filesystem::path header = path.parent_path() / (name + ".h");
+      std::ifstream in(header);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::regex declared("class\\s+VTKKARTOVEX_EXPORT\\s+" + name + "\\b");
+      if (!std::regex_search(text, declared))
+      {
+        misnamed.push_back(folder + "/" + file);
+      }
+    }
+  }
+  std::string listed;
+  for (const std::string& file : misnamed)
+  {
+    listed += "\n  " + file;
+  }
+  EXPECT_TRUE(misnamed.empty()) << "vtk-prefixed files that are no public class's:" << listed;
 }
 
 TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)
