@@ -223,7 +223,7 @@ FeatureInput ReadFeatureInput(
   {
     return input;
   }
-  input.Vector = FromShapefile(first.Reader);
+  input.Vector = FromShapefile(first);
   input.Pieces = first;
   input.NumberOfPieces = pieces;
   return input;

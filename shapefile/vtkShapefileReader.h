@@ -72,6 +72,7 @@ class vtkInformationIntegerKey;
 class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
+class vtkShapefileReaderRead;
 
 class VTKKARTOVEX_EXPORT vtkShapefileReader : public vtkPolyDataAlgorithm
 {
@@ -190,6 +191,28 @@ public:
   static std::string FindSideFile(const std::string& fileName, const std::string& extension);
 
   /**
+   * What the headers tell, without decoding a record: reads the .prj into
+   * the coordinate system, the main header's shape type into ShapeType and
+   * its box into HeaderBounds, and from the .shx the records
+   * (NumberOfRecords) and the null records among them
+   * (NumberOfSkippedRecords: index entries of a content length of 2 words,
+   * the shape type alone); with GenerateAttributedData on, the deletion
+   * flags of the .dbf give NumberOfDeletedRecords, records counted as
+   * neither null nor shaped. Records whose shape has no points or parts
+   * count as shaped here (a read counts them as skipped). Returns 1, or 0
+   * when only a read can tell: a FileName without ".", no .shx, a
+   * header that is no Shapefile's, an index, main file or table that
+   * disagree in length or records (the counts are then 0).
+   */
+  int DescribeFromHeaders();
+
+  /**
+   * The box of the main file's header (xmin, xmax, ymin, ymax, zmin, zmax)
+   * as the last DescribeFromHeaders() read it.
+   */
+  vtkGetVector6Macro(HeaderBounds, double);
+
+  /**
    * Fill fieldNames with the column names of the .dbf beside FileName.
    * Returns 1, or 0 when the file cannot be read.
    */
@@ -217,10 +240,43 @@ protected:
   vtkIdType NumberOfSkippedRecords;
   vtkIdType NumberOfDeletedRecords;
   char* RecordNumberArrayName;
+  double HeaderBounds[6];
 
 private:
+  // Fills the coordinate system from the .prj beside fileName (a text
+  // neither the catalogue nor PROJ reads is told once, as a warning).
+  void ReadProjectionFile(const std::string& fileName);
+
   vtkShapefileReader(const vtkShapefileReader&) = delete;
   void operator=(const vtkShapefileReader&) = delete;
+
+  // The steps of RequestData, in order, on the state of one read. Those
+  // returning bool report a failure (message and error code) with false.
+  void StartRead(vtkShapefileReaderRead& read);
+  // Checks the name, reads the .prj, opens the .shp and reads its header.
+  bool OpenMainFile(vtkShapefileReaderRead& read);
+  // The records of the piece the pipeline asks for.
+  bool LocatePiece(vtkShapefileReaderRead& read, vtkInformation* outInfo);
+  // The output's points, cells of the file's kind and M array.
+  void PrepareOutput(vtkShapefileReaderRead& read);
+  // The .dbf beside the file, when there is one to read.
+  void OpenTable(vtkShapefileReaderRead& read);
+  bool ReserveOutput(vtkShapefileReaderRead& read);
+  // Decodes the next batch of records into the output's buffers; false once
+  // the records end, the reading fails or is aborted.
+  bool DecodeBatch(vtkShapefileReaderRead& read);
+  // The rows of the records read, and which of them the table marks deleted.
+  void ReadRows(vtkShapefileReaderRead& read);
+  // Drops the cells and points of the records marked deleted.
+  void DropDeletedRecords(vtkShapefileReaderRead& read);
+  // The rows as cell data, one per cell.
+  void AttachRows(vtkShapefileReaderRead& read);
+  // The buffers to the output's arrays, with the record numbers and the
+  // rows of the records without geometry.
+  void HandOverArrays(vtkShapefileReaderRead& read);
+  // Whether the read succeeded: rows for every cell, and the record counts
+  // of the files agree.
+  bool CheckCounts(vtkShapefileReaderRead& read);
 };
 
 #endif
