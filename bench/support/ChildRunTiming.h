@@ -89,7 +89,8 @@ inline void ReportChildRuns(const std::string& name, const ChildRun& ours, int t
     ours.PeakMiB, peerName.c_str(), peer.PeakMiB, ours.PeakMiB / peer.PeakMiB, threads,
     oursOneThread.Seconds, peerName.c_str(), oursOneThread.Seconds / peer.Seconds,
     oursOneThread.PeakMiB, oursOneThread.PeakMiB / peer.PeakMiB, notes.empty() ? "" : "; ",
-    notes.c_str(), ours.Ok && oursOneThread.Ok && peer.Ok ? "" : "  FAILED RUN");
+    notes.c_str(),
+    ours.Ok && oursOneThread.Ok && (peer.Ok || peer.TimedOut) ? "" : "  FAILED RUN");
   Report(name, ours.Seconds, { { peerName, peer.Seconds } }, text);
 }
 

@@ -7,9 +7,10 @@
 //   filter --within          ogr2ogr -clipsrc (the mask's edges run between
 //                            the features, so nothing is cut and both keep
 //                            the same records)
-//   join                     ogr2ogr -sql with a LEFT JOIN on the table (an
-//                            attribute index on its key, made beforehand);
-//                            every feature has one row, so both keep all
+//   join                     ogr2ogr -sql with a LEFT JOIN on the table (with
+//                            an attribute index on its key, made
+//                            beforehand); every feature has one row, so
+//                            both keep all
 //   vertices                 ogr2ogr -dialect sqlite with DissolvePoints and
 //                            -explodecollections
 //   dedup                    no GDAL counterpart (a GROUP BY on the geometry
@@ -18,9 +19,11 @@
 // Every writing command writes a Shapefile on both sides, and the records of
 // the two outputs are compared. The tool runs on vtkSMPTools' threads; each
 // line also gives its run on one thread (VTK_SMP_MAX_THREADS=1). OGR's join
-// looks the key up feature by feature, which takes far longer than a
-// minute on these files: it is stopped after a minute there (the ratio is
-// then a bound), and a 10,000-polygon file gives a line that both finish.
+// reads the whole table for every feature (its time grows with features x
+// rows, the index or not; the SQLite dialect's join does the same), which
+// takes far longer than a minute on these files: it is stopped after a
+// minute there (its time is then a bound), and a 10,000-polygon file gives
+// a join line that both finish.
 #include "BenchTiming.h"
 #include "ChildRunTiming.h"
 #include "ThreadedTiming.h"
