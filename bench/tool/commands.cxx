@@ -39,6 +39,7 @@
 namespace
 {
 constexpr unsigned JoinLimitSeconds = 60;
+const char* const PeakTarget = "target peak <= ogr2ogr's";
 
 struct Input
 {
@@ -134,7 +135,8 @@ std::vector<std::string> With(std::vector<std::string> argv, const std::vector<s
 // or a run failed.
 bool Compare(const std::string& name, const std::vector<std::string>& ours,
   const std::string& peerName, const std::vector<std::string>& peer, const std::string& ourOut,
-  const std::string& peerOut, int threads, int peerRuns = 2, unsigned peerLimit = 0)
+  const std::string& peerOut, int threads, const std::string& target, int peerRuns = 2,
+  unsigned peerLimit = 0)
 {
   const bench::ChildRun all = bench::BestChildRun(ours, 3);
   const bench::ChildRun one = bench::BestChildRun(ours, 2, { "VTK_SMP_MAX_THREADS=1" });
@@ -153,6 +155,7 @@ bool Compare(const std::string& name, const std::vector<std::string>& ours,
     notes = "records ours " + std::to_string(ourRecords) + " " + peerName + " " +
       std::to_string(peerRecords) + (same ? "" : " DIFFER");
   }
+  notes += (notes.empty() ? "" : "; ") + target;
   bench::ReportChildRuns(name, all, threads, one, peerName, theirs, notes);
   return same && all.Ok && one.Ok && (theirs.Ok || theirs.TimedOut);
 }
@@ -211,20 +214,20 @@ int main()
       " p LEFT JOIN '" + table + "'." + layer + " t ON p.ID = t.ID";
     ok &= Compare("tool_join_" + in.Label, { tool, "join", "-q", in.File.Path, table, ours, "--on", "ID" },
       "ogr2ogr", With(Ogr2ogr(theirs, in.File.Path), { "-sql", sql }), ours, theirs, threads,
-      limit > 0 ? 1 : 2, limit);
+      PeakTarget, limit > 0 ? 1 : 2, limit);
   };
   for (const Input& in : inputs)
   {
     const std::string& path = in.File.Path;
     ok &= Compare("tool_info_" + in.Label, { tool, "info", "-q", path }, "ogrinfo",
-      { "ogrinfo", "-so", "-al", path }, "", "", threads);
+      { "ogrinfo", "-so", "-al", path }, "", "", threads, "target time and peak <= ogrinfo's");
     ok &= Compare("tool_where_" + in.Label,
       { tool, "where", "-q", path, ours, "CODE < 50000", "KIND != road" }, "ogr2ogr",
       With(Ogr2ogr(theirs, path), { "-where", "CODE < 50000 AND KIND <> 'road'" }), ours, theirs,
-      threads);
+      threads, PeakTarget);
     ok &= Compare("tool_filter_within_" + in.Label,
       { tool, "filter", "-q", path, mask, ours, "--within" }, "ogr2ogr",
-      With(Ogr2ogr(theirs, path), { "-clipsrc", mask }), ours, theirs, threads);
+      With(Ogr2ogr(theirs, path), { "-clipsrc", mask }), ours, theirs, threads, PeakTarget);
     join(in, JoinLimitSeconds);
     ok &= Compare("tool_vertices_" + in.Label, { tool, "vertices", "-q", path, ours }, "ogr2ogr",
       With(Ogr2ogr(theirs, path),
@@ -232,7 +235,7 @@ int main()
           "SELECT DissolvePoints(geometry) AS geometry, ID, VALUE, KIND, CODE, SCORE FROM " +
             in.Layer,
           "-explodecollections", "-nlt", "POINT" }),
-      ours, theirs, threads);
+      ours, theirs, threads, PeakTarget);
     ok &= OursOnly("tool_dedup_" + in.Label, { tool, "dedup", "-q", path, ours }, threads, ours,
       in.Records, "no GDAL counterpart");
   }
