@@ -2,7 +2,11 @@
 // the source samples around its source position, as gdalwarp computes it.
 // Positions are source pixel positions counted from the upper-left corner
 // (pixel centres at .5). A target pixel has a value only where its position
-// lies inside the source and the source pixel under it holds data.
+// lies inside the source and the source pixel under it holds data: unless
+// every band of it is at the no-data value (as gdalwarp treats images whose
+// bands share one no-data value). Samples at the no-data value never enter a
+// computed value, and a computed value that would read as no data moves to
+// the next value.
 // - nearest: the sample of the pixel under the position;
 // - bilinear: the 2 x 2 samples around it, weighted 1 - d and d;
 // - cubic: the 4 x 4 samples around it with the cubic convolution kernel of
@@ -88,6 +92,23 @@ struct SourceWindow
     return this->Data +
       (stored * this->Columns + (column - this->Column0)) * static_cast<std::ptrdiff_t>(this->Components);
   }
+  /** True when some band of the pixel holds data (all of them at no data: none). */
+  bool HasData(int column, int row) const
+  {
+    if (!this->HasNoData)
+    {
+      return true;
+    }
+    const T* pixel = this->Pixel(column, row);
+    for (int band = 0; band < this->Components; ++band)
+    {
+      if (!this->IsNoData(pixel[band]))
+      {
+        return true;
+      }
+    }
+    return false;
+  }
   bool IsNoData(T value) const
   {
     if (!this->HasNoData)
@@ -165,14 +186,14 @@ struct WarpSampler
     {
       return false;
     }
+    if (!s.HasData(column, row))
+    {
+      return false;
+    }
     const T* under = s.Pixel(column, row);
     bool any = false;
     for (int band = 0; band < s.Components; ++band)
     {
-      if (s.IsNoData(under[band]))
-      {
-        continue;
-      }
       double value = 0;
       if (this->Kernel == WarpKernel::Nearest)
       {
@@ -186,11 +207,31 @@ struct WarpSampler
         : this->Weighted(u, v, band, value);
       if (done)
       {
-        out[band] = StoreAs<T>(value);
+        out[band] = this->AvoidNoData(StoreAs<T>(value));
         any = true;
       }
     }
     return any;
+  }
+
+  // A computed value that lands on the no-data value moves to the next
+  // value, so that it does not read as missing.
+  T AvoidNoData(T value) const
+  {
+    const SourceWindow<T>& s = this->Source;
+    if (!s.HasNoData || !s.IsNoData(value))
+    {
+      return value;
+    }
+    if (std::is_floating_point<T>::value)
+    {
+      return std::isnan(static_cast<double>(value))
+        ? value
+        : static_cast<T>(std::nextafter(value, value < std::numeric_limits<T>::max()
+                                                 ? std::numeric_limits<T>::max()
+                                                 : std::numeric_limits<T>::lowest()));
+    }
+    return value < std::numeric_limits<T>::max() ? static_cast<T>(value + 1) : static_cast<T>(value - 1);
   }
 
   // The kernel's taps around (u, v) (widened when down-sampling), over the

@@ -233,8 +233,9 @@ int vtkImageReprojection::RequestInformation(
   in.Mapper.ErrorThreshold = this->ErrorThreshold;
   in.Kernel = static_cast<kf::WarpKernel>(this->ResamplingMode);
 
-  // The down-sampling scale: target pixels per source pixel across the part
-  // of the source the target's edges reach.
+  // The down-sampling scale, as gdalwarp measures it: target pixels per
+  // source pixel across the span of source positions of the target's edges
+  // (21 points along each).
   in.Scale[0] = in.Scale[1] = 1;
   if (in.Kernel != kf::WarpKernel::Nearest)
   {
@@ -262,16 +263,19 @@ int vtkImageReprojection::RequestInformation(
       {
         if (ok[i])
         {
-          low[0] = std::min(low[0], std::max(0.0, x[i]));
-          high[0] = std::max(high[0], std::min<double>(in.SourceWidth, x[i]));
-          low[1] = std::min(low[1], std::max(0.0, y[i]));
-          high[1] = std::max(high[1], std::min<double>(in.SourceHeight, y[i]));
+          low[0] = std::min(low[0], x[i]);
+          high[0] = std::max(high[0], x[i]);
+          low[1] = std::min(low[1], y[i]);
+          high[1] = std::max(high[1], y[i]);
         }
       }
       const int size[2] = { in.Grid.Width, in.Grid.Height };
+      const double sourceSize[2] = { double(in.SourceWidth), double(in.SourceHeight) };
       for (int axis = 0; axis < 2; ++axis)
       {
-        const double across = high[axis] - low[axis];
+        // The span, within what the source holds from the window's start.
+        const double start = std::max(0.0, std::floor(low[axis]));
+        const double across = std::min(sourceSize[axis] - start, high[axis] - low[axis]);
         if (across > 0 && size[axis] < across)
         {
           in.Scale[axis] = size[axis] / across;
