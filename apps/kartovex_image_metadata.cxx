@@ -1,11 +1,12 @@
 #include "kartovex_image_metadata.h"
 
+#include "GdalMetadataStatistics.h"
+
 #include "vtkFieldData.h"
 #include "vtkImageData.h"
 #include "vtkNew.h"
 #include "vtkStringArray.h"
 
-#include <regex>
 #include <string>
 
 namespace kartovex
@@ -18,12 +19,11 @@ void DropWholeImageStatistics(vtkImageData* image)
   {
     return;
   }
-  static const std::regex statistics("[ \t]*<Item name=\"STATISTICS_[^\"]*\"[^>]*>[^<]*</Item>\r?\n?");
-  const std::string kept = std::regex_replace(metadata->GetValue(0), statistics, "");
+  const std::string kept = kartovex::raster::WithoutStatistics(metadata->GetValue(0));
   vtkNew<vtkFieldData> fields;
   fields->ShallowCopy(image->GetFieldData());
   fields->RemoveArray("GDALMetadata");
-  if (kept.find("<Item") != std::string::npos)
+  if (!kept.empty())
   {
     vtkNew<vtkStringArray> text;
     text->SetName("GDALMetadata");

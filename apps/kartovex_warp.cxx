@@ -2,9 +2,9 @@
 // [--bounds XMIN XMAX YMIN YMAX] [--resolution X Y | --size W H]: an image reprojected
 // to another coordinate system, on gdalwarp's grid.
 #include "kartovex_command.h"
+#include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
-#include "kartovex_image_metadata.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_raster_info.h"
@@ -181,23 +181,17 @@ int RunWarp(const WarpOptions& options)
   outInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
   const int width = whole[1] - whole[0] + 1;
   const int height = whole[3] - whole[2] + 1;
+  // A GeoTIFF is written band by band of rows; a .vti is held whole.
   const AnnouncedImage announced = AnnouncedImageOf(source.Algorithm);
-  if (!FitsInMemory(double(width) * height * announced.Components * announced.SampleBytes,
-        "the reprojected image", messages))
+  if (!HasExtension(options.Output, ".tif") && !HasExtension(options.Output, ".tiff") &&
+    !FitsInMemory(double(width) * height * announced.Components * announced.SampleBytes,
+      "the reprojected image", messages))
   {
     return ExitFailure;
   }
-  if (!warp->GetExecutive()->Update(0) || warp->GetErrorCode() != 0 ||
-    messages.GetNumberOfErrors() != errorsBefore)
+  if (!WriteImageFrom(warp, target.System, options.Output, messages, progress))
   {
     return failed();
-  }
-  vtkNew<vtkImageData> result;
-  result->ShallowCopy(warp->GetOutput());
-  DropWholeImageStatistics(result);
-  if (!WriteImage(result, target.System, options.Output, messages, progress))
-  {
-    return ExitFailure;
   }
 
   int in[6];

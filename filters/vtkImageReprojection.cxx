@@ -1,5 +1,6 @@
 #include "vtkImageReprojection.h"
 
+#include "GdalMetadataStatistics.h"
 #include "ImageWarpGrid.h"
 #include "ImageWarpMapping.h"
 #include "ImageWarpResampling.h"
@@ -16,6 +17,7 @@
 #include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
+#include "vtkStringArray.h"
 #include "vtkTIFFReaderX.h"
 
 #include <algorithm>
@@ -608,6 +610,21 @@ int vtkImageReprojection::RequestData(
   fields->ShallowCopy(input->GetFieldData());
   fields->RemoveArray("GeoTransform");
   fields->RemoveArray("NoDataValue");
+  // Statistics of the source's pixels do not hold for the new ones.
+  if (auto* metadata = vtkStringArray::SafeDownCast(fields->GetAbstractArray("GDALMetadata")))
+  {
+    const std::string kept = metadata->GetNumberOfValues() == 1
+      ? kartovex::raster::WithoutStatistics(metadata->GetValue(0))
+      : std::string();
+    fields->RemoveArray("GDALMetadata");
+    if (!kept.empty())
+    {
+      vtkNew<vtkStringArray> text;
+      text->SetName("GDALMetadata");
+      text->InsertNextValue(kept);
+      fields->AddArray(text);
+    }
+  }
   vtkNew<vtkDoubleArray> transform;
   transform->SetName("GeoTransform");
   transform->SetNumberOfComponents(6);

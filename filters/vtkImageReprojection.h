@@ -43,7 +43,8 @@
  *
  * The output's field data is the input's, with "GeoTransform" (GDAL's
  * geotransform of the target grid, which vtkGeoTIFFWriter writes exactly)
- * and "NoDataValue" replaced. Its coordinate system is
+ * and "NoDataValue" replaced and GDAL's statistics items left out of
+ * "GDALMetadata" (they describe the source's pixels). Its coordinate system is
  * TargetCoordinateSystem (GetOutputCoordinateSystem()), to be handed to
  * vtkGeoTIFFWriter::SetCoordinateSystem.
  *
