@@ -118,3 +118,27 @@ def test_output_may_not_replace_input(tmp_path):
     result = kartovex("warp", copy, copy, "--to", "EPSG:3857")
     assert result.returncode == 1
     assert copy.read_bytes() == before
+
+
+def test_python_example_writes_gdalwarps_image(tmp_path):
+    from conftest import SAMPLE_DIR, SOURCE_DIR, run
+    source = os.path.join(SAMPLE_DIR, "elevation.tif")
+    out = tmp_path / "utm.tif"
+    result = run(["/usr/bin/python3", os.path.join(SOURCE_DIR, "examples", "warp.py"), source, "32615",
+                  str(out), "bilinear"])
+    assert result.returncode == 0, result.stderr
+    assert "in WGS_1984_UTM_Zone_15N (bilinear)" in result.stdout
+    expected = tmp_path / "gdal.tif"
+    subprocess.run(["gdalwarp", "-q", "-t_srs", "EPSG:32615", "-r", "bilinear", source, str(expected)],
+                   check=True)
+    ds, values, gt = read(str(out))
+    eds, evalues, egt = read(str(expected))
+    np.testing.assert_allclose(gt, egt, rtol=1e-9)
+    np.testing.assert_array_equal(values, evalues)
+    srs = ds.GetSpatialRef()
+    srs.AutoIdentifyEPSG()
+    assert srs.GetAuthorityCode(None) == "32615"
+    missing = run(["/usr/bin/python3", os.path.join(SOURCE_DIR, "examples", "warp.py"),
+                   str(tmp_path / "missing.tif"), "32615", str(tmp_path / "never.tif")])
+    assert missing.returncode != 0 and "could not read" in missing.stderr
+    assert not os.path.exists(tmp_path / "never.tif")

@@ -284,6 +284,25 @@ for what, proxy, expected in cases:
     check(got == expected, f"{what}: {got} cells, expected {expected}")
     summary[what] = got
 
+# The image reprojected to WGS 84 as gdalwarp reprojects it (same grid, same
+# bilinear values), the target system in the field data, on one rank or several.
+warped_proxy = ImageReprojectionKartovex(Input=image_reader, TargetSystem="EPSG:4326",
+                                         ResamplingMode=1)
+warped_proxy.UpdatePipeline()
+warped = fetched(warped_proxy)
+gdal_warped = gdal.Warp(os.path.join(scratch, "gdalwarp.tif"), tif, dstSRS="EPSG:4326",
+                        resampleAlg="bilinear")
+dims = warped.GetDimensions()
+check(dims[:2] == (gdal_warped.RasterXSize, gdal_warped.RasterYSize),
+      f"reprojected image size {dims}")
+from vtkmodules.util.numpy_support import vtk_to_numpy  # noqa: E402
+ours_values = vtk_to_numpy(warped.GetPointData().GetScalars()).reshape(dims[1], dims[0])[::-1]
+check((ours_values == gdal_warped.ReadAsArray()).all(), "reprojected image values")
+check(field_text(warped, "CoordinateSystemCode") == "EPSG:4326",
+      "reprojected image's coordinate system in the field data")
+summary["image reprojection"] = [list(dims), int(ours_values.astype("int64").sum())]
+gdal_warped = None
+
 # The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
 # gathered pieces. GDAL reads both.
 tif_out = os.path.join(scratch, "written.tif")
