@@ -1,5 +1,6 @@
 #include "ImageWarpMapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kartovex
@@ -170,10 +171,31 @@ struct RunMapper
 {
   const RowMapper& Mapper;
   WarpOperation::Worker& Worker;
+  // When set, the positions are not stored: Box (u min, u max, v min, v max)
+  // grows by each run's ends and each pixel mapped through PROJ instead.
+  double* Box = nullptr;
+
+  void Add(double u, double v)
+  {
+    this->Box[0] = std::min(this->Box[0], u);
+    this->Box[1] = std::max(this->Box[1], u);
+    this->Box[2] = std::min(this->Box[2], v);
+    this->Box[3] = std::max(this->Box[3], v);
+  }
 
   void Exact(std::size_t n, double* x, double* y, bool* ok)
   {
     this->Mapper.MapExactly(this->Worker, n, x, y, ok);
+    if (this->Box)
+    {
+      for (std::size_t i = 0; i < n; ++i)
+      {
+        if (ok[i])
+        {
+          this->Add(x[i], y[i]);
+        }
+      }
+    }
   }
 
   void Run(int n, double* x, double* y, bool* ok, const double sx[3], const double sy[3])
@@ -187,6 +209,14 @@ struct RunMapper
     if (error > this->Mapper.ErrorThreshold)
     {
       this->Split(n, x, y, ok, sx, sy);
+      return;
+    }
+    if (this->Box)
+    {
+      // A linear run lies between its ends.
+      const double along = x[n - 1] - x[0];
+      this->Add(sx[0], sy[0]);
+      this->Add(sx[0] + stepX * along, sy[0] + stepY * along);
       return;
     }
     for (int i = n - 1; i >= 0; --i)
@@ -258,11 +288,15 @@ struct RunMapper
     }
   }
 
-  static void SetKnown(double* x, double* y, bool* ok, int i, double u, double v)
+  void SetKnown(double* x, double* y, bool* ok, int i, double u, double v)
   {
     x[i] = u;
     y[i] = v;
     ok[i] = true;
+    if (this->Box)
+    {
+      this->Add(u, v);
+    }
   }
 };
 }
@@ -270,10 +304,35 @@ struct RunMapper
 void RowMapper::MapRow(
   WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok) const
 {
+  this->Map(worker, row, width, u, v, ok, nullptr);
+}
+
+void RowMapper::RowBounds(
+  WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok, double box[4]) const
+{
+  this->Map(worker, row, width, u, v, ok, box);
+}
+
+void RowMapper::Map(WarpOperation::Worker& worker, int row, int width, double* u, double* v,
+  bool* ok, double* box) const
+{
   if (width <= 0)
   {
     return;
   }
+  auto exactly = [&](std::size_t n) {
+    this->MapExactly(worker, n, u, v, ok);
+    for (std::size_t i = 0; box && i < n; ++i)
+    {
+      if (ok[i])
+      {
+        box[0] = std::min(box[0], u[i]);
+        box[1] = std::max(box[1], u[i]);
+        box[2] = std::min(box[2], v[i]);
+        box[3] = std::max(box[3], v[i]);
+      }
+    }
+  };
   for (int i = 0; i < width; ++i)
   {
     u[i] = i + 0.5;
@@ -282,7 +341,7 @@ void RowMapper::MapRow(
   const int middle = (width - 1) / 2;
   if (this->ErrorThreshold <= 0 || width <= 5)
   {
-    this->MapExactly(worker, static_cast<std::size_t>(width), u, v, ok);
+    exactly(static_cast<std::size_t>(width));
     return;
   }
   double sx[3] = { u[0], u[middle], u[width - 1] };
@@ -291,10 +350,10 @@ void RowMapper::MapRow(
   this->MapExactly(worker, 3, sx, sy, sok);
   if (!sok[0] || !sok[1] || !sok[2])
   {
-    this->MapExactly(worker, static_cast<std::size_t>(width), u, v, ok);
+    exactly(static_cast<std::size_t>(width));
     return;
   }
-  RunMapper runs{ *this, worker };
+  RunMapper runs{ *this, worker, box };
   runs.Run(width, u, v, ok, sx, sy);
 }
 }

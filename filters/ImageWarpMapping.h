@@ -72,8 +72,20 @@ struct RowMapper
    */
   void MapRow(WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok) const;
 
+  /**
+   * The bounds (u min, u max, v min, v max; grown, not reset) of the source
+   * positions MapRow gives the row, without storing them: u, v and ok are
+   * scratch space of width values.
+   */
+  void RowBounds(WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok,
+    double box[4]) const;
+
   /** Source positions of n target pixel positions (x, y in place), each through PROJ. */
   void MapExactly(WarpOperation::Worker& worker, std::size_t n, double* x, double* y, bool* ok) const;
+
+private:
+  void Map(WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok,
+    double* box) const;
 };
 }
 }

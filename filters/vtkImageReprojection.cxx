@@ -354,8 +354,21 @@ int vtkImageReprojection::RequestUpdateExtent(
         std::vector<double> u(width), v(width);
         std::unique_ptr<bool[]> ok(new bool[width]);
         SourceBox local;
+        const bool wholeRows = firstColumn == 0 && lastColumn == width - 1;
         for (vtkIdType row = begin; row < end; ++row)
         {
+          if (wholeRows)
+          {
+            double rowBox[4] = { HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL };
+            in.Mapper.RowBounds(
+              *worker, static_cast<int>(row), width, u.data(), v.data(), ok.get(), rowBox);
+            if (rowBox[0] <= rowBox[1])
+            {
+              local.Add(rowBox[0], rowBox[2]);
+              local.Add(rowBox[1], rowBox[3]);
+            }
+            continue;
+          }
           in.Mapper.MapRow(*worker, static_cast<int>(row), width, u.data(), v.data(), ok.get());
           for (int i = firstColumn; i <= lastColumn; ++i)
           {
@@ -438,7 +451,10 @@ void Resample(vtkImageReprojection* self, const kf::RowMapper& mapper,
   const int columns = piece[1] - piece[0] + 1;
   const int components = source.Components;
   const int rows = piece[3] - piece[2] + 1;
-  const int blocks = std::min(rows, ProgressSteps);
+  // Progress between blocks of rows, each block big enough to keep every
+  // thread busy.
+  const int perBlock = 64 * std::max(1, vtkSMPTools::GetEstimatedNumberOfThreads());
+  const int blocks = std::max(1, std::min(ProgressSteps, rows / perBlock));
   for (int block = 0; block < blocks && !failed; ++block)
   {
     const int begin = piece[2] + static_cast<int>(static_cast<long long>(rows) * block / blocks);
