@@ -1,6 +1,7 @@
 #include "vtkImageReprojection.h"
 
 #include "GdalMetadataStatistics.h"
+#include "ImagePieceExtent.h"
 #include "ImageWarpGrid.h"
 #include "ImageWarpMapping.h"
 #include "ImageWarpResampling.h"
@@ -331,11 +332,10 @@ int vtkImageReprojection::RequestUpdateExtent(
   vtkInternals& in = *this->Internals;
   vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
   vtkInformation* outInfo = outputVector->GetInformationObject(0);
+  // A piece of several is a piece of the update extent, asked of the input
+  // as that extent alone (the input would cut its own whole extent instead).
   int piece[6] = { 0, -1, 0, -1, 0, -1 };
-  if (outInfo->Has(SDDP::UPDATE_EXTENT()))
-  {
-    outInfo->Get(SDDP::UPDATE_EXTENT(), piece);
-  }
+  kartovex::filters::OutputPieceExtent(outInfo, piece);
   int asked[6] = { 0, -1, 0, -1, 0, -1 };
   if (in.Ready && !IsEmpty(piece))
   {
@@ -424,6 +424,9 @@ int vtkImageReprojection::RequestUpdateExtent(
     }
   }
   inInfo->Set(SDDP::UPDATE_EXTENT(), asked, 6);
+  inInfo->Set(SDDP::UPDATE_PIECE_NUMBER(), 0);
+  inInfo->Set(SDDP::UPDATE_NUMBER_OF_PIECES(), 1);
+  inInfo->Set(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS(), 0);
   return 1;
 }
 
@@ -518,7 +521,7 @@ int vtkImageReprojection::RequestData(
     return 0;
   }
   int piece[6] = { 0, -1, 0, -1, 0, -1 };
-  outInfo->Get(SDDP::UPDATE_EXTENT(), piece);
+  kartovex::filters::OutputPieceExtent(outInfo, piece);
   output->Initialize();
   output->SetExtent(piece);
   const double* t = in.Grid.Transform;

@@ -48,7 +48,8 @@
  * TargetCoordinateSystem (GetOutputCoordinateSystem()), to be handed to
  * vtkGeoTIFFWriter::SetCoordinateSystem.
  *
- * Each piece of the output (its update extent) asks the input for only the
+ * Each piece of the output (its update extent, or piece p of n of it, as
+ * VTK's extent translator cuts it) asks the input for only the
  * source window its pixels map into (with the kernel's reach), so a reader
  * that reads by extent reads only those strips or tiles. The rows of a piece
  * are resampled on vtkSMPTools' threads; every pixel depends only on its own

@@ -8,6 +8,7 @@
 #include "vtkFieldData.h"
 #include "vtkGeoTIFFReader.h"
 #include "vtkInformationVector.h"
+#include "vtkMetaReader.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 
@@ -67,11 +68,30 @@ int vtkKartovexImageReprojectionFilter::RequestInformation(
   else
   {
     // The reader's system, which its information step (run before this one) filled.
-    auto* reader = vtkGeoTIFFReader::SafeDownCast(this->GetInputAlgorithm(0, 0));
+    // ParaView puts a post filter after each output port and opens files
+    // through a file series reader around the reader.
+    vtkAlgorithm* upstream = this->GetInputAlgorithm(0, 0);
+    for (int step = 0; step < 4 && upstream && !vtkGeoTIFFReader::SafeDownCast(upstream); ++step)
+    {
+      if (auto* series = vtkMetaReader::SafeDownCast(upstream))
+      {
+        upstream = series->GetReader();
+      }
+      else if (upstream->IsA("vtkPVPostFilter") && upstream->GetNumberOfInputConnections(0) == 1)
+      {
+        upstream = upstream->GetInputAlgorithm(0, 0);
+      }
+      else
+      {
+        break;
+      }
+    }
+    auto* reader = vtkGeoTIFFReader::SafeDownCast(upstream);
     if (!reader)
     {
       vtkErrorMacro(<< "Give the input's coordinate system (SourceSystem): it does not come "
-                       "from a GeoTIFF reader");
+                       "from a GeoTIFF reader but from "
+                    << (upstream ? upstream->GetClassName() : "nothing"));
       return 0;
     }
     this->SetSourceCoordinateSystem(reader->GetCoordinateSystem());
