@@ -168,25 +168,31 @@ TEST(ImageReprojection, ThreadsAndPiecesGiveThePixelsOfOneThread)
     }
     EXPECT_EQ(0, mismatches);
 
-    // Piece p of 3 (as a parallel run asks): a third of the rows each, the
-    // whole run's pixels, whatever the input's own division into pieces.
-    long long rows = 0;
+    // Piece p of 3 (as a parallel run asks): blocks that divide the grid,
+    // with the whole run's pixels, whatever the input's own division.
+    long long pixels = 0;
     for (int p = 0; p < 3; ++p)
     {
       auto third = MakeWarp(producer, mode);
       third->UpdatePiece(p, 3, 0);
-      vtkImageData* got3 = third->GetOutput();
+      vtkImageData* block = third->GetOutput();
       int e[6];
-      got3->GetExtent(e);
-      ASSERT_EQ(whole[0], e[0]);
-      ASSERT_EQ(whole[1], e[1]);
-      rows += e[3] - e[2] + 1;
-      const std::vector<float> values = Values(got3);
-      const std::vector<float> expected(one.begin() + static_cast<size_t>(e[2]) * wholeWidth,
-        one.begin() + static_cast<size_t>(e[3] + 1) * wholeWidth);
-      EXPECT_TRUE(SameBits(expected, values)) << "piece " << p;
+      block->GetExtent(e);
+      pixels += (e[1] - e[0] + 1LL) * (e[3] - e[2] + 1LL);
+      const std::vector<float> values = Values(block);
+      int wrong = 0;
+      for (int j = e[2]; j <= e[3]; ++j)
+      {
+        for (int i = e[0]; i <= e[1]; ++i)
+        {
+          const float a = one[static_cast<size_t>(j) * wholeWidth + i];
+          const float b = values[static_cast<size_t>(j - e[2]) * (e[1] - e[0] + 1) + (i - e[0])];
+          wrong += std::memcmp(&a, &b, sizeof a) != 0;
+        }
+      }
+      EXPECT_EQ(0, wrong) << "piece " << p;
     }
-    EXPECT_EQ(whole[3] + 1, rows);
+    EXPECT_EQ(static_cast<long long>(wholeWidth) * (whole[3] + 1), pixels);
   }
 }
 
