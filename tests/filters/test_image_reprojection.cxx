@@ -168,9 +168,10 @@ TEST(ImageReprojection, ThreadsAndPiecesGiveThePixelsOfOneThread)
     }
     EXPECT_EQ(0, mismatches);
 
-    // Piece p of 3 (as a parallel run asks): blocks that divide the grid,
-    // with the whole run's pixels, whatever the input's own division.
-    long long pixels = 0;
+    // Piece p of 3 (as a parallel run asks): blocks that cover the grid
+    // (sharing their boundary points, as VTK's pieces do), with the whole
+    // run's pixels, whatever the input's own division.
+    int covered[4] = { whole[1], whole[0], whole[3], whole[2] };
     for (int p = 0; p < 3; ++p)
     {
       auto third = MakeWarp(producer, mode);
@@ -178,7 +179,11 @@ TEST(ImageReprojection, ThreadsAndPiecesGiveThePixelsOfOneThread)
       vtkImageData* block = third->GetOutput();
       int e[6];
       block->GetExtent(e);
-      pixels += (e[1] - e[0] + 1LL) * (e[3] - e[2] + 1LL);
+      covered[0] = std::min(covered[0], e[0]);
+      covered[1] = std::max(covered[1], e[1]);
+      covered[2] = std::min(covered[2], e[2]);
+      covered[3] = std::max(covered[3], e[3]);
+      EXPECT_LT((e[1] - e[0] + 1LL) * (e[3] - e[2] + 1LL), one.size() / 2) << "piece " << p;
       const std::vector<float> values = Values(block);
       int wrong = 0;
       for (int j = e[2]; j <= e[3]; ++j)
@@ -192,7 +197,8 @@ TEST(ImageReprojection, ThreadsAndPiecesGiveThePixelsOfOneThread)
       }
       EXPECT_EQ(0, wrong) << "piece " << p;
     }
-    EXPECT_EQ(static_cast<long long>(wholeWidth) * (whole[3] + 1), pixels);
+    EXPECT_EQ(std::vector<int>({ whole[0], whole[1], whole[2], whole[3] }),
+      std::vector<int>(covered, covered + 4));
   }
 }
 
