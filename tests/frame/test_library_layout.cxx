@@ -11,7 +11,8 @@
 //              attribute table), coords (the .prj)
 //   raster     frame, coords (image systems), shapefile (its file set writing)
 //   filters    frame, geometry (shape relations, box trees, hashing), dbase
-//              (the field types it reads)
+//              (the field types it reads), coords and raster (the image
+//              reprojection's systems, no-data key and GDAL metadata)
 //   dgn        frame, shapefile (piece ranges, file set writing)
 //   svg        frame
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
@@ -59,7 +60,7 @@ const std::vector<FolderRule>& Rules()
     { "coords", {} },
     { "shapefile", { "frame", "geometry", "dbase", "coords" } },
     { "raster", { "frame", "coords", "shapefile" } },
-    { "filters", { "frame", "geometry", "dbase" } },
+    { "filters", { "frame", "geometry", "dbase", "coords", "raster" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
   };
