@@ -1,7 +1,7 @@
 #include "vtkImageReprojection.h"
 
-#include "GdalMetadataStatistics.h"
-#include "ImagePieceExtent.h"
+#include "GdalStatisticsFieldData.h"
+#include "ImagePipelineInformation.h"
 #include "ImageWarpGrid.h"
 #include "ImageWarpMapping.h"
 #include "ImageWarpResampling.h"
@@ -18,7 +18,6 @@
 #include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
-#include "vtkStringArray.h"
 #include "vtkTIFFReaderX.h"
 
 #include <algorithm>
@@ -125,22 +124,9 @@ int vtkImageReprojection::RequestInformation(
   const int empty[6] = { 0, -1, 0, -1, 0, -1 };
   outInfo->Set(SDDP::WHOLE_EXTENT(), empty, 6);
 
-  int whole[6] = { 0, -1, 0, -1, 0, -1 };
-  double origin[3] = { 0, 0, 0 }, spacing[3] = { 1, 1, 1 };
-  double direction[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-  inInfo->Get(SDDP::WHOLE_EXTENT(), whole);
-  if (inInfo->Has(vtkDataObject::ORIGIN()))
-  {
-    inInfo->Get(vtkDataObject::ORIGIN(), origin);
-  }
-  if (inInfo->Has(vtkDataObject::SPACING()))
-  {
-    inInfo->Get(vtkDataObject::SPACING(), spacing);
-  }
-  if (inInfo->Has(vtkDataObject::DIRECTION()))
-  {
-    inInfo->Get(vtkDataObject::DIRECTION(), direction);
-  }
+  const kartovex::filters::AnnouncedGeometry announced = kartovex::filters::AnnouncedGeometryOf(inInfo);
+  const int* whole = announced.WholeExtent;
+  const double* spacing = announced.Spacing;
   if (IsEmpty(whole))
   {
     vtkErrorMacro(<< "The input image is empty");
@@ -174,7 +160,7 @@ int vtkImageReprojection::RequestInformation(
   in.SourceWidth = whole[1] - whole[0] + 1;
   in.SourceHeight = whole[3] - whole[2] + 1;
   double sourceTransform[6];
-  GeoTransformOf(whole, origin, spacing, direction, sourceTransform);
+  GeoTransformOf(whole, announced.Origin, spacing, announced.Direction, sourceTransform);
   if (!kf::InvertTransform(sourceTransform, in.Mapper.SourceInverse))
   {
     vtkErrorMacro(<< "The input image has no pixel size (spacing " << spacing[0] << ", "
@@ -630,20 +616,7 @@ int vtkImageReprojection::RequestData(
   fields->RemoveArray("GeoTransform");
   fields->RemoveArray("NoDataValue");
   // Statistics of the source's pixels do not hold for the new ones.
-  if (auto* metadata = vtkStringArray::SafeDownCast(fields->GetAbstractArray("GDALMetadata")))
-  {
-    const std::string kept = metadata->GetNumberOfValues() == 1
-      ? kartovex::raster::WithoutStatistics(metadata->GetValue(0))
-      : std::string();
-    fields->RemoveArray("GDALMetadata");
-    if (!kept.empty())
-    {
-      vtkNew<vtkStringArray> text;
-      text->SetName("GDALMetadata");
-      text->InsertNextValue(kept);
-      fields->AddArray(text);
-    }
-  }
+  kartovex::raster::RemoveGdalStatistics(fields);
   vtkNew<vtkDoubleArray> transform;
   transform->SetName("GeoTransform");
   transform->SetNumberOfComponents(6);

@@ -1,6 +1,6 @@
 #include "vtkImageSpatialClip.h"
 
-#include "ImagePieceExtent.h"
+#include "ImagePipelineInformation.h"
 
 #include "vtkCellData.h"
 #include "vtkDataArray.h"
@@ -196,23 +196,11 @@ int vtkImageSpatialClip::RequestInformation(
   this->Superclass::RequestInformation(request, inputVector, outputVector);
   vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
   vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  int whole[6] = { 0, -1, 0, -1, 0, -1 };
-  double origin[3] = { 0, 0, 0 };
-  double spacing[3] = { 1, 1, 1 };
-  double direction[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
-  if (inInfo->Has(vtkDataObject::ORIGIN()))
-  {
-    inInfo->Get(vtkDataObject::ORIGIN(), origin);
-  }
-  if (inInfo->Has(vtkDataObject::SPACING()))
-  {
-    inInfo->Get(vtkDataObject::SPACING(), spacing);
-  }
-  if (inInfo->Has(vtkDataObject::DIRECTION()))
-  {
-    inInfo->Get(vtkDataObject::DIRECTION(), direction);
-  }
+  kartovex::filters::AnnouncedGeometry announced = kartovex::filters::AnnouncedGeometryOf(inInfo);
+  int* whole = announced.WholeExtent;
+  const double* origin = announced.Origin;
+  const double* spacing = announced.Spacing;
+  const double* direction = announced.Direction;
 
   if (!IsAxisAligned(direction))
   {

@@ -1,4 +1,6 @@
-#include "ImagePieceExtent.h"
+#include "ImagePipelineInformation.h"
+
+#include "vtkDataObject.h"
 
 #include "vtkExtentTranslator.h"
 #include "vtkInformation.h"
@@ -19,6 +21,28 @@ bool IsEmpty(const int extent[6])
 {
   return extent[0] > extent[1] || extent[2] > extent[3] || extent[4] > extent[5];
 }
+}
+
+AnnouncedGeometry AnnouncedGeometryOf(vtkInformation* info)
+{
+  AnnouncedGeometry g;
+  if (info->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+  {
+    info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), g.WholeExtent);
+  }
+  if (info->Has(vtkDataObject::ORIGIN()))
+  {
+    info->Get(vtkDataObject::ORIGIN(), g.Origin);
+  }
+  if (info->Has(vtkDataObject::SPACING()))
+  {
+    info->Get(vtkDataObject::SPACING(), g.Spacing);
+  }
+  if (info->Has(vtkDataObject::DIRECTION()))
+  {
+    info->Get(vtkDataObject::DIRECTION(), g.Direction);
+  }
+  return g;
 }
 
 bool OutputPieceExtent(vtkInformation* outInfo, int extent[6])
