@@ -279,6 +279,17 @@ void* vtkCoordinateSystem::GetInternalCS()
   return this->Internals->Projection;
 }
 
+const char* vtkCoordinateSystem::GetWellKnownText()
+{
+  PJ* crs = static_cast<PJ*>(this->GetInternalCS());
+  if (!crs)
+  {
+    return nullptr;
+  }
+  const char* const options[] = { "MULTILINE=NO", nullptr };
+  return proj_as_wkt(this->Internals->Context, crs, PJ_WKT2_2019, options);
+}
+
 void vtkCoordinateSystem::RemoveProperty(const char* propName)
 {
   if (propName && this->Internals->find(propName) != this->Internals->end())
