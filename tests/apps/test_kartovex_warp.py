@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 from osgeo import gdal, osr
 
-from conftest import kartovex
+from conftest import kartovex, run_on_terminal
 
 gdal.UseExceptions()
 
@@ -142,3 +142,11 @@ def test_python_example_writes_gdalwarps_image(tmp_path):
                    str(tmp_path / "missing.tif"), "32615", str(tmp_path / "never.tif")])
     assert missing.returncode != 0 and "could not read" in missing.stderr
     assert not os.path.exists(tmp_path / "never.tif")
+
+
+def test_progress_on_a_terminal(tmp_path):
+    status, shown, errors = run_on_terminal("warp", ELEV, tmp_path / "p.tif", "--to", "EPSG:3857")
+    assert status == 0, errors
+    assert "Reprojecting" in shown and "Wrote " in shown
+    quiet = kartovex("warp", ELEV, tmp_path / "q.tif", "--to", "EPSG:3857", "--json")
+    assert "Reprojecting" not in quiet.stdout

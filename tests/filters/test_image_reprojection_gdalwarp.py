@@ -149,6 +149,7 @@ TYPES = [
     ("uint16", gdal.GDT_UInt16, 2, None),
     ("int32", gdal.GDT_Int32, 1, -99999),
     ("uint32", gdal.GDT_UInt32, 1, 4000000000),
+    ("int64", gdal.GDT_Int64, 1, -1),
     ("float32", gdal.GDT_Float32, 1, -9999.0),
     ("float32", gdal.GDT_Float32, 1, float("nan")),
     ("float64", gdal.GDT_Float64, 2, None),
