@@ -166,7 +166,12 @@ struct WarpSampler
     {
       this->Scale[0] = this->Scale[1] = 1;
     }
+    const int radius = KernelRadius(kernel);
+    this->Reach[0] = static_cast<int>(std::ceil(radius / this->Scale[0] - 1e-9));
+    this->Reach[1] = static_cast<int>(std::ceil(radius / this->Scale[1] - 1e-9));
   }
+
+  int Reach[2]; // taps each side of the position, widened
 
   /** Writes the bands of position (u, v) that have a value into out; false when none has. */
   bool Sample(double u, double v, T* out) const
@@ -242,9 +247,7 @@ struct WarpSampler
     const double fu = u - 0.5, fv = v - 0.5;
     const int cu = static_cast<int>(std::floor(fu)), cv = static_cast<int>(std::floor(fv));
     const double du = fu - cu, dv = fv - cv;
-    const int radius = KernelRadius(this->Kernel);
-    const int ru = static_cast<int>(std::ceil(radius / this->Scale[0] - 1e-9));
-    const int rv = static_cast<int>(std::ceil(radius / this->Scale[1] - 1e-9));
+    const int ru = this->Reach[0], rv = this->Reach[1];
     double sum = 0, weights = 0;
     for (int j = -rv + 1; j <= rv; ++j)
     {
@@ -311,9 +314,10 @@ struct WarpSampler
     for (int j = 0; j < 4; ++j)
     {
       double across = 0;
+      const T* row = s.Pixel(cu - 1, cv - 1 + j) + band;
       for (int i = 0; i < 4; ++i)
       {
-        const T sample = s.Pixel(cu - 1 + i, cv - 1 + j)[band];
+        const T sample = row[i * s.Components];
         if (s.IsNoData(sample))
         {
           return this->Bilinear(u, v, band, value);
