@@ -248,6 +248,15 @@ struct WarpSampler
     const int cu = static_cast<int>(std::floor(fu)), cv = static_cast<int>(std::floor(fv));
     const double du = fu - cu, dv = fv - cv;
     const int ru = this->Reach[0], rv = this->Reach[1];
+    // The weights across, the same for every row of taps (worked out once
+    // when they fit the buffer).
+    constexpr int Buffered = 64;
+    double across[Buffered];
+    const bool buffered = 2 * ru <= Buffered;
+    for (int i = -ru + 1; buffered && i <= ru; ++i)
+    {
+      across[i + ru - 1] = KernelWeight(this->Kernel, (i - du) * this->Scale[0]);
+    }
     double sum = 0, weights = 0;
     for (int j = -rv + 1; j <= rv; ++j)
     {
@@ -257,23 +266,28 @@ struct WarpSampler
         continue;
       }
       const double wv = KernelWeight(this->Kernel, (j - dv) * this->Scale[1]);
-      if (wv == 0)
+      if (wv == 0 || row < s.Row0 || row >= s.Row0 + s.Rows)
       {
         continue;
       }
+      // Samples of this row by column: index (rowBase + column) * Components.
+      const std::ptrdiff_t rowBase =
+        static_cast<std::ptrdiff_t>(s.Row0 + s.Rows - 1 - row) * s.Columns - s.Column0;
       for (int i = -ru + 1; i <= ru; ++i)
       {
         const int column = cu + i;
-        if (column < 0 || column >= s.Width || !s.Inside(column, row))
+        if (column < 0 || column >= s.Width || column < s.Column0 ||
+          column >= s.Column0 + s.Columns)
         {
           continue;
         }
-        const double wu = KernelWeight(this->Kernel, (i - du) * this->Scale[0]);
+        const double wu =
+          buffered ? across[i + ru - 1] : KernelWeight(this->Kernel, (i - du) * this->Scale[0]);
         if (wu == 0)
         {
           continue;
         }
-        const T sample = s.Pixel(column, row)[band];
+        const T sample = s.Data[(rowBase + column) * s.Components + band];
         if (s.IsNoData(sample))
         {
           continue;
