@@ -1,7 +1,7 @@
 #include "vtkCoordinateSystem.h"
 
 #include "ProjDatabase.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <cstring>
