@@ -34,6 +34,7 @@ set(KARTOVEX_KIT_CLASSES
   filters:vtkRemoveDuplicateCells
   filters:vtkTopologyReconstruction
   frame:vtkKartovexVersion
+  filters:vtkImageReprojection
 )
 
 set(KARTOVEX_FOLDERS frame geometry dbase shapefile coords raster filters dgn svg)

@@ -373,6 +373,35 @@ if tool:
     check(run.returncode == 0, f"kartovex where: {run.stderr}")
     check(saved_ids(cli_out) == queried, "kartovex where and the plugin's query save other records")
 
+# The image reprojected to WGS 84 as gdalwarp reprojects it (same grid, same
+# bilinear values), the target system in the field data, on one rank or several.
+warped_proxy = ImageReprojectionKartovex(Input=image_reader, TargetSystem="EPSG:4326",
+                                         ResamplingMode=1)
+warped_proxy.UpdatePipeline()
+gdal_warped = gdal.Warp(os.path.join(scratch, "gdalwarp.tif"), tif, dstSRS="EPSG:4326",
+                        resampleAlg="bilinear")
+expected_values = gdal_warped.ReadAsArray()
+warped_info = warped_proxy.GetDataInformation()
+extent = tuple(warped_info.GetExtent())
+check(extent == (0, gdal_warped.RasterXSize - 1, 0, gdal_warped.RasterYSize - 1, 0, 0),
+      f"reprojected image extent {extent}")
+# Every rank's piece counts (pieces share their boundary points).
+check(warped_info.GetNumberOfCells() == (gdal_warped.RasterXSize - 1) * (gdal_warped.RasterYSize - 1),
+      f"reprojected image cells {warped_info.GetNumberOfCells()}")
+value_range = warped_proxy.PointData[warped_proxy.PointData.keys()[0]].GetRange()
+check(value_range == (float(expected_values.min()), float(expected_values.max())),
+      f"reprojected image values {value_range}")
+if ranks == 1:
+    from vtkmodules.util.numpy_support import vtk_to_numpy  # noqa: E402
+    warped = fetched(warped_proxy)
+    dims = warped.GetDimensions()
+    ours_values = vtk_to_numpy(warped.GetPointData().GetScalars()).reshape(dims[1], dims[0])[::-1]
+    check((ours_values == expected_values).all(), "reprojected image values")
+    check(field_text(warped, "CoordinateSystemCode") == "EPSG:4326",
+          "reprojected image's coordinate system in the field data")
+summary["image reprojection"] = [list(extent), list(value_range)]
+gdal_warped = None
+
 # The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
 # gathered pieces. GDAL reads both.
 tif_out = os.path.join(scratch, "written.tif")
