@@ -14,8 +14,11 @@
 //              (the field types it reads)
 //   dgn        frame, shapefile (piece ranges, file set writing)
 //   svg        frame
+//   ogr        frame, geometry (ring nesting), dbase (field definitions),
+//              coords (layer systems), shapefile (piece ranges, file set
+//              writing, the M key), dgn (GDAL's messages)
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
-// what is called belong to dgn/ and raster/. The one file above every folder
+// what is called belong to dgn/, raster/ and ogr/. The one file above every folder
 // is generated: frame/'s class registration list (vtkKartovexKitClasses.h, in
 // the build tree) includes every public class.
 #include "DBaseTextEncoding.h"
@@ -62,6 +65,7 @@ const std::vector<FolderRule>& Rules()
     { "filters", { "frame", "geometry", "dbase" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
+    { "ogr", { "frame", "geometry", "dbase", "coords", "shapefile", "dgn" } },
   };
   return rules;
 }
