@@ -209,9 +209,20 @@ std::vector<std::vector<vtkIdType>> FeaturePlan::Polygons(const std::vector<vtkI
     area.push_back(std::abs(kartovex::RingSignedAreaSum(xy.back().data(), xy.back().size() / 2)));
   }
   const std::size_t n = rings.size();
+  // Whether ring lies inside ring `of`, judged by its first point off the
+  // other's boundary (rings of one feature may touch); a ring all on the
+  // other's boundary is not inside it.
   auto inside = [&xy](std::size_t ring, std::size_t of) {
-    return !xy[ring].empty() &&
-      kartovex::PointInRing(xy[of].data(), xy[of].size() / 2, xy[ring][0], xy[ring][1]);
+    const std::size_t n = xy[of].size() / 2;
+    for (std::size_t p = 0; p + 1 < xy[ring].size(); p += 2)
+    {
+      const auto where = kartovex::LocatePointInRing(xy[of].data(), n, xy[ring][p], xy[ring][p + 1]);
+      if (where != kartovex::RingPointLocation::Boundary)
+      {
+        return where == kartovex::RingPointLocation::Inside;
+      }
+    }
+    return false;
   };
   std::vector<int> depth(n, 0);
   for (std::size_t i = 0; i < n; ++i)

@@ -159,7 +159,7 @@ namespace
 {
 // The dBASE field a column would be in a Shapefile, as GDAL's Shapefile
 // driver makes it: the field's own width and precision when it has them,
-// else the driver's defaults (integer 9 or 18 digits, real 24.15, text 80);
+// else the driver's defaults (integer 9 or 18 digits);
 // the width is kept unmarked where the values should decide it.
 void MarkDBaseField(vtkAbstractArray* array, ColumnKind kind, int width, int precision)
 {
@@ -170,10 +170,10 @@ void MarkDBaseField(vtkAbstractArray* array, ColumnKind kind, int width, int pre
   switch (kind)
   {
     case ColumnKind::Integer:
-      length = width > 0 ? width : 11;
+      length = width > 0 ? width : 9;
       break;
     case ColumnKind::Integer64:
-      length = width > 0 ? width : 20;
+      length = width > 0 ? width : 18;
       break;
     case ColumnKind::Real:
       decimals = width > 0 ? precision : -1;

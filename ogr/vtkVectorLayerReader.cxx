@@ -427,6 +427,14 @@ bool FillSystem(const ko::Functions& gdal, OGRLayerH layer, vtkCoordinateSystem*
     wkt = text;
   }
   gdal.VSIFree(text);
+  // GeoPackage's placeholders for layers without a system (srs_id 0 and -1).
+  for (const char* undefined : { "[\"Undefined geographic SRS\"", "[\"Undefined Cartesian SRS\"" })
+  {
+    if (wkt.find(undefined) != std::string::npos && wkt.find(undefined) < 16)
+    {
+      return true;
+    }
+  }
   kartovex_proj::ContextOrOwn context(nullptr);
   PJ* crs = wkt.empty() ? nullptr : kartovex_proj::CreateFromText(context.Get(), wkt.c_str());
   if (!crs)
