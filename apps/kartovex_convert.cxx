@@ -65,6 +65,7 @@ struct ConvertOptions
   bool Json = false;
   std::string Seed;
   bool SeedUnits = false;
+  std::string Layer;
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
   CLI::Option* FromOption = nullptr;
@@ -387,7 +388,8 @@ int RunConvert(const ConvertOptions& options)
   {
     return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
       bool(*options.ToProjOption), options.ToProj, options.FromOption->count() > 0, options.From,
-      options.Quiet, options.Json, options.Holes, options.Flat, options.Seed, options.SeedUnits });
+      options.Quiet, options.Json, options.Holes, options.Flat, options.Seed, options.SeedUnits,
+      options.Layer });
   }
   Messages messages;
   const bool vtpOutput = HasExtension(options.Output, ".vtp");
@@ -506,10 +508,15 @@ Command AddCommand_convert(CLI::App& app)
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
                   "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'\n"
                   "  kartovex convert points.shp points_utm.shp --from 4326 --to 32615 --json\n");
-  convert->add_option("IN", options->Input, "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+  convert->add_option("IN", options->Input,
+    "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti, or .gpkg, .geojson, .fgb and the\n"
+    "other vector formats of GDAL)")
     ->required();
-  convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+  convert->add_option("OUT", options->Output,
+    "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti, .gpkg, .geojson, .fgb, ...)")
     ->required();
+  convert->add_option("--layer", options->Layer,
+    "The layer of IN to read (a GDAL vector format): its name, or its index from 0 (default 0)");
   options->To = convert->add_option("--to", options->ToCode,
     "Reproject to the coordinate system of this catalogue code (ESRI/EPSG number, e.g. 26915)");
   options->ToProjOption = convert->add_option("--to-proj", options->ToProj,

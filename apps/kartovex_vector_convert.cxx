@@ -2,6 +2,7 @@
 
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
@@ -11,10 +12,12 @@
 #include "kartovex_write_report.h"
 
 #include "CatalogueTables.h"
+#include "ProjDatabase.h"
 #include "vtkCoordinateSystem.h"
 #include "vtkPolyData.h"
 #include "vtkSmartPointer.h"
 
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -22,10 +25,18 @@ namespace kartovex
 {
 namespace
 {
-// The name in a system's ESRI text, else "unnamed".
+// The name in a system's ESRI text (the one PROJ writes for a system
+// without its own, such as a GDAL layer's), else "unnamed".
 std::string SystemName(vtkCoordinateSystem* system)
 {
-  const std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  if (name.empty())
+  {
+    if (auto* crs = static_cast<const PJ*>(system->GetInternalCS()))
+    {
+      name = kartovex_catalogue::NameOfText(kartovex_proj::EsriText(nullptr, crs).c_str());
+    }
+  }
   return name.empty() ? "unnamed" : name;
 }
 
@@ -34,13 +45,14 @@ std::string SystemName(vtkCoordinateSystem* system)
 bool NeedsVectorConvert(const std::string& input, const std::string& output)
 {
   return HasExtension(input, ".dgn") || HasExtension(output, ".dgn") ||
-    HasExtension(input, ".vtp");
+    HasExtension(input, ".vtp") || apps::IsLayerFile(input) || apps::IsLayerFile(output, true);
 }
 
 std::string ConvertOutputError(const std::string& input, const std::string& output)
 {
   const std::string vector =
-    ".shp (Shapefile), .dgn (MicroStation design file) or .vtp (VTK XML poly data)";
+    ".shp (Shapefile), .dgn (MicroStation design file), .vtp (VTK XML poly data) or " +
+    apps::LayerFileExtensions();
   const std::string image = ".tif, .tiff (GeoTIFF) or .vti (VTK XML image data)";
   if (IsImageFile(input))
   {
@@ -79,7 +91,8 @@ int ConvertVector(const VectorConvertRequest& request)
     return ExitFailure;
   }
   NamedSystem given;
-  if (!StartConversion(request.Input, request.Output, IsVectorFile(request.Output),
+  if (!StartConversion(request.Input, request.Output,
+        IsVectorFile(request.Output) || apps::IsLayerFile(request.Output, true),
         request.HasFrom, request.From, given, messages, request.Seed))
   {
     return ExitFailure;
@@ -91,7 +104,7 @@ int ConvertVector(const VectorConvertRequest& request)
     return ExitFailure;
   }
   Progress progress(request.Quiet || request.Json, messages);
-  VectorInput input = ReadVector(request.Input, messages, progress);
+  VectorInput input = ReadVector(request.Input, messages, progress, request.Layer);
   if (!input.Data)
   {
     return ExitFailure;
@@ -138,7 +151,9 @@ int ConvertVector(const VectorConvertRequest& request)
     report.Output = request.Output;
     report.Format = HasExtension(request.Output, ".dgn") ? "dgn"
       : HasExtension(request.Output, ".vtp")             ? "vtp"
-                                                         : "shapefile";
+      : apps::IsLayerFile(request.Output, true)
+      ? std::filesystem::path(request.Output).extension().string().substr(1)
+      : "shapefile";
     if (!design.Resolution.empty())
     {
       report.Details["resolution"] = design.Resolution;

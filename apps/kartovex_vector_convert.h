@@ -27,10 +27,11 @@ struct VectorConvertRequest
   bool Flat = false;
   std::string Seed;       // --seed: the design file output's seed
   bool SeedUnits = false; // --seed-units: keep its working units and origin
+  std::string Layer;      // --layer: the input's layer (name or index)
 };
 
-// Whether convert takes this path: a design file on either side, or a
-// .vtp input.
+// Whether convert takes this path: a design file or a file of another GDAL
+// vector format on either side, or a .vtp input.
 bool NeedsVectorConvert(const std::string& input, const std::string& output);
 
 // The error for an OUT that convert cannot write from input: the outputs
