@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,7 @@ vtkVectorLayerWriter::~vtkVectorLayerWriter()
   this->SetLayerName(nullptr);
   this->SetMArrayName(nullptr);
   this->SetRecordNumberArrayName(nullptr);
+  this->SetLayerOptions(nullptr);
   this->SetCoordinateSystem(nullptr);
 }
 
@@ -453,8 +455,27 @@ int vtkVectorLayerWriter::RequestData(
     }
   }
   OGRSpatialReferenceH reference = SpatialReference(*gdal, this->CoordinateSystem);
+  std::vector<std::string> options;
+  std::istringstream words(this->LayerOptions ? this->LayerOptions : "");
+  for (std::string word; words >> word;)
+  {
+    options.push_back(word);
+  }
+  const bool flatGeobuf = std::strcmp(gdal->GDALGetDriverShortName(driver), "FlatGeobuf") == 0;
+  if (flatGeobuf &&
+    std::none_of(options.begin(), options.end(),
+      [](const std::string& o) { return Lower(o).rfind("spatial_index=", 0) == 0; }))
+  {
+    options.emplace_back("SPATIAL_INDEX=NO");
+  }
+  std::vector<char*> optionList;
+  for (std::string& option : options)
+  {
+    optionList.push_back(&option[0]);
+  }
+  optionList.push_back(nullptr);
   OGRLayerH layer = gdal->GDALDatasetCreateLayer(
-    dataset, layerName.c_str(), reference, features.LayerType(*gdal), nullptr);
+    dataset, layerName.c_str(), reference, features.LayerType(*gdal), optionList.data());
   if (reference)
   {
     gdal->OSRRelease(reference);
@@ -575,4 +596,5 @@ void vtkVectorLayerWriter::PrintSelf(ostream& os, vtkIndent indent)
   os << indent << "RecordNumberArrayName: "
      << (this->RecordNumberArrayName ? this->RecordNumberArrayName : "(none)") << "\n";
   os << indent << "EmptyTextAsNull: " << this->EmptyTextAsNull << "\n";
+  os << indent << "LayerOptions: " << (this->LayerOptions ? this->LayerOptions : "(none)") << "\n";
 }

@@ -116,6 +116,17 @@ public:
 
   ///@{
   /**
+   * GDAL's layer creation options for the driver, as KEY=VALUE words
+   * separated by blanks (default none). FlatGeobuf layers get
+   * SPATIAL_INDEX=NO unless the options say otherwise, so that the features
+   * keep their order (GDAL's index reorders them).
+   */
+  vtkSetStringMacro(LayerOptions);
+  vtkGetStringMacro(LayerOptions);
+  ///@}
+
+  ///@{
+  /**
    * Whether an empty text is written as a null (default on).
    */
   vtkBooleanMacro(EmptyTextAsNull, int);
@@ -154,6 +165,7 @@ protected:
   char* MArrayName = nullptr;
   char* RecordNumberArrayName = nullptr;
   int EmptyTextAsNull = 1;
+  char* LayerOptions = nullptr;
   vtkIdType NumberOfFeatures = 0;
   int Written = 0;
 

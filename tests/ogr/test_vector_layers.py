@@ -149,24 +149,32 @@ def test_reader_equals_ogr(files, name, driver):
 
 
 def test_missing_values_are_kept_as_the_shapefile_path_keeps_them(files):
-    """NaN for numbers (an integer column holding one is real), the blank
-    date, -1 for booleans, the empty text; the definitions ride on the
-    arrays."""
-    cd = read(files[("typed_points", "GPKG")]).GetOutput().GetCellData()
+    """NaN for numbers (an integer column holding one is real, one without
+    stays integer), the blank date, -1 for booleans, the empty text; a
+    feature without geometry keeps its row in the field data; each array
+    carries its dBASE field definition."""
+    out = read(files[("typed_points", "GPKG")]).GetOutput()
+    cd = out.GetCellData()
     kinds = {n: cd.GetAbstractArray(n).GetClassName() for n, _, _ in TYPED_FIELDS}
     assert kinds == {"count": "vtkDoubleArray", "big": "vtkDoubleArray", "ratio": "vtkDoubleArray",
                      "label": "vtkStrArray", "day": "vtkDateArray", "stamp": "vtkStrArray",
                      "flag": "vtkSignedCharArray"}
-    # Row 1 is the one without geometry: in the field data, not the cells.
-    assert math.isnan(cd.GetArray("count").GetValue(2)) is False
-    fd = read(files[("typed_points", "GPKG")]).GetOutput().GetFieldData()
+    # Cells of rows 0, 1 and 3; row 2 has no geometry.
+    count = cd.GetArray("count")
+    assert [count.GetValue(0), math.isnan(count.GetValue(1)), count.GetValue(2)] == [7, True, 0]
+    assert [cd.GetArray("flag").GetValue(c) for c in range(3)] == [1, -1, -1]
+    assert cd.GetAbstractArray("label").GetString(1) == ""
+    assert [cd.GetArray("day").GetComponent(1, c) for c in range(3)] == [0, 0, 0]
+    fd = out.GetFieldData()
     assert fd.GetArray("vtkNullRecordNumber").GetValue(0) == 2
-    info = cd.GetAbstractArray("flag").GetInformation()
-    assert chr(info.Get(k.vtkDBaseReader.FIELD_TYPE())) == "L"
-    assert chr(cd.GetAbstractArray("day").GetInformation().Get(k.vtkDBaseReader.FIELD_TYPE())) == "D"
-    ints = read(files[("typed", "GPKG")]).GetOutput().GetCellData()
-    # Without missing values an integer column stays integer.
-    assert read(files[("nc", "GPKG")]).GetOutput().GetCellData().GetAbstractArray("BIR74") is not None
+    assert fd.GetArray("vtkNullRecord:count").GetValue(0) == -2147483647
+    letters = {n: chr(cd.GetAbstractArray(n).GetInformation().Get(k.vtkDBaseReader.FIELD_TYPE()))
+               for n, _, _ in TYPED_FIELDS}
+    assert letters == {"count": "N", "big": "N", "ratio": "N", "label": "C", "day": "D",
+                       "stamp": "C", "flag": "L"}
+    boston = read(files[("boston_tracts", "GPKG")]).GetOutput().GetCellData()
+    assert boston.GetAbstractArray("units").GetClassName() == "vtkIntArray"
+    assert boston.GetAbstractArray("median").GetClassName() == "vtkDoubleArray"
 
 
 @pytest.mark.parametrize("name,driver", CASES)
