@@ -491,12 +491,15 @@ Command AddCommand_convert(CLI::App& app)
 {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert = app.add_subcommand("convert",
-    "Convert vector data (.shp, .dgn, .vtp), optionally reprojected, or an image (.tif, .tiff, "
-    ".vti)");
+    "Convert vector data (.shp, .dgn, .vtp, .gpkg, .geojson, .fgb, ...), optionally reprojected, "
+    "or an image (.tif, .tiff, .vti)");
   convert->description(
-    "Convert vector data to .shp, .dgn or .vtp, images to .tif, .tiff or .vti.\n"
-    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp) goes to any of\n"
-    ".shp, .dgn and .vtp, images (.tif, .tiff, .vti) to any of .tif, .tiff and .vti.\n"
+    "Convert vector data to .shp, .dgn, .vtp, .gpkg, .geojson, .fgb, ..., images to .tif, .tiff or .vti.\n"
+    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp, and one layer\n"
+    "(--layer) of a GeoPackage, GeoJSON, FlatGeobuf or other vector file GDAL reads)\n"
+    "goes to any of .shp, .dgn, .vtp and the vector formats GDAL writes (.gpkg,\n"
+    ".geojson, .fgb, .gml, .kml, ...: one layer named after the file), images (.tif,\n"
+    ".tiff, .vti) to any of .tif, .tiff and .vti.\n"
     "A Shapefile (.shp) is written with .shx, .dbf and the coordinate system's .prj\n"
     "beside it (no .prj without one); VTK XML poly data (.vtp) carries the\n"
     "attributes as cell data; a design file (.dgn) keeps the line work only, its\n"
