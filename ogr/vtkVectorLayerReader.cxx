@@ -504,6 +504,8 @@ int vtkVectorLayerReader::RequestInformation(
   }
   in.GeometryType = gdal->OGRGeometryTypeToName(gdal->OGR_L_GetGeomType(layer));
   this->NumberOfFeatures = static_cast<vtkIdType>(gdal->OGR_L_GetFeatureCount(layer, TRUE));
+  // The system is part of the layer's description (the data step refills it).
+  FillSystem(*gdal, layer, in.System);
   messages.TakeFailures(); // a count the driver cannot give is no failure of the read
   return 1;
 }

@@ -107,8 +107,9 @@ public:
   const char* GetGeometryTypeName();
 
   /**
-   * The coordinate system of the layer at the last read (owned by the
-   * reader; do not delete it). Without one it has no properties.
+   * The coordinate system of the layer at the last UpdateInformation() or
+   * read (owned by the reader; do not delete it). Without one it has no
+   * properties.
    */
   vtkCoordinateSystem* GetCoordinateSystem();
 
