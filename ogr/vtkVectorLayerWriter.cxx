@@ -566,6 +566,23 @@ int vtkVectorLayerWriter::RequestData(
   {
     return fail(vtkErrorCode::UnknownError, "GDAL failed writing " + target + ": " + failures);
   }
+  // Some drivers leave features out without a word (FlatGeobuf those
+  // without geometry): the layer as written tells, where it counts cheaply.
+  if (GDALDatasetH reopened = gdal->GDALOpenEx(
+        staging.Path().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr))
+  {
+    OGRLayerH kept = gdal->GDALDatasetGetLayerByName(reopened, layerName.c_str());
+    const long long count = kept ? gdal->OGR_L_GetFeatureCount(kept, FALSE) : -1;
+    gdal->GDALClose(reopened);
+    if (count >= 0 && count < written)
+    {
+      vtkWarningMacro(<< "GDAL's " << gdal->GDALGetDriverShortName(driver) << " driver kept "
+                      << count << " of the " << written << " features written to " << target
+                      << (nullCount > 0 ? " (features without geometry are left out)" : ""));
+      written = count;
+    }
+  }
+  messages.TakeFailures();
   std::string failedTarget;
   if (const int error = staging.Commit(failedTarget))
   {
