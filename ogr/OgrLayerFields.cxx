@@ -155,6 +155,33 @@ void LayerFields::Append(OGRFeatureH feature)
   }
 }
 
+void LayerFields::Reserve(std::size_t count)
+{
+  for (Column& column : this->Columns)
+  {
+    switch (column.Kind)
+    {
+      case ColumnKind::Integer:
+      case ColumnKind::Integer64:
+        column.Integers.reserve(column.Integers.size() + count);
+        column.Reals.reserve(column.Reals.size() + count);
+        break;
+      case ColumnKind::Real:
+        column.Reals.reserve(column.Reals.size() + count);
+        break;
+      case ColumnKind::Boolean:
+        column.Booleans.reserve(column.Booleans.size() + count);
+        break;
+      case ColumnKind::Date:
+        column.Dates.reserve(column.Dates.size() + 3 * count);
+        break;
+      default:
+        column.Texts.reserve(column.Texts.size() + count);
+        break;
+    }
+  }
+}
+
 namespace
 {
 // The dBASE field a column would be in a Shapefile, as GDAL's Shapefile
@@ -204,67 +231,112 @@ void MarkDBaseField(vtkAbstractArray* array, ColumnKind kind, int width, int pre
 }
 }
 
-vtkSmartPointer<vtkFieldData> LayerFields::Arrays() const
+vtkSmartPointer<vtkFieldData> LayerFields::Arrays(const std::vector<const LayerFields*>& parts)
 {
   auto table = vtkSmartPointer<vtkFieldData>::New();
-  for (const Column& column : this->Columns)
+  if (parts.empty())
   {
+    return table;
+  }
+  for (std::size_t c = 0; c < parts.front()->Columns.size(); ++c)
+  {
+    const Column& column = parts.front()->Columns[c];
+    // The column's values in every part, one part after another.
+    std::vector<const Column*> pieces;
+    bool anyMissing = false;
+    std::size_t features = 0;
+    for (const LayerFields* part : parts)
+    {
+      if (c < part->Columns.size())
+      {
+        pieces.push_back(&part->Columns[c]);
+        anyMissing = anyMissing || part->Columns[c].AnyMissing;
+        const Column& piece = part->Columns[c];
+        features += piece.Integers.size() + piece.Booleans.size() + piece.Dates.size() / 3 +
+          piece.Texts.size() + (column.Kind == ColumnKind::Real ? piece.Reals.size() : 0);
+      }
+    }
+    const vtkIdType n = static_cast<vtkIdType>(features);
     vtkSmartPointer<vtkAbstractArray> array;
     switch (column.Kind)
     {
       case ColumnKind::Integer:
       case ColumnKind::Integer64:
-        if (column.AnyMissing)
+        if (anyMissing)
         {
           // A missing integer is NaN, as a blank dBASE number reads.
           auto values = vtkSmartPointer<vtkDoubleArray>::New();
-          values->SetNumberOfTuples(static_cast<vtkIdType>(column.Integers.size()));
-          for (std::size_t i = 0; i < column.Integers.size(); ++i)
+          values->SetNumberOfTuples(n);
+          double* at = values->GetPointer(0);
+          for (const Column* piece : pieces)
           {
-            values->SetValue(static_cast<vtkIdType>(i),
-              std::isnan(column.Reals[i]) ? column.Reals[i] : static_cast<double>(column.Integers[i]));
+            for (std::size_t i = 0; i < piece->Integers.size(); ++i)
+            {
+              *at++ = std::isnan(piece->Reals[i]) ? piece->Reals[i]
+                                                  : static_cast<double>(piece->Integers[i]);
+            }
           }
           array = values;
         }
         else if (column.Kind == ColumnKind::Integer)
         {
           auto values = vtkSmartPointer<vtkIntArray>::New();
-          values->SetNumberOfTuples(static_cast<vtkIdType>(column.Integers.size()));
-          for (std::size_t i = 0; i < column.Integers.size(); ++i)
+          values->SetNumberOfTuples(n);
+          int* at = values->GetPointer(0);
+          for (const Column* piece : pieces)
           {
-            values->SetValue(static_cast<vtkIdType>(i), static_cast<int>(column.Integers[i]));
+            for (std::int64_t v : piece->Integers)
+            {
+              *at++ = static_cast<int>(v);
+            }
           }
           array = values;
         }
         else
         {
           auto values = vtkSmartPointer<vtkLongLongArray>::New();
-          values->SetNumberOfTuples(static_cast<vtkIdType>(column.Integers.size()));
-          std::copy(column.Integers.begin(), column.Integers.end(), values->GetPointer(0));
+          values->SetNumberOfTuples(n);
+          long long* at = values->GetPointer(0);
+          for (const Column* piece : pieces)
+          {
+            at = std::copy(piece->Integers.begin(), piece->Integers.end(), at);
+          }
           array = values;
         }
         break;
       case ColumnKind::Real:
       {
         auto values = vtkSmartPointer<vtkDoubleArray>::New();
-        values->SetNumberOfTuples(static_cast<vtkIdType>(column.Reals.size()));
-        std::copy(column.Reals.begin(), column.Reals.end(), values->GetPointer(0));
+        values->SetNumberOfTuples(n);
+        double* at = values->GetPointer(0);
+        for (const Column* piece : pieces)
+        {
+          at = std::copy(piece->Reals.begin(), piece->Reals.end(), at);
+        }
         array = values;
         break;
       }
       case ColumnKind::Boolean:
       {
         auto values = vtkSmartPointer<vtkSignedCharArray>::New();
-        values->SetNumberOfTuples(static_cast<vtkIdType>(column.Booleans.size()));
-        std::copy(column.Booleans.begin(), column.Booleans.end(), values->GetPointer(0));
+        values->SetNumberOfTuples(n);
+        signed char* at = values->GetPointer(0);
+        for (const Column* piece : pieces)
+        {
+          at = std::copy(piece->Booleans.begin(), piece->Booleans.end(), at);
+        }
         array = values;
         break;
       }
       case ColumnKind::Date:
       {
         auto values = vtkSmartPointer<vtkDateArray>::New();
-        values->SetNumberOfTuples(static_cast<vtkIdType>(column.Dates.size() / 3));
-        std::copy(column.Dates.begin(), column.Dates.end(), values->GetPointer(0));
+        values->SetNumberOfTuples(n);
+        short* at = values->GetPointer(0);
+        for (const Column* piece : pieces)
+        {
+          at = std::copy(piece->Dates.begin(), piece->Dates.end(), at);
+        }
         array = values;
         break;
       }
@@ -273,22 +345,28 @@ vtkSmartPointer<vtkFieldData> LayerFields::Arrays() const
       case ColumnKind::Text:
       {
         std::size_t longest = 0;
-        for (const std::string& text : column.Texts)
+        for (const Column* piece : pieces)
         {
-          longest = std::max(longest, text.size());
+          for (const std::string& text : piece->Texts)
+          {
+            longest = std::max(longest, text.size());
+          }
         }
         auto values = vtkSmartPointer<vtkStrArray>::New();
         // Every value and its terminating zero.
         const vtkIdType width = static_cast<vtkIdType>(std::max<std::size_t>(longest + 1, 2));
         values->SetNumberOfComponents(static_cast<int>(width));
         values->SetMaximumStringLength(std::max<vtkIdType>(values->GetMaximumStringLength(), width));
-        values->SetNumberOfTuples(static_cast<vtkIdType>(column.Texts.size()));
+        values->SetNumberOfTuples(n);
         char* at = values->GetPointer(0);
-        for (const std::string& text : column.Texts)
+        for (const Column* piece : pieces)
         {
-          std::memcpy(at, text.data(), text.size());
-          std::memset(at + text.size(), 0, static_cast<std::size_t>(width) - text.size());
-          at += width;
+          for (const std::string& text : piece->Texts)
+          {
+            std::memcpy(at, text.data(), text.size());
+            std::memset(at + text.size(), 0, static_cast<std::size_t>(width) - text.size());
+            at += width;
+          }
         }
         array = values;
         break;

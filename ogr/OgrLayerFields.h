@@ -50,8 +50,15 @@ public:
   /** Appends the values of one feature. */
   void Append(OGRFeatureH feature);
 
+
   /** The columns, in field order, named after their fields. */
-  vtkSmartPointer<vtkFieldData> Arrays() const;
+  vtkSmartPointer<vtkFieldData> Arrays() const { return Arrays({ this }); }
+
+  /** The same for the features of several parts (of the same fields), one after another. */
+  static vtkSmartPointer<vtkFieldData> Arrays(const std::vector<const LayerFields*>& parts);
+
+  /** Makes room for count more features. */
+  void Reserve(std::size_t count);
 
 private:
   struct Column

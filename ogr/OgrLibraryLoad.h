@@ -34,6 +34,10 @@
   X(GDALDatasetCommitTransaction, ::GDALDatasetCommitTransaction)                                  \
   X(GDALDatasetRollbackTransaction, ::GDALDatasetRollbackTransaction)                              \
   X(GDALFlushCache, ::GDALFlushCache)                                                              \
+  X(GDALDatasetExecuteSQL, ::GDALDatasetExecuteSQL)                                                \
+  X(GDALDatasetReleaseResultSet, ::GDALDatasetReleaseResultSet)                                    \
+  X(OGR_L_GetFIDColumn, ::OGR_L_GetFIDColumn)                                                      \
+  X(OGR_L_SetAttributeFilter, ::OGR_L_SetAttributeFilter)                                          \
   X(OGRGeometryTypeToName, ::OGRGeometryTypeToName)                                                \
   X(OGR_GetFieldTypeName, ::OGR_GetFieldTypeName)                                                  \
   X(OGR_GetFieldSubTypeName, ::OGR_GetFieldSubTypeName)                                            \

@@ -2,7 +2,7 @@
 
 #include "DgnMessageScope.h"
 #include "NullRecordRows.h"
-#include "OgrLayerFields.h"
+#include "OgrLayerRead.h"
 #include "OgrLibraryLoad.h"
 #include "ProjDatabase.h"
 #include "ShapefilePieceRange.h"
@@ -26,6 +26,7 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
+#include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
@@ -44,11 +45,11 @@ namespace
 {
 namespace ko = kartovex::ogr;
 
-// The M of points of geometries without measures in a layer with them (any
-// M below -1e38 is "no data" to the Shapefile format, which GDAL follows).
-constexpr double NoMeasure = -1e39;
-// Geometry collections nest; deeper ones than this are damaged or hostile.
-constexpr int MaxNesting = 64;
+using kartovex::ogr::NoMeasure;
+// Threads for large GeoPackage layers: at most this many, each reading at
+// least FeaturesPerThread features.
+constexpr vtkIdType MaxReadThreads = 4;
+constexpr vtkIdType FeaturesPerThread = 50000;
 
 // A dataset opened for reading, closed when the object goes.
 class OpenDataset
@@ -74,225 +75,6 @@ public:
 private:
   const ko::Functions& Gdal;
   GDALDatasetH Handle;
-};
-
-// Points and cells of the features read, in feature order per cell kind.
-class GeometryBuilder
-{
-public:
-  GeometryBuilder(const ko::Functions& gdal, double defaultZ)
-    : Gdal(gdal)
-    , DefaultZ(defaultZ)
-  {
-    for (auto& offsets : this->Offsets)
-    {
-      offsets.push_back(0);
-    }
-  }
-
-  // Adds the cells of geometry for the feature at row; the number of cells made.
-  vtkIdType Add(OGRGeometryH geometry, vtkIdType row)
-  {
-    this->Row = row;
-    const vtkIdType before = this->CellCount();
-    if (geometry)
-    {
-      this->Visit(geometry, 0);
-    }
-    return this->CellCount() - before;
-  }
-
-  bool Nested() const { return this->TooDeep; }
-  bool HasMeasures() const { return this->Measured; }
-
-  vtkSmartPointer<vtkPoints> Points() const
-  {
-    vtkNew<vtkDoubleArray> coordinates;
-    coordinates->SetNumberOfComponents(3);
-    coordinates->SetNumberOfTuples(static_cast<vtkIdType>(this->Xyz.size() / 3));
-    std::copy(this->Xyz.begin(), this->Xyz.end(), coordinates->GetPointer(0));
-    auto points = vtkSmartPointer<vtkPoints>::New();
-    points->SetData(coordinates);
-    return points;
-  }
-
-  vtkSmartPointer<vtkDoubleArray> Measures(const char* name) const
-  {
-    auto measures = vtkSmartPointer<vtkDoubleArray>::New();
-    measures->SetName(name);
-    measures->SetNumberOfTuples(static_cast<vtkIdType>(this->M.size()));
-    std::copy(this->M.begin(), this->M.end(), measures->GetPointer(0));
-    return measures;
-  }
-
-  // Cells of kind 0 (vertices), 1 (lines) or 2 (polygons).
-  vtkSmartPointer<vtkCellArray> Cells(int kind) const
-  {
-    vtkNew<vtkIdTypeArray> offsets;
-    offsets->SetNumberOfTuples(static_cast<vtkIdType>(this->Offsets[kind].size()));
-    std::copy(this->Offsets[kind].begin(), this->Offsets[kind].end(), offsets->GetPointer(0));
-    vtkNew<vtkIdTypeArray> connectivity;
-    connectivity->SetNumberOfTuples(static_cast<vtkIdType>(this->Connectivity[kind].size()));
-    std::copy(this->Connectivity[kind].begin(), this->Connectivity[kind].end(),
-      connectivity->GetPointer(0));
-    auto cells = vtkSmartPointer<vtkCellArray>::New();
-    cells->SetData(offsets, connectivity);
-    return cells;
-  }
-
-  // The row of each cell in VTK's cell order (vertices, lines, polygons).
-  std::vector<vtkIdType> CellRows() const
-  {
-    std::vector<vtkIdType> rows;
-    rows.reserve(static_cast<std::size_t>(this->CellCount()));
-    for (const auto& kind : this->Rows)
-    {
-      rows.insert(rows.end(), kind.begin(), kind.end());
-    }
-    return rows;
-  }
-
-  vtkIdType CellCount() const
-  {
-    return static_cast<vtkIdType>(this->Rows[0].size() + this->Rows[1].size() + this->Rows[2].size());
-  }
-
-private:
-  // Appends the points of a point, line string or ring; the id of the first.
-  vtkIdType AddPoints(OGRGeometryH geometry, int& count)
-  {
-    count = std::max(0, this->Gdal.OGR_G_GetPointCount(geometry));
-    const vtkIdType first = static_cast<vtkIdType>(this->Xyz.size() / 3);
-    if (count == 0)
-    {
-      return first;
-    }
-    const bool hasZ = this->Gdal.OGR_G_Is3D(geometry) != 0;
-    const bool hasM = this->Gdal.OGR_G_IsMeasured(geometry) != 0;
-    if (hasM && !this->Measured)
-    {
-      // The first measured geometry: every earlier point has none.
-      this->Measured = true;
-      this->M.assign(static_cast<std::size_t>(first), NoMeasure);
-    }
-    this->Xyz.resize(this->Xyz.size() + 3 * static_cast<std::size_t>(count), this->DefaultZ);
-    double* at = this->Xyz.data() + 3 * first;
-    double* m = nullptr;
-    if (this->Measured)
-    {
-      this->M.resize(this->M.size() + static_cast<std::size_t>(count), NoMeasure);
-      m = hasM ? this->M.data() + first : nullptr;
-    }
-    const int stride = 3 * static_cast<int>(sizeof(double));
-    this->Gdal.OGR_G_GetPointsZM(geometry, at, stride, at + 1, stride, hasZ ? at + 2 : nullptr,
-      stride, m, m ? static_cast<int>(sizeof(double)) : 0);
-    return first;
-  }
-
-  void AddCell(int kind, vtkIdType first, int count, bool repeatLonePoint)
-  {
-    auto& connectivity = this->Connectivity[kind];
-    for (int i = 0; i < count; ++i)
-    {
-      connectivity.push_back(first + i);
-    }
-    if (repeatLonePoint && count == 1)
-    {
-      connectivity.push_back(first); // VTK has no line of one point
-    }
-    this->Offsets[kind].push_back(static_cast<vtkIdType>(connectivity.size()));
-    this->Rows[kind].push_back(this->Row);
-  }
-
-  void Visit(OGRGeometryH geometry, int depth)
-  {
-    if (depth > MaxNesting)
-    {
-      this->TooDeep = true;
-      return;
-    }
-    if (this->Gdal.OGR_G_HasCurveGeometry(geometry, FALSE))
-    {
-      if (OGRGeometryH linear = this->Gdal.OGR_G_GetLinearGeometry(geometry, 0.0, nullptr))
-      {
-        this->Visit(linear, depth + 1);
-        this->Gdal.OGR_G_DestroyGeometry(linear);
-      }
-      return;
-    }
-    int count = 0;
-    switch (this->Gdal.OGR_GT_Flatten(this->Gdal.OGR_G_GetGeometryType(geometry)))
-    {
-      case wkbPoint:
-      {
-        const vtkIdType first = this->AddPoints(geometry, count);
-        if (count > 0)
-        {
-          this->AddCell(0, first, 1, false);
-        }
-        break;
-      }
-      case wkbMultiPoint:
-      {
-        // One vertex cell of all the points, as a Shapefile multipoint.
-        const vtkIdType first = static_cast<vtkIdType>(this->Xyz.size() / 3);
-        int total = 0;
-        for (int i = 0; i < this->Gdal.OGR_G_GetGeometryCount(geometry); ++i)
-        {
-          this->AddPoints(this->Gdal.OGR_G_GetGeometryRef(geometry, i), count);
-          total += count;
-        }
-        if (total > 0)
-        {
-          this->AddCell(0, first, total, false);
-        }
-        break;
-      }
-      case wkbLineString:
-      case wkbLinearRing:
-      {
-        const vtkIdType first = this->AddPoints(geometry, count);
-        if (count > 0)
-        {
-          this->AddCell(1, first, count, true);
-        }
-        break;
-      }
-      case wkbPolygon:
-      case wkbTriangle:
-        for (int i = 0; i < this->Gdal.OGR_G_GetGeometryCount(geometry); ++i)
-        {
-          const vtkIdType first =
-            this->AddPoints(this->Gdal.OGR_G_GetGeometryRef(geometry, i), count);
-          if (count > 0)
-          {
-            this->AddCell(2, first, count, false);
-          }
-        }
-        break;
-      default:
-        // Multi-part geometries, collections, polyhedral surfaces and TINs.
-        for (int i = 0; i < this->Gdal.OGR_G_GetGeometryCount(geometry); ++i)
-        {
-          if (OGRGeometryH part = this->Gdal.OGR_G_GetGeometryRef(geometry, i))
-          {
-            this->Visit(part, depth + 1);
-          }
-        }
-        break;
-    }
-  }
-
-  const ko::Functions& Gdal;
-  double DefaultZ;
-  vtkIdType Row = 0;
-  std::vector<double> Xyz;
-  std::vector<double> M;
-  bool Measured = false;
-  bool TooDeep = false;
-  std::vector<vtkIdType> Offsets[3];
-  std::vector<vtkIdType> Connectivity[3];
-  std::vector<vtkIdType> Rows[3];
 };
 
 // The tuples `rows` of every array of table, as arrays of the same kind.
@@ -577,76 +359,97 @@ int vtkVectorLayerReader::RequestData(
     first = piece >= 0 && piece < pieces ? kartovex::shp::PieceStart(features, piece, pieces) : 0;
     end = piece >= 0 && piece < pieces ? kartovex::shp::PieceStart(features, piece + 1, pieces) : 0;
   }
-  gdal->OGR_L_ResetReading(layer);
-  vtkIdType skip = 0;
-  if (first > 0 && gdal->OGR_L_SetNextByIndex(layer, first) != OGRERR_NONE)
+  // Large GeoPackage layers are read in ranges of feature ids on several
+  // threads; everything else from the piece's first feature on, here.
+  const vtkIdType wanted = features >= 0 ? std::max<vtkIdType>(0, std::min(end, features) - first)
+                                         : end - first;
+  kartovex::ogr::LayerChunks chunks;
+  const int threads = features >= 0
+    ? static_cast<int>(std::min<vtkIdType>(
+        { vtkSMPTools::GetEstimatedNumberOfThreads(), MaxReadThreads, wanted / FeaturesPerThread }))
+    : 1;
+  const bool ranged = threads > 1 &&
+    kartovex::ogr::ReadInFeatureIdRanges(*gdal, this->FileName, dataset.Get(), layer, first,
+      first + wanted, threads, this->DefaultZValue, chunks);
+  if (!ranged)
   {
+    chunks.clear();
+    chunks.push_back(std::make_unique<kartovex::ogr::LayerChunk>(
+      *gdal, gdal->OGR_L_GetLayerDefn(layer), this->DefaultZValue));
     gdal->OGR_L_ResetReading(layer);
-    skip = first;
-  }
-  messages.TakeFailures();
-  while (skip > 0)
-  {
-    OGRFeatureH feature = gdal->OGR_L_GetNextFeature(layer);
-    if (!feature)
+    vtkIdType skip = 0;
+    if (first > 0 && gdal->OGR_L_SetNextByIndex(layer, first) != OGRERR_NONE)
     {
-      break;
+      gdal->OGR_L_ResetReading(layer);
+      skip = first;
     }
-    gdal->OGR_F_Destroy(feature);
-    --skip;
-  }
-
-  kartovex::ogr::LayerFields fields(*gdal, gdal->OGR_L_GetLayerDefn(layer));
-  GeometryBuilder geometry(*gdal, this->DefaultZValue);
-  std::vector<vtkIdType> withoutGeometry; // rows of features that made no cell
-  const vtkIdType wanted = end - first;
-  const vtkIdType step = features > 0 ? std::max<vtkIdType>(1, std::min(wanted, features) / 20) : 1 << 16;
-  vtkIdType row = 0;
-  for (; row < wanted; ++row)
-  {
-    OGRFeatureH feature = gdal->OGR_L_GetNextFeature(layer);
-    if (!feature)
+    messages.TakeFailures();
+    while (skip > 0)
     {
-      break;
-    }
-    fields.Append(feature);
-    if (geometry.Add(gdal->OGR_F_GetGeometryRef(feature), row) == 0)
-    {
-      withoutGeometry.push_back(row);
-    }
-    gdal->OGR_F_Destroy(feature);
-    if ((row + 1) % step == 0)
-    {
-      this->UpdateProgress(features > 0 ? static_cast<double>(row + 1) / std::min(wanted, features) : 0.5);
-      if (this->GetAbortExecute())
+      OGRFeatureH feature = gdal->OGR_L_GetNextFeature(layer);
+      if (!feature)
       {
-        ++row;
         break;
       }
+      gdal->OGR_F_Destroy(feature);
+      --skip;
     }
+    kartovex::ogr::ReadFeatures(*gdal, layer, wanted, *chunks.front(), [this, wanted](vtkIdType read) {
+      this->UpdateProgress(wanted > 0 ? static_cast<double>(read) / wanted : 0.5);
+      return !this->GetAbortExecute();
+    });
   }
-  const std::string failures = messages.TakeFailures();
+  // The chunks one after another: their rows counted from their offsets.
+  std::string failures = messages.TakeFailures();
+  kartovex::ogr::GeometryBuilder::Parts geometries;
+  std::vector<const kartovex::ogr::LayerFields*> fields;
+  std::vector<vtkIdType> rowOffsets;
+  std::vector<vtkIdType> withoutGeometry; // rows of features that made no cell
+  vtkIdType row = 0;
+  bool nested = false;
+  for (const auto& chunk : chunks)
+  {
+    for (const std::string& warning : chunk->Warnings)
+    {
+      vtkWarningMacro(<< "GDAL: " << warning);
+    }
+    if (!chunk->Failures.empty())
+    {
+      failures += (failures.empty() ? "" : "; ") + chunk->Failures;
+    }
+    geometries.push_back(&chunk->Geometry);
+    fields.push_back(&chunk->Fields);
+    rowOffsets.push_back(row);
+    for (vtkIdType r : chunk->WithoutGeometry)
+    {
+      withoutGeometry.push_back(r + row);
+    }
+    row += chunk->Rows;
+    nested = nested || chunk->Geometry.Nested();
+  }
   if (!failures.empty())
   {
     vtkErrorMacro(<< "Reading layer " << gdal->OGR_L_GetName(layer) << " of " << this->FileName
                   << " stopped after " << row << " features: " << failures);
     this->SetErrorCode(vtkErrorCode::FileFormatError);
   }
-  if (geometry.Nested())
+  if (nested)
   {
-    vtkWarningMacro(<< "Geometry collections nested deeper than " << MaxNesting << " levels in "
-                    << this->FileName << " were left out");
+    vtkWarningMacro(<< "Geometry collections nested deeper than " << kartovex::ogr::MaxNesting
+                    << " levels in " << this->FileName << " were left out");
   }
 
   // Points, cells, M.
-  output->SetPoints(geometry.Points());
-  output->SetVerts(geometry.Cells(0));
-  output->SetLines(geometry.Cells(1));
-  output->SetPolys(geometry.Cells(2));
-  if (geometry.HasMeasures() || gdal->OGR_GT_HasM(layerType))
+  using kartovex::ogr::GeometryBuilder;
+  output->SetPoints(GeometryBuilder::Points(geometries));
+  output->SetVerts(GeometryBuilder::Cells(geometries, 0));
+  output->SetLines(GeometryBuilder::Cells(geometries, 1));
+  output->SetPolys(GeometryBuilder::Cells(geometries, 2));
+  const bool measured = GeometryBuilder::HasMeasures(geometries);
+  if (measured || gdal->OGR_GT_HasM(layerType))
   {
-    vtkSmartPointer<vtkDoubleArray> measures = geometry.Measures(this->MArrayName);
-    if (!geometry.HasMeasures())
+    vtkSmartPointer<vtkDoubleArray> measures = GeometryBuilder::Measures(geometries, this->MArrayName);
+    if (!measured)
     {
       measures->SetNumberOfTuples(output->GetNumberOfPoints());
       measures->FillValue(NoMeasure);
@@ -659,7 +462,7 @@ int vtkVectorLayerReader::RequestData(
   }
 
   // Attributes: one row per feature, repeated on each of its cells.
-  vtkSmartPointer<vtkFieldData> table = fields.Arrays();
+  vtkSmartPointer<vtkFieldData> table = kartovex::ogr::LayerFields::Arrays(fields);
   vtkNew<vtkIntArray> numbers;
   numbers->SetNumberOfTuples(row);
   for (vtkIdType r = 0; r < row; ++r)
@@ -673,7 +476,7 @@ int vtkVectorLayerReader::RequestData(
     numbers->GetInformation()->Set(GEOMETRY_TYPE(), IsoGeometryType(*gdal, layerType));
     table->AddArray(numbers);
   }
-  const std::vector<vtkIdType> cellRows = geometry.CellRows();
+  const std::vector<vtkIdType> cellRows = GeometryBuilder::CellRows(geometries, rowOffsets);
   bool identity = static_cast<vtkIdType>(cellRows.size()) == row;
   for (std::size_t c = 0; identity && c < cellRows.size(); ++c)
   {

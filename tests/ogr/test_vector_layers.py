@@ -300,3 +300,42 @@ def test_round_trips(files, tmp_path, name, road):
         want = [(p, [v[:254] if isinstance(v, str) else v for v in values]) for p, values in want]
     assert_features_equal(want, dict(enumerate(features)), f"{name} {road}")
     assert same_srs(got["srs"], expected["srs"])
+
+
+def test_a_large_geopackage_read_on_several_threads_is_read_in_order(tmp_path):
+    """Large GeoPackage layers are read in ranges of feature ids on several
+    threads: the features (with gaps in their ids, and missing values) come
+    in the layer's order, whole and by pieces, as OGR reads them."""
+    csv = tmp_path / "many.csv"
+    with open(csv, "w") as stream:
+        stream.write("x,y,n,s\n")
+        for i in range(250000):
+            stream.write(f"{i * 0.001:.3f},{i % 997},{'' if i % 101 == 0 else i},t{i % 13}\n")
+    gpkg = tmp_path / "many.gpkg"
+    subprocess.run(["ogr2ogr", "-q", "-f", "GPKG", str(gpkg), str(csv), "-nln", "many",
+                    "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y",
+                    "-oo", "AUTODETECT_TYPE=YES"], check=True)
+    subprocess.run(["ogrinfo", "-q", str(gpkg), "-dialect", "SQLITE",
+                    "-sql", "DELETE FROM many WHERE fid % 1000 = 7"], check=True,
+                   stdout=subprocess.DEVNULL)
+    ds = ogr.Open(str(gpkg))
+    layer = ds.GetLayer(0)
+    want_x = [f.GetGeometryRef().GetX() for f in layer]
+    layer.ResetReading()
+    want_n = [f.GetField("n") if f.IsFieldSetAndNotNull("n") else None for f in layer]
+    for pieces in (1, 2):
+        got_x, got_n, numbers = [], [], []
+        for piece in range(pieces):
+            reader = k.vtkVectorLayerReader()
+            reader.SetFileName(str(gpkg))
+            reader.UpdatePiece(piece, pieces, 0)
+            out = reader.GetOutput()
+            n = out.GetCellData().GetArray("n")
+            rec = out.GetCellData().GetArray("vtkRecordNumber")
+            for c in range(out.GetNumberOfCells()):
+                got_x.append(out.GetPoint(out.GetCell(c).GetPointId(0))[0])
+                value = n.GetValue(c)
+                got_n.append(None if math.isnan(value) else int(value))
+                numbers.append(rec.GetValue(c))
+        assert numbers == list(range(len(want_x)))
+        assert got_x == want_x and got_n == want_n
