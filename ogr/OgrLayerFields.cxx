@@ -231,7 +231,8 @@ void MarkDBaseField(vtkAbstractArray* array, ColumnKind kind, int width, int pre
 }
 }
 
-vtkSmartPointer<vtkFieldData> LayerFields::Arrays(const std::vector<const LayerFields*>& parts)
+vtkSmartPointer<vtkFieldData> LayerFields::Arrays(
+  const std::vector<const LayerFields*>& parts, const std::vector<std::size_t>& textLengths)
 {
   auto table = vtkSmartPointer<vtkFieldData>::New();
   if (parts.empty())
@@ -344,7 +345,7 @@ vtkSmartPointer<vtkFieldData> LayerFields::Arrays(const std::vector<const LayerF
       case ColumnKind::Time:
       case ColumnKind::Text:
       {
-        std::size_t longest = 0;
+        std::size_t longest = c < textLengths.size() ? textLengths[c] : 0;
         for (const Column* piece : pieces)
         {
           for (const std::string& text : piece->Texts)

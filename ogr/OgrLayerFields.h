@@ -52,10 +52,16 @@ public:
 
 
   /** The columns, in field order, named after their fields. */
-  vtkSmartPointer<vtkFieldData> Arrays() const { return Arrays({ this }); }
+  vtkSmartPointer<vtkFieldData> Arrays() const { return Arrays({ this }, {}); }
 
-  /** The same for the features of several parts (of the same fields), one after another. */
-  static vtkSmartPointer<vtkFieldData> Arrays(const std::vector<const LayerFields*>& parts);
+  /**
+   * The same for the features of several parts (of the same fields), one
+   * after another. A text column is at least textLengths[field] + 1 wide
+   * (where given), so that pieces of one layer read apart have text arrays
+   * of one width.
+   */
+  static vtkSmartPointer<vtkFieldData> Arrays(
+    const std::vector<const LayerFields*>& parts, const std::vector<std::size_t>& textLengths);
 
   /** Makes room for count more features. */
   void Reserve(std::size_t count);

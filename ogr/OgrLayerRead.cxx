@@ -111,6 +111,51 @@ void CPL_STDCALL CollectMessage(CPLErr errorClass, CPLErrorNum, const char* mess
 }
 }
 
+std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer)
+{
+  OGRFeatureDefnH definition = gdal.OGR_L_GetLayerDefn(layer);
+  const int count = gdal.OGR_FD_GetFieldCount(definition);
+  std::vector<std::size_t> lengths(static_cast<std::size_t>(count), 0);
+  std::vector<int> asked;
+  std::string sql;
+  for (int i = 0; i < count; ++i)
+  {
+    OGRFieldDefnH field = gdal.OGR_FD_GetFieldDefn(definition, i);
+    const ColumnKind kind = KindOfField(gdal.OGR_Fld_GetType(field), gdal.OGR_Fld_GetSubType(field));
+    if (kind == ColumnKind::DateTime || kind == ColumnKind::Time)
+    {
+      lengths[static_cast<std::size_t>(i)] = std::string("0000-00-00T00:00:00.000+00:00").size();
+    }
+    else if (kind == ColumnKind::Text)
+    {
+      lengths[static_cast<std::size_t>(i)] = static_cast<std::size_t>(std::max(0, gdal.OGR_Fld_GetWidth(field)));
+      sql += (asked.empty() ? "SELECT " : ", ") + std::string("MAX(LENGTH(CAST(") +
+        Quoted(gdal.OGR_Fld_GetNameRef(field)) + " AS BLOB)))";
+      asked.push_back(i);
+    }
+  }
+  if (asked.empty())
+  {
+    return lengths;
+  }
+  sql += " FROM " + Quoted(gdal.OGR_L_GetName(layer));
+  if (OGRLayerH result = gdal.GDALDatasetExecuteSQL(dataset, sql.c_str(), nullptr, "SQLITE"))
+  {
+    if (OGRFeatureH row = gdal.OGR_L_GetNextFeature(result))
+    {
+      for (std::size_t k = 0; k < asked.size(); ++k)
+      {
+        const long long longest = gdal.OGR_F_GetFieldAsInteger64(row, static_cast<int>(k));
+        std::size_t& length = lengths[static_cast<std::size_t>(asked[k])];
+        length = std::max(length, static_cast<std::size_t>(std::max(0LL, longest)));
+      }
+      gdal.OGR_F_Destroy(row);
+    }
+    gdal.GDALDatasetReleaseResultSet(dataset, result);
+  }
+  return lengths;
+}
+
 bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALDatasetH dataset,
   OGRLayerH handle, vtkIdType first, vtkIdType end, int threads, double defaultZ,
   LayerChunks& chunks)

@@ -346,6 +346,15 @@ void ReadFeatures(const Functions& gdal, OGRLayerH layer, vtkIdType count, Layer
   const std::function<bool(vtkIdType)>& progress);
 
 /**
+ * The longest text (in bytes) each field of the layer holds, by field, 0
+ * for fields that are not text: asked of GDAL's SQLite dialect (a query of
+ * the database for a GeoPackage, a scan of the layer otherwise); a date-time
+ * or time field takes its longest ISO text. The declared widths when the
+ * query fails.
+ */
+std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer);
+
+/**
  * Reads features [first, end) of the layer named `layer` of a GeoPackage on
  * `threads` threads, each opening fileName itself and reading a range of
  * feature ids, one chunk each; false (reading nothing) when the layer cannot be divided so

@@ -462,7 +462,13 @@ int vtkVectorLayerReader::RequestData(
   }
 
   // Attributes: one row per feature, repeated on each of its cells.
-  vtkSmartPointer<vtkFieldData> table = kartovex::ogr::LayerFields::Arrays(fields);
+  // Pieces read apart (on other ranks) must agree on the widths of their
+  // text arrays: those of the whole layer.
+  const std::vector<std::size_t> textLengths = pieces > 1
+    ? kartovex::ogr::LayerTextLengths(*gdal, dataset.Get(), layer)
+    : std::vector<std::size_t>();
+  messages.TakeFailures();
+  vtkSmartPointer<vtkFieldData> table = kartovex::ogr::LayerFields::Arrays(fields, textLengths);
   vtkNew<vtkIntArray> numbers;
   numbers->SetNumberOfTuples(row);
   for (vtkIdType r = 0; r < row; ++r)

@@ -226,11 +226,12 @@ def test_layers_by_name_and_index_and_a_further_layer(files, tmp_path):
 def test_pieces_are_feature_ranges(files):
     """Pieces 0..n-1 hold the layer's features in order, each range
     floor(p F / n) .. floor((p + 1) F / n) - 1, record numbers counted in the
-    whole layer."""
+    whole layer, text arrays as wide in every piece."""
     path = files[("world", "FlatGeobuf")]
     whole = read(path).GetOutput()
     numbers = []
     points = 0
+    widths = set()
     for piece in range(3):
         reader = k.vtkVectorLayerReader()
         reader.SetFileName(str(path))
@@ -241,7 +242,10 @@ def test_pieces_are_feature_ranges(files):
         assert got == list(range(177 * piece // 3, 177 * (piece + 1) // 3))
         numbers += got
         points += out.GetNumberOfPoints()
+        # Text arrays of one width in every piece, so that pieces join.
+        widths.add(out.GetCellData().GetAbstractArray("name_long").GetNumberOfComponents())
     assert numbers == list(range(177)) and points == whole.GetNumberOfPoints()
+    assert len(widths) == 1
 
 
 def shapefile_round_trip(path, tmp_path):
