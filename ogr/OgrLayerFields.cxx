@@ -232,7 +232,7 @@ void MarkDBaseField(vtkAbstractArray* array, ColumnKind kind, int width, int pre
 }
 
 vtkSmartPointer<vtkFieldData> LayerFields::Arrays(
-  const std::vector<const LayerFields*>& parts, const std::vector<std::size_t>& textLengths)
+  const std::vector<const LayerFields*>& parts, const LayerColumns& layer)
 {
   auto table = vtkSmartPointer<vtkFieldData>::New();
   if (parts.empty())
@@ -244,7 +244,7 @@ vtkSmartPointer<vtkFieldData> LayerFields::Arrays(
     const Column& column = parts.front()->Columns[c];
     // The column's values in every part, one part after another.
     std::vector<const Column*> pieces;
-    bool anyMissing = false;
+    bool anyMissing = c < layer.AnyMissing.size() && layer.AnyMissing[c];
     std::size_t features = 0;
     for (const LayerFields* part : parts)
     {
@@ -345,7 +345,7 @@ vtkSmartPointer<vtkFieldData> LayerFields::Arrays(
       case ColumnKind::Time:
       case ColumnKind::Text:
       {
-        std::size_t longest = c < textLengths.size() ? textLengths[c] : 0;
+        std::size_t longest = c < layer.TextLengths.size() ? layer.TextLengths[c] : 0;
         for (const Column* piece : pieces)
         {
           for (const std::string& text : piece->Texts)

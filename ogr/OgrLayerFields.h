@@ -52,16 +52,27 @@ public:
 
 
   /** The columns, in field order, named after their fields. */
-  vtkSmartPointer<vtkFieldData> Arrays() const { return Arrays({ this }, {}); }
+  vtkSmartPointer<vtkFieldData> Arrays() const { return Arrays({ this }, LayerColumns()); }
+
+  /**
+   * What the whole layer holds in each field (by field), for pieces of one
+   * layer read apart to make arrays of one kind: the longest text in bytes
+   * (0 for other fields), and whether an integer field misses a value.
+   */
+  struct LayerColumns
+  {
+    std::vector<std::size_t> TextLengths;
+    std::vector<char> AnyMissing;
+  };
 
   /**
    * The same for the features of several parts (of the same fields), one
-   * after another. A text column is at least textLengths[field] + 1 wide
-   * (where given), so that pieces of one layer read apart have text arrays
-   * of one width.
+   * after another. A text column is at least layer.TextLengths[field] + 1
+   * wide and an integer column one of reals when layer.AnyMissing[field]
+   * (where given).
    */
   static vtkSmartPointer<vtkFieldData> Arrays(
-    const std::vector<const LayerFields*>& parts, const std::vector<std::size_t>& textLengths);
+    const std::vector<const LayerFields*>& parts, const LayerColumns& layer);
 
   /** Makes room for count more features. */
   void Reserve(std::size_t count);

@@ -111,11 +111,14 @@ void CPL_STDCALL CollectMessage(CPLErr errorClass, CPLErrorNum, const char* mess
 }
 }
 
-std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer)
+LayerFields::LayerColumns LayerColumnFacts(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer)
 {
   OGRFeatureDefnH definition = gdal.OGR_L_GetLayerDefn(layer);
   const int count = gdal.OGR_FD_GetFieldCount(definition);
-  std::vector<std::size_t> lengths(static_cast<std::size_t>(count), 0);
+  LayerFields::LayerColumns facts;
+  std::vector<std::size_t>& lengths = facts.TextLengths;
+  lengths.assign(static_cast<std::size_t>(count), 0);
+  facts.AnyMissing.assign(static_cast<std::size_t>(count), 0);
   std::vector<int> asked;
   std::string sql;
   for (int i = 0; i < count; ++i)
@@ -133,10 +136,18 @@ std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH da
         Quoted(gdal.OGR_Fld_GetNameRef(field)) + " AS BLOB)))";
       asked.push_back(i);
     }
+    else if (kind == ColumnKind::Integer || kind == ColumnKind::Integer64)
+    {
+      // Until the layer says otherwise.
+      facts.AnyMissing[static_cast<std::size_t>(i)] = 1;
+      sql += (asked.empty() ? "SELECT " : ", ") + std::string("SUM(") +
+        Quoted(gdal.OGR_Fld_GetNameRef(field)) + " IS NULL)";
+      asked.push_back(i);
+    }
   }
   if (asked.empty())
   {
-    return lengths;
+    return facts;
   }
   sql += " FROM " + Quoted(gdal.OGR_L_GetName(layer));
   if (OGRLayerH result = gdal.GDALDatasetExecuteSQL(dataset, sql.c_str(), nullptr, "SQLITE"))
@@ -145,15 +156,22 @@ std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH da
     {
       for (std::size_t k = 0; k < asked.size(); ++k)
       {
-        const long long longest = gdal.OGR_F_GetFieldAsInteger64(row, static_cast<int>(k));
-        std::size_t& length = lengths[static_cast<std::size_t>(asked[k])];
-        length = std::max(length, static_cast<std::size_t>(std::max(0LL, longest)));
+        const long long value = gdal.OGR_F_GetFieldAsInteger64(row, static_cast<int>(k));
+        const std::size_t at = static_cast<std::size_t>(asked[k]);
+        if (facts.AnyMissing[at])
+        {
+          facts.AnyMissing[at] = value > 0 ? 1 : 0;
+        }
+        else
+        {
+          lengths[at] = std::max(lengths[at], static_cast<std::size_t>(std::max(0LL, value)));
+        }
       }
       gdal.OGR_F_Destroy(row);
     }
     gdal.GDALDatasetReleaseResultSet(dataset, result);
   }
-  return lengths;
+  return facts;
 }
 
 bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALDatasetH dataset,

@@ -346,13 +346,14 @@ void ReadFeatures(const Functions& gdal, OGRLayerH layer, vtkIdType count, Layer
   const std::function<bool(vtkIdType)>& progress);
 
 /**
- * The longest text (in bytes) each field of the layer holds, by field, 0
- * for fields that are not text: asked of GDAL's SQLite dialect (a query of
- * the database for a GeoPackage, a scan of the layer otherwise); a date-time
- * or time field takes its longest ISO text. The declared widths when the
- * query fails.
+ * What the whole layer holds in each field: the longest text in bytes (0
+ * for fields that are not text; a date-time or time field takes its longest
+ * ISO text) and whether an integer field misses a value, asked of GDAL's
+ * SQLite dialect (a query of the database for a GeoPackage, a scan of the
+ * layer otherwise). When the query fails: the declared widths, and every
+ * integer field as one that misses values.
  */
-std::vector<std::size_t> LayerTextLengths(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer);
+LayerFields::LayerColumns LayerColumnFacts(const Functions& gdal, GDALDatasetH dataset, OGRLayerH layer);
 
 /**
  * Reads features [first, end) of the layer named `layer` of a GeoPackage on

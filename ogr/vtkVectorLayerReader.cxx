@@ -462,13 +462,13 @@ int vtkVectorLayerReader::RequestData(
   }
 
   // Attributes: one row per feature, repeated on each of its cells.
-  // Pieces read apart (on other ranks) must agree on the widths of their
-  // text arrays: those of the whole layer.
-  const std::vector<std::size_t> textLengths = pieces > 1
-    ? kartovex::ogr::LayerTextLengths(*gdal, dataset.Get(), layer)
-    : std::vector<std::size_t>();
+  // Pieces read apart (on other ranks) must agree on their arrays' kinds
+  // and widths: those of the whole layer.
+  const kartovex::ogr::LayerFields::LayerColumns layerColumns = pieces > 1
+    ? kartovex::ogr::LayerColumnFacts(*gdal, dataset.Get(), layer)
+    : kartovex::ogr::LayerFields::LayerColumns();
   messages.TakeFailures();
-  vtkSmartPointer<vtkFieldData> table = kartovex::ogr::LayerFields::Arrays(fields, textLengths);
+  vtkSmartPointer<vtkFieldData> table = kartovex::ogr::LayerFields::Arrays(fields, layerColumns);
   vtkNew<vtkIntArray> numbers;
   numbers->SetNumberOfTuples(row);
   for (vtkIdType r = 0; r < row; ++r)

@@ -226,7 +226,7 @@ def test_layers_by_name_and_index_and_a_further_layer(files, tmp_path):
 def test_pieces_are_feature_ranges(files):
     """Pieces 0..n-1 hold the layer's features in order, each range
     floor(p F / n) .. floor((p + 1) F / n) - 1, record numbers counted in the
-    whole layer, text arrays as wide in every piece."""
+    whole layer, arrays of one kind and width in every piece."""
     path = files[("world", "FlatGeobuf")]
     whole = read(path).GetOutput()
     numbers = []
@@ -246,6 +246,14 @@ def test_pieces_are_feature_ranges(files):
         widths.add(out.GetCellData().GetAbstractArray("name_long").GetNumberOfComponents())
     assert numbers == list(range(177)) and points == whole.GetNumberOfPoints()
     assert len(widths) == 1
+    # An integer column missing a value in one piece only is real in both.
+    kinds = []
+    for piece in range(2):
+        reader = k.vtkVectorLayerReader()
+        reader.SetFileName(str(files[("typed_points", "GPKG")]))
+        reader.UpdatePiece(piece, 2, 0)
+        kinds.append(reader.GetOutput().GetCellData().GetAbstractArray("count").GetClassName())
+    assert kinds == ["vtkDoubleArray", "vtkDoubleArray"]
 
 
 def shapefile_round_trip(path, tmp_path):

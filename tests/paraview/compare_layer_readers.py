@@ -72,8 +72,10 @@ def value(array, i):
         return None
     if array.IsA("vtkStringArray"):
         return array.GetValue(i)
-    if array.IsA("vtkStrArray"):
-        return array.GetString(i)
+    if array.IsA("vtkCharArray"):
+        # A vtkStrArray, fetched to the client as the character array it is.
+        text = bytes(int(array.GetComponent(i, c)) & 0xFF for c in range(array.GetNumberOfComponents()))
+        return text.split(b"\0")[0].decode("utf-8", "replace")
     return [array.GetComponent(i, c) for c in range(array.GetNumberOfComponents())]
 
 
