@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -191,6 +192,43 @@ OGRLayerH ChooseLayer(const ko::Functions& gdal, GDALDatasetH dataset, const cha
   return gdal.GDALDatasetGetLayer(dataset, index);
 }
 
+// A file opened and its layer chosen, or why not (message and error code).
+struct OpenedLayer
+{
+  std::unique_ptr<OpenDataset> Dataset;
+  OGRLayerH Layer = nullptr;
+  std::string Error;
+  unsigned long Code = vtkErrorCode::NoError;
+};
+
+OpenedLayer OpenLayer(const ko::Functions& gdal, const char* fileName, const char* layerName,
+  int layerIndex, std::vector<std::string>& layers, kartovex::dgn::MessageScope& messages)
+{
+  OpenedLayer opened;
+  opened.Dataset = std::make_unique<OpenDataset>(gdal, fileName);
+  if (!opened.Dataset->Get())
+  {
+    opened.Error = std::string("GDAL cannot open ") + fileName + " as a vector file" +
+      messages.TakeFailureSuffix();
+    opened.Code = vtkErrorCode::CannotOpenFileError;
+    return opened;
+  }
+  layers.clear();
+  for (int i = 0; i < gdal.GDALDatasetGetLayerCount(opened.Dataset->Get()); ++i)
+  {
+    OGRLayerH layer = gdal.GDALDatasetGetLayer(opened.Dataset->Get(), i);
+    layers.emplace_back(layer ? gdal.OGR_L_GetName(layer) : "");
+  }
+  std::string why;
+  opened.Layer = ChooseLayer(gdal, opened.Dataset->Get(), layerName, layerIndex, layers, why);
+  if (!opened.Layer)
+  {
+    opened.Error = std::string(fileName) + " " + why;
+    opened.Code = vtkErrorCode::FileFormatError;
+  }
+  return opened;
+}
+
 // Fills system from a layer's spatial reference; false when it has one that
 // PROJ cannot read.
 bool FillSystem(const ko::Functions& gdal, OGRLayerH layer, vtkCoordinateSystem* system)
@@ -261,29 +299,16 @@ int vtkVectorLayerReader::RequestInformation(
     return 0;
   }
   kartovex::dgn::MessageScope messages(this);
-  OpenDataset dataset(*gdal, this->FileName);
-  if (!dataset.Get())
-  {
-    vtkErrorMacro(<< "GDAL cannot open " << this->FileName << " as a vector file"
-                  << messages.TakeFailureSuffix());
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-  in.Driver = gdal->GDALGetDriverShortName(gdal->GDALGetDatasetDriver(dataset.Get()));
-  for (int i = 0; i < gdal->GDALDatasetGetLayerCount(dataset.Get()); ++i)
-  {
-    OGRLayerH layer = gdal->GDALDatasetGetLayer(dataset.Get(), i);
-    in.Layers.emplace_back(layer ? gdal->OGR_L_GetName(layer) : "");
-  }
-  std::string why;
-  OGRLayerH layer =
-    ChooseLayer(*gdal, dataset.Get(), this->LayerName, this->LayerIndex, in.Layers, why);
+  const OpenedLayer opened =
+    OpenLayer(*gdal, this->FileName, this->LayerName, this->LayerIndex, in.Layers, messages);
+  OGRLayerH layer = opened.Layer;
   if (!layer)
   {
-    vtkErrorMacro(<< this->FileName << " " << why);
-    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    vtkErrorMacro(<< opened.Error);
+    this->SetErrorCode(opened.Code);
     return 0;
   }
+  in.Driver = gdal->GDALGetDriverShortName(gdal->GDALGetDatasetDriver(opened.Dataset->Get()));
   in.GeometryType = gdal->OGRGeometryTypeToName(gdal->OGR_L_GetGeomType(layer));
   this->NumberOfFeatures = static_cast<vtkIdType>(gdal->OGR_L_GetFeatureCount(layer, TRUE));
   // The system is part of the layer's description (the data step refills it).
@@ -308,23 +333,16 @@ int vtkVectorLayerReader::RequestData(
     return 0;
   }
   kartovex::dgn::MessageScope messages(this);
-  OpenDataset dataset(*gdal, this->FileName);
-  if (!dataset.Get())
-  {
-    vtkErrorMacro(<< "GDAL cannot open " << this->FileName << " as a vector file"
-                  << messages.TakeFailureSuffix());
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-  std::string why;
-  OGRLayerH layer =
-    ChooseLayer(*gdal, dataset.Get(), this->LayerName, this->LayerIndex, in.Layers, why);
+  const OpenedLayer opened =
+    OpenLayer(*gdal, this->FileName, this->LayerName, this->LayerIndex, in.Layers, messages);
+  OGRLayerH layer = opened.Layer;
   if (!layer)
   {
-    vtkErrorMacro(<< this->FileName << " " << why);
-    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    vtkErrorMacro(<< opened.Error);
+    this->SetErrorCode(opened.Code);
     return 0;
   }
+  const OpenDataset& dataset = *opened.Dataset;
   const OGRwkbGeometryType layerType = gdal->OGR_L_GetGeomType(layer);
   if (!FillSystem(*gdal, layer, in.System))
   {

@@ -107,26 +107,11 @@ int NamedType(const char* name, Enum last, const char* (*nameOf)(Enum))
   return -1;
 }
 
+// Every numeric type VTK stores but the floating ones (and bits).
 bool IsIntegerType(int type)
 {
-  switch (type)
-  {
-    case VTK_CHAR:
-    case VTK_SIGNED_CHAR:
-    case VTK_UNSIGNED_CHAR:
-    case VTK_SHORT:
-    case VTK_UNSIGNED_SHORT:
-    case VTK_INT:
-    case VTK_UNSIGNED_INT:
-    case VTK_LONG:
-    case VTK_UNSIGNED_LONG:
-    case VTK_LONG_LONG:
-    case VTK_UNSIGNED_LONG_LONG:
-    case VTK_ID_TYPE:
-      return true;
-    default:
-      return false;
-  }
+  return type != VTK_FLOAT && type != VTK_DOUBLE && type != VTK_BIT &&
+    vtkDataArray::GetDataTypeSize(type) > 0;
 }
 
 // One attribute column and the field it becomes.
