@@ -294,20 +294,16 @@ int vtkVectorLayerReader::RequestInformation(
   const ko::Functions* gdal = ko::Library().Get();
   if (!gdal)
   {
-    vtkErrorMacro(<< ko::Library().GetError());
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
+    return this->Fail(ko::Library().GetError(), vtkErrorCode::CannotOpenFileError);
   }
   kartovex::dgn::MessageScope messages(this);
   const OpenedLayer opened =
     OpenLayer(*gdal, this->FileName, this->LayerName, this->LayerIndex, in.Layers, messages);
-  OGRLayerH layer = opened.Layer;
-  if (!layer)
+  if (!opened.Layer)
   {
-    vtkErrorMacro(<< opened.Error);
-    this->SetErrorCode(opened.Code);
-    return 0;
+    return this->Fail(opened.Error, opened.Code);
   }
+  OGRLayerH layer = opened.Layer;
   in.Driver = gdal->GDALGetDriverShortName(gdal->GDALGetDatasetDriver(opened.Dataset->Get()));
   in.GeometryType = gdal->OGRGeometryTypeToName(gdal->OGR_L_GetGeomType(layer));
   this->NumberOfFeatures = static_cast<vtkIdType>(gdal->OGR_L_GetFeatureCount(layer, TRUE));
@@ -338,9 +334,7 @@ int vtkVectorLayerReader::RequestData(
   OGRLayerH layer = opened.Layer;
   if (!layer)
   {
-    vtkErrorMacro(<< opened.Error);
-    this->SetErrorCode(opened.Code);
-    return 0;
+    return this->Fail(opened.Error, opened.Code);
   }
   const OpenDataset& dataset = *opened.Dataset;
   const OGRwkbGeometryType layerType = gdal->OGR_L_GetGeomType(layer);
@@ -542,6 +536,13 @@ int vtkVectorLayerReader::RequestData(
   }
   this->UpdateProgress(1.0);
   return failures.empty() ? 1 : 0;
+}
+
+int vtkVectorLayerReader::Fail(const std::string& message, unsigned long code)
+{
+  vtkErrorMacro(<< message);
+  this->SetErrorCode(code);
+  return 0;
 }
 
 void vtkVectorLayerReader::CollectRevisions(ostream& os)

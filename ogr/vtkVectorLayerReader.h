@@ -52,6 +52,7 @@
 #include "vtkPolyDataAlgorithm.h"
 
 #include <memory> // for std::unique_ptr
+#include <string> // for std::string
 
 class vtkCoordinateSystem;
 class vtkInformationIntegerKey;
@@ -163,6 +164,9 @@ protected:
 
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
+
+  // Reports message as an error with the error code; returns 0.
+  int Fail(const std::string& message, unsigned long code);
 
   char* FileName = nullptr;
   char* LayerName = nullptr;
