@@ -6,6 +6,7 @@
 #include "kartovex_vector_io.h"
 
 #include "DgnLibrary.h"
+#include "FileCloser.h"
 #include "DgnLibraryLoad.h"
 
 #include "vtkPolyData.h"
@@ -87,18 +88,13 @@ bool IsGraphic(int type)
   }
 }
 
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Counts the elements of a design file the library's reader has read
 // without trouble. GDAL's messages are not shown: the reader reported them.
 ElementCounts CountElements(const std::string& path)
 {
   ElementCounts counts;
   const kartovex::dgnlib::Functions* gdal = kartovex::dgnlib::Library().Get();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  kartovex::frame::OwnedFile file(std::fopen(path.c_str(), "rb"));
   if (!file || !gdal)
   {
     return counts;

@@ -24,11 +24,7 @@ namespace fs = std::filesystem;
 // path up to its last "." within the file name (the whole path without one).
 std::string BaseName(const std::string& path)
 {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string::size_type dot = path.rfind('.');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-    ? path
-    : path.substr(0, dot);
+  return frame::SideFileBaseName(path, frame::SideFileBase::LastDotInName);
 }
 
 // base + extension, and the names beside it that spell extension in other

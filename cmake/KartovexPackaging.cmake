@@ -15,6 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-vtk9, libvtk9-dev, proj-data, gdal-data")
+# What the Python package's numpy, GeoDataFrame and CRS functions import when called.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-numpy, python3-geopandas, python3-shapely, python3-pyproj")
 # libgdal is loaded when first needed rather than linked, so dpkg-shlibdeps
 # does not see it: the package that ships the loaded file is named here.
 if(KARTOVEX_GDAL_LIBRARY_FILE)

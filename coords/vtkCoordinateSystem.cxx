@@ -1,7 +1,7 @@
 #include "vtkCoordinateSystem.h"
 
 #include "ProjDatabase.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <cstring>
@@ -277,6 +277,17 @@ void* vtkCoordinateSystem::GetInternalCS()
 {
   this->Build();
   return this->Internals->Projection;
+}
+
+const char* vtkCoordinateSystem::GetWellKnownText()
+{
+  PJ* crs = static_cast<PJ*>(this->GetInternalCS());
+  if (!crs)
+  {
+    return nullptr;
+  }
+  const char* const options[] = { "MULTILINE=NO", nullptr };
+  return proj_as_wkt(this->Internals->Context, crs, PJ_WKT2_2019, options);
 }
 
 void vtkCoordinateSystem::RemoveProperty(const char* propName)

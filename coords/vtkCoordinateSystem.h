@@ -113,6 +113,14 @@ public:
   void* GetInternalCS();
 
   /**
+   * Build() and return the system as PROJ writes it in OGC well-known text
+   * (WKT 2, one line, with the authority code of a system built from one),
+   * the form pyproj and GDAL read; null when the build failed. The text
+   * stays owned by this object until its next build.
+   */
+  const char* GetWellKnownText();
+
+  /**
    * Write this class's source revision line.
    */
   virtual void CollectRevisions(ostream& os);

@@ -1,6 +1,6 @@
 #include "vtkCoordinateSystemTransform.h"
 
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkDataArray.h"
 #include "vtkDoubleArray.h"
 #include "vtkFloatArray.h"

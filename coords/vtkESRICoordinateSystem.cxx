@@ -2,7 +2,7 @@
 
 #include "CatalogueTables.h"
 #include "ProjDatabase.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 #include "vtkStatePlaneCoordinateSystem.h"
 

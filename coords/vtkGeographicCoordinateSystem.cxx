@@ -1,7 +1,7 @@
 #include "vtkGeographicCoordinateSystem.h"
 
 #include "EsriNumberText.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <cstdio>

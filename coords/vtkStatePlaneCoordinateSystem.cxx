@@ -2,7 +2,7 @@
 
 #include "ProjDatabase.h"
 #include "StatePlaneZoneTables.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkObjectFactory.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "CatalogueTables.h"
 #include "EsriNumberText.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkGeographicCoordinateSystem.h"
 #include "vtkObjectFactory.h"
 #include "vtkSmartPointer.h"

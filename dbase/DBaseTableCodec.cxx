@@ -1,5 +1,6 @@
 #include "DBaseTableCodec.h"
 #include "PositionedFileRead.h"
+#include "FileSetReplacement.h"
 #include "RegularFileOpen.h"
 
 #include <algorithm>
@@ -388,13 +389,14 @@ bool TableWriter::Fail(const char* what)
   return false;
 }
 
-bool TableWriter::Create(const std::string& path)
+bool TableWriter::Create(const std::string& path, kartovex::frame::FileSetReplacement& files)
 {
   this->Close();
   this->Problem.clear();
   this->Path = path;
   errno = 0;
-  FileHandle file(std::fopen(path.c_str(), "wb"));
+  const std::string temporary = files.Add(path);
+  FileHandle file(temporary.empty() ? nullptr : std::fopen(temporary.c_str(), "wb"));
   if (!file)
   {
     return this->Fail("cannot create the file");

@@ -16,6 +16,14 @@
 #include <string>
 #include <vector>
 
+namespace kartovex
+{
+namespace frame
+{
+class FileSetReplacement;
+}
+}
+
 namespace kartovex_dbase
 {
 constexpr int TableHeaderSize = 32;
@@ -168,8 +176,11 @@ void EncodeFieldDescriptor(const FieldDescriptor& field, unsigned char out[Descr
 class TableWriter
 {
 public:
-  /** Creates (or replaces) path for binary output. */
-  bool Create(const std::string& path);
+  /**
+   * Opens the temporary file of path in files for binary output: path is
+   * replaced when files is committed. Problems name path.
+   */
+  bool Create(const std::string& path, kartovex::frame::FileSetReplacement& files);
 
   /** Appends bytes. False when the stream reports an error (disk full). */
   bool Write(const void* data, std::size_t size);

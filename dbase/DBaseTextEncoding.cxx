@@ -142,10 +142,7 @@ std::string EncodingOfLanguageDriver(unsigned char driver)
 
 std::string CodePagePath(const std::string& dbfPath)
 {
-  const std::size_t slash = dbfPath.find_last_of('/');
-  const std::size_t dot = dbfPath.rfind('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return hasDot ? kartovex::SideFileToWrite(dbfPath, ".cpg") : dbfPath + ".cpg";
+  return kartovex::SideFileToWrite(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
 }
 
 namespace
@@ -153,10 +150,7 @@ namespace
 // The .cpg a read of the table uses: in any letter case, the table's own first.
 std::string CodePageToRead(const std::string& dbfPath)
 {
-  const std::size_t slash = dbfPath.find_last_of('/');
-  const std::size_t dot = dbfPath.rfind('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return hasDot ? kartovex::FindSideFile(dbfPath, ".cpg") : dbfPath + ".cpg";
+  return kartovex::FindSideFile(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
 }
 }
 

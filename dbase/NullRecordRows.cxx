@@ -6,8 +6,10 @@
 #include "vtkIdList.h"
 #include "vtkInformation.h"
 #include "vtkStrArray.h"
+#include "vtkVariant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -217,10 +219,27 @@ vtkSmartPointer<vtkFieldData> AppendRows(vtkFieldData* table, vtkIdType tuples, 
     else if (vtkDataArray::SafeDownCast(joined) && vtkDataArray::SafeDownCast(extra) &&
       column->GetNumberOfComponents() == extra->GetNumberOfComponents())
     {
-      // Numbers of another type, converted.
-      for (vtkIdType k = 0; k < added; ++k)
+      // Numbers of another type, converted value by value (InsertTuple from
+      // another array needs the same type; a variant keeps 64-bit integers
+      // exact).
+      const vtkIdType values = added * extra->GetNumberOfComponents();
+      const vtkIdType first = tuples * joined->GetNumberOfComponents();
+      auto real = [](vtkAbstractArray* a) {
+        return a->GetDataType() == VTK_FLOAT || a->GetDataType() == VTK_DOUBLE;
+      };
+      const bool realsToIntegers = real(extra) && !real(joined);
+      for (vtkIdType k = 0; k < values; ++k)
       {
-        joined->InsertTuple(tuples + k, k, extra);
+        vtkVariant value = extra->GetVariantValue(k);
+        // A real among integers (NaN, a fraction, beyond what a double
+        // holds exactly) has no place in the column.
+        const double number = value.ToDouble();
+        if (realsToIntegers &&
+          !(std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15))
+        {
+          return nullptr;
+        }
+        joined->InsertVariantValue(first + k, value);
       }
     }
     else

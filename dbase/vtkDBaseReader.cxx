@@ -1,5 +1,6 @@
 #include "vtkDBaseReader.h"
 
+#include "DBaseFieldDecoder.h"
 #include "DBaseFieldText.h"
 #include "DBaseTableCodec.h"
 #include "DBaseTextEncoding.h"
@@ -106,33 +107,19 @@ struct FieldDataSlot : vtkFieldData
   }
 };
 
-// A numeric field that holds no number: blank, or filled with '*' (what
-// dBASE writes for a value too wide for its field).
-bool IsMissingNumber(std::string_view text)
+// The width of the numbers an array of a numeric column takes.
+kartovex::dbase::NumberWidth WidthOf(ArrayKind kind)
 {
-  for (char c : text)
-  {
-    if (c != ' ' && c != '*')
-    {
-      return false;
-    }
-  }
-  return true;
+  return kind == ArrayKind::Int ? kartovex::dbase::NumberWidth::Int32
+    : kind == ArrayKind::LongLong ? kartovex::dbase::NumberWidth::Int64
+                                  : kartovex::dbase::NumberWidth::Real;
 }
 
-// A logical field: true, false, or -1 for unknown ('?', blank or anything else).
-signed char LogicalValue(const char* field, int length)
+ArrayKind KindFor(kartovex::dbase::NumberWidth width)
 {
-  const char c = length > 0 ? field[0] : ' ';
-  return (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1
-    : (c == 'F' || c == 'f' || c == 'N' || c == 'n')    ? 0
-                                                        : -1;
-}
-
-// True when a numeric text holds a real number rather than an integer.
-bool IsRealText(std::string_view text)
-{
-  return text.find_first_of(".eE") != std::string_view::npos;
+  return width == kartovex::dbase::NumberWidth::Int32 ? ArrayKind::Int
+    : width == kartovex::dbase::NumberWidth::Int64   ? ArrayKind::LongLong
+                                                     : ArrayKind::Double;
 }
 
 // The definition of a column as the file gives it, on its array.
@@ -225,16 +212,15 @@ private:
   // column's array as it stands).
   void AppendField(
     vtkFieldData* table, ReaderColumn& column, vtkAbstractArray* array, const char* field);
-  void AppendDate(vtkDateArray* array, std::string_view text);
+  void AppendDate(vtkDateArray* array, const char* field, int length);
   // Replaces the column's array by a wider one holding the same values.
   vtkDataArray* Promote(vtkFieldData* table, ReaderColumn& column, ArrayKind to);
 };
 
-void vtkDBaseReaderInternals::AppendDate(vtkDateArray* array, std::string_view text)
+void vtkDBaseReaderInternals::AppendDate(vtkDateArray* array, const char* field, int length)
 {
   int year, month, day;
-  kartovex_dbase::ParseDate(text, &year, &month, &day);
-  if (vtkDateArray::IsValidDate(year, month, day))
+  if (kartovex::dbase::DecodeDate(field, length, &year, &month, &day))
   {
     const short tuple[3] = { static_cast<short>(year), static_cast<short>(month),
       static_cast<short>(day) };
@@ -333,88 +319,63 @@ void vtkDBaseReaderInternals::AppendField(
     case 'C':
       if (column.SeenKind == ArrayKind::Text)
       {
-        const std::string_view value = kartovex_dbase::CharacterValue(field, column.Length);
-        const bool utf8 = this->Decoder.PassesThrough();
-        const bool decoded = utf8 ? kartovex_dbase::IsValidUtf8(value)
-                                  : this->Decoder.Decode(value, this->Decoded);
-        if (!decoded && !this->ReportedUndecodable)
+        bool valid = true;
+        const std::string_view value =
+          kartovex::dbase::DecodeText(field, column.Length, this->Decoder, this->Decoded, &valid);
+        if (!valid && !this->ReportedUndecodable)
         {
           this->ReportedUndecodable = true;
           vtkWarningWithObjectMacro(this->Owner, << "dBASE file " << this->Owner->GetFileName()
             << ": text that is not valid " << this->Encoding
             << " is kept as its bytes (further such values are not reported)");
         }
-        AppendText(static_cast<vtkStrArray*>(array),
-          utf8 ? value : std::string_view(this->Decoded));
+        AppendText(static_cast<vtkStrArray*>(array), value);
       }
       break;
     case 'L':
       if (column.SeenKind == ArrayKind::Logical)
       {
-        static_cast<vtkSignedCharArray*>(array)->InsertNextValue(LogicalValue(field, column.Length));
+        static_cast<vtkSignedCharArray*>(array)->InsertNextValue(
+          kartovex::dbase::DecodeLogical(field, column.Length));
       }
       break;
     case 'D':
       if (column.SeenKind == ArrayKind::Date)
       {
-        this->AppendDate(static_cast<vtkDateArray*>(array),
-          kartovex_dbase::FieldText(field, column.Length));
+        this->AppendDate(static_cast<vtkDateArray*>(array), field, column.Length);
       }
       break;
     case 'F':
-      if (column.SeenKind == ArrayKind::Double)
-      {
-        const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-        static_cast<vtkDoubleArray*>(array)->InsertNextValue(IsMissingNumber(text)
-            ? std::numeric_limits<double>::quiet_NaN()
-            : kartovex_dbase::ParseReal(text));
-      }
-      break;
     case 'N':
     {
-      const std::string_view text = kartovex_dbase::FieldText(field, column.Length);
-      ArrayKind kind = column.SeenKind;
-      if (kind != ArrayKind::Int && kind != ArrayKind::LongLong && kind != ArrayKind::Double)
+      const ArrayKind kind = column.SeenKind;
+      // F columns are reals from the start; N columns widen (integers, 64-bit
+      // integers, reals) as far as their values need.
+      if (column.Type == 'F' ? kind != ArrayKind::Double
+                             : (kind != ArrayKind::Int && kind != ArrayKind::LongLong &&
+                                 kind != ArrayKind::Double))
       {
         break;
       }
-      std::int64_t value = 0;
-      const bool missing = IsMissingNumber(text);
-      if (missing && kind != ArrayKind::Double)
+      const kartovex::dbase::Number number = kartovex::dbase::DecodeNumber(
+        kartovex_dbase::FieldText(field, column.Length), WidthOf(kind));
+      const ArrayKind needed = KindFor(number.Width);
+      if (needed != kind)
       {
-        // Integers have no missing value: the column becomes reals, NaN here.
-        array = this->Promote(table, column, ArrayKind::Double);
-        kind = ArrayKind::Double;
+        array = this->Promote(table, column, needed);
       }
-      if (missing)
+      if (needed == ArrayKind::Int)
       {
-        static_cast<vtkDoubleArray*>(array)->InsertNextValue(
-          std::numeric_limits<double>::quiet_NaN());
-        break;
+        static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(number.Integer));
       }
-      if (kind != ArrayKind::Double)
+      else if (needed == ArrayKind::LongLong)
       {
-        // Integers stay integers while they fit; a decimal point or a value
-        // beyond 64 bits turns the column into reals, one beyond 32 bits into
-        // 64-bit integers.
-        const IntegerRange range = IsRealText(text)
-          ? IntegerRange::Beyond
-          : kartovex_dbase::ParseInteger(text, &value);
-        if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
-        {
-          static_cast<vtkIntArray*>(array)->InsertNextValue(static_cast<int>(value));
-          break;
-        }
-        if (range != IntegerRange::Beyond)
-        {
-          vtkDataArray* target =
-            (kind == ArrayKind::Int) ? this->Promote(table, column, ArrayKind::LongLong) : nullptr;
-          static_cast<vtkLongLongArray*>(target ? target : array)->InsertNextValue(value);
-          break;
-        }
-        array = this->Promote(table, column, ArrayKind::Double);
+        static_cast<vtkLongLongArray*>(array)->InsertNextValue(number.Integer);
       }
-      static_cast<vtkDoubleArray*>(array)->InsertNextValue(kartovex_dbase::ParseReal(text));
+      else
+      {
+        static_cast<vtkDoubleArray*>(array)->InsertNextValue(number.Real);
+      }
       break;
     }
     default:
@@ -454,7 +415,7 @@ struct ColumnSlots
 // Text decoding state of one thread: a decoder keeps conversion state.
 struct ThreadText
 {
-  kartovex_dbase::TextDecoder Decoder;
+  kartovex_dbase::TextDecoder Decoder; // passes through when not opened
   std::string Decoded;
 };
 
@@ -485,7 +446,10 @@ private:
     if (!text)
     {
       text = std::make_shared<ThreadText>();
-      text->Decoder.Open(this->Encoding);
+      if (!this->PassesThrough)
+      {
+        text->Decoder.Open(this->Encoding);
+      }
     }
     return *text;
   }
@@ -514,20 +478,12 @@ void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
     {
       char* out = static_cast<char*>(slots.Values);
       const std::size_t width = static_cast<std::size_t>(slots.Width);
-      ThreadText* text = this->PassesThrough ? nullptr : &this->Text();
+      ThreadText& text = this->Text();
       for (vtkIdType r = begin; r < end; ++r, field += step)
       {
-        std::string_view value = kartovex_dbase::CharacterValue(field, length);
-        bool valid;
-        if (text)
-        {
-          valid = text->Decoder.Decode(value, text->Decoded);
-          value = text->Decoded;
-        }
-        else
-        {
-          valid = kartovex_dbase::IsValidUtf8(value);
-        }
+        bool valid = true;
+        const std::string_view value =
+          kartovex::dbase::DecodeText(field, length, text.Decoder, text.Decoded, &valid);
         if (!valid)
         {
           this->Undecodable.store(true, std::memory_order_relaxed);
@@ -551,7 +507,7 @@ void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
       signed char* out = static_cast<signed char*>(slots.Values);
       for (vtkIdType r = begin; r < end; ++r, field += step)
       {
-        out[r] = LogicalValue(field, length);
+        out[r] = kartovex::dbase::DecodeLogical(field, length);
       }
       break;
     }
@@ -561,9 +517,8 @@ void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
       for (vtkIdType r = begin; r < end; ++r, field += step)
       {
         int year, month, day;
-        kartovex_dbase::ParseDate(kartovex_dbase::FieldText(field, length), &year, &month, &day);
+        const bool valid = kartovex::dbase::DecodeDate(field, length, &year, &month, &day);
         short* tuple = out + 3 * r;
-        const bool valid = vtkDateArray::IsValidDate(year, month, day);
         tuple[0] = valid ? static_cast<short>(year) : 0;
         tuple[1] = valid ? static_cast<short>(month) : 0;
         tuple[2] = valid ? static_cast<short>(day) : 0;
@@ -573,34 +528,28 @@ void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
     case 'F':
     case 'N':
     {
-      const ArrayKind kind = slots.Kind;
+      // A value wider than the column's array stops the column there.
+      const kartovex::dbase::NumberWidth width = WidthOf(slots.Kind);
       for (vtkIdType r = begin; r < end; ++r, field += step)
       {
-        const std::string_view text = kartovex_dbase::FieldText(field, length);
-        const bool missing = IsMissingNumber(text);
-        if (kind == ArrayKind::Double)
-        {
-          static_cast<double*>(slots.Values)[r] =
-            missing ? std::numeric_limits<double>::quiet_NaN() : kartovex_dbase::ParseReal(text);
-          continue;
-        }
-        // Integers have no missing value, and stay integers while they fit.
-        std::int64_t value = 0;
-        const IntegerRange range = missing || IsRealText(text)
-          ? IntegerRange::Beyond
-          : kartovex_dbase::ParseInteger(text, &value);
-        if (range == IntegerRange::Int32 && kind == ArrayKind::Int)
-        {
-          static_cast<int*>(slots.Values)[r] = static_cast<int>(value);
-        }
-        else if (range != IntegerRange::Beyond && kind == ArrayKind::LongLong)
-        {
-          static_cast<long long*>(slots.Values)[r] = value;
-        }
-        else
+        const kartovex::dbase::Number number =
+          kartovex::dbase::DecodeNumber(kartovex_dbase::FieldText(field, length), width);
+        if (number.Width != width)
         {
           LowerTo(slots.Stop, r);
           return;
+        }
+        switch (width)
+        {
+          case kartovex::dbase::NumberWidth::Int32:
+            static_cast<int*>(slots.Values)[r] = static_cast<int>(number.Integer);
+            break;
+          case kartovex::dbase::NumberWidth::Int64:
+            static_cast<long long*>(slots.Values)[r] = number.Integer;
+            break;
+          case kartovex::dbase::NumberWidth::Real:
+            static_cast<double*>(slots.Values)[r] = number.Real;
+            break;
         }
       }
       break;

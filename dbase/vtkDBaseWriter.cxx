@@ -3,6 +3,7 @@
 #include "DBaseFieldText.h"
 #include "DBaseTableCodec.h"
 #include "DBaseTextEncoding.h"
+#include "FileSetReplacement.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkDBaseReader.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -437,6 +439,10 @@ bool SameColumns(const std::vector<WriterColumn>& a, const std::vector<WriterCol
 class vtkDBaseWriterInternals
 {
 public:
+  // The table (and its .cpg) go to temporaries beside their targets and
+  // replace them at Finalize, only when every byte was written: a failed
+  // write keeps the earlier table.
+  std::unique_ptr<kartovex::frame::FileSetReplacement> Files;
   kartovex_dbase::TableWriter File;
   vtkSmartPointer<vtkFieldData> Table; // held from Initialize to Finalize
   std::vector<WriterColumn> Columns;
@@ -721,9 +727,11 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
     return 0;
   }
 
-  if (!in.File.Create(this->FileName))
+  in.Files.reset(new kartovex::frame::FileSetReplacement);
+  if (!in.File.Create(this->FileName, *in.Files))
   {
     vtkErrorMacro(<< in.File.GetProblem());
+    in.Files.reset();
     in.Columns.clear();
     return 0;
   }
@@ -745,18 +753,19 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   {
     vtkErrorMacro(<< in.File.GetProblem());
     in.File.Close();
+    in.Files.reset();
     in.Columns.clear();
     return 0;
   }
   if (this->WriteCodePage)
   {
     const std::string cpg = kartovex_dbase::CodePagePath(this->FileName);
-    std::FILE* file = std::fopen(cpg.c_str(), "wb");
-    const bool written = file && std::fputs("UTF-8", file) >= 0;
-    if (!file || std::fclose(file) != 0 || !written)
+    const std::string temporary = in.Files->Add(cpg);
+    if (temporary.empty() || kartovex::frame::WriteWholeFile(temporary, "UTF-8") != 0)
     {
       vtkErrorMacro(<< "cannot write the code page file " << cpg);
       in.File.Close();
+      in.Files.reset();
       in.Columns.clear();
       return 0;
     }
@@ -1019,6 +1028,18 @@ void vtkDBaseWriter::Finalize()
   }
   in.Failed = in.Failed || !patched || !closed;
   in.Table = nullptr;
+  std::string failedTarget;
+  if (!in.Failed && in.Files)
+  {
+    if (const int error = in.Files->Commit(failedTarget))
+    {
+      vtkErrorMacro(<< "dBASE file " << this->FileName << ": cannot replace " << failedTarget
+                    << ": " << std::strerror(error) << " (the earlier files are kept)");
+      in.Failed = true;
+    }
+  }
+  // A failed table's temporaries go; the earlier table stays as it was.
+  in.Files.reset();
 }
 
 int vtkDBaseWriter::SaveTable(vtkFieldData* table, const char* filename)

@@ -35,7 +35,10 @@
  * with ".cpg"), which is how GDAL and QGIS learn the encoding.
  *
  * Use: SetFileName, Initialize, WriteNextTuple once per record, Finalize.
- * Failures to create or write the file are reported and returned as 0.
+ * The table (and its .cpg) is written under a temporary name beside
+ * FileName and takes its place at Finalize, once every byte is written.
+ * Failures to create or write the file are reported and returned as 0, and
+ * leave an earlier table of that name as it was.
  */
 #ifndef vtkDBaseWriter_h
 #define vtkDBaseWriter_h
@@ -124,8 +127,8 @@ public:
   ///@}
 
   /**
-   * Create FileName and write the table header, the field descriptors and
-   * the terminator. The writer holds a reference to table until Finalize. Returns 1, or 0
+   * Begin the table of FileName (under a temporary name beside it) with the
+   * table header, the field descriptors and the terminator. The writer holds a reference to table until Finalize. Returns 1, or 0
    * (with an error) when the file cannot be created or written.
    */
   int Initialize(vtkFieldData* table);
@@ -178,7 +181,8 @@ public:
   int WriteEmptyRecord();
 
   /**
-   * Store the final counts in the header and close the file.
+   * Store the final counts in the header, close the file and put it in the
+   * place of FileName (nothing is replaced after a failed write).
    */
   void Finalize();
 

@@ -1,5 +1,8 @@
 #include "DgnFileStructure.h"
 
+#include "RegularFileOpen.h"
+
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -222,6 +225,88 @@ std::string DescribeDamage(std::FILE* file, std::int64_t offset, std::int64_t fi
       std::to_string(header[1] & 0x7f);
   }
   return "GDAL's DGN library could not decode it";
+}
+FileCheck OpenSeedFile(const std::string& seedName, SeedFile& seed, std::string& message)
+{
+  seed = SeedFile();
+  struct stat info;
+  if (seedName.empty() || stat(seedName.c_str(), &info) != 0)
+  {
+    message = "Seed file " + seedName + " not found ";
+    return FileCheck::CannotOpen;
+  }
+  std::FILE* file = kartovex::OpenRegularFileForReading(seedName);
+  if (!file || fstat(fileno(file), &info) != 0)
+  {
+    const int error = errno;
+    if (file)
+    {
+      std::fclose(file);
+    }
+    message = "Seed file " + seedName +
+      (error == EINVAL || error == EISDIR ? " is not a regular file" : " cannot be read");
+    return FileCheck::CannotOpen;
+  }
+  // dgnlib trusts its first element to be a complete TCB, and every
+  // element after it to be as long as the counts it holds.
+  std::string problem;
+  SeedElement bad;
+  switch (CheckSeedFile(file, &bad))
+  {
+    case SeedStatus::Ok:
+      break;
+    case SeedStatus::Empty:
+      problem = "it is shorter than an element header";
+      break;
+    case SeedStatus::NotTCB:
+      problem = "its first element is not a TCB";
+      break;
+    case SeedStatus::TCBTruncated:
+      problem = "its TCB is cut short";
+      break;
+    case SeedStatus::TCBTooShort:
+      problem = "its TCB is too short to hold the units and origin";
+      break;
+    case SeedStatus::BadElement:
+      problem = "element " + std::to_string(bad.Number) + " (byte offset " +
+        std::to_string(bad.Offset) + ") is too short for its type or of a kind dgnlib cannot copy";
+      break;
+  }
+  if (!problem.empty())
+  {
+    std::fclose(file);
+    message = "Seed file " + seedName + " is not a DGN seed file: " + problem;
+    return FileCheck::NotSeedFile;
+  }
+  seed.File = file;
+  seed.Device = static_cast<std::uint64_t>(info.st_dev);
+  seed.Inode = static_cast<std::uint64_t>(info.st_ino);
+  return FileCheck::Ok;
+}
+
+FileCheck CheckTargetFile(const std::string& fileName, const SeedFile& seed, std::string& message)
+{
+  if (fileName.empty())
+  {
+    message = "Could not create DGN file " + fileName + ": no file name";
+    return FileCheck::CannotOpen;
+  }
+  struct stat info;
+  if (stat(fileName.c_str(), &info) == 0)
+  {
+    if (!S_ISREG(info.st_mode))
+    {
+      message = "Could not create DGN file " + fileName + ": not a regular file";
+      return FileCheck::CannotOpen;
+    }
+    if (static_cast<std::uint64_t>(info.st_dev) == seed.Device &&
+      static_cast<std::uint64_t>(info.st_ino) == seed.Inode)
+    {
+      message = "Could not create DGN file " + fileName + ": it is the seed file";
+      return FileCheck::CannotOpen;
+    }
+  }
+  return FileCheck::Ok;
 }
 }
 }

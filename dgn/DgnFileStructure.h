@@ -64,6 +64,39 @@ std::string DescribeDamage(std::FILE* file, std::int64_t offset, std::int64_t fi
 
 /** Size in bytes of an open file, or -1. */
 std::int64_t FileSize(std::FILE* file);
+
+/** What the checks of a seed file and of a target file found. */
+enum class FileCheck
+{
+  Ok,
+  CannotOpen, // missing, not a regular file, unreadable; a target that may not be written
+  NotSeedFile // the seed's bytes are no design file dgnlib can make a file from
+};
+
+/** A seed file, open for reading, and which file it is on its device. */
+struct SeedFile
+{
+  std::FILE* File = nullptr; // closed by the caller
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+};
+
+/**
+ * Opens the seed file and checks it before dgnlib sees it: it must exist, be
+ * a regular file that can be read (a FIFO is refused without waiting on it)
+ * and pass CheckSeedFile. On failure no file stays open and message says
+ * why, in full ("Seed file <name> not found ", "Seed file <name> is not a
+ * DGN seed file: ...").
+ */
+FileCheck OpenSeedFile(const std::string& seedName, SeedFile& seed, std::string& message);
+
+/**
+ * Whether a design file may be made at fileName from the seed: a name is
+ * given, and a file already there is a regular file and not the seed itself
+ * (under its name or another). On failure message says why, in full
+ * ("Could not create DGN file <name>: it is the seed file").
+ */
+FileCheck CheckTargetFile(const std::string& fileName, const SeedFile& seed, std::string& message);
 }
 }
 

@@ -1,5 +1,6 @@
 #include "vtkDGNReader.h"
 
+#include "FileCloser.h"
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnLibraryLoad.h"
@@ -38,11 +39,6 @@ const kartovex::dgnlib::Functions& Gdal()
 {
   return kartovex::dgnlib::Library().Loaded();
 }
-
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // An open design file, closed with the handle.
 class DesignFile
@@ -207,7 +203,7 @@ int vtkDGNReader::RequestData(
   // device is refused) and dgnlib reads that same open file through
   // /dev/fd, so the bytes checked below are the ones it read.
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(
+  kartovex::frame::OwnedFile file(
     fileName.empty() ? nullptr : kartovex::OpenRegularFileForReading(fileName));
   const int openError = errno != 0 ? errno : EIO;
   const std::int64_t fileSize = file ? kartovex::dgn::FileSize(file.get()) : -1;

@@ -1,12 +1,13 @@
 #include "vtkDGNWriter.h"
 
+#include "FileCloser.h"
+#include "FileSetReplacement.h"
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnLibraryLoad.h"
 #include "DgnMessageScope.h"
 #include "DgnWorkingUnits.h"
 #include "RegularFileOpen.h"
-#include "ShapefileFileSet.h"
 
 #include "vtkCellArray.h"
 #include "vtkErrorCode.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -59,15 +61,7 @@ constexpr std::size_t MaxChainMembers = 200;
 // dgnlib clamps coordinates that do not fit 32 bits of resolution units.
 constexpr long ClampedCoordinate = 2147483647L;
 
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool IsDiskFull(int error)
-{
-  return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
+using kartovex::frame::IsDiskFull;
 
 // Elements made by dgnlib, freed together.
 class ElementGroup
@@ -135,19 +129,18 @@ public:
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
 
-  // Writes the bytes dgnlib wrote to an open file and closes it; 0 or the errno.
-  int WriteTo(std::FILE* file, std::int64_t& size) const
+  // Writes the bytes dgnlib wrote to the file path; 0 or the errno.
+  int WriteTo(const std::string& path, std::int64_t& size) const
   {
     vsi_l_offset length = 0;
     GByte* bytes = Gdal().VSIGetMemFileBuffer(this->Path.c_str(), &length, FALSE);
     size = static_cast<std::int64_t>(length);
-    errno = 0;
-    const bool written = bytes && std::fwrite(bytes, 1, static_cast<std::size_t>(length), file) ==
-        static_cast<std::size_t>(length);
-    const int writeError = written ? 0 : (errno != 0 ? errno : EIO);
-    errno = 0;
-    const int closeError = std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
-    return writeError != 0 ? writeError : closeError;
+    if (!bytes)
+    {
+      return EIO;
+    }
+    return kartovex::frame::WriteWholeFile(path,
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
   }
 
   std::string Path;
@@ -460,53 +453,18 @@ int vtkDGNWriter::RequestData(
   }
 
   // The seed is checked before dgnlib sees it.
-  struct stat seedInfo;
-  if (seedName.empty() || stat(seedName.c_str(), &seedInfo) != 0)
+  std::string problem;
+  kartovex::dgn::SeedFile seedFile;
+  const kartovex::dgn::FileCheck seedCheck = kartovex::dgn::OpenSeedFile(seedName, seedFile, problem);
+  if (seedCheck != kartovex::dgn::FileCheck::Ok)
   {
-    vtkErrorMacro("Seed file " << seedName << " not found ");
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    vtkErrorMacro(<< problem);
+    this->SetErrorCode(seedCheck == kartovex::dgn::FileCheck::NotSeedFile
+        ? vtkErrorCode::FileFormatError
+        : vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> seed(kartovex::OpenRegularFileForReading(seedName));
-  if (!seed || fstat(fileno(seed.get()), &seedInfo) != 0)
-  {
-    vtkErrorMacro("Seed file " << seedName
-                               << (errno == EINVAL || errno == EISDIR ? " is not a regular file"
-                                                                      : " cannot be read"));
-    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
-  }
-  // dgnlib trusts its first element to be a complete TCB, and every
-  // element after it to be as long as the counts it holds.
-  std::string seedProblem;
-  kartovex::dgn::SeedElement bad;
-  switch (kartovex::dgn::CheckSeedFile(seed.get(), &bad))
-  {
-    case kartovex::dgn::SeedStatus::Ok:
-      break;
-    case kartovex::dgn::SeedStatus::Empty:
-      seedProblem = "it is shorter than an element header";
-      break;
-    case kartovex::dgn::SeedStatus::NotTCB:
-      seedProblem = "its first element is not a TCB";
-      break;
-    case kartovex::dgn::SeedStatus::TCBTruncated:
-      seedProblem = "its TCB is cut short";
-      break;
-    case kartovex::dgn::SeedStatus::TCBTooShort:
-      seedProblem = "its TCB is too short to hold the units and origin";
-      break;
-    case kartovex::dgn::SeedStatus::BadElement:
-      seedProblem = "element " + std::to_string(bad.Number) + " (byte offset " +
-        std::to_string(bad.Offset) + ") is too short for its type or of a kind dgnlib cannot copy";
-      break;
-  }
-  if (!seedProblem.empty())
-  {
-    vtkErrorMacro("Seed file " << seedName << " is not a DGN seed file: " << seedProblem);
-    this->SetErrorCode(vtkErrorCode::FileFormatError);
-    return 0;
-  }
+  kartovex::frame::OwnedFile seed(seedFile.File);
 
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
   if (!input)
@@ -517,41 +475,23 @@ int vtkDGNWriter::RequestData(
   }
 
   // The target must be a new or a regular file, and not the seed itself.
-  struct stat targetInfo;
-  if (fileName.empty())
+  if (kartovex::dgn::CheckTargetFile(fileName, seedFile, problem) != kartovex::dgn::FileCheck::Ok)
   {
-    vtkErrorMacro("Could not create DGN file " << fileName << ": no file name");
+    vtkErrorMacro(<< problem);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
-  }
-  if (stat(fileName.c_str(), &targetInfo) == 0)
-  {
-    if (!S_ISREG(targetInfo.st_mode))
-    {
-      vtkErrorMacro("Could not create DGN file " << fileName << ": not a regular file");
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
-    }
-    if (targetInfo.st_dev == seedInfo.st_dev && targetInfo.st_ino == seedInfo.st_ino)
-    {
-      vtkErrorMacro("Could not create DGN file " << fileName << ": it is the seed file");
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
-    }
   }
 
   // The result goes to a temporary file beside the target, created now so
   // that a target that cannot be written fails before any work.
-  kartovex::shp::FileSetReplacement files;
+  kartovex::frame::FileSetReplacement files;
   const std::string temporary = files.Add(fileName);
-  std::FILE* output = std::fopen(temporary.c_str(), "wb");
-  if (!output)
+  if (temporary.empty())
   {
     vtkErrorMacro("Could not create DGN file " << fileName << ": " << std::strerror(errno));
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> outputCloser(output);
 
   // The working units: the seed's own, or chosen for the extent of the
   // points the cells use.
@@ -694,7 +634,7 @@ int vtkDGNWriter::RequestData(
 
   // The end word must follow the last element written.
   std::int64_t size = 0;
-  const int error = memory.WriteTo(outputCloser.release(), size);
+  const int error = memory.WriteTo(temporary, size);
   if (error != 0 || size < writer.GetEnd() + 2)
   {
     vtkErrorMacro("Could not write DGN file "

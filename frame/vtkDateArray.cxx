@@ -1,5 +1,7 @@
 #include "vtkDateArray.h"
 
+#include "CalendarDate.h"
+
 #include "vtkDate.h"
 #include "vtkObjectFactory.h"
 
@@ -18,17 +20,7 @@ vtkDateArray::~vtkDateArray()
 
 bool vtkDateArray::IsValidDate(int year, int month, int day)
 {
-  static const int daysIn[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-  if (month < 1 || month > 12)
-  {
-    return false;
-  }
-  int days = daysIn[month - 1];
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-  {
-    days = 29;
-  }
-  return day >= 1 && day <= days;
+  return kartovex::frame::IsCalendarDate(year, month, day);
 }
 
 void vtkDateArray::InsertNextDate(vtkDate* date)

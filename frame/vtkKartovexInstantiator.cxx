@@ -1,7 +1,7 @@
 #include "vtkKartovexInstantiator.h"
 
 #include "vtkKartovexClassRegistry.h"
-#include "vtkKartovexKitClasses.h"
+#include "KitClassList.h"
 
 unsigned int vtkKartovexInstantiator::Count = 0;
 

@@ -70,6 +70,16 @@ public:
 
   static constexpr std::size_t NotFound = std::numeric_limits<std::size_t>::max();
 
+  /** Items per leaf of the tree. */
+  static constexpr std::size_t LeafSize = 16;
+
+  /**
+   * The ids of the indexed items in the tree's order: leaf k holds the items
+   * at positions k * LeafSize up to (k + 1) * LeafSize, which lie close
+   * together, so that one query for a leaf's box serves all its items.
+   */
+  const std::vector<std::size_t>& PackedIds() const { return this->ItemIds; }
+
 private:
   // Entries of one level, as columns, padded to whole nodes with entries
   // that overlap nothing.
@@ -88,7 +98,7 @@ private:
   bool Visit(const RingBox& box, double minWeight, double maxWeight, std::size_t level,
     std::size_t begin, std::vector<std::size_t>& found, std::size_t limit) const;
 
-  static constexpr std::size_t Fanout = 16;
+  static constexpr std::size_t Fanout = LeafSize;
   static_assert(Fanout <= 32, "a node's hits must fit one 32-bit mask");
   // Levels[0] holds the items in packed order (ids in ItemIds); entry i of
   // level l + 1 bounds entries [i * Fanout, (i + 1) * Fanout) of level l.

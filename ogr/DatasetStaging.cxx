@@ -1,6 +1,6 @@
 #include "DatasetStaging.h"
 
-#include "ShapefileFileSet.h"
+#include "FileSetReplacement.h"
 
 #include <cctype>
 #include <cerrno>
@@ -88,7 +88,7 @@ int DatasetStaging::Begin(const std::string& target, bool copyTarget)
 
 int DatasetStaging::Commit(std::string& failedTarget)
 {
-  kartovex::shp::FileSetReplacement files;
+  kartovex::frame::FileSetReplacement files;
   std::error_code error;
   std::vector<fs::path> made;
   for (const auto& entry : fs::directory_iterator(this->Folder, error))
@@ -107,7 +107,7 @@ int DatasetStaging::Commit(std::string& failedTarget)
   {
     const std::string target = (fs::path(this->TargetFolder) / file.filename()).string();
     const std::string temporary = files.Add(target);
-    if (std::rename(file.string().c_str(), temporary.c_str()) != 0)
+    if (temporary.empty() || std::rename(file.string().c_str(), temporary.c_str()) != 0)
     {
       failedTarget = target;
       return errno != 0 ? errno : EIO;

@@ -1,7 +1,7 @@
 // Writing a GDAL dataset all or nothing: GDAL writes it under its own name
 // inside a fresh folder beside the target (so drivers that go by the
 // extension, or write side files, see the names they expect), and the files
-// it made then replace their targets as one file set (shapefile/'s
+// it made then replace their targets as one file set (frame/'s
 // FileSetReplacement). A dataset that gets a further layer is first copied
 // into the folder. Plain C++, free of VTK and GDAL types.
 #ifndef DatasetStaging_h

@@ -1,6 +1,7 @@
 #include "WorldFileText.h"
 
 #include "RegularFileOpen.h"
+#include "SideFileNames.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,13 +20,8 @@ constexpr std::size_t MaxWorldFileBytes = 4096;
 
 std::string WorldFileName(const std::string& imageName)
 {
-  const std::size_t slash = imageName.find_last_of('/');
-  const std::size_t dot = imageName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-  {
-    return imageName + ".tfw";
-  }
-  return imageName.substr(0, dot) + ".tfw";
+  return kartovex::frame::SideFileBaseName(imageName, kartovex::frame::SideFileBase::LastDotInName) +
+    ".tfw";
 }
 
 std::string FormatWorldFile(const double values[6])

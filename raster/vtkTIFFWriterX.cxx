@@ -1,8 +1,8 @@
 #include "vtkTIFFWriterX.h"
 
+#include "FileSetReplacement.h"
 #include "GdalAuxiliaryMetadata.h"
 #include "GeoTiffPlacement.h"
-#include "ShapefileFileSet.h"
 #include "TiffImageEncoder.h"
 
 #include "vtkDataArray.h"
@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -43,7 +42,7 @@ class vtkTIFFWriterXInternals
 {
 public:
   std::unique_ptr<kt::TiffImageEncoder> Encoder;
-  std::unique_ptr<kartovex::shp::FileSetReplacement> Files;
+  std::unique_ptr<kartovex::frame::FileSetReplacement> Files;
   std::string Name;
   bool Failed = false;
   bool WroteAuxiliary = false;
@@ -411,8 +410,15 @@ void vtkTIFFWriterX::WriteFileHeader(ostream*, vtkImageData* data, int wExt[6])
   {
     vtkWarningMacro(<< name << ": " << warning);
   }
-  in.Files.reset(new kartovex::shp::FileSetReplacement);
+  in.Files.reset(new kartovex::frame::FileSetReplacement);
   const std::string temporary = in.Files->Add(name);
+  if (temporary.empty())
+  {
+    vtkErrorMacro("Cannot create " << name << ": " << std::strerror(errno));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    in.Failed = true;
+    return;
+  }
   in.Encoder.reset(new kt::TiffImageEncoder);
   if (!in.Encoder->Open(temporary, settings, error))
   {
@@ -448,13 +454,12 @@ void vtkTIFFWriterX::AddSideFile(const char* fileName, const char* contents)
     return;
   }
   const std::string temporary = in.Files->Add(fileName);
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out << contents;
-  out.close();
-  if (!out)
+  const int error = temporary.empty() ? errno : kartovex::frame::WriteWholeFile(temporary, contents);
+  if (error != 0)
   {
-    vtkErrorMacro("Cannot write " << fileName << ": " << std::strerror(errno));
-    this->SetErrorCode(vtkErrorCode::OutOfDiskSpaceError);
+    vtkErrorMacro("Cannot write " << fileName << ": " << std::strerror(error));
+    this->SetErrorCode(kartovex::frame::IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
+                                                          : vtkErrorCode::CannotOpenFileError);
     in.Failed = true;
   }
 }

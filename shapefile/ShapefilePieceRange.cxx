@@ -1,5 +1,6 @@
 #include "ShapefilePieceRange.h"
 
+#include "FileCloser.h"
 #include "RegularFileOpen.h"
 #include "ShapefileCodec.h"
 
@@ -13,11 +14,7 @@ namespace shp
 {
 namespace
 {
-struct FileCloser
-{
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = kartovex::frame::OwnedFile;
 
 // The 8 bytes at offset, false when they cannot be read.
 bool ReadAt(std::FILE* file, std::int64_t offset, unsigned char out[8])

@@ -1,4 +1,7 @@
 #include "ShapefileProjectionFile.h"
+
+#include "FileCloser.h"
+#include "FileSetReplacement.h"
 #include "ShapefileCodec.h"
 #include "RegularFileOpen.h"
 
@@ -12,11 +15,6 @@ namespace shp
 {
 namespace
 {
-struct FileCloser
-{
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 bool IsStructure(char c)
 {
   return c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == '"';
@@ -30,7 +28,7 @@ bool IsBlank(char c)
 
 std::string ReadProjectionText(const std::string& path)
 {
-  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(path));
+  kartovex::frame::OwnedFile file(OpenRegularFileForReading(path));
   if (!file)
   {
     return std::string();
@@ -105,25 +103,7 @@ std::string ReadProjectionText(const std::string& path)
 
 int WriteProjectionText(const std::string& path, const std::string& text)
 {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-  {
-    return errno != 0 ? errno : EIO;
-  }
-  int error = 0;
-  const std::string line = text + "\n";
-  errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0)
-  {
-    error = errno != 0 ? errno : EIO;
-  }
-  errno = 0;
-  if (std::fclose(file) != 0 && error == 0)
-  {
-    error = errno != 0 ? errno : EIO;
-  }
-  return error;
+  return kartovex::frame::WriteWholeFile(path, text + "\n");
 }
 }
 }

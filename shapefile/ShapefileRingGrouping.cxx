@@ -5,6 +5,7 @@
 #include "RingGeometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -72,31 +73,80 @@ RingInfo Describe(const RingView& ring)
   return info;
 }
 
+// The boxes and areas of possible containers as columns, padded to whole
+// blocks of 32 with entries that match nothing.
+struct SharedColumns
+{
+  std::vector<double> XMin, XMax, YMin, YMax, Area;
+  void Resize(std::size_t n)
+  {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::size_t padded = (n + 31) / 32 * 32;
+    this->XMin.assign(padded, inf);
+    this->XMax.assign(padded, -inf);
+    this->YMin.assign(padded, inf);
+    this->YMax.assign(padded, -inf);
+    this->Area.assign(padded, -inf);
+  }
+};
+
+// Working space of one thread's search for containers.
+struct Scratch
+{
+  std::vector<std::size_t> Candidates;
+  std::vector<std::size_t> Shared; // the possible containers of a leaf's rings
+  SharedColumns Columns;           // their boxes and areas
+  std::vector<RingBoxIndex::SearchEntry> Search;
+  std::vector<std::size_t> Pending;
+};
+
+// Runs body over [0, count) in one part.
+void InOnePart(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body)
+{
+  body(0, count);
+}
+
 class Grouper
 {
 public:
-  explicit Grouper(const std::vector<RingView>& rings)
+  Grouper(const std::vector<RingView>& rings, const ParallelFor& parallel)
+    : Parallel(parallel ? parallel : ParallelFor(&InOnePart))
+    , EdgeIndexes(new std::atomic<const RingEdgeIndex*>[rings.size()])
   {
     this->Rings.reserve(rings.size());
-    for (const RingView& ring : rings)
+    for (std::size_t i = 0; i < rings.size(); ++i)
     {
-      this->Rings.push_back(Describe(ring));
+      this->Rings.push_back(Describe(rings[i]));
+      this->EdgeIndexes[i].store(nullptr, std::memory_order_relaxed);
     }
-    this->EdgeIndexes.resize(rings.size());
   }
+  ~Grouper()
+  {
+    for (std::size_t i = 0; i < this->Rings.size(); ++i)
+    {
+      delete this->EdgeIndexes[i].load(std::memory_order_relaxed);
+    }
+  }
+  Grouper(const Grouper&) = delete;
+  Grouper& operator=(const Grouper&) = delete;
 
   std::vector<GroupedRecord> Group();
 
 private:
-  bool Inside(std::size_t q, std::size_t v);
-  std::size_t SmallestContainer(std::size_t q, const RingBoxIndex& index);
+  // The searches below read the rings and the index only (the edge indexes
+  // are made once, by whichever thread needs one first), so that rings can
+  // be searched for on several threads at once, each with its scratch.
+  bool Inside(std::size_t q, std::size_t v, Scratch& scratch);
+  std::size_t SmallestContainer(std::size_t q, const RingBoxIndex& index, Scratch& scratch);
+  std::size_t SmallestAmong(std::size_t q, const RingBoxIndex& index, Scratch& scratch);
+  void ParentsOfLeaf(std::size_t leaf, const RingBoxIndex& index, std::vector<std::size_t>& parent,
+    Scratch& scratch);
+  void FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent);
   const RingEdgeIndex* EdgeIndexOf(std::size_t v);
 
+  ParallelFor Parallel;
   std::vector<RingInfo> Rings;
-  std::vector<std::unique_ptr<RingEdgeIndex>> EdgeIndexes;
-  std::vector<std::size_t> Candidates;
-  std::vector<RingBoxIndex::SearchEntry> Search;
-  std::vector<std::size_t> Pending;
+  std::unique_ptr<std::atomic<const RingEdgeIndex*>[]> EdgeIndexes;
 };
 
 const RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
@@ -107,16 +157,27 @@ const RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
   {
     return nullptr;
   }
-  if (!this->EdgeIndexes[v])
+  std::atomic<const RingEdgeIndex*>& slot = this->EdgeIndexes[v];
+  const RingEdgeIndex* index = slot.load(std::memory_order_acquire);
+  if (!index)
   {
-    this->EdgeIndexes[v] = std::make_unique<RingEdgeIndex>(ring.XY, ring.Vertices);
+    // Two threads may make one at once: the first stored is kept.
+    const RingEdgeIndex* made = new RingEdgeIndex(ring.XY, ring.Vertices);
+    if (slot.compare_exchange_strong(index, made, std::memory_order_acq_rel))
+    {
+      index = made;
+    }
+    else
+    {
+      delete made;
+    }
   }
-  return this->EdgeIndexes[v].get();
+  return index;
 }
 
 // q inside v: smaller, and a strict majority of q's vertices off v's boundary
 // lie inside v. Stops as soon as the remaining vertices cannot change the outcome.
-bool Grouper::Inside(std::size_t q, std::size_t v)
+bool Grouper::Inside(std::size_t q, std::size_t v, Scratch& scratch)
 {
   const RingInfo& inner = this->Rings[q];
   const RingInfo& outer = this->Rings[v];
@@ -126,29 +187,33 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
   }
   // Vertices off the box (in x exactly, in y beyond the rounding margin) are
   // outside by the crossing count and on no edge; count them first.
+  // Once half the vertices are outside, the others cannot make a majority.
   std::size_t out = 0;
-  this->Pending.clear();
+  scratch.Pending.clear();
   for (std::size_t i = 0; i < inner.Vertices; ++i)
   {
     double px = inner.XY[2 * i];
     double py = inner.XY[2 * i + 1];
     if (px < outer.Box.XMin || px > outer.Box.XMax || py < outer.YLow || py > outer.YHigh)
     {
-      ++out;
+      if (2 * ++out >= inner.Vertices)
+      {
+        return false;
+      }
     }
     else
     {
-      this->Pending.push_back(i);
+      scratch.Pending.push_back(i);
     }
   }
-  if (out >= this->Pending.size())
+  if (out >= scratch.Pending.size())
   {
     return false;
   }
   const RingEdgeIndex* index = this->EdgeIndexOf(v);
   std::size_t in = 0;
-  std::size_t left = this->Pending.size();
-  for (std::size_t i : this->Pending)
+  std::size_t left = scratch.Pending.size();
+  for (std::size_t i : scratch.Pending)
   {
     --left;
     double px = inner.XY[2 * i];
@@ -175,35 +240,146 @@ bool Grouper::Inside(std::size_t q, std::size_t v)
   return in > out;
 }
 
+// Candidates (larger rings whose boxes overlap) beyond this many are offered
+// by the index smallest first instead of being collected and sorted.
+constexpr std::size_t FewCandidates = 64;
+
 // The least-area ring of the index containing q (lowest index among equal
 // areas), or NoRing. Usually few larger rings overlap q: collect them and try
 // them smallest first. When many do (deep nests, or q over a crowd of
 // rings), let the index offer them smallest first instead, which stops at
 // the first container without visiting the rings beyond it.
-std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index)
+std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index, Scratch& scratch)
 {
-  constexpr std::size_t FewCandidates = 64;
   const RingInfo& inner = this->Rings[q];
-  auto inside = [&](std::size_t v) { return this->Inside(q, v); };
-  this->Candidates.clear();
+  scratch.Candidates.clear();
   if (!index.Query(inner.Box, inner.Area, std::numeric_limits<double>::infinity(),
-        this->Candidates, FewCandidates))
+        scratch.Candidates, FewCandidates))
   {
-    return index.FindLightest(inner.Box, inner.Area, inside, this->Search);
+    auto inside = [&](std::size_t v) { return this->Inside(q, v, scratch); };
+    return index.FindLightest(inner.Box, inner.Area, inside, scratch.Search);
   }
-  std::sort(this->Candidates.begin(), this->Candidates.end(), [&](std::size_t a, std::size_t b) {
+  return this->SmallestAmong(q, index, scratch);
+}
+
+// As SmallestContainer, for the candidates in scratch.Candidates; with more
+// than FewCandidates of them, asks the index as SmallestContainer does.
+std::size_t Grouper::SmallestAmong(std::size_t q, const RingBoxIndex& index, Scratch& scratch)
+{
+  if (scratch.Candidates.size() > FewCandidates)
+  {
+    const RingInfo& inner = this->Rings[q];
+    auto inside = [&](std::size_t v) { return this->Inside(q, v, scratch); };
+    return index.FindLightest(inner.Box, inner.Area, inside, scratch.Search);
+  }
+  std::sort(scratch.Candidates.begin(), scratch.Candidates.end(), [&](std::size_t a, std::size_t b) {
     double areaA = this->Rings[a].Area;
     double areaB = this->Rings[b].Area;
     return areaA < areaB || (areaA == areaB && a < b);
   });
-  for (std::size_t v : this->Candidates)
+  for (std::size_t v : scratch.Candidates)
   {
-    if (inside(v))
+    if (this->Inside(q, v, scratch))
     {
       return v;
     }
   }
   return NoRing;
+}
+
+// parent[q], the smallest container of every ring of the index, itself
+// indexed. The rings of one leaf of the index lie close together: one query
+// for the leaf's box and its least area finds every candidate of each of
+// them, which are then picked out ring by ring, instead of one walk down the
+// tree per ring. A leaf whose box reaches over a crowd of rings (one large
+// ring among small ones) is left to the walk per ring. Leaves are searched
+// for on several threads at once when the caller's ParallelFor runs them so.
+void Grouper::FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent)
+{
+  const std::size_t leaves =
+    (index.PackedIds().size() + RingBoxIndex::LeafSize - 1) / RingBoxIndex::LeafSize;
+  this->Parallel(leaves, [&](std::size_t begin, std::size_t end) {
+    Scratch scratch;
+    for (std::size_t leaf = begin; leaf < end; ++leaf)
+    {
+      this->ParentsOfLeaf(leaf, index, parent, scratch);
+    }
+  });
+}
+
+void Grouper::ParentsOfLeaf(
+  std::size_t leaf, const RingBoxIndex& index, std::vector<std::size_t>& parent, Scratch& scratch)
+{
+  constexpr std::size_t FewShared = 16 * FewCandidates;
+  const std::vector<std::size_t>& packed = index.PackedIds();
+  const std::size_t begin = leaf * RingBoxIndex::LeafSize;
+  const std::size_t end = std::min(packed.size(), begin + RingBoxIndex::LeafSize);
+  RingBox box = this->Rings[packed[begin]].Box;
+  double least = this->Rings[packed[begin]].Area;
+  for (std::size_t k = begin + 1; k < end; ++k)
+  {
+    const RingInfo& ring = this->Rings[packed[k]];
+    box.XMin = std::min(box.XMin, ring.Box.XMin);
+    box.XMax = std::max(box.XMax, ring.Box.XMax);
+    box.YMin = std::min(box.YMin, ring.Box.YMin);
+    box.YMax = std::max(box.YMax, ring.Box.YMax);
+    least = std::min(least, ring.Area);
+  }
+  scratch.Shared.clear();
+  if (!index.Query(box, least, std::numeric_limits<double>::infinity(), scratch.Shared, FewShared))
+  {
+    for (std::size_t k = begin; k < end; ++k)
+    {
+      parent[packed[k]] = this->SmallestContainer(packed[k], index, scratch);
+    }
+    return;
+  }
+  // The candidates' boxes and areas as columns, tested for each ring 32
+  // at a time into a mask of hits.
+  const std::size_t count = scratch.Shared.size();
+  SharedColumns& columns = scratch.Columns;
+  columns.Resize(count);
+  const std::size_t blocks = (count + 31) / 32;
+  for (std::size_t c = 0; c < count; ++c)
+  {
+    const RingInfo& outer = this->Rings[scratch.Shared[c]];
+    columns.XMin[c] = outer.Box.XMin;
+    columns.XMax[c] = outer.Box.XMax;
+    columns.YMin[c] = outer.Box.YMin;
+    columns.YMax[c] = outer.Box.YMax;
+    columns.Area[c] = outer.Area;
+  }
+  for (std::size_t k = begin; k < end; ++k)
+  {
+    // Exactly the rings a query for q's own box and area finds.
+    const std::size_t q = packed[k];
+    const RingInfo& inner = this->Rings[q];
+    const RingBox qb = inner.Box;
+    const double area = inner.Area;
+    scratch.Candidates.clear();
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+      const double* xmin = columns.XMin.data() + 32 * b;
+      const double* xmax = columns.XMax.data() + 32 * b;
+      const double* ymin = columns.YMin.data() + 32 * b;
+      const double* ymax = columns.YMax.data() + 32 * b;
+      const double* areas = columns.Area.data() + 32 * b;
+      std::uint32_t hits = 0;
+      for (std::size_t c = 0; c < 32; ++c)
+      {
+        const bool hit = (areas[c] > area) & (xmin[c] <= qb.XMax) & (qb.XMin <= xmax[c]) &
+          (ymin[c] <= qb.YMax) & (qb.YMin <= ymax[c]);
+        hits |= static_cast<std::uint32_t>(hit) << c;
+      }
+      while (hits)
+      {
+        scratch.Candidates.push_back(
+          scratch.Shared[32 * b + static_cast<std::size_t>(__builtin_ctz(hits))]);
+        hits &= hits - 1;
+      }
+    }
+    parent[q] = this->SmallestAmong(q, index, scratch);
+  }
 }
 
 std::vector<GroupedRecord> Grouper::Group()
@@ -235,19 +411,24 @@ std::vector<GroupedRecord> Grouper::Group()
     }
     RingBoxIndex index;
     index.Build(boxes, areas, ids);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-      owner[i] = i;
-      if (this->Rings[i].S > 0.0 && this->Rings[i].Usable)
+    // Each hole's container on its own, on several threads at once when
+    // the caller's ParallelFor runs them so.
+    this->Parallel(n, [&](std::size_t begin, std::size_t end) {
+      Scratch scratch;
+      for (std::size_t i = begin; i < end; ++i)
       {
-        std::size_t container = this->SmallestContainer(i, index);
-        if (container != NoRing)
+        owner[i] = i;
+        if (this->Rings[i].S > 0.0 && this->Rings[i].Usable)
         {
-          owner[i] = container;
-          boundary[i] = 0;
+          const std::size_t container = this->SmallestContainer(i, index, scratch);
+          if (container != NoRing)
+          {
+            owner[i] = container;
+            boundary[i] = 0;
+          }
         }
       }
-    }
+    });
   }
   else
   {
@@ -262,33 +443,33 @@ std::vector<GroupedRecord> Grouper::Group()
     RingBoxIndex index;
     index.Build(boxes, areas, ids);
     std::vector<std::size_t> parent(n, NoRing);
-    for (std::size_t i : ids)
-    {
-      parent[i] = this->SmallestContainer(i, index);
-    }
-    // A parent has a strictly larger area, so in decreasing area order every
-    // parent is settled before its children.
-    std::vector<std::size_t> order(n);
+    this->FindParents(index, parent);
+    // Each ring's root and depth from its chain of parents (a parent has a
+    // strictly larger area, so the chains end): walk up to a settled ring or
+    // a root, then settle the rings passed on the way down.
+    std::vector<char> settled(n, 0);
+    std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < n; ++i)
     {
-      order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      double areaA = this->Rings[a].Area;
-      double areaB = this->Rings[b].Area;
-      return areaA > areaB || (areaA == areaB && a < b);
-    });
-    for (std::size_t i : order)
-    {
-      if (parent[i] == NoRing)
+      chain.clear();
+      std::size_t at = i;
+      while (!settled[at] && parent[at] != NoRing)
       {
-        owner[i] = i;
-        boundary[i] = 1;
+        chain.push_back(at);
+        at = parent[at];
       }
-      else
+      if (!settled[at])
       {
-        owner[i] = owner[parent[i]];
-        boundary[i] = !boundary[parent[i]];
+        owner[at] = at;
+        boundary[at] = 1;
+        settled[at] = 1;
+      }
+      for (std::size_t k = chain.size(); k-- > 0;)
+      {
+        const std::size_t ring = chain[k];
+        owner[ring] = owner[parent[ring]];
+        boundary[ring] = !boundary[parent[ring]];
+        settled[ring] = 1;
       }
     }
   }
@@ -318,9 +499,14 @@ std::vector<GroupedRecord> Grouper::Group()
 }
 }
 
+std::vector<GroupedRecord> GroupPolygonRings(const std::vector<RingView>& rings, const ParallelFor& parallel)
+{
+  return Grouper(rings, parallel).Group();
+}
+
 std::vector<GroupedRecord> GroupPolygonRings(const std::vector<RingView>& rings)
 {
-  return Grouper(rings).Group();
+  return GroupPolygonRings(rings, ParallelFor());
 }
 
 std::vector<GroupedRecord> GroupPolygonRings(const std::vector<std::vector<double>>& rings)

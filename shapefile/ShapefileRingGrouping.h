@@ -29,6 +29,7 @@
 #define ShapefileRingGrouping_h
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace kartovex
@@ -67,6 +68,20 @@ std::vector<GroupedRecord> GroupPolygonRings(const std::vector<std::vector<doubl
 
 /** The same for rings the caller holds elsewhere (for example in one flat buffer). */
 std::vector<GroupedRecord> GroupPolygonRings(const std::vector<RingView>& rings);
+
+/**
+ * Runs body(begin, end) over parts that cover [0, count) once, possibly on
+ * several threads at once.
+ */
+using ParallelFor = std::function<void(
+  std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& body)>;
+
+/**
+ * The same, with the search for each ring's container run through parallel
+ * (an empty one runs everything on the calling thread). The records are the
+ * same whatever parallel does.
+ */
+std::vector<GroupedRecord> GroupPolygonRings(const std::vector<RingView>& rings, const ParallelFor& parallel);
 }
 
 #endif

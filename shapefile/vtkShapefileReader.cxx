@@ -292,26 +292,138 @@ int vtkShapefileReader::RequestInformation(
   return 1;
 }
 
+// What one read (one RequestData) works on, from step to step: the file,
+// the piece asked for, the output being filled and the table beside it.
+class vtkShapefileReaderRead
+{
+public:
+  std::string FileName;
+  vtkPolyData* Output = nullptr;
+  kartovex::shp::ShpFileReader Reader;
+  std::int32_t FileType = 0;
+  kartovex::shp::CellKind FileKind = kartovex::shp::CellKind::None;
+  std::int64_t RecordBytes = 0;
+
+  // The piece asked for: records [floor(p R / n), floor((p + 1) R / n)).
+  int Piece = 0;
+  int Pieces = 1;
+  std::int64_t FirstRecord = 0;
+  bool EmptyPiece = false;
+
+  vtkNew<vtkPoints> Points;
+  vtkNew<vtkCellArray> Cells;
+  bool WithM = false;
+  vtkNew<vtkDoubleArray> MArray;
+
+  // The attribute rows of the piece's records, read after the geometry.
+  vtkSmartPointer<vtkDBaseReader> Table;
+  vtkNew<vtkFieldData> Rows;
+  int TableArrays = 0;
+  std::string RecordName;
+  bool WithRecordNumbers = false;
+
+  GrowingBuffer<double> XYZ;
+  GrowingBuffer<double> MValues;
+  GrowingBuffer<vtkIdType> OffsetValues;
+  GrowingBuffer<vtkIdType> ConnectivityValues;
+  GrowingBuffer<int> RecordValues; // each cell's record index
+  std::vector<int> SkippedRecords; // indices of the records that made no cell
+
+  vtkIdType NumPoints = 0;
+  vtkIdType NumConnectivity = 0;
+  vtkIdType NumCells = 0;
+  vtkIdType RecordsRead = 0;
+  bool OneCellPerRecord = true;
+  bool Failed = false;
+  bool Aborted = false;
+
+  // The batch of records being decoded, and its runs.
+  std::vector<kartovex::shp::RawRecord> Batch;
+  std::vector<RecordRun> Runs;
+  std::string Message;
+
+  vtkIdType RecordsWithRows = 0; // records of the piece the table was read for
+  std::vector<vtkIdType> Deleted;
+
+  // Record i of the batch, decoded and checked. The records are decoded
+  // again where they are needed rather than kept: that costs less than
+  // carrying the decoded records through memory.
+  kartovex::shp::ContentStatus Decode(std::size_t i, kartovex::shp::Record& record, std::string& why) const
+  {
+    const kartovex::shp::RawRecord& raw = this->Batch[i];
+    record = kartovex::shp::Record();
+    record.Offset = raw.Offset;
+    record.Index = raw.Index;
+    record.Number = raw.Number;
+    record.ContentWords = raw.ContentWords;
+    return kartovex::shp::DecodeRecordContent(
+      raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), this->FileType, record, why);
+  }
+
+  // The table's row of a record of the piece, -1 when it has none.
+  vtkIdType RowOf(vtkIdType record) const
+  {
+    if (record < this->FirstRecord || record >= this->FirstRecord + this->RecordsWithRows)
+    {
+      return -1;
+    }
+    const auto before =
+      std::lower_bound(this->Deleted.begin(), this->Deleted.end(), record) - this->Deleted.begin();
+    return record - this->FirstRecord - static_cast<vtkIdType>(before);
+  }
+};
+
 int vtkShapefileReader::RequestData(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
-  namespace shp = kartovex::shp;
-  vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
-  const std::string fileName = this->FileName ? this->FileName : "";
+  vtkShapefileReaderRead read;
+  read.Output = vtkPolyData::GetData(outputVector, 0);
+  read.FileName = this->FileName ? this->FileName : "";
+  this->StartRead(read);
+  if (!this->OpenMainFile(read) ||
+    !this->LocatePiece(read, outputVector->GetInformationObject(0)))
+  {
+    return 0;
+  }
+  this->PrepareOutput(read);
+  this->OpenTable(read);
+  if (!this->ReserveOutput(read))
+  {
+    return 0;
+  }
+  while (!read.EmptyPiece && !read.Failed && !read.Aborted && this->DecodeBatch(read))
+  {
+  }
+  this->ReadRows(read);
+  this->DropDeletedRecords(read);
+  this->AttachRows(read);
+  this->HandOverArrays(read);
+  read.Output->Modified();
+  this->UpdateProgress(1.0);
+  return this->CheckCounts(read) ? 1 : 0;
+}
+
+void vtkShapefileReader::StartRead(vtkShapefileReaderRead& read)
+{
   this->ShapeType = -1;
   this->NumberOfRecords = 0;
   this->NumberOfSkippedRecords = 0;
   this->NumberOfDeletedRecords = 0;
-  shp::RemoveNullRecords(output->GetFieldData());
+  kartovex::shp::RemoveNullRecords(read.Output->GetFieldData());
   // Each read tells its own outcome, not the one of a read before.
   this->SetErrorCode(vtkErrorCode::NoError);
+}
 
+bool vtkShapefileReader::OpenMainFile(vtkShapefileReaderRead& read)
+{
+  namespace shp = kartovex::shp;
+  const std::string& fileName = read.FileName;
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos)
   {
     vtkErrorMacro("File must have .shp suffix. :" << fileName);
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-    return 0;
+    return false;
   }
   // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
   const std::string projectionFile = kartovex::FindSideFile(fileName, ".prj");
@@ -329,7 +441,7 @@ int vtkShapefileReader::RequestData(
                     << "copies such a text only with CopyUnreadableProjection on)");
   }
 
-  shp::ShpFileReader reader;
+  shp::ShpFileReader& reader = read.Reader;
   switch (reader.Open(fileName))
   {
     case shp::ShpFileReader::OpenStatus::Ok:
@@ -337,22 +449,22 @@ int vtkShapefileReader::RequestData(
     case shp::ShpFileReader::OpenStatus::CannotOpen:
       vtkErrorMacro("error opening file :" << fileName);
       this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
+      return false;
     case shp::ShpFileReader::OpenStatus::NotShapefile:
       vtkErrorMacro(" Input file " << fileName
                                    << " does not appear to be a valid shapefile. File Code : "
                                    << reader.GetHeader().FileCode);
       this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
-      return 0;
+      return false;
     case shp::ShpFileReader::OpenStatus::BadVersion:
       vtkErrorMacro(
         "Shapefile Reader does not work on this version : " << reader.GetHeader().Version);
       this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
-      return 0;
+      return false;
     case shp::ShpFileReader::OpenStatus::Truncated:
       vtkErrorMacro("Damaged file " << fileName << ": shorter than the 100-byte Shapefile header");
       this->SetErrorCode(vtkErrorCode::FileFormatError);
-      return 0;
+      return false;
   }
 
   // The records' bytes are read in parts on several threads.
@@ -382,366 +494,369 @@ int vtkShapefileReader::RequestData(
       return read;
     });
 
-  const std::int32_t fileType = reader.GetHeader().ShapeType;
-  this->ShapeType = fileType;
-  const shp::CellKind fileKind = shp::CellKindOf(fileType);
-  const std::int64_t recordBytes = reader.GetRecordBytes();
+  read.FileType = reader.GetHeader().ShapeType;
+  this->ShapeType = read.FileType;
+  read.FileKind = shp::CellKindOf(read.FileType);
+  read.RecordBytes = reader.GetRecordBytes();
+  return true;
+}
 
-  // The piece asked for: records [floor(p R / n), floor((p + 1) R / n)).
-  vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  int piece = 0;
-  int pieces = 1;
+bool vtkShapefileReader::LocatePiece(vtkShapefileReaderRead& read, vtkInformation* outInfo)
+{
+  namespace shp = kartovex::shp;
   if (outInfo->Has(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()))
   {
-    pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
-    piece = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER());
+    read.Pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
+    read.Piece = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_PIECE_NUMBER());
   }
-  std::int64_t firstRecord = 0;
-  bool emptyPiece = pieces < 1 || piece < 0 || piece >= pieces;
-  if (!emptyPiece && pieces > 1)
+  read.EmptyPiece = read.Pieces < 1 || read.Piece < 0 || read.Piece >= read.Pieces;
+  if (!read.EmptyPiece && read.Pieces > 1)
   {
     shp::PieceRange range;
-    if (!shp::FindPiece(fileName, kartovex::FindSideFile(fileName, ".shx"), 100 + recordBytes, piece, pieces, true, range) ||
-      !reader.StartAt(range.Offset, range.First, range.Count))
+    if (!shp::FindPiece(read.FileName, kartovex::FindSideFile(read.FileName, ".shx"),
+          100 + read.RecordBytes, read.Piece, read.Pieces, true, range) ||
+      !read.Reader.StartAt(range.Offset, range.First, range.Count))
     {
-      vtkErrorMacro("error opening file :" << fileName);
+      vtkErrorMacro("error opening file :" << read.FileName);
       this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
+      return false;
     }
-    firstRecord = range.First;
-    emptyPiece = range.Count == 0;
+    read.FirstRecord = range.First;
+    read.EmptyPiece = range.Count == 0;
   }
+  return true;
+}
 
-  vtkNew<vtkPoints> points;
-  vtkNew<vtkCellArray> cells;
-  const bool withM = shp::TypeCarriesM(fileType);
-  vtkNew<vtkDoubleArray> mArray;
-  mArray->SetName(this->MArrayName);
+void vtkShapefileReader::PrepareOutput(vtkShapefileReaderRead& read)
+{
+  namespace shp = kartovex::shp;
+  vtkPolyData* output = read.Output;
+  read.WithM = shp::TypeCarriesM(read.FileType);
+  read.MArray->SetName(this->MArrayName);
 
-  output->SetPoints(points);
-  switch (fileKind)
+  output->SetPoints(read.Points);
+  switch (read.FileKind)
   {
     case shp::CellKind::Vertex:
-      output->SetVerts(cells);
+      output->SetVerts(read.Cells);
       break;
     case shp::CellKind::Line:
-      output->SetLines(cells);
+      output->SetLines(read.Cells);
       break;
     case shp::CellKind::Polygon:
-      output->SetPolys(cells);
+      output->SetPolys(read.Cells);
       break;
     case shp::CellKind::None:
       vtkErrorMacro("Cell shape type not implemented yet.");
       this->SetErrorCode(vtkErrorCode::FileFormatError);
       break;
   }
-  if (withM)
+  if (read.WithM)
   {
-    output->GetPointData()->AddArray(mArray);
-    if (fileType == shp::PointM || fileType == shp::PolyLineM || fileType == shp::PolygonM ||
-      fileType == shp::MultiPointM)
+    output->GetPointData()->AddArray(read.MArray);
+    const std::int32_t type = read.FileType;
+    if (type == shp::PointM || type == shp::PolyLineM || type == shp::PolygonM ||
+      type == shp::MultiPointM)
     {
-      mArray->GetInformation()->Set(WITHOUT_Z(), 1);
+      read.MArray->GetInformation()->Set(WITHOUT_Z(), 1);
     }
   }
+}
 
-  // The attribute rows of the piece's records, read after the geometry.
-  vtkCellData* cellData = output->GetCellData();
-  vtkSmartPointer<vtkDBaseReader> table;
-  vtkNew<vtkFieldData> rows;
+void vtkShapefileReader::OpenTable(vtkShapefileReaderRead& read)
+{
   if (this->GenerateAttributedData)
   {
-    table = vtkSmartPointer<vtkDBaseReader>::New();
-    table->SetFileName(kartovex::FindSideFile(fileName, ".dbf").c_str());
-    if (!table->Initialize(rows))
+    read.Table = vtkSmartPointer<vtkDBaseReader>::New();
+    read.Table->SetFileName(kartovex::FindSideFile(read.FileName, ".dbf").c_str());
+    if (!read.Table->Initialize(read.Rows))
     {
-      table = nullptr;
+      read.Table = nullptr;
     }
   }
-  const int tableArrays = rows->GetNumberOfArrays();
-  const std::string recordName = this->RecordNumberArrayName ? this->RecordNumberArrayName : "";
-  bool withRecordNumbers = !recordName.empty();
-  if (withRecordNumbers && rows->GetAbstractArray(recordName.c_str()))
+  read.TableArrays = read.Rows->GetNumberOfArrays();
+  read.RecordName = this->RecordNumberArrayName ? this->RecordNumberArrayName : "";
+  read.WithRecordNumbers = !read.RecordName.empty();
+  if (read.WithRecordNumbers && read.Rows->GetAbstractArray(read.RecordName.c_str()))
   {
-    vtkWarningMacro(<< fileName << ": the attribute table has a column named " << recordName
-                    << ", so the record numbers are not added");
-    withRecordNumbers = false;
+    vtkWarningMacro(<< read.FileName << ": the attribute table has a column named "
+                    << read.RecordName << ", so the record numbers are not added");
+    read.WithRecordNumbers = false;
   }
+}
 
-  GrowingBuffer<double> xyz;
-  GrowingBuffer<double> mValues;
-  GrowingBuffer<vtkIdType> offsetValues;
-  GrowingBuffer<vtkIdType> connectivityValues;
-  GrowingBuffer<int> recordValues; // each cell's record index
+bool vtkShapefileReader::ReserveOutput(vtkShapefileReaderRead& read)
+{
+  // Every point takes at least 16 bytes of record content and every cell
+  // 4 (a part start) or, for point records, a 28-byte record.
+  const bool vertices = read.FileKind == kartovex::shp::CellKind::Vertex;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(read.RecordBytes, 0));
+  const std::uint64_t mostPoints = bytes / 16 + 1;
+  const std::uint64_t mostCells = (vertices ? bytes / 28 : bytes / 4) + 1;
+  read.XYZ.SetAside(3 * mostPoints);
+  if (read.WithM)
   {
-    // Every point takes at least 16 bytes of record content and every cell
-    // 4 (a part start) or, for point records, a 28-byte record.
-    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(recordBytes, 0));
-    const std::uint64_t mostPoints = bytes / 16 + 1;
-    const std::uint64_t mostCells = (fileKind == shp::CellKind::Vertex ? bytes / 28 : bytes / 4) + 1;
-    xyz.SetAside(3 * mostPoints);
-    if (withM)
+    read.MValues.SetAside(mostPoints);
+  }
+  // A one-point polyline part (4 bytes of part start, 16 of point) takes two ids.
+  read.ConnectivityValues.SetAside(
+    read.FileKind == kartovex::shp::CellKind::Line ? bytes / 10 + 1 : mostPoints);
+  read.OffsetValues.SetAside(mostCells + 1);
+  read.RecordValues.SetAside(mostCells);
+  if (!read.OffsetValues.Reserve(1) || !read.RecordValues.Reserve(1))
+  {
+    vtkErrorMacro("Not enough memory to read " << read.FileName);
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    return false;
+  }
+  *read.OffsetValues.At(0) = 0;
+  return true;
+}
+
+namespace
+{
+// Decodes, checks and counts the batch's runs of records on several threads.
+void CountRuns(vtkShapefileReaderRead& read)
+{
+  const std::size_t count = read.Batch.size();
+  const std::size_t runCount = (count + RunRecords - 1) / RunRecords;
+  read.Runs.assign(runCount, RecordRun());
+  vtkSMPTools::For(0, static_cast<vtkIdType>(runCount), 1, [&](vtkIdType first, vtkIdType last) {
+    std::string why;
+    kartovex::shp::Record record;
+    for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
     {
-      mValues.SetAside(mostPoints);
+      RecordRun& run = read.Runs[r];
+      const std::size_t end = std::min(count, (r + 1) * RunRecords);
+      for (std::size_t i = r * RunRecords; i < end; ++i)
+      {
+        if (read.Decode(i, record, why) != kartovex::shp::ContentStatus::Ok)
+        {
+          // The records before the first that cannot be trusted are kept.
+          run.Bad = i;
+          break;
+        }
+        const vtkIdType newCells = CellsOf(record);
+        run.Points += record.NumPoints;
+        run.Connectivity += ConnectivityOf(record);
+        run.Cells += newCells;
+        run.Skipped += newCells == 0 ? 1 : 0;
+        run.OneCellEach = run.OneCellEach && newCells == 1;
+      }
     }
-    // A one-point polyline part (4 bytes of part start, 16 of point) takes two ids.
-    connectivityValues.SetAside(fileKind == shp::CellKind::Line ? bytes / 10 + 1 : mostPoints);
-    offsetValues.SetAside(mostCells + 1);
-    recordValues.SetAside(mostCells);
-  }
-  std::vector<int> skippedRecords; // indices of the records that made no cell
+  });
+}
 
-  vtkIdType numPoints = 0;
-  vtkIdType numConnectivity = 0;
-  vtkIdType numCells = 0;
-  vtkIdType recordsRead = 0;
-  bool oneCellPerRecord = true;
-  const double defaultZ = this->DefaultZValue;
-  bool failed = false;
-  bool aborted = false;
-  auto outOfMemory = [&](std::int64_t index) {
-    vtkErrorMacro("Not enough memory to read " << fileName << " up to record " << index + 1
-                                              << " (" << numPoints << " points read)");
-    this->SetErrorCode(vtkErrorCode::UnknownError);
-    failed = true;
-  };
-  if (!offsetValues.Reserve(1) || !recordValues.Reserve(1))
-  {
-    vtkErrorMacro("Not enough memory to read " << fileName);
-    this->SetErrorCode(vtkErrorCode::UnknownError);
-    return 0;
-  }
-  *offsetValues.At(0) = 0;
+// Fills the places of the first goodRuns runs, records up to good, on
+// several threads.
+void FillRuns(vtkShapefileReaderRead& read, std::size_t goodRuns, std::size_t good, double defaultZ)
+{
+  namespace shp = kartovex::shp;
+  vtkSMPTools::For(0, static_cast<vtkIdType>(goodRuns), 1, [&](vtkIdType first, vtkIdType last) {
+    std::string why;
+    shp::Record record;
+    for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
+    {
+      const RecordRun& run = read.Runs[r];
+      vtkIdType p0 = run.PointStart;
+      vtkIdType c0 = run.ConnectivityStart;
+      vtkIdType cell = run.CellStart;
+      vtkIdType skipped = run.SkippedStart;
+      const std::size_t end = std::min(good, (r + 1) * RunRecords);
+      for (std::size_t i = r * RunRecords; i < end; ++i)
+      {
+        read.Decode(i, record, why);
+        const std::int32_t n = record.NumPoints;
+        // Points of the record, in file order; the codec has checked that
+        // the record holds all of them.
+        double* p = read.XYZ.At(3 * p0);
+        for (std::int32_t k = 0; k < n; ++k, p += 3)
+        {
+          p[0] = record.X(k);
+          p[1] = record.Y(k);
+          p[2] = record.Z ? record.ZValue(k) : defaultZ;
+        }
+        if (read.WithM)
+        {
+          double* m = read.MValues.At(p0);
+          for (std::int32_t k = 0; k < n; ++k)
+          {
+            m[k] = record.M ? record.MValue(k) : NoMeasure;
+          }
+        }
+        const vtkIdType cells = CellsOf(record);
+        if (cells == 0 && read.WithRecordNumbers)
+        {
+          read.SkippedRecords[static_cast<std::size_t>(skipped)] = static_cast<int>(record.Index);
+        }
+        skipped += cells == 0 ? 1 : 0;
+        const bool lines = shp::CellKindOf(record.ShapeType) == shp::CellKind::Line;
+        for (vtkIdType k = 0; k < cells; ++k, ++cell)
+        {
+          // A vertex cell holds all the record's points, a line or polygon
+          // cell one part; a one-point polyline part is a line from its
+          // point to itself.
+          const std::int32_t partStart =
+            record.NumParts == 0 ? 0 : record.PartStart(static_cast<std::int32_t>(k));
+          const std::int32_t partEnd = record.NumParts == 0 || k + 1 == record.NumParts
+            ? n
+            : record.PartStart(static_cast<std::int32_t>(k + 1));
+          for (std::int32_t j = partStart; j < partEnd; ++j)
+          {
+            *read.ConnectivityValues.At(c0++) = p0 + j;
+          }
+          if (lines && partEnd - partStart == 1)
+          {
+            *read.ConnectivityValues.At(c0++) = p0 + partStart;
+          }
+          *read.OffsetValues.At(cell + 1) = c0;
+          *read.RecordValues.At(cell) = static_cast<int>(record.Index);
+        }
+        p0 += n;
+      }
+    }
+  });
+}
+}
 
-  std::vector<shp::RawRecord> batch;
-  std::vector<RecordRun> runs;
-  std::string message;
-  // Record i of the batch, decoded and checked. The records are decoded
-  // again where they are needed rather than kept: that costs less than
-  // carrying the decoded records through memory.
-  auto decode = [&](std::size_t i, shp::Record& record, std::string& why) {
-    const shp::RawRecord& raw = batch[i];
-    record = shp::Record();
-    record.Offset = raw.Offset;
-    record.Index = raw.Index;
-    record.Number = raw.Number;
-    record.ContentWords = raw.ContentWords;
-    return shp::DecodeRecordContent(
-      raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), fileType, record, why);
-  };
-
+bool vtkShapefileReader::DecodeBatch(vtkShapefileReaderRead& read)
+{
+  namespace shp = kartovex::shp;
   // Records come in batches of some megabytes. Each batch is decoded and
   // checked on several threads, its records' places in the output are
   // summed up in order, then the threads fill those places: the output is
   // the same, bit for bit, with any number of threads.
   // About twenty batches per file (for progress and abort), of at most 1 MiB:
   // large enough to share among threads, small enough to add little memory.
-  const std::size_t batchBytes =
-    static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(recordBytes / 20, 1), 1 << 20));
-  while (!emptyPiece && !failed)
+  const std::size_t batchBytes = static_cast<std::size_t>(
+    std::min<std::int64_t>(std::max<std::int64_t>(read.RecordBytes / 20, 1), 1 << 20));
+  const shp::ShpFileReader::Status status = read.Reader.NextBatch(batchBytes, read.Batch, read.Message);
+  if (status == shp::ShpFileReader::Status::End)
   {
-    const shp::ShpFileReader::Status read = reader.NextBatch(batchBytes, batch, message);
-    if (read == shp::ShpFileReader::Status::End)
-    {
-      break;
-    }
-    if (read == shp::ShpFileReader::Status::Error)
-    {
-      vtkErrorMacro(<< message);
-      this->SetErrorCode(vtkErrorCode::FileFormatError);
-      failed = true;
-      break;
-    }
-    const std::size_t count = batch.size();
-    // Runs of records are decoded, checked and counted on several threads;
-    // the runs' counts summed in order give each run its place in the output.
-    const std::size_t runCount = (count + RunRecords - 1) / RunRecords;
-    runs.assign(runCount, RecordRun());
-    vtkSMPTools::For(0, static_cast<vtkIdType>(runCount), 1, [&](vtkIdType first, vtkIdType last) {
-      std::string why;
-      shp::Record record;
-      for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
-      {
-        RecordRun& run = runs[r];
-        const std::size_t end = std::min(count, (r + 1) * RunRecords);
-        for (std::size_t i = r * RunRecords; i < end; ++i)
-        {
-          if (decode(i, record, why) != shp::ContentStatus::Ok)
-          {
-            // The records before the first that cannot be trusted are kept.
-            run.Bad = i;
-            break;
-          }
-          const vtkIdType newCells = CellsOf(record);
-          run.Points += record.NumPoints;
-          run.Connectivity += ConnectivityOf(record);
-          run.Cells += newCells;
-          run.Skipped += newCells == 0 ? 1 : 0;
-          run.OneCellEach = run.OneCellEach && newCells == 1;
-        }
-      }
-    });
-    std::size_t good = count;
-    vtkIdType batchPoints = 0;
-    vtkIdType batchConnectivity = 0;
-    vtkIdType batchCells = 0;
-    vtkIdType batchSkipped = 0;
-    std::size_t goodRuns = 0;
-    for (; goodRuns < runCount && good == count; ++goodRuns)
-    {
-      RecordRun& run = runs[goodRuns];
-      run.PointStart = numPoints + batchPoints;
-      run.ConnectivityStart = numConnectivity + batchConnectivity;
-      run.CellStart = numCells + batchCells;
-      run.SkippedStart = static_cast<vtkIdType>(skippedRecords.size()) + batchSkipped;
-      batchPoints += run.Points;
-      batchConnectivity += run.Connectivity;
-      batchCells += run.Cells;
-      batchSkipped += run.Skipped;
-      oneCellPerRecord = oneCellPerRecord && run.OneCellEach;
-      good = std::min(good, run.Bad);
-    }
-    // Null shapes (and empty ones) make no cell; the record numbers of the
-    // cells keep the rows aligned with the table.
-    this->NumberOfSkippedRecords += batchSkipped;
-    if (withRecordNumbers)
-    {
-      skippedRecords.resize(skippedRecords.size() + static_cast<std::size_t>(batchSkipped));
-    }
-    if (!xyz.Reserve(3 * (numPoints + batchPoints)) ||
-      (withM && !mValues.Reserve(numPoints + batchPoints)) ||
-      !connectivityValues.Reserve(numConnectivity + batchConnectivity) ||
-      !offsetValues.Reserve(numCells + batchCells + 1) ||
-      !recordValues.Reserve(numCells + batchCells))
-    {
-      outOfMemory(good < count ? batch[good].Index : batch[count - 1].Index);
-      break;
-    }
-
-    vtkSMPTools::For(0, static_cast<vtkIdType>(goodRuns), 1, [&](vtkIdType first, vtkIdType last) {
-      std::string why;
-      shp::Record record;
-      for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
-      {
-        const RecordRun& run = runs[r];
-        vtkIdType p0 = run.PointStart;
-        vtkIdType c0 = run.ConnectivityStart;
-        vtkIdType cell = run.CellStart;
-        vtkIdType skipped = run.SkippedStart;
-        const std::size_t end = std::min(good, (r + 1) * RunRecords);
-        for (std::size_t i = r * RunRecords; i < end; ++i)
-        {
-          decode(i, record, why);
-          const std::int32_t n = record.NumPoints;
-          // Points of the record, in file order; the codec has checked that
-          // the record holds all of them.
-          double* p = xyz.At(3 * p0);
-          for (std::int32_t k = 0; k < n; ++k, p += 3)
-          {
-            p[0] = record.X(k);
-            p[1] = record.Y(k);
-            p[2] = record.Z ? record.ZValue(k) : defaultZ;
-          }
-          if (withM)
-          {
-            double* m = mValues.At(p0);
-            for (std::int32_t k = 0; k < n; ++k)
-            {
-              m[k] = record.M ? record.MValue(k) : NoMeasure;
-            }
-          }
-          const vtkIdType cells = CellsOf(record);
-          if (cells == 0 && withRecordNumbers)
-          {
-            skippedRecords[static_cast<std::size_t>(skipped)] = static_cast<int>(record.Index);
-          }
-          skipped += cells == 0 ? 1 : 0;
-          const bool lines = shp::CellKindOf(record.ShapeType) == shp::CellKind::Line;
-          for (vtkIdType k = 0; k < cells; ++k, ++cell)
-          {
-            // A vertex cell holds all the record's points, a line or polygon
-            // cell one part; a one-point polyline part is a line from its
-            // point to itself.
-            const std::int32_t partStart =
-              record.NumParts == 0 ? 0 : record.PartStart(static_cast<std::int32_t>(k));
-            const std::int32_t partEnd =
-              record.NumParts == 0 || k + 1 == record.NumParts ? n : record.PartStart(static_cast<std::int32_t>(k + 1));
-            for (std::int32_t j = partStart; j < partEnd; ++j)
-            {
-              *connectivityValues.At(c0++) = p0 + j;
-            }
-            if (lines && partEnd - partStart == 1)
-            {
-              *connectivityValues.At(c0++) = p0 + partStart;
-            }
-            *offsetValues.At(cell + 1) = c0;
-            *recordValues.At(cell) = static_cast<int>(record.Index);
-          }
-          p0 += n;
-        }
-      }
-    });
-    numPoints += batchPoints;
-    numConnectivity += batchConnectivity;
-    numCells += batchCells;
-    recordsRead += static_cast<vtkIdType>(good);
-    this->NumberOfRecords += static_cast<vtkIdType>(good);
-
-    if (good < count)
-    {
-      // Said as the record-by-record reading says it, and the reading ends.
-      shp::Record bad;
-      std::string why;
-      const shp::ContentStatus badStatus = decode(good, bad, why);
-      if (badStatus == shp::ContentStatus::Unsupported)
-      {
-        message = why;
-      }
-      else
-      {
-        reader.Fail(bad, why, message);
-      }
-      vtkErrorMacro(<< message);
-      this->SetErrorCode(vtkErrorCode::FileFormatError);
-      failed = true;
-      break;
-    }
-    if (recordBytes > 0)
-    {
-      this->UpdateProgress(static_cast<double>(reader.GetBytesConsumed()) /
-        static_cast<double>(recordBytes));
-    }
-    if (this->GetAbortExecute())
-    {
-      aborted = true;
-      break;
-    }
+    return false;
+  }
+  if (status == shp::ShpFileReader::Status::Error)
+  {
+    vtkErrorMacro(<< read.Message);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    read.Failed = true;
+    return false;
+  }
+  const std::size_t count = read.Batch.size();
+  // Runs of records are decoded, checked and counted on several threads;
+  // the runs' counts summed in order give each run its place in the output.
+  CountRuns(read);
+  const std::size_t runCount = read.Runs.size();
+  std::size_t good = count;
+  vtkIdType batchPoints = 0;
+  vtkIdType batchConnectivity = 0;
+  vtkIdType batchCells = 0;
+  vtkIdType batchSkipped = 0;
+  std::size_t goodRuns = 0;
+  for (; goodRuns < runCount && good == count; ++goodRuns)
+  {
+    RecordRun& run = read.Runs[goodRuns];
+    run.PointStart = read.NumPoints + batchPoints;
+    run.ConnectivityStart = read.NumConnectivity + batchConnectivity;
+    run.CellStart = read.NumCells + batchCells;
+    run.SkippedStart = static_cast<vtkIdType>(read.SkippedRecords.size()) + batchSkipped;
+    batchPoints += run.Points;
+    batchConnectivity += run.Connectivity;
+    batchCells += run.Cells;
+    batchSkipped += run.Skipped;
+    read.OneCellPerRecord = read.OneCellPerRecord && run.OneCellEach;
+    good = std::min(good, run.Bad);
+  }
+  // Null shapes (and empty ones) make no cell; the record numbers of the
+  // cells keep the rows aligned with the table.
+  this->NumberOfSkippedRecords += batchSkipped;
+  if (read.WithRecordNumbers)
+  {
+    read.SkippedRecords.resize(read.SkippedRecords.size() + static_cast<std::size_t>(batchSkipped));
+  }
+  if (!read.XYZ.Reserve(3 * (read.NumPoints + batchPoints)) ||
+    (read.WithM && !read.MValues.Reserve(read.NumPoints + batchPoints)) ||
+    !read.ConnectivityValues.Reserve(read.NumConnectivity + batchConnectivity) ||
+    !read.OffsetValues.Reserve(read.NumCells + batchCells + 1) ||
+    !read.RecordValues.Reserve(read.NumCells + batchCells))
+  {
+    const std::int64_t index = good < count ? read.Batch[good].Index : read.Batch[count - 1].Index;
+    vtkErrorMacro("Not enough memory to read " << read.FileName << " up to record " << index + 1
+                                              << " (" << read.NumPoints << " points read)");
+    this->SetErrorCode(vtkErrorCode::UnknownError);
+    read.Failed = true;
+    return false;
   }
 
+  FillRuns(read, goodRuns, good, this->DefaultZValue);
+  read.NumPoints += batchPoints;
+  read.NumConnectivity += batchConnectivity;
+  read.NumCells += batchCells;
+  read.RecordsRead += static_cast<vtkIdType>(good);
+  this->NumberOfRecords += static_cast<vtkIdType>(good);
+
+  if (good < count)
+  {
+    // Said as the record-by-record reading says it, and the reading ends.
+    shp::Record bad;
+    std::string why;
+    const shp::ContentStatus badStatus = read.Decode(good, bad, why);
+    if (badStatus == shp::ContentStatus::Unsupported)
+    {
+      read.Message = why;
+    }
+    else
+    {
+      read.Reader.Fail(bad, why, read.Message);
+    }
+    vtkErrorMacro(<< read.Message);
+    this->SetErrorCode(vtkErrorCode::FileFormatError);
+    read.Failed = true;
+    return false;
+  }
+  if (read.RecordBytes > 0)
+  {
+    this->UpdateProgress(static_cast<double>(read.Reader.GetBytesConsumed()) /
+      static_cast<double>(read.RecordBytes));
+  }
+  if (this->GetAbortExecute())
+  {
+    read.Aborted = true;
+    return false;
+  }
+  return true;
+}
+
+void vtkShapefileReader::ReadRows(vtkShapefileReaderRead& read)
+{
   // Attribute rows: one per record read, repeated for the further cells of
   // a record. Records the table marks deleted are left out with their cells
   // and points, and their rows are not read.
-  vtkIdType recordsWithRows = 0; // records of the piece the table was read for
-  std::vector<vtkIdType> deleted;
-  if (table && tableArrays > 0 && recordsRead > 0)
+  if (!read.Table || read.TableArrays == 0 || read.RecordsRead == 0)
   {
-    const vtkIdType available =
-      std::max<vtkIdType>(0, std::min<vtkIdType>(recordsRead, table->GetNumberOfTuples() - firstRecord));
-    if (available > 0)
+    return;
+  }
+  const vtkIdType available = std::max<vtkIdType>(
+    0, std::min<vtkIdType>(read.RecordsRead, read.Table->GetNumberOfTuples() - read.FirstRecord));
+  if (available > 0)
+  {
+    read.RecordsWithRows = read.Table->ReadRecords(read.FirstRecord, available, read.Rows);
+  }
+  vtkNew<vtkIdList> marked;
+  read.Table->GetDeletedRecords(marked);
+  for (vtkIdType i = 0; i < marked->GetNumberOfIds(); ++i)
+  {
+    const vtkIdType record = marked->GetId(i);
+    if (record >= read.FirstRecord && record < read.FirstRecord + read.RecordsWithRows)
     {
-      recordsWithRows = table->ReadRecords(firstRecord, available, rows);
-    }
-    vtkNew<vtkIdList> marked;
-    table->GetDeletedRecords(marked);
-    for (vtkIdType i = 0; i < marked->GetNumberOfIds(); ++i)
-    {
-      const vtkIdType record = marked->GetId(i);
-      if (record >= firstRecord && record < firstRecord + recordsWithRows)
-      {
-        deleted.push_back(record);
-      }
+      read.Deleted.push_back(record);
     }
   }
+}
+
+void vtkShapefileReader::DropDeletedRecords(vtkShapefileReaderRead& read)
+{
+  const std::vector<vtkIdType>& deleted = read.Deleted;
   if (!deleted.empty())
   {
     auto isDeleted = [&deleted](vtkIdType record) {
@@ -749,22 +864,22 @@ int vtkShapefileReader::RequestData(
     };
     // The points of the deleted records' cells go; the others close up, in
     // order, and so do the kept cells, their point ids renumbered.
-    std::vector<vtkIdType> newId(static_cast<std::size_t>(numPoints), 0);
+    std::vector<vtkIdType> newId(static_cast<std::size_t>(read.NumPoints), 0);
     vtkIdType cellEnd = 0;
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (vtkIdType c = 0; c < read.NumCells; ++c)
     {
       const vtkIdType begin = cellEnd;
-      cellEnd = *offsetValues.At(c + 1);
-      if (isDeleted(*recordValues.At(c)))
+      cellEnd = *read.OffsetValues.At(c + 1);
+      if (isDeleted(*read.RecordValues.At(c)))
       {
         for (vtkIdType k = begin; k < cellEnd; ++k)
         {
-          newId[static_cast<std::size_t>(*connectivityValues.At(k))] = -1;
+          newId[static_cast<std::size_t>(*read.ConnectivityValues.At(k))] = -1;
         }
       }
     }
     vtkIdType pointsKept = 0;
-    for (vtkIdType p = 0; p < numPoints; ++p)
+    for (vtkIdType p = 0; p < read.NumPoints; ++p)
     {
       if (newId[static_cast<std::size_t>(p)] < 0)
       {
@@ -772,10 +887,10 @@ int vtkShapefileReader::RequestData(
       }
       if (p != pointsKept)
       {
-        std::memmove(xyz.At(3 * pointsKept), xyz.At(3 * p), 3 * sizeof(double));
-        if (withM)
+        std::memmove(read.XYZ.At(3 * pointsKept), read.XYZ.At(3 * p), 3 * sizeof(double));
+        if (read.WithM)
         {
-          *mValues.At(pointsKept) = *mValues.At(p);
+          *read.MValues.At(pointsKept) = *read.MValues.At(p);
         }
       }
       newId[static_cast<std::size_t>(p)] = pointsKept++;
@@ -783,72 +898,69 @@ int vtkShapefileReader::RequestData(
     vtkIdType cellsKept = 0;
     vtkIdType idsKept = 0;
     cellEnd = 0;
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (vtkIdType c = 0; c < read.NumCells; ++c)
     {
       const vtkIdType begin = cellEnd;
-      cellEnd = *offsetValues.At(c + 1);
-      const int record = *recordValues.At(c);
+      cellEnd = *read.OffsetValues.At(c + 1);
+      const int record = *read.RecordValues.At(c);
       if (isDeleted(record))
       {
         continue;
       }
       for (vtkIdType k = begin; k < cellEnd; ++k)
       {
-        *connectivityValues.At(idsKept++) =
-          newId[static_cast<std::size_t>(*connectivityValues.At(k))];
+        *read.ConnectivityValues.At(idsKept++) =
+          newId[static_cast<std::size_t>(*read.ConnectivityValues.At(k))];
       }
-      *recordValues.At(cellsKept) = record;
-      *offsetValues.At(++cellsKept) = idsKept;
+      *read.RecordValues.At(cellsKept) = record;
+      *read.OffsetValues.At(++cellsKept) = idsKept;
     }
-    numCells = cellsKept;
-    numPoints = pointsKept;
-    numConnectivity = idsKept;
+    read.NumCells = cellsKept;
+    read.NumPoints = pointsKept;
+    read.NumConnectivity = idsKept;
+    std::vector<int>& skippedRecords = read.SkippedRecords;
     const std::size_t skippedBefore = skippedRecords.size();
     skippedRecords.erase(std::remove_if(skippedRecords.begin(), skippedRecords.end(), isDeleted),
       skippedRecords.end());
     // Deleted records that made no cell are deleted, not skipped.
     vtkIdType deletedNulls = static_cast<vtkIdType>(skippedBefore - skippedRecords.size());
-    if (!withRecordNumbers)
+    if (!read.WithRecordNumbers)
     {
       deletedNulls = 0; // not listed: counted as skipped
     }
     this->NumberOfSkippedRecords -= deletedNulls;
   }
   this->NumberOfDeletedRecords = static_cast<vtkIdType>(deleted.size());
-  // The table's row of a record of the piece, -1 when it has none.
-  auto rowOf = [&](vtkIdType record) -> vtkIdType {
-    if (record < firstRecord || record >= firstRecord + recordsWithRows)
-    {
-      return -1;
-    }
-    const auto before = std::lower_bound(deleted.begin(), deleted.end(), record) - deleted.begin();
-    return record - firstRecord - static_cast<vtkIdType>(before);
-  };
-  if (table && tableArrays > 0 && recordsRead > 0)
+}
+
+void vtkShapefileReader::AttachRows(vtkShapefileReaderRead& read)
+{
+  vtkCellData* cellData = read.Output->GetCellData();
+  if (read.Table && read.TableArrays > 0 && read.RecordsRead > 0)
   {
-    if (oneCellPerRecord && recordsWithRows == recordsRead)
+    if (read.OneCellPerRecord && read.RecordsWithRows == read.RecordsRead)
     {
-      for (int a = 0; a < tableArrays; ++a)
+      for (int a = 0; a < read.TableArrays; ++a)
       {
-        cellData->AddArray(rows->GetAbstractArray(a));
+        cellData->AddArray(read.Rows->GetAbstractArray(a));
       }
     }
     else
     {
       vtkNew<vtkIdList> rowOfCell;
-      rowOfCell->Allocate(numCells);
-      for (vtkIdType c = 0; c < numCells; ++c)
+      rowOfCell->Allocate(read.NumCells);
+      for (vtkIdType c = 0; c < read.NumCells; ++c)
       {
-        const vtkIdType row = rowOf(*recordValues.At(c));
+        const vtkIdType row = read.RowOf(*read.RecordValues.At(c));
         if (row < 0)
         {
           break;
         }
         rowOfCell->InsertNextId(row);
       }
-      for (int a = 0; a < tableArrays; ++a)
+      for (int a = 0; a < read.TableArrays; ++a)
       {
-        vtkAbstractArray* column = rows->GetAbstractArray(a);
+        vtkAbstractArray* column = read.Rows->GetAbstractArray(a);
         vtkSmartPointer<vtkAbstractArray> perCell = vtk::TakeSmartPointer(column->NewInstance());
         perCell->SetName(column->GetName());
         perCell->SetNumberOfComponents(column->GetNumberOfComponents());
@@ -859,95 +971,102 @@ int vtkShapefileReader::RequestData(
       }
     }
   }
-  else if (table)
+  else if (read.Table)
   {
-    for (int a = 0; a < tableArrays; ++a)
+    for (int a = 0; a < read.TableArrays; ++a)
     {
-      cellData->AddArray(rows->GetAbstractArray(a));
+      cellData->AddArray(read.Rows->GetAbstractArray(a));
     }
   }
+}
 
+void vtkShapefileReader::HandOverArrays(vtkShapefileReaderRead& read)
+{
+  namespace shp = kartovex::shp;
   vtkNew<vtkDoubleArray> coords;
-  xyz.HandTo(coords.Get(), 3 * numPoints, 3);
-  points->SetData(coords);
+  read.XYZ.HandTo(coords.Get(), 3 * read.NumPoints, 3);
+  read.Points->SetData(coords);
   vtkNew<vtkIdTypeArray> offsets;
-  offsetValues.HandTo(offsets.Get(), numCells + 1, 1);
+  read.OffsetValues.HandTo(offsets.Get(), read.NumCells + 1, 1);
   vtkNew<vtkIdTypeArray> connectivity;
-  connectivityValues.HandTo(connectivity.Get(), numConnectivity, 1);
-  cells->SetData(offsets, connectivity);
-  if (withM)
+  read.ConnectivityValues.HandTo(connectivity.Get(), read.NumConnectivity, 1);
+  read.Cells->SetData(offsets, connectivity);
+  if (read.WithM)
   {
-    mValues.HandTo(mArray.Get(), numPoints, 1);
+    read.MValues.HandTo(read.MArray.Get(), read.NumPoints, 1);
   }
-  if (withRecordNumbers)
+  if (!read.WithRecordNumbers)
   {
-    vtkNew<vtkIntArray> recordNumbers;
-    recordValues.HandTo(recordNumbers.Get(), numCells, 1);
-    recordNumbers->SetName(recordName.c_str());
-    if (!skippedRecords.empty())
+    return;
+  }
+  vtkNew<vtkIntArray> recordNumbers;
+  read.RecordValues.HandTo(recordNumbers.Get(), read.NumCells, 1);
+  recordNumbers->SetName(read.RecordName.c_str());
+  const std::vector<int>& skippedRecords = read.SkippedRecords;
+  if (!skippedRecords.empty())
+  {
+    recordNumbers->GetInformation()->Set(
+      SKIPPED_RECORDS(), skippedRecords.data(), static_cast<int>(skippedRecords.size()));
+    // The rows of the records without geometry, keyed by record number,
+    // in the field data.
+    vtkNew<vtkIntArray> nullNumbers;
+    nullNumbers->SetNumberOfValues(static_cast<vtkIdType>(skippedRecords.size()));
+    vtkNew<vtkIdList> nullRows;
+    nullRows->SetNumberOfIds(static_cast<vtkIdType>(skippedRecords.size()));
+    bool withRows = read.Table && read.TableArrays > 0;
+    for (std::size_t i = 0; i < skippedRecords.size(); ++i)
     {
-      recordNumbers->GetInformation()->Set(
-        SKIPPED_RECORDS(), skippedRecords.data(), static_cast<int>(skippedRecords.size()));
-      // The rows of the records without geometry, keyed by record number,
-      // in the field data.
-      vtkNew<vtkIntArray> nullNumbers;
-      nullNumbers->SetNumberOfValues(static_cast<vtkIdType>(skippedRecords.size()));
-      vtkNew<vtkIdList> nullRows;
-      nullRows->SetNumberOfIds(static_cast<vtkIdType>(skippedRecords.size()));
-      bool withRows = table && tableArrays > 0;
-      for (std::size_t i = 0; i < skippedRecords.size(); ++i)
-      {
-        const vtkIdType k = static_cast<vtkIdType>(i);
-        nullNumbers->SetValue(k, skippedRecords[i]);
-        nullRows->SetId(k, rowOf(skippedRecords[i]));
-        withRows = withRows && nullRows->GetId(k) >= 0;
-      }
-      std::vector<int> places(static_cast<std::size_t>(tableArrays));
-      for (int a = 0; a < tableArrays; ++a)
-      {
-        places[static_cast<std::size_t>(a)] = a; // the table's columns lead the cell data
-      }
-      shp::SetNullRecords(output->GetFieldData(), nullNumbers,
-        withRows ? shp::SelectRows(rows, nullRows).Get() : nullptr, places);
+      const vtkIdType k = static_cast<vtkIdType>(i);
+      nullNumbers->SetValue(k, skippedRecords[i]);
+      nullRows->SetId(k, read.RowOf(skippedRecords[i]));
+      withRows = withRows && nullRows->GetId(k) >= 0;
     }
-    cellData->AddArray(recordNumbers);
+    std::vector<int> places(static_cast<std::size_t>(read.TableArrays));
+    for (int a = 0; a < read.TableArrays; ++a)
+    {
+      places[static_cast<std::size_t>(a)] = a; // the table's columns lead the cell data
+    }
+    shp::SetNullRecords(read.Output->GetFieldData(), nullNumbers,
+      withRows ? shp::SelectRows(read.Rows, nullRows).Get() : nullptr, places);
   }
-  output->Modified();
-  this->UpdateProgress(1.0);
+  read.Output->GetCellData()->AddArray(recordNumbers);
+}
 
-  if (failed)
+bool vtkShapefileReader::CheckCounts(vtkShapefileReaderRead& read)
+{
+  if (read.Failed)
   {
-    return 0;
+    return false;
   }
-  if (tableArrays > 0)
+  if (read.TableArrays > 0)
   {
-    const vtkIdType tableRows = cellData->GetAbstractArray(0)->GetNumberOfTuples();
-    if (tableRows != numCells)
+    const vtkIdType tableRows = read.Output->GetCellData()->GetAbstractArray(0)->GetNumberOfTuples();
+    if (tableRows != read.NumCells)
     {
       vtkErrorMacro("Number of cells don't match number of rows in cell data.\nCells:"
-        << numCells << " Rows:" << tableRows);
+        << read.NumCells << " Rows:" << tableRows);
       this->SetErrorCode(vtkErrorCode::UnknownError);
-      return 0;
+      return false;
     }
   }
-  if (piece == pieces - 1 && !aborted)
+  if (read.Piece == read.Pieces - 1 && !read.Aborted)
   {
     // A main file cut short at a record boundary reads as a shorter file:
     // its header's length, the index and the table tell how many records
     // it had. The last piece (or the whole read) ends where the file does.
-    const std::string problem = shp::CountsDisagree(fileName, reader.GetFileBytes(),
-      reader.GetHeader().FileLengthWords, firstRecord + this->NumberOfRecords,
-      kartovex::FindSideFile(fileName, ".shx"),
-      table ? static_cast<std::int64_t>(table->GetNumberOfTuples()) : -1,
-      table ? std::string(table->GetFileName()) : std::string());
+    const std::string problem = kartovex::shp::CountsDisagree(read.FileName,
+      read.Reader.GetFileBytes(), read.Reader.GetHeader().FileLengthWords,
+      read.FirstRecord + this->NumberOfRecords, kartovex::FindSideFile(read.FileName, ".shx"),
+      read.Table ? static_cast<std::int64_t>(read.Table->GetNumberOfTuples()) : -1,
+      read.Table ? std::string(read.Table->GetFileName()) : std::string());
     if (!problem.empty())
     {
       vtkErrorMacro(<< problem);
       this->SetErrorCode(vtkErrorCode::FileFormatError);
-      return 0;
+      return false;
     }
   }
-  return 1;
+  return true;
 }
 
 const char* vtkShapefileReader::GetShapeTypeName()

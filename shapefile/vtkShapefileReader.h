@@ -72,6 +72,7 @@ class vtkInformationIntegerKey;
 class vtkInformationIntegerVectorKey;
 class vtkESRICoordinateSystem;
 class vtkStrArray;
+class vtkShapefileReaderRead;
 
 class VTKKARTOVEX_EXPORT vtkShapefileReader : public vtkPolyDataAlgorithm
 {
@@ -221,6 +222,34 @@ protected:
 private:
   vtkShapefileReader(const vtkShapefileReader&) = delete;
   void operator=(const vtkShapefileReader&) = delete;
+
+  // The steps of RequestData, in order, on the state of one read. Those
+  // returning bool report a failure (message and error code) with false.
+  void StartRead(vtkShapefileReaderRead& read);
+  // Checks the name, reads the .prj, opens the .shp and reads its header.
+  bool OpenMainFile(vtkShapefileReaderRead& read);
+  // The records of the piece the pipeline asks for.
+  bool LocatePiece(vtkShapefileReaderRead& read, vtkInformation* outInfo);
+  // The output's points, cells of the file's kind and M array.
+  void PrepareOutput(vtkShapefileReaderRead& read);
+  // The .dbf beside the file, when there is one to read.
+  void OpenTable(vtkShapefileReaderRead& read);
+  bool ReserveOutput(vtkShapefileReaderRead& read);
+  // Decodes the next batch of records into the output's buffers; false once
+  // the records end, the reading fails or is aborted.
+  bool DecodeBatch(vtkShapefileReaderRead& read);
+  // The rows of the records read, and which of them the table marks deleted.
+  void ReadRows(vtkShapefileReaderRead& read);
+  // Drops the cells and points of the records marked deleted.
+  void DropDeletedRecords(vtkShapefileReaderRead& read);
+  // The rows as cell data, one per cell.
+  void AttachRows(vtkShapefileReaderRead& read);
+  // The buffers to the output's arrays, with the record numbers and the
+  // rows of the records without geometry.
+  void HandOverArrays(vtkShapefileReaderRead& read);
+  // Whether the read succeeded: rows for every cell, and the record counts
+  // of the files agree.
+  bool CheckCounts(vtkShapefileReaderRead& read);
 };
 
 #endif

@@ -1,7 +1,7 @@
 #include "vtkShapefileWriter.h"
 
 #include "ShapefileCodec.h"
-#include "ShapefileFileSet.h"
+#include "FileSetReplacement.h"
 #include "NullRecordRows.h"
 #include "ShapefileProjectionFile.h"
 #include "PolyDataCellSizeCheck.h"
@@ -29,6 +29,7 @@
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
@@ -48,6 +49,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,14 +104,21 @@ struct TableMessages
   }
 };
 
-bool IsDiskFull(int error)
+// A main file header of the type and the box (VTK bounds order).
+shp::Header HeaderOf(std::int32_t type, const double bounds[6])
 {
-  return error == ENOSPC || error == EFBIG
-#ifdef EDQUOT
-    || error == EDQUOT
-#endif
-    ;
+  shp::Header header;
+  header.ShapeType = type;
+  header.XMin = bounds[0];
+  header.YMin = bounds[2];
+  header.XMax = bounds[1];
+  header.YMax = bounds[3];
+  header.ZMin = bounds[4];
+  header.ZMax = bounds[5];
+  return header;
 }
+
+using kartovex::frame::IsDiskFull;
 
 // One part of a record: the cell's point ids, in order or reversed.
 struct RingPart
@@ -306,6 +315,18 @@ vtkCoordinateSystem* vtkShapefileWriter::GetCoordinateSystem()
 class vtkShapefileWriterStream
 {
 public:
+  ~vtkShapefileWriterStream()
+  {
+    // The table writer may outlive this write (a survey's writer serves the
+    // pass after it): its table ends here, before the file set's temporaries
+    // go, and this write's relay hears nothing more from it.
+    if (this->Attributes)
+    {
+      this->Attributes->Finalize();
+      this->Attributes->RemoveObserver(this->Forward);
+    }
+  }
+
   bool Started = false;
   std::string FileName;
   std::int32_t Type = shp::NullShape;
@@ -334,7 +355,7 @@ public:
   // and their records (tuples of Held).
   vtkSmartPointer<vtkFieldData> Held;
   std::vector<std::pair<int, vtkIdType>> HeldSkipped;
-  shp::FileSetReplacement Files;
+  kartovex::frame::FileSetReplacement Files;
   std::string DbfTemp;
   std::string PrjTemp;
   shp::ShpFileWriter Geometry;
@@ -523,15 +544,16 @@ int vtkShapefileWriter::RequestData(
   }
   const bool last = this->CurrentPiece + 1 >= this->PiecesInUse;
   vtkPolyData* input = vtkPolyData::GetData(inputVector[0], 0);
-  int result = 1;
+  PieceResult result = PieceResult::Written;
   if (surveying)
   {
-    result = this->SurveyPiece(input) ? 1 : 2;
+    result = this->SurveyPiece(input) ? PieceResult::Written : PieceResult::WriteWhole;
   }
   else
   {
     result = this->WritePiece(input, last);
   }
+  const bool startAgain = result == PieceResult::WriteWhole || result == PieceResult::SurveyFirst;
   auto stop = [this, request]() {
     this->EndWrite();
     request->Remove(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING());
@@ -550,7 +572,7 @@ int vtkShapefileWriter::RequestData(
       piece->ReleaseData();
     }
   };
-  if ((result == 2 || result == 3) && this->Restarted && !surveying)
+  if (startAgain && this->Restarted && !surveying)
   {
     // The write started again once already (after a survey, or whole), and
     // the pieces disagree with what that pass found: they are not the same
@@ -561,7 +583,7 @@ int vtkShapefileWriter::RequestData(
     stop();
     return 0;
   }
-  if (result == 3 && !this->Plan)
+  if (result == PieceResult::SurveyFirst && !this->Plan)
   {
     // A later piece needs other choices than the first (a shape type with
     // Z or multipoints, a wider field): survey all pieces, then write them.
@@ -574,7 +596,7 @@ int vtkShapefileWriter::RequestData(
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
   }
-  if (result == 2 || result == 3)
+  if (startAgain)
   {
     // A later piece needs what only the whole input shows (ring grouping,
     // record numbers or M values in some pieces only, other columns), or
@@ -589,7 +611,7 @@ int vtkShapefileWriter::RequestData(
     request->Set(vtkStreamingDemandDrivenPipeline::CONTINUE_EXECUTING(), 1);
     return 1;
   }
-  if (result == 0)
+  if (result == PieceResult::Failed)
   {
     stop();
     return 0;
@@ -615,15 +637,87 @@ int vtkShapefileWriter::RequestData(
   return finished;
 }
 
-int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
+// What writing one piece works on, from step to step.
+class vtkShapefileWriterPiece
 {
-  vtkShapefileWriterStream& st = *this->Stream;
-  const bool streamed = this->PiecesInUse > 1;
+public:
+  vtkPolyData* Input = nullptr;
+  bool Last = false;
+  bool Streamed = false; // the input comes in several pieces
+  std::string FileName;
+  vtkIdType NumCells = 0;
+  vtkIdType NumPoints = 0;
+
+  // Record numbers: cells sharing one are the parts of one record. That
+  // array is no column of the table.
+  PieceColumns Columns;
+  vtkDataArray* RecordNumbers = nullptr;
+  vtkSmartPointer<vtkFieldData> Table;
+  // The records the reader skipped (null shapes), which become null
+  // records again at their places among the numbered ones, with the rows the
+  // field data keeps for them (else blank); records a filter removed since
+  // leave no trace.
+  std::vector<std::pair<int, vtkIdType>> Skipped;
+  bool RowsOnly = false; // rows of records without geometry, and nothing else
+
+  double Bounds[6] = { 0, 0, 0, 0, 0, 0 };
+  vtkAbstractArray* NamedM = nullptr;
+  vtkIdType NumVerts = 0;
+  vtkIdType NumLines = 0;
+  vtkIdType NumPolys = 0;
+  int Kind = 0; // as vtkShapefileWriterStream::Kind
+  vtkDoubleArray* MArray = nullptr;
+  bool MeasuresOnly = false;
+
+  std::int32_t Type = kartovex::shp::NullShape;
+  vtkCellArray* Cells = nullptr;
+
+  // Coordinates as doubles, x y z per point id.
+  std::vector<double> Copied;
+  const double* XYZ = nullptr;
+
+  // The records of the rings grouped by nesting, in increasing outer ring;
+  // their rings are indices into NestCells.
+  std::vector<vtkIdType> NestCells;
+  std::vector<kartovex::GroupedRecord> Nested;
+
+  vtkIdType NumberOf(vtkIdType c) const
+  {
+    return this->RecordNumbers ? static_cast<vtkIdType>(this->RecordNumbers->GetComponent(c, 0))
+                               : -1;
+  }
+};
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
+{
+  vtkShapefileWriterPiece piece;
+  piece.Input = input;
+  piece.Last = last;
+  piece.Streamed = this->PiecesInUse > 1;
+  using Step = PieceResult (vtkShapefileWriter::*)(vtkShapefileWriterPiece&);
+  for (const Step step : { &vtkShapefileWriter::CheckInput, &vtkShapefileWriter::TakeColumns,
+         &vtkShapefileWriter::PlaceRowsWithoutGeometry, &vtkShapefileWriter::CheckCells,
+         &vtkShapefileWriter::PlanShapeType, &vtkShapefileWriter::CheckFileName,
+         &vtkShapefileWriter::GatherCoordinates, &vtkShapefileWriter::GroupRings,
+         &vtkShapefileWriter::OpenFileSet, &vtkShapefileWriter::WriteRecords })
+  {
+    const PieceResult result = (this->*step)(piece);
+    if (result != PieceResult::Continue)
+    {
+      return result;
+    }
+  }
+  return PieceResult::Written;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckInput(vtkShapefileWriterPiece& piece)
+{
+  vtkPolyData* input = piece.Input;
   if (!input)
   {
     vtkErrorMacro("No input poly data.");
     this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
-    return 0;
+    return PieceResult::Failed;
   }
   // Cells VTK cannot index (a line of one point, a ring of fewer than 3) are
   // refused before anything is written.
@@ -632,131 +726,137 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
   {
     vtkErrorMacro("Aborting, invalid input: " << undersized);
     this->SetErrorCode(vtkErrorCode::FileFormatError);
-    return 0;
+    return PieceResult::Failed;
   }
-  const std::string fileName = this->FileName ? this->FileName : "";
-  const std::string mName = this->MArrayName ? this->MArrayName : "";
-  const vtkIdType numCells = input->GetNumberOfCells();
-  const vtkIdType numPoints = input->GetNumberOfPoints();
+  piece.FileName = this->FileName ? this->FileName : "";
+  piece.NumCells = input->GetNumberOfCells();
+  piece.NumPoints = input->GetNumberOfPoints();
+  return PieceResult::Continue;
+}
 
-  // Record numbers: cells sharing one are the parts of one record. That
-  // array is no column of the table.
-  const PieceColumns pieceColumns = ColumnsOf(input, this->RecordNumberArrayName, st.CellOffset);
-  if (pieceColumns.BadRecordNumbers)
+vtkShapefileWriter::PieceResult vtkShapefileWriter::TakeColumns(vtkShapefileWriterPiece& piece)
+{
+  piece.Columns = ColumnsOf(piece.Input, this->RecordNumberArrayName, this->Stream->CellOffset);
+  if (piece.Columns.BadRecordNumbers)
   {
     vtkWarningMacro("The record number array " << this->RecordNumberArrayName
                                                << " does not hold one value per cell; ignored");
   }
-  vtkDataArray* recordNumbers = pieceColumns.RecordNumbers;
-  vtkFieldData* table = pieceColumns.Table;
-  // The records the reader skipped (null shapes), which become null
-  // records again at their places among the numbered ones, with the rows the
-  // field data keeps for them (else blank); records a filter removed since
-  // leave no trace.
-  std::vector<std::pair<int, vtkIdType>> skippedHere = pieceColumns.NullRecords;
+  piece.RecordNumbers = piece.Columns.RecordNumbers;
+  piece.Table = piece.Columns.Table;
+  piece.Skipped = piece.Columns.NullRecords;
+  vtkDataArray* recordNumbers = piece.RecordNumbers;
   if (recordNumbers && recordNumbers->GetInformation()->Has(vtkShapefileReader::SKIPPED_RECORDS()))
   {
     const int* skipped = recordNumbers->GetInformation()->Get(vtkShapefileReader::SKIPPED_RECORDS());
     const int count = recordNumbers->GetInformation()->Length(vtkShapefileReader::SKIPPED_RECORDS());
     for (int k = 0; k < count; ++k)
     {
-      const auto at = std::lower_bound(skippedHere.begin(), skippedHere.end(),
+      const auto at = std::lower_bound(piece.Skipped.begin(), piece.Skipped.end(),
         std::make_pair(skipped[k], std::numeric_limits<vtkIdType>::min()));
-      if (at == skippedHere.end() || at->first != skipped[k])
+      if (at == piece.Skipped.end() || at->first != skipped[k])
       {
-        skippedHere.insert(at, { skipped[k], -1 });
+        piece.Skipped.insert(at, { skipped[k], -1 });
       }
     }
   }
-  const bool rowsOnly = numCells == 0 && numPoints == 0 && !pieceColumns.NullRecords.empty() &&
-    pieceColumns.NullRecords.front().second >= 0;
-  if (rowsOnly && streamed && !st.Started && !last)
+  piece.RowsOnly = piece.NumCells == 0 && piece.NumPoints == 0 &&
+    !piece.Columns.NullRecords.empty() && piece.Columns.NullRecords.front().second >= 0;
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::PlaceRowsWithoutGeometry(
+  vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  if (piece.RowsOnly && piece.Streamed && !st.Started && !piece.Last)
   {
     // Rows without geometry before the first piece with any: kept until
     // that piece starts the file, whose table they join.
     const vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
     if (st.Held)
     {
-      vtkSmartPointer<vtkFieldData> joined = shp::AppendRows(st.Held, held, pieceColumns.Table);
+      vtkSmartPointer<vtkFieldData> joined = shp::AppendRows(st.Held, held, piece.Columns.Table);
       if (!joined)
       {
-        return 2; // pieces of other columns: written with the input whole
+        return PieceResult::WriteWhole; // pieces of other columns
       }
       st.Held = joined;
     }
     else
     {
       st.Held = vtkSmartPointer<vtkFieldData>::New();
-      st.Held->DeepCopy(pieceColumns.Table);
+      st.Held->DeepCopy(piece.Columns.Table);
     }
-    for (const auto& entry : skippedHere)
+    for (const auto& entry : piece.Skipped)
     {
       st.HeldSkipped.emplace_back(entry.first, entry.second < 0 ? -1 : held + entry.second);
     }
-    return 1;
+    return PieceResult::Written;
   }
   st.Skipped.erase(st.Skipped.begin(), st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped));
   st.NextSkipped = 0;
-  st.Skipped.insert(st.Skipped.end(), skippedHere.begin(), skippedHere.end());
+  st.Skipped.insert(st.Skipped.end(), piece.Skipped.begin(), piece.Skipped.end());
   // Pieces without points and cells add nothing else (but their rows).
-  if (numCells == 0 && numPoints == 0 && (!last || st.Started))
+  if (piece.NumCells == 0 && piece.NumPoints == 0 && (!piece.Last || st.Started))
   {
-    if (rowsOnly && st.Started)
+    if (piece.RowsOnly && st.Started)
     {
-      if (!st.Attributes->ContinueWith(pieceColumns.Table))
+      if (!st.Attributes->ContinueWith(piece.Columns.Table))
       {
-        return 3;
+        return PieceResult::SurveyFirst;
       }
-      if (last)
+      if (piece.Last)
       {
-        return 1; // written by FinishWrite, the table still given
+        return PieceResult::Written; // written by FinishWrite, the table still given
       }
       this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
       st.Attributes->ReleaseTable();
     }
-    return 1;
+    return PieceResult::Written;
   }
+  return PieceResult::Continue;
+}
 
-  double bounds[6] = { 0, 0, 0, 0, 0, 0 };
-  if (numPoints > 0)
+vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckCells(vtkShapefileWriterPiece& piece)
+{
+  const vtkShapefileWriterStream& st = *this->Stream;
+  vtkPolyData* input = piece.Input;
+  if (piece.NumPoints > 0)
   {
-    input->GetBounds(bounds);
+    input->GetBounds(piece.Bounds);
   }
   vtkPointData* pointData = input->GetPointData();
-  vtkAbstractArray* namedM =
-    this->MArrayName ? pointData->GetAbstractArray(this->MArrayName) : nullptr;
+  piece.NamedM = this->MArrayName ? pointData->GetAbstractArray(this->MArrayName) : nullptr;
 
   // All cells of one kind.
-  const vtkIdType numVerts = input->GetNumberOfVerts();
-  const vtkIdType numLines = input->GetNumberOfLines();
-  const vtkIdType numPolys = input->GetNumberOfPolys();
-  const int pieceKind = numPolys > 0 ? 3 : numLines > 0 ? 2 : numVerts > 0 ? 1 : 0;
-  if ((numCells != numVerts && numCells != numLines && numCells != numPolys) ||
-    (st.Started && pieceKind != 0 && st.Kind != pieceKind))
+  piece.NumVerts = input->GetNumberOfVerts();
+  piece.NumLines = input->GetNumberOfLines();
+  piece.NumPolys = input->GetNumberOfPolys();
+  piece.Kind = piece.NumPolys > 0 ? 3 : piece.NumLines > 0 ? 2 : piece.NumVerts > 0 ? 1 : 0;
+  const vtkIdType numCells = piece.NumCells;
+  if ((numCells != piece.NumVerts && numCells != piece.NumLines && numCells != piece.NumPolys) ||
+    (st.Started && piece.Kind != 0 && st.Kind != piece.Kind))
   {
     vtkErrorMacro("Aborting, Shapefile writer requires all input cells to be of the same type");
     this->SetErrorCode(vtkKartovexErrorCode::ShapefileMultipleCellTypesError);
-    return 0;
+    return PieceResult::Failed;
   }
-  if (st.Started && (recordNumbers != nullptr) != st.HasRecordNumbers)
+  if (st.Started && (piece.RecordNumbers != nullptr) != st.HasRecordNumbers)
   {
-    return 2;
+    return PieceResult::WriteWhole;
   }
 
   // Attribute table: the cell data, or a "vtkid" column numbering the cells.
-  const bool dummyIds = pieceColumns.DummyIds;
-  if (dummyIds || table->GetNumberOfArrays() == 0)
-  {
-    // Records read from a Shapefile whose table had no columns get none again.
-  }
-  else
+  // Records read from a Shapefile whose table had no columns get none again.
+  vtkFieldData* table = piece.Table;
+  if (!piece.Columns.DummyIds && table->GetNumberOfArrays() > 0)
   {
     // The table's count is its first column's; a shorter later column would
     // be read past its end, so every column must hold a row per cell.
+    const auto& nulls = piece.Columns.NullRecords;
     const vtkIdType rows = numCells +
-      (pieceColumns.NullRecords.empty() || pieceColumns.NullRecords.front().second < 0
-          ? 0
-          : static_cast<vtkIdType>(pieceColumns.NullRecords.size()));
+      (nulls.empty() || nulls.front().second < 0 ? 0 : static_cast<vtkIdType>(nulls.size()));
     bool rowsMatch = table->GetNumberOfTuples() == rows;
     for (int a = 1; rowsMatch && a < table->GetNumberOfArrays(); ++a)
     {
@@ -766,140 +866,55 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     {
       vtkErrorMacro("Aborting, Shapefile writer requires the number of input cells equal to the "
                     "number of cell data tuples");
-      return 0;
+      return PieceResult::Failed;
     }
   }
-  if (st.Started && dummyIds != st.DummyIds)
+  if (st.Started && piece.Columns.DummyIds != st.DummyIds)
   {
-    return 2;
+    return PieceResult::WriteWhole;
   }
 
   // M values: a double array of one value per point.
-  vtkDoubleArray* mArray = vtkDoubleArray::SafeDownCast(namedM);
-  if (mArray && mArray->GetNumberOfTuples() < numPoints)
+  piece.MArray = vtkDoubleArray::SafeDownCast(piece.NamedM);
+  if (piece.MArray && piece.MArray->GetNumberOfTuples() < piece.NumPoints)
   {
-    vtkWarningMacro("The M array " << mName << " has fewer tuples than there are points; "
+    vtkWarningMacro("The M array " << (this->MArrayName ? this->MArrayName : "")
+                                   << " has fewer tuples than there are points; "
                                    << "no M values are written.");
-    mArray = nullptr;
+    piece.MArray = nullptr;
   }
   // Measures without z: the M types, when the input says it has no z (as
   // vtkShapefileReader marks the M array of an M-type file) or the caller does.
-  const bool measuresOnly = mArray &&
+  vtkDoubleArray* mArray = piece.MArray;
+  piece.MeasuresOnly = mArray &&
     (this->MeasuresWithoutZ ||
       (mArray->GetInformation()->Has(vtkShapefileReader::WITHOUT_Z()) &&
         mArray->GetInformation()->Get(vtkShapefileReader::WITHOUT_Z()) != 0));
+  return PieceResult::Continue;
+}
 
-  std::int32_t type = shp::NullShape;
-  vtkCellArray* cells = nullptr;
-  if (!st.Started)
+vtkShapefileWriter::PieceResult vtkShapefileWriter::PlanShapeType(vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  const PieceResult planned = st.Started ? this->KeepShapeType(piece) : this->ChooseShapeType(piece);
+  if (planned != PieceResult::Continue)
   {
-    // One z in all pieces (as the survey found) keeps the flat types.
-    const vtkShapefileWriterPlan* plan = this->Plan.get();
-    const bool flat = this->Dimension == 2 ||
-      (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
-    const bool withZ = !(flat && !namedM);
-    // Shape type of a header-only file set, 0 when empty input is refused.
-    const std::int32_t emptyType = this->EmptyShapeType;
-    // Records without geometry only: a file of null shapes when no other
-    // type is asked for.
-    const bool onlyNulls =
-      numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
-    const bool writeEmpty = numPoints == 0 && numCells == 0 &&
-      ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point || emptyType == shp::PolyLine || emptyType == shp::Polygon ||
-        emptyType == shp::MultiPoint || emptyType == shp::PointZ || emptyType == shp::PolyLineZ ||
-        emptyType == shp::PolygonZ || emptyType == shp::MultiPointZ ||
-        emptyType == shp::PointM || emptyType == shp::PolyLineM || emptyType == shp::PolygonM ||
-        emptyType == shp::MultiPointM);
-    // The Z types with z and M, the M types with M alone.
-    auto measured = [measuresOnly](std::int32_t zType) {
-      return measuresOnly ? zType + 10 : zType;
-    };
-    if (numPoints == 0 && !writeEmpty)
-    {
-      vtkErrorMacro("No points in dataset.");
-      this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
-      return 0;
-    }
-    if (writeEmpty)
-    {
-      type = emptyType;
-    }
-    else if (numPolys > 0)
-    {
-      type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
-      cells = input->GetPolys();
-    }
-    else if (numLines > 0)
-    {
-      type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
-      cells = input->GetLines();
-    }
-    else if (numVerts > 0)
-    {
-      cells = input->GetVerts();
-      const bool multi = cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
-      type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
-                   : (withZ ? measured(shp::PointZ) : shp::Point);
-    }
-    else
-    {
-      vtkErrorMacro(<< type << "Shape type is not supported");
-      this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
-      return 0;
-    }
-    vtkDebugMacro("Using shape type: " << type);
-    st.Type = type;
-    st.Kind = pieceKind;
-    st.WithZ = withZ;
-    st.HasM = mArray != nullptr;
-    st.HasRecordNumbers = recordNumbers != nullptr;
-    st.DummyIds = dummyIds;
-    st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
-    st.MultiPart =
-      st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
-    st.Grouping = st.Polygons && this->RemoveHoles;
-    st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
-      type == shp::PolygonZ;
-    st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
-      type == shp::PolygonM;
-    // Z does not matter to the M types: no later piece needs other types for it.
-    st.WithZ = st.WithZ || st.MType;
-    st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
+    return planned;
   }
-  else
-  {
-    // A later piece: the choices of the first must hold for it too.
-    type = st.Type;
-    cells = st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
-    const bool flatHere = this->Dimension == 2 || numPoints == 0 ||
-      (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
-    if ((mArray != nullptr) != st.HasM || (st.HasM && measuresOnly != st.MType))
-    {
-      return 2;
-    }
-    if ((!st.WithZ && !flatHere) ||
-      ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
-        cells->GetMaxCellSize() > 1))
-    {
-      return 3;
-    }
-  }
-  auto numberOf = [recordNumbers](vtkIdType c) {
-    return recordNumbers ? static_cast<vtkIdType>(recordNumbers->GetComponent(c, 0)) : -1;
-  };
-  if (st.Grouping && streamed)
+  if (st.Grouping && piece.Streamed)
   {
     // Rings without record numbers are grouped with the rings of the whole input.
-    for (vtkIdType c = 0; c < numCells; ++c)
+    for (vtkIdType c = 0; c < piece.NumCells; ++c)
     {
-      if (numberOf(c) < 0)
+      if (piece.NumberOf(c) < 0)
       {
-        return 2;
+        return PieceResult::WriteWhole;
       }
     }
   }
-  if (numPoints > 0)
+  if (piece.NumPoints > 0)
   {
+    const double* bounds = piece.Bounds;
     if (!st.HasBounds)
     {
       std::copy(bounds, bounds + 6, st.Bounds);
@@ -911,17 +926,128 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       st.Bounds[2 * k + 1] = std::max(st.Bounds[2 * k + 1], bounds[2 * k + 1]);
     }
   }
-  const bool polygons = st.Polygons;
+  return PieceResult::Continue;
+}
 
+vtkShapefileWriter::PieceResult vtkShapefileWriter::ChooseShapeType(vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  vtkPolyData* input = piece.Input;
+  const double* bounds = piece.Bounds;
+  const vtkIdType numPoints = piece.NumPoints;
+  const vtkIdType numCells = piece.NumCells;
+  // One z in all pieces (as the survey found) keeps the flat types.
+  const vtkShapefileWriterPlan* plan = this->Plan.get();
+  const bool flat = this->Dimension == 2 ||
+    (plan && plan->SeenPoints ? plan->ZRange[0] == plan->ZRange[1] : bounds[4] == bounds[5]);
+  const bool withZ = !(flat && !piece.NamedM);
+  // Shape type of a header-only file set, 0 when empty input is refused.
+  const std::int32_t emptyType = this->EmptyShapeType;
+  // Records without geometry only: a file of null shapes when no other
+  // type is asked for.
+  const bool onlyNulls =
+    numPoints == 0 && numCells == 0 && (!st.Skipped.empty() || !st.HeldSkipped.empty());
+  const bool writeEmpty = numPoints == 0 && numCells == 0 &&
+    ((emptyType == shp::NullShape && onlyNulls) || emptyType == shp::Point ||
+      emptyType == shp::PolyLine || emptyType == shp::Polygon || emptyType == shp::MultiPoint ||
+      emptyType == shp::PointZ || emptyType == shp::PolyLineZ || emptyType == shp::PolygonZ ||
+      emptyType == shp::MultiPointZ || emptyType == shp::PointM || emptyType == shp::PolyLineM ||
+      emptyType == shp::PolygonM || emptyType == shp::MultiPointM);
+  // The Z types with z and M, the M types with M alone.
+  auto measured = [&piece](std::int32_t zType) { return piece.MeasuresOnly ? zType + 10 : zType; };
+  std::int32_t type = shp::NullShape;
+  if (numPoints == 0 && !writeEmpty)
+  {
+    vtkErrorMacro("No points in dataset.");
+    this->SetErrorCode(vtkKartovexErrorCode::EmptyInputDatasetError);
+    return PieceResult::Failed;
+  }
+  if (writeEmpty)
+  {
+    type = emptyType;
+  }
+  else if (piece.NumPolys > 0)
+  {
+    type = withZ ? measured(shp::PolygonZ) : shp::Polygon;
+    piece.Cells = input->GetPolys();
+  }
+  else if (piece.NumLines > 0)
+  {
+    type = withZ ? measured(shp::PolyLineZ) : shp::PolyLine;
+    piece.Cells = input->GetLines();
+  }
+  else if (piece.NumVerts > 0)
+  {
+    piece.Cells = input->GetVerts();
+    const bool multi = piece.Cells->GetMaxCellSize() > 1 || (plan && plan->MultiPoints);
+    type = multi ? (withZ ? measured(shp::MultiPointZ) : shp::MultiPoint)
+                 : (withZ ? measured(shp::PointZ) : shp::Point);
+  }
+  else
+  {
+    vtkErrorMacro(<< type << "Shape type is not supported");
+    this->SetErrorCode(vtkErrorCode::UnrecognizedFileTypeError);
+    return PieceResult::Failed;
+  }
+  vtkDebugMacro("Using shape type: " << type);
+  piece.Type = type;
+  st.Type = type;
+  st.Kind = piece.Kind;
+  st.WithZ = withZ;
+  st.HasM = piece.MArray != nullptr;
+  st.HasRecordNumbers = piece.RecordNumbers != nullptr;
+  st.DummyIds = piece.Columns.DummyIds;
+  st.Polygons = type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+  st.MultiPart =
+    st.Polygons || type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
+  st.Grouping = st.Polygons && this->RemoveHoles;
+  st.ZType = type == shp::PointZ || type == shp::MultiPointZ || type == shp::PolyLineZ ||
+    type == shp::PolygonZ;
+  st.MType = type == shp::PointM || type == shp::MultiPointM || type == shp::PolyLineM ||
+    type == shp::PolygonM;
+  // Z does not matter to the M types: no later piece needs other types for it.
+  st.WithZ = st.WithZ || st.MType;
+  st.NoM = type == shp::MultiPointZ || type == shp::MultiPointM ? MultiPointNoM : NoMeasure;
+  return PieceResult::Continue;
+}
 
-  vtkSmartPointer<vtkFieldData> startTable = table;
+vtkShapefileWriter::PieceResult vtkShapefileWriter::KeepShapeType(vtkShapefileWriterPiece& piece)
+{
+  // A later piece: the choices of the first must hold for it too.
+  const vtkShapefileWriterStream& st = *this->Stream;
+  vtkPolyData* input = piece.Input;
+  const double* bounds = piece.Bounds;
+  const std::int32_t type = st.Type;
+  piece.Type = type;
+  piece.Cells =
+    st.Kind == 3 ? input->GetPolys() : st.Kind == 2 ? input->GetLines() : input->GetVerts();
+  const bool flatHere = this->Dimension == 2 || piece.NumPoints == 0 ||
+    (bounds[4] == bounds[5] && (!st.HasBounds || bounds[4] == st.Bounds[4]));
+  if ((piece.MArray != nullptr) != st.HasM || (st.HasM && piece.MeasuresOnly != st.MType))
+  {
+    return PieceResult::WriteWhole;
+  }
+  if ((!st.WithZ && !flatHere) ||
+    ((type == shp::Point || type == shp::PointZ || type == shp::PointM) &&
+      piece.Cells->GetMaxCellSize() > 1))
+  {
+    return PieceResult::SurveyFirst;
+  }
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckFileName(vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
   if (!st.Started && st.Held)
   {
+    // The rows held from the pieces before join this one's table.
+    vtkFieldData* table = piece.Table;
     const vtkIdType own = table->GetNumberOfArrays() > 0 ? table->GetNumberOfTuples() : 0;
-    startTable = shp::AppendRows(table, own, st.Held);
+    vtkSmartPointer<vtkFieldData> startTable = shp::AppendRows(table, own, st.Held);
     if (!startTable)
     {
-      return 2; // the held rows do not fit this piece's columns
+      return PieceResult::WriteWhole; // the held rows do not fit this piece's columns
     }
     for (const auto& entry : st.HeldSkipped)
     {
@@ -930,49 +1056,53 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     std::sort(st.Skipped.begin() + static_cast<std::ptrdiff_t>(st.NextSkipped), st.Skipped.end());
     st.Held = nullptr;
     st.HeldSkipped.clear();
-    table = startTable;
+    piece.Table = startTable;
   }
   if (!st.Started)
   {
-    const std::size_t dot = fileName.rfind('.');
+    const std::size_t dot = piece.FileName.rfind('.');
     if (dot == std::string::npos)
     {
-      vtkErrorMacro("Shapefile " << fileName << " must have .shp extension");
+      vtkErrorMacro("Shapefile " << piece.FileName << " must have .shp extension");
       this->SetErrorCode(vtkKartovexErrorCode::ShapefileBadExtensionError);
-      return 0;
+      return PieceResult::Failed;
     }
     // The side files are named in the letter case of the .shp's extension.
-    st.FileName = fileName;
+    st.FileName = piece.FileName;
   }
-  else if (!st.Attributes->ContinueWith(table))
+  else if (!st.Attributes->ContinueWith(piece.Table))
   {
-    return 3;
+    return PieceResult::SurveyFirst;
   }
+  return PieceResult::Continue;
+}
 
-  // Coordinates as doubles, x y z per point id.
-  std::vector<double> copied;
-  const double* xyz = nullptr;
+vtkShapefileWriter::PieceResult vtkShapefileWriter::GatherCoordinates(
+  vtkShapefileWriterPiece& piece)
+{
+  vtkPolyData* input = piece.Input;
+  const vtkIdType numPoints = piece.NumPoints;
   vtkDoubleArray* pointArray =
     input->GetPoints() ? vtkDoubleArray::SafeDownCast(input->GetPoints()->GetData()) : nullptr;
   if (pointArray && pointArray->GetNumberOfComponents() == 3)
   {
-    xyz = pointArray->GetPointer(0);
+    piece.XYZ = pointArray->GetPointer(0);
   }
   else
   {
-    copied.resize(3 * static_cast<std::size_t>(numPoints));
+    piece.Copied.resize(3 * static_cast<std::size_t>(numPoints));
     for (vtkIdType p = 0; p < numPoints; ++p)
     {
-      input->GetPoint(p, copied.data() + 3 * p);
+      input->GetPoint(p, piece.Copied.data() + 3 * p);
     }
-    xyz = copied.data();
+    piece.XYZ = piece.Copied.data();
   }
   // NaN and infinite coordinates have no place in a Shapefile (its readers
   // take the records and the header box as numbers): the write is refused,
   // as the DGN writer refuses such a cell.
   for (vtkIdType p = 0; p < numPoints; ++p)
   {
-    const double* point = xyz + 3 * p;
+    const double* point = piece.XYZ + 3 * p;
     if (std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))
     {
       continue;
@@ -980,9 +1110,9 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     vtkIdType owner = -1;
     vtkIdType npts;
     const vtkIdType* ids;
-    for (vtkIdType c = 0; c < numCells && owner < 0; ++c)
+    for (vtkIdType c = 0; c < piece.NumCells && owner < 0; ++c)
     {
-      cells->GetCellAtId(c, npts, ids);
+      piece.Cells->GetCellAtId(c, npts, ids);
       if (std::find(ids, ids + npts, p) != ids + npts)
       {
         owner = c;
@@ -991,215 +1121,333 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     if (owner >= 0)
     {
       // Worded as the DGN writer words it.
-      vtkErrorMacro("Cell " << owner + st.CellOffset << " has a point (" << point[0] << ", "
-                            << point[1] << ", " << point[2]
-                            << ") with a coordinate that is not finite; " << fileName
+      vtkErrorMacro("Cell " << owner + this->Stream->CellOffset << " has a point (" << point[0]
+                            << ", " << point[1] << ", " << point[2]
+                            << ") with a coordinate that is not finite; " << piece.FileName
                             << " not written");
     }
     else
     {
       vtkErrorMacro("Point " << p << " (" << point[0] << ", " << point[1] << ", " << point[2]
-                             << ") of no cell has a coordinate that is not finite; " << fileName
-                             << " not written");
+                             << ") of no cell has a coordinate that is not finite; "
+                             << piece.FileName << " not written");
     }
     this->SetErrorCode(vtkErrorCode::FileFormatError);
-    return 0;
+    return PieceResult::Failed;
+  }
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::GroupRings(vtkShapefileWriterPiece& piece)
+{
+  // For polygons with RemoveHoles on, the rings of the cells without a
+  // record number are grouped by nesting, ahead of the writing.
+  if (!this->Stream->Grouping)
+  {
+    return PieceResult::Continue;
+  }
+  vtkCellArray* cells = piece.Cells;
+  vtkIdType pointIds = 0; // of the cells grouped
+  for (vtkIdType c = 0; c < piece.NumCells; ++c)
+  {
+    if (piece.NumberOf(c) < 0)
+    {
+      piece.NestCells.push_back(c);
+      pointIds += cells->GetCellSize(c);
+    }
+  }
+  // All rings' x, y in one buffer, viewed ring by ring.
+  std::vector<double> flatXY;
+  flatXY.reserve(2 * static_cast<std::size_t>(pointIds));
+  std::vector<std::size_t> starts;
+  starts.reserve(piece.NestCells.size() + 1);
+  vtkIdType npts;
+  const vtkIdType* ids;
+  const double* xyz = piece.XYZ;
+  for (const vtkIdType c : piece.NestCells)
+  {
+    starts.push_back(flatXY.size());
+    cells->GetCellAtId(c, npts, ids);
+    for (vtkIdType i = 0; i < npts; ++i)
+    {
+      flatXY.push_back(xyz[3 * ids[i]]);
+      flatXY.push_back(xyz[3 * ids[i] + 1]);
+    }
+  }
+  starts.push_back(flatXY.size());
+  std::vector<kartovex::RingView> rings(piece.NestCells.size());
+  for (std::size_t c = 0; c < rings.size(); ++c)
+  {
+    rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
+  }
+  // In increasing outer ring, so in increasing cell, as the records are
+  // written. The rings' containers are searched for on several threads; the
+  // records do not depend on how many.
+  piece.Nested = kartovex::GroupPolygonRings(rings,
+    [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
+      vtkSMPTools::For(0, static_cast<vtkIdType>(count), [&body](vtkIdType begin, vtkIdType end) {
+        body(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+      });
+    });
+  this->UpdateProgress(0.25);
+  return PieceResult::Continue;
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWriterPiece& piece)
+{
+  vtkShapefileWriterStream& st = *this->Stream;
+  if (st.Started)
+  {
+    return PieceResult::Continue;
+  }
+  const std::string& fileName = piece.FileName;
+  // Write every file under a temporary name beside its target.
+  const std::string shpTemp = st.Files.Add(fileName);
+  const std::string shxTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".shx"));
+  st.DbfTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".dbf"));
+  st.PrjTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".prj"));
+  const std::string cpgTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".cpg"));
+
+  if (!st.Geometry.Open(shpTemp, shxTemp))
+  {
+    vtkErrorMacro("could not open " << fileName);
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return PieceResult::Failed;
   }
 
-  // Records: the consecutive cells of one record number as the parts of one
-  // record; for polygons with RemoveHoles on, the rings of the cells without
-  // a record number grouped by nesting; otherwise one record per cell. Each
-  // record carries the attribute row of its first cell (for nested rings,
-  // its outer ring's) and records follow the order of those cells. Only the
-  // nested records are planned ahead; the others are found while writing.
-  struct NestedRecord
+  vtkDBaseWriter* attributes = st.Attributes;
+  attributes->SetFileName(st.DbfTemp.c_str());
+  attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
+  // The table writer's messages name the file the caller asked for, not the
+  // temporary one it writes.
+  st.Relay = TableMessages{ this, st.DbfTemp, kartovex::SideFileToWrite(st.FileName, ".dbf") };
+  st.Forward->SetClientData(&st.Relay);
+  st.Forward->SetCallback(&TableMessages::Forward);
+  attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
+  attributes->AddObserver(vtkCommand::WarningEvent, st.Forward);
+  attributes->SetStringFieldWidth(this->StringFieldWidth);
+  attributes->SetIntFieldWidth(this->IntFieldWidth);
+  attributes->SetLongFieldWidth(this->LongFieldWidth);
+  attributes->SetFloatFieldWidth(this->FloatFieldWidth);
+  attributes->SetDoubleFieldWidth(this->DoubleFieldWidth);
+  attributes->SetDecimalPlaces(this->DecimalPlaces);
+  if (!attributes->Initialize(piece.Table))
   {
-    vtkIdType Cell; // the outer ring, whose row the record carries
-    std::vector<RingPart> Parts;
-  };
-  std::vector<NestedRecord> nested;
-  const bool grouping = st.Grouping;
-  const bool multiPart = st.MultiPart;
-  if (grouping)
+    vtkErrorMacro("could not create the attribute table "
+      << kartovex::SideFileToWrite(st.FileName, ".dbf"));
+    this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
+    return PieceResult::Failed;
+  }
   {
-    std::vector<vtkIdType> nestCells; // cells whose rings are grouped by nesting
-    for (vtkIdType c = 0; c < numCells; ++c)
+    // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
+    if (const int error = kartovex::frame::WriteWholeFile(cpgTemp, "UTF-8"))
     {
-      if (numberOf(c) < 0)
-      {
-        nestCells.push_back(c);
-      }
+      vtkErrorMacro("could not write " << fileName << ": the code page file "
+                                       << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "
+                                       << std::strerror(error));
+      this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
+                                           : vtkErrorCode::CannotOpenFileError);
+      return PieceResult::Failed;
     }
-    // All rings' x, y in one buffer, viewed ring by ring.
-    std::vector<double> flatXY;
-    std::vector<std::size_t> starts;
-    starts.reserve(nestCells.size() + 1);
+  }
+
+  st.Geometry.WriteHeader(HeaderOf(piece.Type, piece.Bounds));
+  st.Started = true;
+  return PieceResult::Continue;
+}
+
+namespace
+{
+// The content of one record, assembled point by point from the piece's
+// coordinates and M values.
+class RecordAssembly
+{
+public:
+  RecordAssembly(const double* xyz, vtkDoubleArray* mArray, bool zType, bool mType, double noM)
+    : XYZ(xyz)
+    , MArray(mArray)
+    , ZType(zType)
+    , MType(mType)
+    , NoM(noM)
+  {
+  }
+
+  // Cell c of cells (of the shape type's kind) as one more part: a ring,
+  // reversed where asked, for polygons, else the cell's points.
+  void AddCell(vtkCellArray* cells, vtkIdType c, std::int32_t type, bool reverse)
+  {
     vtkIdType npts;
     const vtkIdType* ids;
-    for (const vtkIdType c : nestCells)
+    cells->GetCellAtId(c, npts, ids);
+    if (IsPolygonType(type))
     {
-      starts.push_back(flatXY.size());
-      cells->GetCellAtId(c, npts, ids);
-      for (vtkIdType i = 0; i < npts; ++i)
-      {
-        flatXY.push_back(xyz[3 * ids[i]]);
-        flatXY.push_back(xyz[3 * ids[i] + 1]);
-      }
+      this->AddRing(npts, ids, reverse);
     }
-    starts.push_back(flatXY.size());
-    std::vector<kartovex::RingView> rings(nestCells.size());
-    for (std::size_t c = 0; c < rings.size(); ++c)
+    else if (npts > 0)
     {
-      rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
+      this->AddPart(PartPoints(type, npts, ids), ids);
     }
-    const std::vector<kartovex::GroupedRecord> records = kartovex::GroupPolygonRings(rings);
-    this->UpdateProgress(0.25);
-    nested.reserve(records.size());
-    for (const kartovex::GroupedRecord& record : records)
-    {
-      NestedRecord plan;
-      plan.Cell = nestCells[record.OwnerRing];
-      plan.Parts.reserve(record.Parts.size());
-      for (const kartovex::RingPlacement& placement : record.Parts)
-      {
-        plan.Parts.push_back({ nestCells[placement.Ring], placement.Reverse });
-      }
-      nested.push_back(std::move(plan));
-    }
-    std::sort(nested.begin(), nested.end(),
-      [](const NestedRecord& x, const NestedRecord& y) { return x.Cell < y.Cell; });
   }
-  // Without record numbers the records keep the numbering of the cells they
-  // come from; with them they are numbered in file order.
-  const bool sequentialNumbers = recordNumbers != nullptr;
 
-  if (!st.Started)
+  // Cell c as the whole content of its record: a point record's point, a
+  // polygon's ring (turned clockwise when asked: outer boundaries run
+  // clockwise in a Shapefile), a multipoint's points or a polyline's one part.
+  void AddLoneCell(vtkCellArray* cells, vtkIdType c, std::int32_t type, bool clockwise)
   {
-    // Write every file under a temporary name beside its target.
-    const std::string shpTemp = st.Files.Add(fileName);
-    const std::string shxTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".shx"));
-    st.DbfTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".dbf"));
-    st.PrjTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".prj"));
-    const std::string cpgTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".cpg"));
-
-    if (!st.Geometry.Open(shpTemp, shxTemp))
+    vtkIdType npts;
+    const vtkIdType* ids;
+    cells->GetCellAtId(c, npts, ids);
+    if (npts == 0)
     {
-      vtkErrorMacro("could not open " << fileName);
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
+      return;
     }
-
-    vtkDBaseWriter* attributes = st.Attributes;
-    attributes->SetFileName(st.DbfTemp.c_str());
-    attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
-    // The table writer's messages name the file the caller asked for, not the
-    // temporary one it writes.
-    st.Relay = TableMessages{ this, st.DbfTemp, kartovex::SideFileToWrite(st.FileName, ".dbf") };
-    st.Forward->SetClientData(&st.Relay);
-    st.Forward->SetCallback(&TableMessages::Forward);
-    attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
-    attributes->AddObserver(vtkCommand::WarningEvent, st.Forward);
-    attributes->SetStringFieldWidth(this->StringFieldWidth);
-    attributes->SetIntFieldWidth(this->IntFieldWidth);
-    attributes->SetLongFieldWidth(this->LongFieldWidth);
-    attributes->SetFloatFieldWidth(this->FloatFieldWidth);
-    attributes->SetDoubleFieldWidth(this->DoubleFieldWidth);
-    attributes->SetDecimalPlaces(this->DecimalPlaces);
-    if (!attributes->Initialize(table))
+    if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
     {
-      vtkErrorMacro("could not create the attribute table " << kartovex::SideFileToWrite(st.FileName, ".dbf"));
-      this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
-      return 0;
+      this->AddPoint(ids[0]);
     }
+    else if (IsPolygonType(type))
     {
-      // The text of the .dbf is UTF-8: the .cpg says so to GDAL and QGIS.
-      std::FILE* cpg = std::fopen(cpgTemp.c_str(), "wb");
-      const bool put = cpg && std::fputs("UTF-8", cpg) >= 0;
-      const int error = errno;
-      if (!cpg || std::fclose(cpg) != 0 || !put)
+      const double* xyz = this->XYZ;
+      this->AddRing(npts, ids, clockwise &&
+          kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
+            [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
+    }
+    else
+    {
+      this->AddPoints(PartPoints(type, npts, ids), ids);
+      if (IsPolyLineType(type))
       {
-        vtkErrorMacro("could not write " << fileName << ": the code page file "
-                                         << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "
-                                         << std::strerror(error));
-        this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
-                                             : vtkErrorCode::CannotOpenFileError);
-        return 0;
+        this->Shape.Parts.push_back(0);
       }
     }
-
-    shp::Header header;
-    header.ShapeType = type;
-    header.XMin = bounds[0];
-    header.YMin = bounds[2];
-    header.XMax = bounds[1];
-    header.YMax = bounds[3];
-    header.ZMin = bounds[4];
-    header.ZMax = bounds[5];
-    st.Geometry.WriteHeader(header);
-    st.Started = true;
   }
 
-  shp::ShpFileWriter& geometry = st.Geometry;
-  vtkDBaseWriter* attributes = st.Attributes;
-  const bool zType = st.ZType;
-  const bool mType = st.MType;
-  const double noM = st.NoM;
-  const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
-  const double pieceShare = 1.0 / this->PiecesInUse;
-  const double pieceBase = this->CurrentPiece * pieceShare;
+  void AddPoint(vtkIdType id)
+  {
+    const double* p = this->XYZ + 3 * id;
+    this->Shape.XY.push_back(p[0]);
+    this->Shape.XY.push_back(p[1]);
+    if (this->ZType)
+    {
+      this->Shape.Z.push_back(p[2]);
+    }
+    if (this->ZType || this->MType)
+    {
+      this->Shape.M.push_back(this->MArray ? this->MArray->GetComponent(id, 0) : this->NoM);
+    }
+  }
 
-  shp::ShapeData shape;
-  auto addPoint = [&](vtkIdType id) {
-    const double* p = xyz + 3 * id;
-    shape.XY.push_back(p[0]);
-    shape.XY.push_back(p[1]);
-    if (zType)
+  // A part of the points in order (the first `points` of ids).
+  void AddPart(vtkIdType points, const vtkIdType* ids)
+  {
+    this->Shape.Parts.push_back(static_cast<std::int32_t>(this->Shape.NumPoints()));
+    this->AddPoints(points, ids);
+  }
+
+  void AddPoints(vtkIdType points, const vtkIdType* ids)
+  {
+    for (vtkIdType i = 0; i < points; ++i)
     {
-      shape.Z.push_back(p[2]);
+      this->AddPoint(ids[i]);
     }
-    if (zType || mType)
-    {
-      shape.M.push_back(mArray ? mArray->GetComponent(id, 0) : noM);
-    }
-  };
+  }
+
   // A ring, reversed where asked, closed by repeating its first point when
   // its last point differs from it.
-  auto addRing = [&](vtkIdType npts, const vtkIdType* ids, bool reverse) {
-    shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
+  void AddRing(vtkIdType npts, const vtkIdType* ids, bool reverse)
+  {
+    this->Shape.Parts.push_back(static_cast<std::int32_t>(this->Shape.NumPoints()));
     const vtkIdType first = reverse ? ids[npts - 1] : ids[0];
     const vtkIdType lastId = reverse ? ids[0] : ids[npts - 1];
     for (vtkIdType i = 0; i < npts; ++i)
     {
-      addPoint(reverse ? ids[npts - 1 - i] : ids[i]);
+      this->AddPoint(reverse ? ids[npts - 1 - i] : ids[i]);
     }
-    const double* a = xyz + 3 * first;
-    const double* b = xyz + 3 * lastId;
-    if (first != lastId && (a[0] != b[0] || a[1] != b[1] || (zType && a[2] != b[2])))
+    const double* a = this->XYZ + 3 * first;
+    const double* b = this->XYZ + 3 * lastId;
+    if (first != lastId && (a[0] != b[0] || a[1] != b[1] || (this->ZType && a[2] != b[2])))
     {
-      addPoint(first);
+      this->AddPoint(first);
     }
-  };
+  }
 
-  auto writeRecord = [&](std::int32_t number, vtkIdType row) {
-    std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
-    // The record's own M range, of its measures (no-data values, below
-    // -1e38, are none); the no-data value when it has none. The header
-    // gets the range of every record.
+  // The record's own M range, of its measures (no-data values, below
+  // -1e38, are none); the no-data value when it has none. True when it has
+  // measures.
+  bool SetMeasureRange()
+  {
     bool measures = false;
-    for (const double m : shape.M)
+    for (const double m : this->Shape.M)
     {
       if (m >= -1e38 && !std::isnan(m))
       {
-        shape.MMin = measures ? std::min(shape.MMin, m) : m;
-        shape.MMax = measures ? std::max(shape.MMax, m) : m;
+        this->Shape.MMin = measures ? std::min(this->Shape.MMin, m) : m;
+        this->Shape.MMax = measures ? std::max(this->Shape.MMax, m) : m;
         measures = true;
       }
     }
     if (!measures)
     {
-      shape.MMin = shape.MMax = noM;
+      this->Shape.MMin = this->Shape.MMax = this->NoM;
     }
-    else
+    return measures;
+  }
+
+  shp::ShapeData Shape;
+
+private:
+  static bool IsPolygonType(std::int32_t type)
+  {
+    return type == shp::Polygon || type == shp::PolygonZ || type == shp::PolygonM;
+  }
+  static bool IsPolyLineType(std::int32_t type)
+  {
+    return type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM;
+  }
+  // A line cell holding one point id twice is a polyline part of one point
+  // (as vtkShapefileReader makes it): it is written back as one.
+  static vtkIdType PartPoints(std::int32_t type, vtkIdType npts, const vtkIdType* ids)
+  {
+    return IsPolyLineType(type) && npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts;
+  }
+
+  const double* XYZ;
+  vtkDoubleArray* MArray;
+  bool ZType;
+  bool MType;
+  double NoM;
+};
+}
+
+vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWriterPiece& piece)
+{
+  // Records: the consecutive cells of one record number as the parts of one
+  // record; for polygons with RemoveHoles on, the rings grouped by nesting;
+  // otherwise one record per cell. Each record carries the attribute row of
+  // its first cell (for nested rings, its outer ring's) and records follow
+  // the order of those cells.
+  vtkShapefileWriterStream& st = *this->Stream;
+  shp::ShpFileWriter& geometry = st.Geometry;
+  vtkDBaseWriter* attributes = st.Attributes;
+  vtkCellArray* cells = piece.Cells;
+  const std::int32_t type = piece.Type;
+  const vtkIdType numCells = piece.NumCells;
+  const bool grouping = st.Grouping;
+  const bool multiPart = st.MultiPart;
+  // Without record numbers the records keep the numbering of the cells they
+  // come from; with them they are numbered in file order.
+  const bool sequentialNumbers = piece.RecordNumbers != nullptr;
+  const vtkIdType progressStep = numCells / 50 > 0 ? numCells / 50 : 1;
+  const double pieceShare = 1.0 / this->PiecesInUse;
+  const double pieceBase = this->CurrentPiece * pieceShare;
+  const double* xyz = piece.XYZ;
+  RecordAssembly record(xyz, piece.MArray, st.ZType, st.MType, st.NoM);
+  shp::ShapeData& shape = record.Shape;
+
+  auto writeRecord = [&](std::int32_t number, vtkIdType row) {
+    const std::int32_t recordType = shape.NumPoints() == 0 ? shp::NullShape : type;
+    // The header gets the M range of every record.
+    if (record.SetMeasureRange())
     {
       st.MRange[0] = st.HasMRange ? std::min(st.MRange[0], shape.MMin) : shape.MMin;
       st.MRange[1] = st.HasMRange ? std::max(st.MRange[1], shape.MMax) : shape.MMax;
@@ -1209,31 +1457,10 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     st.TableWritten = attributes->WriteTuple(row) && st.TableWritten;
   };
 
-  vtkIdType npts;
-  const vtkIdType* ids;
-  // A line cell holding one point id twice is a polyline part of one point
-  // (as vtkShapefileReader makes it): it is written back as one.
-  auto partPoints = [&]() { return npts == 2 && ids[0] == ids[1] ? vtkIdType(1) : npts; };
-  auto addCell = [&](vtkIdType c, bool reverse) {
-    cells->GetCellAtId(c, npts, ids);
-    if (polygons)
-    {
-      addRing(npts, ids, reverse);
-    }
-    else if (npts > 0)
-    {
-      shape.Parts.push_back(static_cast<std::int32_t>(shape.NumPoints()));
-      const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
-      for (vtkIdType i = 0; i < points; ++i)
-      {
-        addPoint(ids[i]);
-      }
-    }
-  };
   std::size_t nextNested = 0;
   for (vtkIdType c = 0; c < numCells && geometry.Good();)
   {
-    const vtkIdType number = numberOf(c);
+    const vtkIdType number = piece.NumberOf(c);
     const vtkIdType first = c;
     shape.Clear();
     if (number < 0 && grouping)
@@ -1241,13 +1468,14 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       // A nested ring: the record of the rings it holds when it is their
       // outer ring, else written inside another record (or nowhere).
       ++c;
-      if (nextNested >= nested.size() || nested[nextNested].Cell != first)
+      if (nextNested >= piece.Nested.size() ||
+        piece.NestCells[piece.Nested[nextNested].OwnerRing] != first)
       {
         continue;
       }
-      for (const RingPart& part : nested[nextNested].Parts)
+      for (const kartovex::RingPlacement& part : piece.Nested[nextNested].Parts)
       {
-        addCell(part.Cell, part.Reverse);
+        record.AddCell(cells, piece.NestCells[part.Ring], type, part.Reverse);
       }
       ++nextNested;
     }
@@ -1257,7 +1485,7 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       ++c;
       if (number >= 0 && multiPart)
       {
-        while (c < numCells && numberOf(c) == number)
+        while (c < numCells && piece.NumberOf(c) == number)
         {
           ++c;
         }
@@ -1266,39 +1494,13 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
       {
         for (vtkIdType part = first; part < c; ++part)
         {
-          addCell(part, false);
+          record.AddCell(cells, part, type, false);
         }
       }
       else
       {
-        cells->GetCellAtId(first, npts, ids);
-        if (npts > 0)
-        {
-          if (type == shp::Point || type == shp::PointZ || type == shp::PointM)
-          {
-            addPoint(ids[0]);
-          }
-          else if (polygons)
-          {
-            // Outer boundaries run clockwise in a Shapefile; the ring of a
-            // numbered record keeps the orientation it has.
-            addRing(npts, ids, number < 0 &&
-                kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
-                  [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
-          }
-          else
-          {
-            const vtkIdType points = st.Kind == 2 ? partPoints() : npts;
-            for (vtkIdType i = 0; i < points; ++i)
-            {
-              addPoint(ids[i]);
-            }
-            if (type == shp::PolyLine || type == shp::PolyLineZ || type == shp::PolyLineM)
-            {
-              shape.Parts.push_back(0);
-            }
-          }
-        }
+        // The ring of a numbered record keeps the orientation it has.
+        record.AddLoneCell(cells, first, type, number < 0);
       }
     }
     ++st.Written;
@@ -1310,14 +1512,14 @@ int vtkShapefileWriter::WritePiece(vtkPolyData* input, bool last)
     }
   }
   st.CellOffset += numCells;
-  if (streamed)
+  if (piece.Streamed)
   {
     // The piece's null records come before the next piece's records, and
     // the piece's arrays may go before the next piece is read.
     this->FillSkippedRecords(std::numeric_limits<vtkIdType>::max());
     attributes->ReleaseTable();
   }
-  return 1;
+  return PieceResult::Written;
 }
 
 bool vtkShapefileWriter::SurveyPiece(vtkPolyData* input)
@@ -1377,14 +1579,7 @@ int vtkShapefileWriter::FinishWrite()
   };
 
   // The box of all the pieces.
-  shp::Header header;
-  header.ShapeType = st.Type;
-  header.XMin = st.Bounds[0];
-  header.YMin = st.Bounds[2];
-  header.XMax = st.Bounds[1];
-  header.YMax = st.Bounds[3];
-  header.ZMin = st.Bounds[4];
-  header.ZMax = st.Bounds[5];
+  shp::Header header = HeaderOf(st.Type, st.Bounds);
   // The M types have no z: their header's Z range is 0 .. 0.
   if (st.MType)
   {

@@ -73,6 +73,7 @@
 class vtkCoordinateSystem;
 class vtkShapefileWriterPlan;
 class vtkShapefileWriterStream;
+class vtkShapefileWriterPiece;
 
 class VTKKARTOVEX_EXPORT vtkShapefileWriter : public vtkPolyDataAlgorithm
 {
@@ -237,10 +238,39 @@ protected:
   // upstream (the pipeline would ask for it again and again).
   vtkExecutive* CreateDefaultExecutive() override;
 
-  // Writes the records of one piece: 1 done, 0 failed, 2 the piece needs
-  // what only the whole input gives (start again with it whole), 3 the
-  // piece needs other choices than the first (survey the pieces first).
-  int WritePiece(vtkPolyData* input, bool last);
+  // What writing one piece came to.
+  enum class PieceResult
+  {
+    Failed,      // reported; the write ends
+    Written,     // the piece's records are written (or held for the next piece)
+    WriteWhole,  // the piece needs what only the whole input shows: start again with it whole
+    SurveyFirst, // the piece needs other choices than the first: survey all pieces, then write
+    Continue     // between the steps of WritePiece: on to the next step
+  };
+  // Writes the records of one piece, in the steps below.
+  PieceResult WritePiece(vtkPolyData* input, bool last);
+  // The input is poly data whose cells VTK can index.
+  PieceResult CheckInput(vtkShapefileWriterPiece& piece);
+  // The attribute columns, record numbers and records without geometry.
+  PieceResult TakeColumns(vtkShapefileWriterPiece& piece);
+  // Rows of records without geometry in pieces without cells.
+  PieceResult PlaceRowsWithoutGeometry(vtkShapefileWriterPiece& piece);
+  // One kind of cells, a row per cell, the M array.
+  PieceResult CheckCells(vtkShapefileWriterPiece& piece);
+  // The shape type: chosen by the first piece, kept by the others.
+  PieceResult PlanShapeType(vtkShapefileWriterPiece& piece);
+  PieceResult ChooseShapeType(vtkShapefileWriterPiece& piece);
+  PieceResult KeepShapeType(vtkShapefileWriterPiece& piece);
+  // The name's extension (first piece), or the table's fit (later pieces).
+  PieceResult CheckFileName(vtkShapefileWriterPiece& piece);
+  // The coordinates as doubles, all finite.
+  PieceResult GatherCoordinates(vtkShapefileWriterPiece& piece);
+  // The polygon records of rings grouped by nesting (RemoveHoles).
+  PieceResult GroupRings(vtkShapefileWriterPiece& piece);
+  // The temporary files of the set, the table's fields and the header (first piece).
+  PieceResult OpenFileSet(vtkShapefileWriterPiece& piece);
+  // The records of the piece, with their rows.
+  PieceResult WriteRecords(vtkShapefileWriterPiece& piece);
   // Notes what a piece needs of the shape type and fields; false when the
   // pieces cannot be written in one pass of pieces.
   bool SurveyPiece(vtkPolyData* input);

@@ -1,7 +1,7 @@
 #include "vtkSVGExporterX.h"
 #include "PolyDataCellSizeCheck.h"
 
-#include "ReplacingFileWriter.h"
+#include "FileSetReplacement.h"
 #include "SvgNumberFormat.h"
 #include "SvgXmlEscape.h"
 
@@ -230,10 +230,17 @@ void vtkSVGExporterX::Execute()
   in.ShadowWritten = false;
   in.InvalidInput = false;
 
-  kartovex_svg::ReplacingFileWriter file;
+  // The document goes to a temporary file beside FileName, which it
+  // replaces only once written whole: a failed write keeps the earlier file.
+  kartovex::frame::FileSetReplacement file;
+  std::string temporary;
   if (!this->GenerateStringOutput)
   {
-    if (!this->FileName || !*this->FileName || !file.Open(this->FileName))
+    if (this->FileName && *this->FileName)
+    {
+      temporary = file.Add(this->FileName);
+    }
+    if (temporary.empty())
     {
       vtkErrorMacro("Could not open file : " << (this->FileName ? this->FileName : ""));
       return;
@@ -305,9 +312,23 @@ void vtkSVGExporterX::Execute()
     this->StringOutput = copy;
     vtkDebugMacro(<< this->StringOutput);
   }
-  else if (!file.Write(doc.data(), doc.size()) || !file.Commit())
+  else
   {
-    vtkErrorMacro("Could not write file : " << this->FileName << " (" << file.GetFailure() << ")");
+    bool atClose = false;
+    std::string failure;
+    std::string failedTarget;
+    if (const int error = kartovex::frame::WriteWholeFile(temporary, doc, &atClose))
+    {
+      failure = std::string(atClose ? "closing failed: " : "write failed: ") + std::strerror(error);
+    }
+    else if (const int renameError = file.Commit(failedTarget))
+    {
+      failure = std::string("renaming into place failed: ") + std::strerror(renameError);
+    }
+    if (!failure.empty())
+    {
+      vtkErrorMacro("Could not write file : " << this->FileName << " (" << failure << ")");
+    }
   }
   // Keep no copy of a large document between exports.
   std::string().swap(doc);

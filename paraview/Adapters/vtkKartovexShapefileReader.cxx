@@ -18,8 +18,9 @@ int vtkKartovexShapefileReader::RequestInformation(
   // The .prj as the reader reads it, and the code its catalogue gives it.
   const std::string fileName = this->GetFileName() ? this->GetFileName() : "";
   const std::size_t dot = fileName.rfind('.');
-  const std::string text =
-    dot == std::string::npos ? std::string() : kartovex::shp::ReadProjectionText(fileName.substr(0, dot) + ".prj");
+  const std::string text = dot == std::string::npos
+    ? std::string()
+    : kartovex::shp::ReadProjectionText(vtkShapefileReader::FindSideFile(fileName, ".prj"));
   int code = 0;
   if (!text.empty())
   {

@@ -3,7 +3,8 @@ every role of input (IN, MASK, TABLE, IMAGE, SEED, GDAL's design-file seeds) as 
 output, by the same name, a name of the same file set, a symbolic link and a
 hard link. Each is refused with exit status 1 before anything is read or
 written: every file in the folder is byte-identical afterwards and nothing
-new is there."""
+new is there. An output that is a symbolic link to another file is written
+through the link."""
 
 import os
 import shutil
@@ -143,3 +144,23 @@ def test_outputs_beside_the_inputs_are_still_written(inputs, tmp_path):
                       "-93.28", "-93.26", "44.97", "44.98", "-q")
     assert result.returncode == 0, result.stderr
     assert (folder / "placed_part.tfw").exists()
+
+
+@pytest.mark.parametrize("source, extension", [("parcels.shp", ".vtp"), ("placed.tif", ".vti")])
+def test_a_linked_output_is_replaced_through_the_link(inputs, tmp_path, source, extension):
+    # The file linked to gets the new contents and keeps its permission bits;
+    # the link stays, and no temporary file is left beside either.
+    kept = tmp_path / "kept"
+    kept.mkdir()
+    target = kept / ("out" + extension)
+    target.write_text("earlier")
+    os.chmod(target, 0o640)
+    link = tmp_path / ("out" + extension)
+    os.symlink(target, link)
+    result = kartovex("convert", inputs / source, link, "-q")
+    assert result.returncode == 0, result.stderr
+    assert os.path.islink(link)
+    assert target.read_bytes().startswith(b"<?xml")
+    assert os.stat(target).st_mode & 0o7777 == 0o640
+    assert sorted(os.listdir(kept)) == [target.name]
+    assert sorted(os.listdir(tmp_path)) == ["kept", link.name]

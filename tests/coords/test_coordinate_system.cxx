@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "vtkCoordinateSystem.h"
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 #include "vtkUTMCoordinateSystem.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"

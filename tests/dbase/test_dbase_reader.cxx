@@ -678,3 +678,91 @@ TEST(DBaseReader, TextIsDecodedToUtf8FromTheTablesEncoding)
     }
   }
 }
+
+// Records read one by one and records read in blocks (on several threads)
+// give the same values, for every kind of field text a table may hold.
+TEST(DBaseReader, RecordByRecordAndBlockReadingAgreeOnEveryFieldText)
+{
+  ScratchDir dir;
+  const double nan = std::nan("");
+  struct Row
+  {
+    const char* Case;
+    Record Stored;                 // NAME, INT, MISS, REAL, WHEN, OK
+    const char* Name;              // the values read
+    long long Int;
+    double Miss;
+    double Real;
+    std::array<short, 3> When;
+    signed char Ok;
+  };
+  const std::vector<Row> rows = {
+    { "plain values", { { "a", "7", "5", "2.5", "20090704", "T" } }, "a", 7, 5, 2.5, { 2009, 7, 4 }, 1 },
+    { "blanks; an impossible date; logical '?'", { { "  b  ", "1 234", "", "", "20090230", "?" } },
+      "b", 1, nan, nan, { 0, 0, 0 }, -1 },
+    { "a deleted record (its 2.5 would make INT reals)",
+      { { "gone", "2.5", "2.5", "2.5", "20090704", "T" }, '*' }, nullptr, 0, 0, 0, { 0, 0, 0 }, 0 },
+    { "commas; '*' overflow; blanks for leading zeros", { { "", "1,5", "******", "1,5", "2009 7 4", " " } },
+      "", 1, nan, 1.0, { 2009, 7, 4 }, -1 },
+    { "sign after blanks; '*' overflow; blank date", { { "c", "  -3", "5", "********", "        ", "n" } },
+      "c", -3, 5, nan, { 0, 0, 0 }, 0 },
+    { "beyond 32 bits; an exponent; a leap day", { { "d", "12345678901", "7", " 1e3", "20240229", "Y" } },
+      "d", 12345678901LL, 7, 1000.0, { 2024, 2, 29 }, 1 },
+  };
+  std::vector<Record> records;
+  for (const Row& row : rows)
+  {
+    records.push_back(row.Stored);
+  }
+  const std::string path = Table(dir,
+    { { "NAME", 'C', 6 }, { "INT", 'N', 11 }, { "MISS", 'N', 6 }, { "REAL", 'F', 8 },
+      { "WHEN", 'D', 8 }, { "OK", 'L', 1 } },
+    records);
+
+  vtkNew<vtkFieldData> stepped;
+  vtkNew<vtkDBaseReader> reader;
+  reader->SetFileName(path.c_str());
+  ASSERT_EQ(reader->Initialize(stepped), 1);
+  while (reader->GetNextTuple(stepped))
+  {
+  }
+  vtkNew<vtkFieldData> loaded;
+  ASSERT_EQ(vtkDBaseReader::LoadTable(loaded, path.c_str()), 1);
+
+  for (vtkFieldData* table : { stepped.Get(), loaded.Get() })
+  {
+    SCOPED_TRACE(table == stepped.Get() ? "record by record" : "in blocks");
+    ASSERT_EQ(table->GetNumberOfArrays(), 6);
+    auto* names = vtkStrArray::SafeDownCast(table->GetAbstractArray(0));
+    auto* ints = vtkLongLongArray::SafeDownCast(table->GetAbstractArray(1));
+    auto* missing = vtkDoubleArray::SafeDownCast(table->GetAbstractArray(2));
+    auto* reals = vtkDoubleArray::SafeDownCast(table->GetAbstractArray(3));
+    auto* logicals = vtkSignedCharArray::SafeDownCast(table->GetAbstractArray(5));
+    ASSERT_TRUE(names && ints && missing && reals && logicals);
+    ASSERT_EQ(table->GetNumberOfTuples(), 5);
+    vtkIdType t = 0;
+    for (const Row& row : rows)
+    {
+      if (!row.Name)
+      {
+        continue;
+      }
+      SCOPED_TRACE(row.Case);
+      EXPECT_STREQ(names->GetString(t), row.Name);
+      EXPECT_EQ(ints->GetValue(t), row.Int);
+      EXPECT_EQ(std::isnan(missing->GetValue(t)), std::isnan(row.Miss));
+      if (!std::isnan(row.Miss))
+      {
+        EXPECT_EQ(missing->GetValue(t), row.Miss);
+      }
+      EXPECT_EQ(std::isnan(reals->GetValue(t)), std::isnan(row.Real));
+      if (!std::isnan(row.Real))
+      {
+        EXPECT_EQ(reals->GetValue(t), row.Real);
+      }
+      EXPECT_EQ(DateAt(table->GetAbstractArray(4), t), row.When);
+      EXPECT_EQ(logicals->GetValue(t), row.Ok);
+      ++t;
+    }
+  }
+}

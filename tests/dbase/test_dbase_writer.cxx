@@ -69,6 +69,19 @@ Descriptor DescriptorAt(const std::string& bytes, int column)
   return d;
 }
 
+// The temporary file beside name in dir that a write in progress fills.
+std::string TemporaryOf(const ScratchDir& dir, const std::string& name)
+{
+  for (const auto& entry : std::filesystem::directory_iterator(dir.GetPath()))
+  {
+    if (entry.path().filename().string().rfind(name + ".partial-", 0) == 0)
+    {
+      return entry.path().string();
+    }
+  }
+  return std::string();
+}
+
 // The text of field `column` of record `record` as the file holds it.
 std::string FieldText(const std::string& bytes, int column, int record)
 {
@@ -346,8 +359,10 @@ TEST(DBaseWriter, RecordsInTurnThenCountsAtFinalize)
   writer->SetFileName(path.c_str());
   EXPECT_EQ(writer->WriteNextTuple(), 0); // not initialized
   ASSERT_EQ(writer->Initialize(table), 1);
-  // Until Finalize the header holds zero counts, so a table can be streamed.
-  const std::string early = ReadFile(path);
+  // Until Finalize the header holds zero counts, so a table can be streamed;
+  // the table is written beside its target, which it replaces at Finalize.
+  EXPECT_FALSE(std::filesystem::exists(path));
+  const std::string early = ReadFile(TemporaryOf(dir, "t.dbf"));
   ASSERT_EQ(early.size(), 65u);
   EXPECT_EQ(GetUInt32(early, 4), 0u);
   EXPECT_EQ(GetUInt16(early, 8), 0u);
@@ -446,6 +461,76 @@ TEST(DBaseWriter, WriteFailureInTheMiddleIsReported)
 {
   ScratchDir dir;
   EXPECT_EXIT(SaveIntoALimitedFile(dir.File("t.dbf")), ::testing::ExitedWithCode(0), "");
+}
+
+// A write that fails anywhere leaves the earlier table (and .cpg) as they
+// were and no temporary file; a write that succeeds replaces both.
+TEST(DBaseWriter, FailedWriteKeepsTheEarlierTable)
+{
+  enum class Fault
+  {
+    None,
+    DiskFullInTheRecords, // a file size limit stands in for a full disk
+    CodePageInTheWay      // a folder where the .cpg goes: the table cannot replace its pair
+  };
+  struct Case
+  {
+    const char* Name;
+    Fault What;
+    const char* Message;
+  };
+  const std::vector<Case> cases = {
+    { "success", Fault::None, "" },
+    { "disk full", Fault::DiskFullInTheRecords, "is the disk full?" },
+    { "code page in the way", Fault::CodePageInTheWay, "cannot replace" },
+  };
+  vtkNew<vtkFieldData> earlier;
+  earlier->AddArray(Strings("OLD", { "kept", "as", "it", "was" }));
+  vtkNew<vtkFieldData> table;
+  vtkNew<vtkIntArray> numbers;
+  numbers->SetName("N");
+  for (int i = 0; i < 20000; ++i)
+  {
+    numbers->InsertNextValue(i);
+  }
+  table->AddArray(numbers);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string path = dir.File("t.dbf");
+    ASSERT_EQ(vtkDBaseWriter::SaveTable(earlier, path.c_str()), 1);
+    const std::string before = ReadFile(path);
+    std::vector<std::string> listing = kartovex_test::Listing(dir.GetPath());
+    if (c.What == Fault::CodePageInTheWay)
+    {
+      std::filesystem::remove(dir.File("t.cpg"));
+      std::filesystem::create_directories(dir.File("t.cpg/inside"));
+    }
+
+    MessageCapture messages;
+    int result = -1;
+    // The table needs 20000 records of 17 bytes.
+    kartovex_test::UnderFileSizeLimit(c.What == Fault::DiskFullInTheRecords ? 65536 : RLIM_INFINITY,
+      [&]() { result = vtkDBaseWriter::SaveTable(table, path.c_str()); });
+
+    EXPECT_EQ(kartovex_test::Listing(dir.GetPath()), listing);
+    if (c.What == Fault::None)
+    {
+      EXPECT_EQ(result, 1);
+      vtkNew<vtkFieldData> back;
+      ASSERT_EQ(vtkDBaseReader::LoadTable(back, path.c_str()), 1);
+      EXPECT_EQ(back->GetNumberOfTuples(), 20000);
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(messages.Text().find(c.Message), std::string::npos) << messages.Text();
+    EXPECT_EQ(ReadFile(path), before);
+    if (c.What == Fault::CodePageInTheWay)
+    {
+      EXPECT_TRUE(std::filesystem::is_directory(dir.File("t.cpg/inside")));
+    }
+  }
 }
 
 TEST(DBaseWriter, UnexpectedColumnGetsAnEmptyField)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -554,6 +556,28 @@ TEST(DGNWriter, SeedAndTargetChecks)
   cells.Add(Kind::Line, { { 1e12, 0, 0 }, { 0, 0, 0 } });
   EXPECT_EQ(Write(cells.Get(), out, Seed3D()).Result, 0);
   EXPECT_EQ(ReadFile(out), good);
+}
+
+TEST(DGNWriter, FullDiskIsReportedAndKeepsTheEarlierFile)
+{
+  // A file size limit stands in for a full disk (EFBIG, as ENOSPC or EDQUOT).
+  ScratchDir dir;
+  const std::string out = dir.File("out.dgn");
+  WriteFile(out, "earlier");
+  Cells cells;
+  for (int c = 0; c < 200; ++c)
+  {
+    cells.Add(Kind::Line, Polyline(30));
+  }
+  Written w;
+  kartovex_test::UnderFileSizeLimit(16384, [&]() { w = Write(cells.Get(), out, Seed3D()); });
+  EXPECT_EQ(w.Result, 0);
+  EXPECT_EQ(w.Code, vtkErrorCode::OutOfDiskSpaceError);
+  EXPECT_NE(w.Errors.find("Could not write DGN file " + out + ": " + std::strerror(EFBIG)),
+    std::string::npos)
+    << w.Errors;
+  EXPECT_EQ(ReadFile(out), "earlier");
+  EXPECT_EQ(FilesIn(dir), 1u);
 }
 
 TEST(DGNWriter, AbortKeepsTheCellsWrittenBefore)

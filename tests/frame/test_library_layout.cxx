@@ -3,23 +3,24 @@
 //
 // Which folder may include which. Derived from the folders' real use, with
 // frame/ at the bottom and a folder only ever including folders below it:
-//   frame      (nothing: files, GDAL loading, value types, the class registry)
+//   frame      (nothing: files and file sets, GDAL loading, value types, the
+//              class registry)
 //   geometry   (nothing: plane geometry, box trees, coordinate hashing)
 //   dbase      frame
 //   coords     (nothing: PROJ and the catalogues)
 //   shapefile  frame, geometry (ring orientation and grouping), dbase (the
 //              attribute table), coords (the .prj)
-//   raster     frame, coords (image systems), shapefile (its file set writing)
+//   raster     frame, coords (image systems)
 //   filters    frame, geometry (shape relations, box trees, hashing), dbase
 //              (the field types it reads)
-//   dgn        frame, shapefile (piece ranges, file set writing)
+//   dgn        frame, shapefile (piece ranges)
 //   svg        frame
 //   ogr        frame, geometry (ring nesting), dbase (field definitions),
-//              coords (layer systems), shapefile (piece ranges, file set
-//              writing, the M key), dgn (GDAL's messages)
+//              coords (layer systems), shapefile (piece ranges, the M key),
+//              dgn (GDAL's messages)
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
 // what is called belong to dgn/, raster/ and ogr/. The one file above every folder
-// is generated: frame/'s class registration list (vtkKartovexKitClasses.h, in
+// is generated: frame/'s class registration list (KitClassList.h, in
 // the build tree) includes every public class.
 #include "DBaseTextEncoding.h"
 #include "DgnFileStructure.h"
@@ -36,8 +37,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -61,7 +64,7 @@ const std::vector<FolderRule>& Rules()
     { "dbase", { "frame" } },
     { "coords", {} },
     { "shapefile", { "frame", "geometry", "dbase", "coords" } },
-    { "raster", { "frame", "coords", "shapefile" } },
+    { "raster", { "frame", "coords" } },
     { "filters", { "frame", "geometry", "dbase" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
@@ -171,6 +174,40 @@ TEST(FolderIncludes, EachFolderIncludesOnlyTheFoldersItMay)
     listed += "\n  " + crossing;
   }
   EXPECT_TRUE(crossings.empty()) << "includes the folder rules do not allow:" << listed;
+}
+
+TEST(FileNames, OnlyPublicClassesCarryTheVtkPrefix)
+{
+  // A vtkName.h declares the exported class vtkName, and a vtkName.cxx (or a
+  // generated vtkName.h.in) stands beside such a header; private helpers
+  // have plain names.
+  std::vector<std::string> misnamed;
+  for (const auto& [folder, paths] : LibraryFiles())
+  {
+    for (const auto& path : paths)
+    {
+      const std::string file = path.filename().string();
+      if (file.size() < 4 || file.compare(0, 3, "vtk") != 0 || !std::isupper(static_cast<unsigned char>(file[3])))
+      {
+        continue;
+      }
+      const std::string name = file.substr(0, file.find('.'));
+      const std::filesystem::path header = path.parent_path() / (name + ".h");
+      std::ifstream in(header);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::regex declared("class\\s+VTKKARTOVEX_EXPORT\\s+" + name + "\\b");
+      if (!std::regex_search(text, declared))
+      {
+        misnamed.push_back(folder + "/" + file);
+      }
+    }
+  }
+  std::string listed;
+  for (const std::string& file : misnamed)
+  {
+    listed += "\n  " + file;
+  }
+  EXPECT_TRUE(misnamed.empty()) << "vtk-prefixed files that are no public class's:" << listed;
 }
 
 TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)

@@ -253,6 +253,12 @@ check(utm_shown[:2] == ("EPSG:32615", "WGS 84 / UTM zone 15N")
 os.remove(utm_out[:-4] + ".prj")
 check(shown_system(ShapefileReaderKartovex(FileName=utm_out)) == ("", "", ""),
       "a Shapefile without .prj shows a coordinate system")
+# The .prj of NAME.SHP is NAME.PRJ (the side files take the .shp's letter case).
+upper_out = os.path.join(scratch, "ROADS_UTM.SHP")
+ShapefileWriterKartovex(Input=reproject, FileName=upper_out, CoordinateSystem="EPSG:32615").UpdatePipeline()
+check(os.path.exists(upper_out[:-4] + ".PRJ"), "the writer named no ROADS_UTM.PRJ")
+check(shown_system(ShapefileReaderKartovex(FileName=upper_out))[:2] == ("EPSG:32615", "WGS 84 / UTM zone 15N"),
+      "the system of ROADS_UTM.SHP's .PRJ is not shown")
 
 # The other filter proxies, each on an input whose answer is known.
 square = FeatureEdges(Input=Plane(), BoundaryEdges=1, FeatureEdges=0, NonManifoldEdges=0,

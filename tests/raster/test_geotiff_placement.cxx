@@ -5,12 +5,15 @@
 #include "WorldFileText.h"
 
 #include "vtkGeoTIFFReader.h"
+#include "vtkErrorCode.h"
 #include "vtkGeoTIFFWriter.h"
 #include "vtkImageData.h"
 #include "vtkNew.h"
 #include "vtkUTMCoordinateSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace kt = kartovex::tiff;
 using kartovex_test::ReadFile;
@@ -123,6 +126,63 @@ TEST(GeoTIFF, WrittenFileAndWorldFileReadBackTheSamePlacement)
   EXPECT_DOUBLE_EQ(origin[1], 4198515);
   // A plain writer's default system carries no coordinate system.
   EXPECT_EQ(again->GetCoordinateSystem()->GetProperty("+proj"), nullptr);
+}
+
+TEST(GeoTIFF, ImageAndWorldFileAreReplacedTogether)
+{
+  // An image written over an earlier one with its world file: a failure at
+  // either file keeps both earlier files; success replaces both.
+  enum class Fault
+  {
+    FolderInTheWorldFilesPlace,
+    FullDisk // a file size limit stands in for it
+  };
+  for (const Fault fault : { Fault::FolderInTheWorldFilesPlace, Fault::FullDisk })
+  {
+    SCOPED_TRACE(static_cast<int>(fault));
+    ScratchDir dir;
+    const std::string path = dir.File("scene.tif");
+    const std::string world = dir.File("scene.tfw");
+    WriteFile(path, "earlier image");
+    if (fault == Fault::FolderInTheWorldFilesPlace)
+    {
+      std::filesystem::create_directories(world + "/inside");
+    }
+    else
+    {
+      WriteFile(world, "earlier world file");
+    }
+    const auto before = kartovex_test::Listing(dir.GetPath());
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(200, 100, 1);
+    image->SetOrigin(500015, 4198515, 0);
+    image->SetSpacing(30, 30, 1);
+    image->AllocateScalars(VTK_FLOAT, 1);
+    float* pixels = static_cast<float*>(image->GetScalarPointer());
+    for (int i = 0; i < 200 * 100; ++i)
+    {
+      pixels[i] = static_cast<float>(i % 977) * 0.37f; // little for PackBits to pack
+    }
+    vtkNew<vtkGeoTIFFWriter> writer;
+    writer->GlobalWarningDisplayOff();
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    kartovex_test::UnderFileSizeLimit(
+      fault == Fault::FullDisk ? 16384 : RLIM_INFINITY, [&]() { writer->Write(); });
+    EXPECT_EQ(writer->GetErrorCode(), fault == Fault::FullDisk
+        ? vtkErrorCode::OutOfDiskSpaceError
+        : vtkErrorCode::CannotOpenFileError);
+    EXPECT_EQ(kartovex_test::Listing(dir.GetPath()), before);
+    EXPECT_EQ(ReadFile(path), "earlier image");
+    if (fault == Fault::FullDisk)
+    {
+      EXPECT_EQ(ReadFile(world), "earlier world file");
+      writer->Write();
+      EXPECT_EQ(writer->GetErrorCode(), 0u);
+      EXPECT_EQ(ReadFile(world), "30\n0\n0\n-30\n500015\n4201485\n");
+      EXPECT_NE(ReadFile(path), "earlier image");
+    }
+  }
 }
 
 TEST(GeoTIFF, RequestsWithoutAFileNameFail)

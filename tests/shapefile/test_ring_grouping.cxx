@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kartovex;
@@ -563,6 +565,114 @@ TEST(RingGrouping, DeepNestsMatchTheReference)
     }
     std::shuffle(rings.begin(), rings.end(), random);
     ExpectSameAsReference(rings, "deep nest " + std::to_string(seed));
+  }
+}
+
+TEST(RingGrouping, CrowdsUnderOneRingMatchTheReference)
+{
+  // One large ring over a crowd of small ones (lakes, some with an island),
+  // beside a grid of neighbours: the rings near the large one have a crowd
+  // of possible containers, the others a few. Nesting decides without the
+  // orientation rule, which finds containers for holes only.
+  for (int seed = 1; seed <= 3; ++seed)
+  {
+    std::mt19937_64 random(200 + seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Orientation orientation = seed == 3 ? Orientation::ShapefileStyle : Orientation::Counter;
+    auto clockwise = [&](int depth) {
+      return orientation == Orientation::ShapefileStyle ? depth % 2 == 0
+        : orientation == Orientation::Random            ? unit(random) < 0.5
+                                                        : false;
+    };
+    Rings rings;
+    rings.push_back(Star(random, 0, 0, 1000, 80, clockwise(0)));
+    for (int k = 0; k < 2000; ++k)
+    {
+      const double angle = 2 * M_PI * unit(random);
+      const double r = 900 * std::sqrt(unit(random));
+      const double x = r * std::cos(angle);
+      const double y = r * std::sin(angle);
+      rings.push_back(Star(random, x, y, 8, 7, clockwise(1)));
+      if (k % 3 == 0)
+      {
+        rings.push_back(Star(random, x, y, 3, 5, clockwise(2)));
+      }
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+      for (int j = 0; j < 12; ++j)
+      {
+        const double x = 1200 + 100 * i;
+        const double y = 100 * j;
+        rings.push_back(clockwise(0) ? Cw(x, y, x + 100, y + 100) : Ccw(x, y, x + 100, y + 100));
+      }
+    }
+    std::shuffle(rings.begin(), rings.end(), random);
+    ExpectSameAsReference(rings, "crowd " + std::to_string(seed));
+  }
+}
+
+TEST(RingGrouping, ThreadsGiveTheSameRecords)
+{
+  // Rings of both kinds of data (with and without clockwise boundaries):
+  // searched on several threads at once, in parts of any size and order,
+  // the records are those of the search on one thread.
+  const std::vector<std::pair<const char*, kartovex::ParallelFor>> ways = {
+    { "threads", [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
+        std::vector<std::thread> threads;
+        const std::size_t part = count / 7 + 1;
+        for (std::size_t begin = 0; begin < count; begin += part)
+        {
+          threads.emplace_back(body, begin, std::min(count, begin + part));
+        }
+        for (std::thread& thread : threads)
+        {
+          thread.join();
+        }
+      } },
+    { "one at a time, backwards", [](std::size_t count,
+                                    const std::function<void(std::size_t, std::size_t)>& body) {
+        for (std::size_t k = count; k-- > 0;)
+        {
+          body(k, k + 1);
+        }
+      } },
+  };
+  for (const bool clockwise : { true, false })
+  {
+    std::mt19937_64 random(clockwise ? 11 : 12);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Rings rings;
+    // A large ring over lakes with islands, long rings with edge indexes,
+    // and a grid of neighbours.
+    rings.push_back(Star(random, 0, 0, 1000, 400, clockwise));
+    for (int k = 0; k < 600; ++k)
+    {
+      const double x = 1800 * (unit(random) - 0.5);
+      const double y = 1800 * (unit(random) - 0.5);
+      rings.push_back(Star(random, x, y, 20, k % 4 == 0 ? 120 : 9, false));
+      rings.push_back(Star(random, x, y, 8, 6, clockwise));
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+      for (int j = 0; j < 20; ++j)
+      {
+        const double x = 1200 + 50 * i;
+        const double y = 50 * j;
+        rings.push_back(clockwise ? Cw(x, y, x + 50, y + 50) : Ccw(x, y, x + 50, y + 50));
+      }
+    }
+    std::vector<kartovex::RingView> views;
+    for (const Ring& ring : rings)
+    {
+      views.push_back({ ring.data(), ring.size() / 2 });
+    }
+    const std::string serial = Describe(kartovex::GroupPolygonRings(views));
+    for (const auto& [name, parallel] : ways)
+    {
+      EXPECT_EQ(Describe(kartovex::GroupPolygonRings(views, parallel)), serial)
+        << name << (clockwise ? ", clockwise boundaries" : ", nesting");
+    }
   }
 }
 

@@ -1,15 +1,18 @@
 // Small helpers shared by the C++ tests: a scratch folder removed at the end
-// of a test, folder listings, whole-file reads and writes, and running a command.
+// of a test, folder listings, whole-file reads and writes, running a command,
+// and a full disk stood in for by a file size limit.
 #ifndef KartovexTestSupport_h
 #define KartovexTestSupport_h
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -63,6 +66,25 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs work while this process may write no file beyond limit bytes: a
+// write past it fails with EFBIG (SIGXFSZ is ignored meanwhile), as a full
+// disk fails one with ENOSPC. The limit and the signal's handling are
+// restored afterwards, in this process (a forked child would inherit the
+// locks of other threads and could hang).
+template <typename Work>
+void UnderFileSizeLimit(rlim_t limit, Work work)
+{
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit lowered = saved;
+  lowered.rlim_cur = limit;
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  work();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
 }
 
 // Runs a shell command; returns its standard output, and its exit status in *status.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
 
 using namespace svg_test;
 
@@ -361,6 +362,33 @@ TEST(SvgExporter, FileIsWrittenWholeUnderItsName)
   EXPECT_TRUE(errors.Messages.empty());
   EXPECT_EQ(kartovex_test::ReadFile(path), doc);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.GetPath()),
+              std::filesystem::directory_iterator()),
+    1); // no temporary file left
+}
+
+TEST(SvgExporter, ALinkedFileIsReplacedThroughTheLinkKeepingItsPermissions)
+{
+  kartovex_test::ScratchDir dir;
+  Scene scene(400, 300);
+  vtkNew<vtkSVGExporterX> exporter;
+  ErrorWatch errors(exporter);
+  const std::string doc = ExportToString(exporter, scene);
+  std::filesystem::create_directory(dir.File("maps"));
+  const std::string linked = dir.File("maps/map.svg");
+  kartovex_test::WriteFile(linked, "old contents");
+  ASSERT_EQ(chmod(linked.c_str(), 0640), 0);
+  const std::string path = dir.File("map.svg");
+  std::filesystem::create_symlink("maps/map.svg", path);
+  exporter->GenerateStringOutputOff();
+  exporter->SetFileName(path.c_str());
+  exporter->Write();
+  EXPECT_TRUE(errors.Messages.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(kartovex_test::ReadFile(linked), doc);
+  struct stat info;
+  ASSERT_EQ(stat(linked.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("maps")),
               std::filesystem::directory_iterator()),
     1); // no temporary file left
 }

@@ -1,15 +1,11 @@
 // The exporter's VTK-free helpers: XML escaping of text from data and
-// callers, locale-independent numbers and label formats, and the file
-// writer that renames a complete file into place.
-#include "KartovexTestSupport.h"
-#include "ReplacingFileWriter.h"
+// callers, locale-independent numbers and label formats.
 #include "SvgNumberFormat.h"
 #include "SvgXmlEscape.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 using kartovex_svg::EscapeXml;
 
@@ -122,37 +118,4 @@ TEST(SvgNumberFormat, LabelFormatsHoldOneNumericConversion)
   EXPECT_EQ(integer.Format(std::nan("")), "[0]");
   EXPECT_EQ(integer.Format(1e300), "[9223372036854775807]");
   EXPECT_EQ(kartovex_svg::LabelNumberFormat("%.1f%%").Format(42LL), "42.0%");
-}
-
-TEST(SvgReplacingFile, WritesWholeFileOrNothing)
-{
-  kartovex_test::ScratchDir dir;
-  const std::string path = dir.File("out.svg");
-  kartovex_test::WriteFile(path, "old");
-  {
-    kartovex_svg::ReplacingFileWriter writer;
-    ASSERT_TRUE(writer.Open(path));
-    ASSERT_TRUE(writer.Write("new ", 4));
-    EXPECT_EQ(kartovex_test::ReadFile(path), "old"); // not yet in place
-    // Abandoned: the old file stays, the temporary one goes.
-  }
-  EXPECT_EQ(kartovex_test::ReadFile(path), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.GetPath()),
-              std::filesystem::directory_iterator()),
-    1);
-  kartovex_svg::ReplacingFileWriter writer;
-  ASSERT_TRUE(writer.Open(path));
-  ASSERT_TRUE(writer.Write("new contents", 12));
-  ASSERT_TRUE(writer.Commit());
-  EXPECT_EQ(kartovex_test::ReadFile(path), "new contents");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.GetPath()),
-              std::filesystem::directory_iterator()),
-    1);
-  EXPECT_FALSE(writer.Commit()); // nothing open any more
-
-  kartovex_svg::ReplacingFileWriter nowhere;
-  EXPECT_FALSE(nowhere.Open(dir.File("missing/out.svg")));
-  EXPECT_FALSE(nowhere.GetFailure().empty());
-  EXPECT_FALSE(nowhere.Write("x", 1));
-  EXPECT_FALSE(nowhere.Commit());
 }

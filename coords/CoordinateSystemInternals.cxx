@@ -1,4 +1,4 @@
-#include "vtkCoordinateSystemInternals.h"
+#include "CoordinateSystemInternals.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,8 +1,8 @@
 // The state behind a vtkCoordinateSystem: its PROJ parameters (the map itself,
 // ordered by byte-wise comparison of the names), its own PROJ context and the
 // projection of the last successful build. Internal to the library, not wrapped.
-#ifndef vtkCoordinateSystemInternals_h
-#define vtkCoordinateSystemInternals_h
+#ifndef CoordinateSystemInternals_h
+#define CoordinateSystemInternals_h
 
 #include <map>
 #include <string>
