@@ -551,10 +551,12 @@ int vtkVectorLayerWriter::RequestData(
   {
     return fail(vtkErrorCode::UnknownError, "GDAL failed writing " + target + ": " + failures);
   }
-  // Some drivers leave features out without a word (FlatGeobuf those
-  // without geometry): the layer as written tells, where it counts cheaply.
-  if (GDALDatasetH reopened = gdal->GDALOpenEx(
-        staging.Path().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr))
+  // Some drivers leave features without geometry out without a word
+  // (FlatGeobuf): the layer as written tells, where it counts cheaply.
+  GDALDatasetH reopened = nullCount > 0
+    ? gdal->GDALOpenEx(staging.Path().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)
+    : nullptr;
+  if (reopened)
   {
     OGRLayerH kept = gdal->GDALDatasetGetLayerByName(reopened, layerName.c_str());
     const long long count = kept ? gdal->OGR_L_GetFeatureCount(kept, FALSE) : -1;
@@ -563,7 +565,7 @@ int vtkVectorLayerWriter::RequestData(
     {
       vtkWarningMacro(<< "GDAL's " << gdal->GDALGetDriverShortName(driver) << " driver kept "
                       << count << " of the " << written << " features written to " << target
-                      << (nullCount > 0 ? " (features without geometry are left out)" : ""));
+                      << " (features without geometry are left out)");
       written = count;
     }
   }
