@@ -1,8 +1,7 @@
 #include "OgrLayerRead.h"
 
-#include "vtkSMPTools.h"
-
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace kartovex
@@ -207,8 +206,9 @@ bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALData
 
   chunks.clear();
   chunks.resize(static_cast<std::size_t>(threads));
-  vtkSMPTools::For(0, threads, 1, [&](vtkIdType begin, vtkIdType stop) {
-    for (vtkIdType k = begin; k < stop; ++k)
+  // Threads of their own, whatever VTK's SMP back end (ParaView's runs
+  // everything on one thread).
+  auto readRange = [&](int k) {
     {
       GDALDatasetH own =
         gdal.GDALOpenEx(fileName, GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
@@ -246,7 +246,17 @@ bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALData
       }
       chunks[static_cast<std::size_t>(k)] = std::move(part);
     }
-  });
+  };
+  std::vector<std::thread> workers;
+  for (int k = 1; k < threads; ++k)
+  {
+    workers.emplace_back(readRange, k);
+  }
+  readRange(0);
+  for (std::thread& worker : workers)
+  {
+    worker.join();
+  }
   return true;
 }
 }

@@ -357,7 +357,7 @@ LayerFields::LayerColumns LayerColumnFacts(const Functions& gdal, GDALDatasetH d
 
 /**
  * Reads features [first, end) of the layer named `layer` of a GeoPackage on
- * `threads` threads, each opening fileName itself and reading a range of
+ * `threads` threads (the caller's and threads - 1 of their own), each opening fileName itself and reading a range of
  * feature ids, one chunk each; false (reading nothing) when the layer cannot be divided so
  * (not a GeoPackage table, or its ids cannot be asked for). dataset and
  * handle are the caller's open dataset and layer, used to find the ranges.

@@ -26,15 +26,16 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
-#include "vtkSMPTools.h"
 #include "vtkSmartPointer.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 vtkStandardNewMacro(vtkVectorLayerReader);
@@ -51,6 +52,22 @@ using kartovex::ogr::NoMeasure;
 // least FeaturesPerThread features.
 constexpr vtkIdType MaxReadThreads = 4;
 constexpr vtkIdType FeaturesPerThread = 50000;
+
+// The threads a read may use: the machine's cores, at most MaxReadThreads,
+// and no more than VTK_SMP_MAX_THREADS when that is set.
+vtkIdType ReadThreads()
+{
+  vtkIdType threads = std::min<vtkIdType>(MaxReadThreads, std::max(1u, std::thread::hardware_concurrency()));
+  if (const char* limit = std::getenv("VTK_SMP_MAX_THREADS"))
+  {
+    const long wanted = std::strtol(limit, nullptr, 10);
+    if (wanted > 0)
+    {
+      threads = std::min<vtkIdType>(threads, wanted);
+    }
+  }
+  return threads;
+}
 
 // A dataset opened for reading, closed when the object goes.
 class OpenDataset
@@ -376,10 +393,8 @@ int vtkVectorLayerReader::RequestData(
   const vtkIdType wanted = features >= 0 ? std::max<vtkIdType>(0, std::min(end, features) - first)
                                          : end - first;
   kartovex::ogr::LayerChunks chunks;
-  const int threads = features >= 0
-    ? static_cast<int>(std::min<vtkIdType>(
-        { vtkSMPTools::GetEstimatedNumberOfThreads(), MaxReadThreads, wanted / FeaturesPerThread }))
-    : 1;
+  const int threads =
+    features >= 0 ? static_cast<int>(std::min<vtkIdType>(ReadThreads(), wanted / FeaturesPerThread)) : 1;
   const bool ranged = threads > 1 &&
     kartovex::ogr::ReadInFeatureIdRanges(*gdal, this->FileName, dataset.Get(), layer, first,
       first + wanted, threads, this->DefaultZValue, chunks);

@@ -43,7 +43,11 @@
  *
  * Pieces: piece p of n holds the features floor(p F / n) to
  * floor((p + 1) F / n) - 1 of the layer's F features, with their record
- * numbers counted in the whole layer.
+ * numbers counted in the whole layer; the pieces agree on their arrays'
+ * kinds and widths. A GeoPackage layer (or piece) of 100,000 features or
+ * more is read in ranges of feature ids on up to four threads (no more than
+ * VTK_SMP_MAX_THREADS when set), each with a dataset of its own, with the
+ * same output.
  */
 #ifndef vtkVectorLayerReader_h
 #define vtkVectorLayerReader_h
