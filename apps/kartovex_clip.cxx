@@ -3,6 +3,7 @@
 #include "kartovex_command.h"
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
+#include "kartovex_image_metadata.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_system_text.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -39,33 +39,6 @@ struct ClipOptions
   std::string From;
   CLI::Option* FromOption = nullptr;
 };
-
-// GDAL's statistics items of the whole image (STATISTICS_MEAN, ...) do not
-// hold for a part of it: they are left out of its metadata, as
-// gdal_translate leaves them out of a window.
-void DropWholeImageStatistics(vtkImageData* image)
-{
-  auto* metadata =
-    vtkStringArray::SafeDownCast(image->GetFieldData()->GetAbstractArray("GDALMetadata"));
-  if (!metadata || metadata->GetNumberOfValues() != 1)
-  {
-    return;
-  }
-  static const std::regex statistics("[ \t]*<Item name=\"STATISTICS_[^\"]*\"[^>]*>[^<]*</Item>\r?\n?");
-  const std::string kept = std::regex_replace(metadata->GetValue(0), statistics, "");
-  // The field data is shared with the clip's output: the image gets its own.
-  vtkNew<vtkFieldData> fields;
-  fields->ShallowCopy(image->GetFieldData());
-  fields->RemoveArray("GDALMetadata");
-  if (kept.find("<Item") != std::string::npos)
-  {
-    vtkNew<vtkStringArray> text;
-    text->SetName("GDALMetadata");
-    text->InsertNextValue(kept);
-    fields->AddArray(text);
-  }
-  image->SetFieldData(fields);
-}
 
 int RunClip(const ClipOptions& options)
 {

@@ -1,22 +1,25 @@
 // kartovex convert IN OUT [--to CODE | --to-proj TEXT] [--from CODE|TEXT] [--holes] [--2d]
-// [--pieces N] [--json]:
-// a Shapefile, optionally reprojected, written as a Shapefile or as VTK XML
-// poly data (.vtp). Shapefile output streams: the input is read, reprojected
-// and written piece by piece, giving the files the whole read would give.
-// Design files, .vtp input and images go to kartovex_vector_convert and
-// kartovex_image_convert.
+// [--pieces N] [--seed FILE] [--seed-units] [--json]:
+// vector data (.shp, .dgn, .vtp), optionally reprojected, written as any of
+// them, all through one path. A Shapefile written from a Shapefile streams:
+// the input is read, reprojected and written piece by piece, giving the
+// files the whole read would give. Images go to kartovex_image_convert.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
 #include "kartovex_image_convert.h"
 #include "kartovex_image_io.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_reprojection.h"
 #include "kartovex_shapefile_input.h"
-#include "kartovex_vector_convert.h"
+#include "kartovex_convert_checks.h"
 #include "kartovex_vector_io.h"
 #include "kartovex_vtp_output.h"
 #include "kartovex_write_report.h"
+
+#include "CatalogueTables.h"
+#include "ProjDatabase.h"
 
 #include "vtkCallbackCommand.h"
 #include "vtkCommand.h"
@@ -65,7 +68,7 @@ struct ConvertOptions
   bool Json = false;
   std::string Seed;
   bool SeedUnits = false;
-  std::string Layer;
+  std::string Layer; // --layer: IN's layer (a GDAL vector format), name or index
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
   CLI::Option* FromOption = nullptr;
@@ -338,8 +341,10 @@ bool StreamShapefile(const ShapefileInput& input, vtkCoordinateSystem* from, con
 }
 
 // The report of a vector conversion: one line, or the JSON document.
-void Report(const ConvertOptions& options, const std::string& format, const Written& written,
-  vtkCoordinateSystem* system, const std::string& systemText)
+// system is the coordinate system written (null: read back from what was
+// written), systemText its description, resolution a design file's.
+void Report(const ConvertOptions& options, const Written& written, vtkCoordinateSystem* system,
+  const std::string& systemText, const std::string& resolution)
 {
   if (options.Json)
   {
@@ -347,7 +352,15 @@ void Report(const ConvertOptions& options, const std::string& format, const Writ
     report.Command = "convert";
     report.Input = options.Input;
     report.Output = options.Output;
-    report.Format = format;
+    report.Format = HasExtension(options.Output, ".dgn") ? "dgn"
+      : HasExtension(options.Output, ".vtp")             ? "vtp"
+      : apps::IsLayerFile(options.Output, true)
+      ? std::filesystem::path(options.Output).extension().string().substr(1)
+      : "shapefile";
+    if (!resolution.empty())
+    {
+      report.Details["resolution"] = resolution;
+    }
     report.Records = written.Records;
     report.Parts = written.Parts;
     report.Points = written.Points;
@@ -360,13 +373,173 @@ void Report(const ConvertOptions& options, const std::string& format, const Writ
   {
     std::cout << "Wrote " << options.Output << ": " << written.Records << " records, "
               << written.Parts << " parts, " << written.Points << " points, " << systemText
-              << "\n";
+              << (resolution.empty() ? std::string() : ", resolution " + resolution) << "\n";
   }
+}
+
+// The name in a system's ESRI text (the one PROJ writes for a system
+// without its own, such as a GDAL layer's), else "unnamed".
+std::string SystemName(vtkCoordinateSystem* system)
+{
+  std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  if (name.empty())
+  {
+    if (auto* crs = static_cast<const PJ*>(system->GetInternalCS()))
+    {
+      name = kartovex_catalogue::NameOfText(kartovex_proj::EsriText(nullptr, crs).c_str());
+    }
+  }
+  return name.empty() ? "unnamed" : name;
+}
+
+// Every conversion of vector data, any of .shp, .dgn and .vtp to any of
+// them: the checks, the read (a Shapefile's first piece), the coordinate
+// systems, the write and the report are the same for all. Shapefile to
+// Shapefile streams, piece by piece; the others convert the data whole.
+int ConvertVectorData(const ConvertOptions& options)
+{
+  Messages messages;
+  const bool reproject = *options.To || *options.ToProjOption;
+  const bool shapefileIn = HasExtension(options.Input, ".shp");
+  const bool streamed = shapefileIn && HasExtension(options.Output, ".shp");
+  if ((options.Holes || options.Flat) && !streamed)
+  {
+    messages.Error(std::string(options.Holes ? "--holes" : "--2d") + " applies to Shapefile " +
+      (shapefileIn ? "output" : "input and output") + " only");
+    return ExitFailure;
+  }
+  if (HasExtension(options.Input, ".dbf"))
+  {
+    messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
+                                   "whose table it carries along");
+    return ExitFailure;
+  }
+  NamedSystem given;
+  if (!StartConversion(options.Input, options.Output,
+        IsVectorFile(options.Output) || apps::IsLayerFile(options.Output, true),
+        options.FromOption->count() > 0, options.From, given, messages, options.Seed))
+  {
+    return ExitFailure;
+  }
+  Target target;
+  if (reproject && !MakeTarget(options, target, messages))
+  {
+    return ExitFailure;
+  }
+
+  Progress progress(options.Quiet || options.Json, messages);
+  // A Shapefile's first piece is read here (the whole file unless it
+  // streams): a file that cannot be read fails before anything is written.
+  int pieces = 1;
+  ShapefileInput shapefile;
+  VectorInput input;
+  if (shapefileIn)
+  {
+    const int wished = options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input);
+    pieces = streamed ? CapPiecesAtRecords(options.Input, wished) : 1;
+    shapefile = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);
+    if (!shapefile.Reader)
+    {
+      return ExitFailure;
+    }
+    input = FromShapefile(shapefile);
+  }
+  else
+  {
+    input = ReadVector(options.Input, messages, progress, options.Layer);
+    if (!input.Data)
+    {
+      return ExitFailure;
+    }
+  }
+
+  // The system the coordinates are in: --from's, else the input's (a
+  // Shapefile's as its .prj gives it, even one the library cannot build).
+  vtkCoordinateSystem* from = given.System ? given.System.Get()
+    : shapefileIn                          ? shapefile.Reader->GetCoordinateSystem()
+                                           : input.System.Get();
+  std::string fromLabel;
+  if (given.System)
+  {
+    fromLabel = given.Description;
+  }
+  else if (shapefileIn)
+  {
+    const ShapefileCoordinateSystem described = DescribeCoordinateSystem(shapefile.Reader);
+    fromLabel = CoordinateSystemLabel(described);
+    if (reproject && !described.Usable)
+    {
+      messages.Error(described.Text.empty()
+          ? options.Input + " has no .prj, so its coordinates cannot be reprojected (name their "
+                            "coordinate system with --from)"
+          : options.Input + ": its .prj names " +
+            (described.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
+                                    : described.Name +
+                  ", which is no coordinate system the catalogue or PROJ knows") +
+            ", so its coordinates cannot be reprojected (name their coordinate system with "
+            "--from)");
+      return ExitFailure;
+    }
+  }
+  else
+  {
+    fromLabel = input.System ? SystemName(input.System) : std::string("none");
+    if (reproject && !input.System)
+    {
+      messages.Error(options.Input + " names no coordinate system it is in, so its coordinates "
+                                     "cannot be reprojected (name it with --from)");
+      return ExitFailure;
+    }
+  }
+  const std::string systemText =
+    reproject ? "reprojected to " + target.Description : "coordinate system " + fromLabel;
+
+  Written written;
+  if (streamed)
+  {
+    if (!StreamShapefile(shapefile, from, reproject ? &target : nullptr, options, pieces,
+          messages, progress, written))
+    {
+      return ExitFailure;
+    }
+    Report(options, written, nullptr, systemText, "");
+    return 0;
+  }
+  vtkSmartPointer<vtkPolyData> data = input.Data;
+  vtkCoordinateSystem* system = from;
+  if (reproject)
+  {
+    data = ReprojectPolyData(data, from, target, options.Input, messages, progress);
+    if (!data)
+    {
+      return ExitFailure;
+    }
+    system = target.System;
+  }
+  if (HasExtension(options.Output, ".dgn") && (reproject || given.System || input.System))
+  {
+    messages.Warning(options.Output + " keeps no coordinate system; the coordinates are written "
+                                      "as they are");
+  }
+  DesignFileOutput design;
+  design.Seed = options.Seed;
+  design.SeedUnits = options.SeedUnits;
+  design.HasZ = input.HasZ ? 1 : 0;
+  if (!WriteVector(data, system, options.Output, messages, progress, 0, &design))
+  {
+    return ExitFailure;
+  }
+  written.Records = CountRecords(data);
+  written.Parts = data->GetNumberOfCells();
+  written.Points = data->GetNumberOfPoints();
+  written.HasBounds = data->GetNumberOfPoints() > 0;
+  data->GetBounds(written.Bounds.data());
+  Report(options, written, system, systemText, design.Resolution);
+  return 0;
 }
 
 int RunConvert(const ConvertOptions& options)
 {
-  const bool reproject = *options.To || *options.ToProjOption;
   if (IsImageFile(options.Input))
   {
     const std::string vectorOption = *options.To ? "--to"
@@ -384,106 +557,7 @@ int RunConvert(const ConvertOptions& options)
       " applies to design file (.dgn) output only");
     return ExitFailure;
   }
-  if (NeedsVectorConvert(options.Input, options.Output))
-  {
-    return ConvertVector({ options.Input, options.Output, bool(*options.To), options.ToCode,
-      bool(*options.ToProjOption), options.ToProj, options.FromOption->count() > 0, options.From,
-      options.Quiet, options.Json, options.Holes, options.Flat, options.Seed, options.SeedUnits,
-      options.Layer });
-  }
-  Messages messages;
-  const bool vtpOutput = HasExtension(options.Output, ".vtp");
-  if (vtpOutput && (options.Holes || options.Flat))
-  {
-    messages.Error(std::string(options.Holes ? "--holes" : "--2d") +
-      " applies to Shapefile output only");
-    return ExitFailure;
-  }
-  if (HasExtension(options.Input, ".dbf"))
-  {
-    messages.Error(options.Input + " is a dBASE table; convert reads a Shapefile (.shp), "
-                                   "whose table it carries along");
-    return ExitFailure;
-  }
-  NamedSystem given;
-  if (!StartConversion(options.Input, options.Output,
-        vtpOutput || HasExtension(options.Output, ".shp"), options.FromOption->count() > 0,
-        options.From, given, messages))
-  {
-    return ExitFailure;
-  }
-  Target target;
-  if (reproject && !MakeTarget(options, target, messages))
-  {
-    return ExitFailure;
-  }
-
-  Progress progress(options.Quiet || options.Json, messages);
-  const int wished = options.Pieces > 0 ? options.Pieces : ChoosePieces(options.Input);
-  const int pieces = vtpOutput ? 1 : CapPiecesAtRecords(options.Input, wished);
-  // The first piece is read here: a file that cannot be read fails before
-  // anything is written.
-  ShapefileInput input = ReadShapefilePiece(options.Input, 0.0, 0, pieces, messages, progress);
-  if (!input.Reader)
-  {
-    return ExitFailure;
-  }
-  vtkShapefileReader* reader = input.Reader;
-  vtkCoordinateSystem* from = given.System ? given.System.Get() : reader->GetCoordinateSystem();
-  std::string fromLabel = given.System ? given.Description
-                                       : CoordinateSystemLabel(DescribeCoordinateSystem(reader));
-  if (reproject && !given.System)
-  {
-    ShapefileCoordinateSystem described = DescribeCoordinateSystem(reader);
-    if (!described.Usable)
-    {
-      messages.Error(described.Text.empty()
-          ? options.Input + " has no .prj, so its coordinates cannot be reprojected (name their "
-                            "coordinate system with --from)"
-          : options.Input + ": its .prj names " +
-            (described.Name.empty() ? std::string("no coordinate system the catalogue or PROJ knows")
-                                    : described.Name +
-                  ", which is no coordinate system the catalogue or PROJ knows") +
-            ", so its coordinates cannot be reprojected (name their coordinate system with "
-            "--from)");
-      return ExitFailure;
-    }
-  }
-  const std::string systemText =
-    reproject ? "reprojected to " + target.Description : "coordinate system " + fromLabel;
-  Written written;
-  if (!vtpOutput)
-  {
-    if (!StreamShapefile(input, from, reproject ? &target : nullptr, options, pieces, messages,
-          progress, written))
-    {
-      return ExitFailure;
-    }
-    Report(options, "shapefile", written, nullptr, systemText);
-    return 0;
-  }
-  vtkSmartPointer<vtkPolyData> data = reader->GetOutput();
-  vtkCoordinateSystem* system = from;
-  if (reproject)
-  {
-    data = ReprojectPolyData(data, from, target, options.Input, messages, progress);
-    if (!data)
-    {
-      return ExitFailure;
-    }
-    system = target.System;
-  }
-  written.Records = reader->GetNumberOfRecords();
-  if (!WriteVtp(data, system, options.Output, messages, progress))
-  {
-    return ExitFailure;
-  }
-  written.Parts = data->GetNumberOfCells();
-  written.Points = data->GetNumberOfPoints();
-  written.HasBounds = data->GetNumberOfPoints() > 0;
-  data->GetBounds(written.Bounds.data());
-  Report(options, "vtp", written, system, systemText);
-  return 0;
+  return ConvertVectorData(options);
 }
 }
 

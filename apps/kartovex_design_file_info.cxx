@@ -5,19 +5,14 @@
 #include "kartovex_progress.h"
 #include "kartovex_vector_io.h"
 
-#include "DgnLibrary.h"
-#include "FileCloser.h"
-#include "DgnLibraryLoad.h"
-
+#include "vtkDGNReader.h"
 #include "vtkPolyData.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -25,18 +20,6 @@ namespace kartovex
 {
 namespace
 {
-// What the element walk finds.
-struct ElementCounts
-{
-  bool Read = false;
-  int Dimension = 0;
-  long long Elements = 0; // every element, the TCB and deleted ones included
-  long long Deleted = 0;
-  std::map<std::string, long long> Types;
-  std::map<int, long long> Levels; // of the drawn elements that are not deleted
-  std::map<int, long long> Colors;
-};
-
 // dgnlib's names of the element types.
 std::string TypeName(int type)
 {
@@ -69,72 +52,54 @@ std::string TypeName(int type)
   }
 }
 
-// Whether elements of this type are drawn: the TCB, the digitizer setup,
-// level symbology, group data, cell libraries and application elements
-// are not, and their level and color mean nothing.
-bool IsGraphic(int type)
-{
-  switch (type)
-  {
-    case 1:
-    case 5:
-    case 8:
-    case dgnlib::TypeTCB:
-    case 10:
-    case 66:
-      return false;
-    default:
-      return true;
-  }
-}
-
-// Counts the elements of a design file the library's reader has read
-// without trouble. GDAL's messages are not shown: the reader reported them.
-ElementCounts CountElements(const std::string& path)
-{
-  ElementCounts counts;
-  const kartovex::dgnlib::Functions* gdal = kartovex::dgnlib::Library().Get();
-  kartovex::frame::OwnedFile file(std::fopen(path.c_str(), "rb"));
-  if (!file || !gdal)
-  {
-    return counts;
-  }
-  gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
-  const std::string descriptor = "/dev/fd/" + std::to_string(fileno(file.get()));
-  dgnlib::Handle handle = gdal->DGNOpen(descriptor.c_str(), 0);
-  if (handle)
-  {
-    counts.Read = true;
-    counts.Dimension = gdal->DGNGetDimension(handle);
-    while (dgnlib::ElemCore* element = gdal->DGNReadElement(handle))
-    {
-      ++counts.Elements;
-      if (element->deleted)
-      {
-        ++counts.Deleted;
-      }
-      else
-      {
-        ++counts.Types[TypeName(element->type)];
-        if (IsGraphic(element->type))
-        {
-          ++counts.Levels[element->level];
-          ++counts.Colors[element->color];
-        }
-      }
-      gdal->DGNFreeElement(handle, element);
-    }
-    gdal->DGNClose(handle);
-  }
-  gdal->CPLPopErrorHandler();
-  return counts;
-}
-
 std::string FormatNumber(double value)
 {
   std::ostringstream text;
   text << std::setprecision(10) << value;
   return text.str();
+}
+
+// What the library's reader found in a design file, element by element.
+struct ElementCounts
+{
+  int Dimension = 0;
+  long long Elements = 0; // every element, the TCB and deleted ones included
+  long long Deleted = 0;
+  std::map<std::string, long long> Types;
+  std::map<int, long long> Levels; // of the drawn elements that are not deleted
+  std::map<int, long long> Colors;
+};
+
+// The counts of the reader's last read: element types 0 to 127, levels 0
+// to 63 and color indices 0 to 255, as a design file encodes them.
+ElementCounts CountElements(vtkDGNReader* reader)
+{
+  ElementCounts counts;
+  counts.Dimension = reader->GetFileDimension();
+  counts.Elements = reader->GetNumberOfElements();
+  counts.Deleted = reader->GetNumberOfDeletedElements();
+  for (int type = 0; type < 128; ++type)
+  {
+    if (const vtkIdType n = reader->GetNumberOfElementsOfType(type))
+    {
+      counts.Types[TypeName(type)] = n;
+    }
+  }
+  for (int level = 0; level < 64; ++level)
+  {
+    if (const vtkIdType n = reader->GetNumberOfElementsOnLevel(level))
+    {
+      counts.Levels[level] = n;
+    }
+  }
+  for (int color = 0; color < 256; ++color)
+  {
+    if (const vtkIdType n = reader->GetNumberOfElementsOfColor(color))
+    {
+      counts.Colors[color] = n;
+    }
+  }
+  return counts;
 }
 
 std::string CountList(const std::map<int, long long>& counts)
@@ -159,12 +124,7 @@ int DescribeDesignFile(const std::string& path, bool json, bool quiet)
   {
     return ExitFailure;
   }
-  const ElementCounts counts = CountElements(path);
-  if (!counts.Read)
-  {
-    messages.Error("could not read the elements of " + path);
-    return ExitFailure;
-  }
+  const ElementCounts counts = CountElements(input.Design);
   vtkPolyData* data = input.Data;
   double bounds[6];
   data->GetBounds(bounds);

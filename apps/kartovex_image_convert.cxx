@@ -6,7 +6,7 @@
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_raster_info.h"
-#include "kartovex_vector_convert.h"
+#include "kartovex_convert_checks.h"
 #include "kartovex_write_report.h"
 
 #include "vtkGeoTIFFReader.h"

@@ -274,6 +274,31 @@ bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::str
   return RunTiffWriter(writer, system, nullptr, path, messages, progress);
 }
 
+bool WriteImageFrom(vtkAlgorithm* producer, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress)
+{
+  if (!IsImageFile(path))
+  {
+    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " + path);
+    return false;
+  }
+  if (HasExtension(path, ".vti"))
+  {
+    const int errorsBefore = messages.GetNumberOfErrors();
+    if (!producer->GetExecutive()->Update(0) || producer->GetErrorCode() != 0 ||
+      messages.GetNumberOfErrors() != errorsBefore)
+    {
+      return false;
+    }
+    vtkNew<vtkImageData> image;
+    image->ShallowCopy(vtkImageData::SafeDownCast(producer->GetOutputDataObject(0)));
+    return WriteVti(image, system, path, messages, progress);
+  }
+  vtkNew<vtkGeoTIFFWriter> writer;
+  writer->SetInputConnection(producer->GetOutputPort());
+  return RunTiffWriter(writer, system, producer, path, messages, progress);
+}
+
 namespace
 {
 // Bytes of memory available now: the kernel's estimate for new work, or the

@@ -53,6 +53,12 @@ ImageSource OpenImage(const std::string& path, Messages& messages, Progress& pro
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress);
 
+// Writes the image producer makes to path by its extension: a GeoTIFF band
+// by band of rows as the writer asks producer for them (memory bounded by a
+// band), a .vti whole. Nothing is left at path when it fails.
+bool WriteImageFrom(vtkAlgorithm* producer, vtkCoordinateSystem* system, const std::string& path,
+  Messages& messages, Progress& progress);
+
 // What an image convert wrote: the image's geometry without its pixels,
 // its bands and its coordinate system (null for none).
 struct ImageSummary

@@ -1,5 +1,8 @@
-// kartovex info FILE [--json]: what a Shapefile or a lone dBASE table holds
-// (design files and GeoTIFFs: kartovex_design_file_info, kartovex_raster_info).
+// kartovex info FILE [--counts] [--json]: what a Shapefile or a lone dBASE
+// table holds (design files and GeoTIFFs: kartovex_design_file_info,
+// kartovex_raster_info). A Shapefile is described from its headers, its
+// index and its table's layout and deletion flags; --counts decodes its
+// records for their parts and points.
 #include "kartovex_command.h"
 #include "kartovex_design_file_info.h"
 #include "kartovex_layer_files.h"
@@ -24,12 +27,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kartovex
@@ -42,6 +47,7 @@ struct InfoOptions
   std::string Layer;
   bool Json = false;
   bool Quiet = false;
+  bool Counts = false; // decode the records for parts and points
 };
 
 // One column of an attribute table.
@@ -67,6 +73,7 @@ struct ShapeInfo
   long long Records = 0; // records of the .shp, null records included
   long long Skipped = 0; // records that made no cell (null shapes)
   long long Deleted = 0; // records the .dbf marks deleted, left out
+  bool Decoded = false;  // the records were decoded: Points and Cells are known
   long long Points = 0;
   long long Cells = 0;
   bool HasBounds = false;
@@ -75,9 +82,31 @@ struct ShapeInfo
   ShapefileCoordinateSystem CoordinateSystem;
 };
 
+// The kind of a column by its definition alone, as the reader makes its
+// array from a file whose values follow the definition (and as OGR reads
+// it): numeric fields without decimals hold integers, with decimals reals.
+std::string DefinedType(char letter, int decimals)
+{
+  switch (letter)
+  {
+    case 'C':
+      return "text";
+    case 'D':
+      return "date";
+    case 'L':
+      return "logical";
+    case 'N':
+    case 'F':
+      return decimals == 0 ? "integer" : "real";
+    default:
+      return "skipped";
+  }
+}
+
 // The columns of the table reader's file, in file order, with the kind of
-// array each readable column (C, D, F, N, L) became in table: the reader adds
-// one array per readable column, in column order, and none for the others.
+// array each readable column (C, D, F, N, L) became in table (the reader
+// adds one array per readable column, in column order, and none for the
+// others), or, with table null, the kind their definitions give.
 std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 {
   std::vector<Column> columns;
@@ -89,6 +118,12 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
     column.Letter = reader->GetFieldType(i);
     column.Width = reader->GetFieldLength(i);
     column.Decimals = reader->GetFieldDecimals(i);
+    if (!table)
+    {
+      column.Type = DefinedType(column.Letter, column.Decimals);
+      columns.push_back(column);
+      continue;
+    }
     const bool readable = column.Letter == 'C' || column.Letter == 'D' || column.Letter == 'F' ||
       column.Letter == 'N' || column.Letter == 'L';
     vtkAbstractArray* array =
@@ -131,7 +166,7 @@ std::vector<Column> DescribeColumns(vtkDBaseReader* reader, vtkFieldData* table)
 }
 
 // The record count and columns of a table opened by OpenTable, whose arrays
-// (as a read filled them) are in loaded.
+// (as a read filled them) are in loaded (null: typed by their definitions).
 TableInfo DescribeTable(vtkDBaseReader* reader, vtkFieldData* loaded)
 {
   TableInfo info;
@@ -140,19 +175,30 @@ TableInfo DescribeTable(vtkDBaseReader* reader, vtkFieldData* loaded)
   return info;
 }
 
-ShapeInfo DescribeShapes(vtkShapefileReader* reader)
+// The shape type, record counts and coordinate system of the last read or
+// description of reader.
+ShapeInfo DescribeRecords(vtkShapefileReader* reader)
 {
   ShapeInfo info;
-  vtkPolyData* data = reader->GetOutput();
   const char* typeName = reader->GetShapeTypeName();
   info.ShapeType = typeName ? typeName : "";
   info.ShapeTypeCode = reader->GetShapeType();
   info.Records = reader->GetNumberOfRecords();
   info.Skipped = reader->GetNumberOfSkippedRecords();
   info.Deleted = reader->GetNumberOfDeletedRecords();
+  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
+  info.CoordinateSystem = DescribeCoordinateSystem(reader);
+  return info;
+}
+
+// What the records the reader decoded hold.
+ShapeInfo DescribeShapes(vtkShapefileReader* reader)
+{
+  ShapeInfo info = DescribeRecords(reader);
+  vtkPolyData* data = reader->GetOutput();
+  info.Decoded = true;
   info.Points = data->GetNumberOfPoints();
   info.Cells = data->GetNumberOfCells();
-  info.HasZ = info.ShapeType.size() > 2 && info.ShapeType.substr(info.ShapeType.size() - 2) == "_z";
   double& xmin = info.Bounds[0];
   double& xmax = info.Bounds[1];
   double& ymin = info.Bounds[2];
@@ -173,7 +219,15 @@ ShapeInfo DescribeShapes(vtkShapefileReader* reader)
     zmax = std::max(zmax, p[2]);
   }
   info.HasBounds = info.Points > 0;
-  info.CoordinateSystem = DescribeCoordinateSystem(reader);
+  return info;
+}
+
+// What the headers of the file reader->DescribeFromHeaders() read tell.
+ShapeInfo DescribeHeaders(vtkShapefileReader* reader)
+{
+  ShapeInfo info = DescribeRecords(reader);
+  reader->GetHeaderBounds(info.Bounds);
+  info.HasBounds = info.Records - info.Skipped - info.Deleted > 0;
   return info;
 }
 
@@ -264,9 +318,12 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
     document["records"] = shapes.Records;
     document["null_records"] = shapes.Skipped;
     document["deleted_records"] = shapes.Deleted;
-    document["parts"] = shapes.Cells;
-    document["points"] = shapes.Points;
-    document["cells"] = shapes.Cells;
+    if (shapes.Decoded)
+    {
+      document["parts"] = shapes.Cells;
+      document["points"] = shapes.Points;
+      document["cells"] = shapes.Cells;
+    }
     if (shapes.HasBounds)
     {
       static const char* const keys[6] = { "xmin", "xmax", "ymin", "ymax", "zmin", "zmax" };
@@ -303,10 +360,13 @@ void PrintShapefile(const InfoOptions& options, const ShapeInfo& shapes, const T
             << shapes.ShapeTypeCode << ")\n"
             << "Records:           " << shapes.Records << "\n"
             << "Null records:      " << shapes.Skipped << "\n"
-            << "Deleted records:   " << shapes.Deleted << "\n"
-            << "Parts:             " << shapes.Cells << "\n"
-            << "Points:            " << shapes.Points << "\n"
-            << "Cells:             " << shapes.Cells << "\n";
+            << "Deleted records:   " << shapes.Deleted << "\n";
+  if (shapes.Decoded)
+  {
+    std::cout << "Parts:             " << shapes.Cells << "\n"
+              << "Points:            " << shapes.Points << "\n"
+              << "Cells:             " << shapes.Cells << "\n";
+  }
   if (shapes.HasBounds)
   {
     const double* b = shapes.Bounds;
@@ -342,6 +402,41 @@ void PrintTable(const InfoOptions& options, const TableInfo& table)
             << "Format:            dBASE table\n"
             << "Records:           " << table.Records << "\n";
   PrintColumnsText(table);
+}
+
+// Prints what the headers of the Shapefile options.File, its index and its
+// table's layout and deletion flags tell. False, having printed nothing,
+// when only decoding its records can tell (no index, headers or counts that
+// disagree, a table that is not sound): the decoding read then says what is
+// wrong.
+bool DescribeShapefileHeaders(const InfoOptions& options, Messages& messages)
+{
+  // What this attempt would say is kept back until it has succeeded.
+  messages.Hold();
+  vtkSmartPointer<vtkDBaseReader> layout;
+  const std::string dbf = vtkShapefileReader::FindSideFile(options.File, ".dbf");
+  std::error_code error;
+  if (std::filesystem::exists(dbf, error))
+  {
+    vtkNew<vtkFieldData> columns;
+    layout = OpenTable(dbf, columns, messages);
+    if (!layout)
+    {
+      messages.Discard();
+      return false;
+    }
+  }
+  vtkNew<vtkShapefileReader> reader;
+  reader->SetFileName(options.File.c_str());
+  messages.Watch(reader);
+  if (!reader->DescribeFromHeaders())
+  {
+    messages.Discard();
+    return false;
+  }
+  messages.Release();
+  PrintShapefile(options, DescribeHeaders(reader), layout ? DescribeTable(layout, nullptr) : TableInfo());
+  return true;
 }
 
 int RunInfo(const InfoOptions& options)
@@ -395,6 +490,10 @@ int RunInfo(const InfoOptions& options)
     return ExitFailure;
   }
 
+  if (!options.Counts && DescribeShapefileHeaders(options, messages))
+  {
+    return 0;
+  }
   Progress progress(options.Quiet || options.Json, messages);
   ShapefileInput input = ReadShapefile(
     options.File, std::numeric_limits<double>::quiet_NaN(), messages, progress);
@@ -404,7 +503,8 @@ int RunInfo(const InfoOptions& options)
   {
     return ExitFailure;
   }
-  const ShapeInfo shapes = DescribeShapes(input.Reader);
+  ShapeInfo shapes = DescribeShapes(input.Reader);
+  shapes.Decoded = options.Counts;
   const TableInfo table = input.Table
     ? DescribeTable(input.Table, input.Reader->GetOutput()->GetCellData())
     : TableInfo();
@@ -419,8 +519,8 @@ Command AddCommand_info(CLI::App& app)
   CLI::App* info =
     app.add_subcommand("info", "Describe a Shapefile, a dBASE table, a design file or a GeoTIFF");
   info->description(
-    "Describe a Shapefile (shape type, records, points, cells, bounds, coordinate\n"
-    "system, attribute columns), a lone dBASE table (columns and records), a\n"
+    "Describe a Shapefile (shape type, records, bounds, coordinate system, attribute\n"
+    "columns; --counts adds parts, points and cells), a lone dBASE table (columns and records), a\n"
     "MicroStation design file (.dgn: elements by type, levels, colors, extent) or\n"
     "a GeoTIFF (.tif, .tiff: size, bands, type, compression, placement, coordinate\n"
     "system, in gdalinfo's terms), or a layer of a file of another vector format GDAL\n"
@@ -434,6 +534,9 @@ Command AddCommand_info(CLI::App& app)
   info->add_option("--layer", options->Layer,
     "The layer to describe (GDAL vector formats): its name, or its index from 0 (default 0)");
   info->add_flag("--json", options->Json, "Print the description as JSON");
+  info->add_flag("--counts", options->Counts,
+    "Decode a Shapefile's records to count its parts, points and cells (without it the\n"
+    "headers, the .shx and the table's layout tell what is shown)");
   info->add_flag("-q,--quiet", options->Quiet, "Show no progress");
   return Command{ info, [options]() { return RunInfo(*options); } };
 }

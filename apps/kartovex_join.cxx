@@ -9,7 +9,7 @@
 #include "kartovex_table_input.h"
 #include "kartovex_vector_io.h"
 
-#include "NullRecordRows.h"
+#include "JoinedRecordGrouping.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkAttributeJoin.h"
@@ -17,31 +17,22 @@
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkDBaseReader.h"
-#include "vtkDataArray.h"
 #include "vtkFieldData.h"
-#include "vtkIdList.h"
-#include "vtkIntArray.h"
 #include "vtkNew.h"
 #include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace kartovex
 {
 namespace
 {
-// Numbers each table row from 1 in the joined output (0: no row, outer join),
-// so that the parts of a record joined to several rows can be told apart.
-constexpr const char* JoinRowArray = "vtkJoinRow";
-
 struct JoinOptions
 {
   FeatureOptions Files;
@@ -102,106 +93,9 @@ vtkSmartPointer<vtkPolyData> LoadRows(const std::string& path, Messages& message
   {
     data->GetCellData()->AddArray(table->GetAbstractArray(i));
   }
-  vtkNew<vtkIntArray> row;
-  row->SetName(JoinRowArray);
-  row->SetNumberOfTuples(rows);
-  for (long long i = 0; i < rows; ++i)
-  {
-    row->SetValue(i, static_cast<int>(i + 1));
-  }
-  data->GetCellData()->AddArray(row);
-  return data;
-}
-
-// The joined cells in record order: the cells of one (record, row) pair
-// next to each other, in the order the pairs first appear, each pair one
-// record. Cells without record numbers are records of their own.
-vtkSmartPointer<vtkPolyData> GroupRecords(vtkPolyData* joined)
-{
-  vtkCellData* cells = joined->GetCellData();
-  vtkDataArray* records = cells->GetArray(RecordNumberArray);
-  vtkDataArray* rows = cells->GetArray(JoinRowArray);
-  auto result = vtkSmartPointer<vtkPolyData>::New();
-  const vtkIdType count = joined->GetNumberOfCells();
-  if (!records || !rows)
-  {
-    result->ShallowCopy(joined);
-    result->GetCellData()->RemoveArray(JoinRowArray);
-    shp::RemoveNullRecords(result->GetFieldData()); // no places to write them at
-    return result;
-  }
-  std::map<std::pair<double, double>, int> groupOf;
-  std::vector<std::vector<vtkIdType>> groups;
-  for (vtkIdType i = 0; i < count; ++i)
-  {
-    const auto key = std::make_pair(records->GetTuple1(i), rows->GetTuple1(i));
-    auto found = groupOf.emplace(key, static_cast<int>(groups.size()));
-    if (found.second)
-    {
-      groups.emplace_back();
-    }
-    groups[found.first->second].push_back(i);
-  }
-  result->SetPoints(joined->GetPoints());
-  result->GetPointData()->ShallowCopy(joined->GetPointData());
-  result->AllocateExact(count, joined->GetPolys()->GetNumberOfConnectivityIds() +
-      joined->GetLines()->GetNumberOfConnectivityIds() +
-      joined->GetVerts()->GetNumberOfConnectivityIds());
-  vtkCellData* out = result->GetCellData();
-  out->CopyAllocate(cells, count);
-  vtkNew<vtkIdList> ids;
-  vtkIdType next = 0;
-  for (const auto& group : groups)
-  {
-    for (vtkIdType cell : group)
-    {
-      joined->GetCellPoints(cell, ids);
-      result->InsertNextCell(joined->GetCellType(cell), ids);
-      out->CopyData(cells, cell, next++);
-    }
-  }
-  // Each pair is a record of its own now, numbered in the order of the
-  // input's records; the joined records without geometry (null records)
-  // keep their places among them.
-  vtkDataArray* nullNumbers = joined->GetFieldData()->GetArray(shp::NullRecordNumberName);
-  const vtkIdType nullCount = nullNumbers ? nullNumbers->GetNumberOfTuples() : 0;
-  vtkNew<vtkIntArray> renumberedNulls;
-  renumberedNulls->SetNumberOfTuples(nullCount);
-  vtkNew<vtkIntArray> numbers;
-  numbers->SetName(RecordNumberArray);
-  numbers->SetNumberOfTuples(count);
-  next = 0;
-  vtkIdType nextNull = 0;
-  int record = 0;
-  for (std::size_t g = 0; g < groups.size(); ++g)
-  {
-    const double number = records->GetTuple1(groups[g].front());
-    for (; nextNull < nullCount && nullNumbers->GetTuple1(nextNull) < number; ++nextNull)
-    {
-      renumberedNulls->SetValue(nextNull, record++);
-    }
-    for (std::size_t k = 0; k < groups[g].size(); ++k)
-    {
-      numbers->SetValue(next++, record);
-    }
-    ++record;
-  }
-  for (; nextNull < nullCount; ++nextNull)
-  {
-    renumberedNulls->SetValue(nextNull, record++);
-  }
-  out->RemoveArray(RecordNumberArray);
-  out->RemoveArray(JoinRowArray);
-  out->AddArray(numbers);
-  if (nullCount > 0)
-  {
-    // The null records' values, without the table's row numbers.
-    const shp::NullRecords nulls = shp::FindNullRecords(joined->GetFieldData(), cells);
-    std::vector<int> places;
-    vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cells, out, places);
-    shp::SetNullRecords(result->GetFieldData(), renumberedNulls, values, places);
-  }
-  return result;
+  // Numbered rows, so that the parts of a record joined to several rows can
+  // be told apart.
+  return filters::NumberJoinRows(data);
 }
 
 int RunJoin(const JoinOptions& options)
@@ -249,7 +143,7 @@ int RunJoin(const JoinOptions& options)
     return ExitFailure;
   }
   vtkAbstractArray* key = secondary->GetAbstractArray(tableField.c_str());
-  if (!key || tableField == JoinRowArray)
+  if (!key || tableField == filters::JoinRowNumberName)
   {
     messages.Error(options.Table + " has no column " + tableField + " (columns: " +
       ColumnList(secondary) + ")");
@@ -275,7 +169,7 @@ int RunJoin(const JoinOptions& options)
   {
     return ExitFailure;
   }
-  vtkSmartPointer<vtkPolyData> output = GroupRecords(join->GetOutput());
+  vtkSmartPointer<vtkPolyData> output = filters::GroupJoinedRecords(join->GetOutput());
   return WriteAndReport("join", files, input, output, ShapeTypeOf(input), messages, progress);
 }
 }

@@ -15,17 +15,12 @@
 
 #include <nlohmann/json.hpp>
 #include <proj.h>
-#include <tiffio.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,165 +29,6 @@ namespace kartovex
 {
 namespace
 {
-// The layout tags of the file's first image, as libtiff reads them.
-struct TiffLayout
-{
-  bool Read = false;
-  int Samples = 1;
-  int Bits = 8;
-  int SampleFormat = SAMPLEFORMAT_UINT;
-  int Compression = COMPRESSION_NONE;
-  int Photometric = -1;
-  int Planar = PLANARCONFIG_CONTIG;
-  bool Tiled = false;
-  std::vector<int> Extra;  // ExtraSamples codes
-  int PaletteEntries = 0;  // colour map entries of a palette image
-};
-
-// GDAL's names of the TIFF compressions (gdalinfo's COMPRESSION item).
-std::string CompressionName(int code)
-{
-  switch (code)
-  {
-    case COMPRESSION_NONE: return "NONE";
-    case COMPRESSION_CCITTRLE: return "CCITTRLE";
-    case COMPRESSION_CCITTFAX3: return "CCITTFAX3";
-    case COMPRESSION_CCITTFAX4: return "CCITTFAX4";
-    case COMPRESSION_LZW: return "LZW";
-    case COMPRESSION_OJPEG: return "OJPEG";
-    case COMPRESSION_JPEG: return "JPEG";
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return "DEFLATE";
-    case COMPRESSION_PACKBITS: return "PACKBITS";
-    case COMPRESSION_LZMA: return "LZMA";
-    case COMPRESSION_ZSTD: return "ZSTD";
-    case COMPRESSION_WEBP: return "WEBP";
-    case COMPRESSION_LERC: return "LERC";
-    default: return "code " + std::to_string(code);
-  }
-}
-
-// GDAL's name of the band type.
-std::string TypeName(const TiffLayout& layout)
-{
-  const int bits = layout.Bits;
-  switch (layout.SampleFormat)
-  {
-    case SAMPLEFORMAT_IEEEFP:
-      return bits == 32 ? "Float32" : bits == 64 ? "Float64" : "Float" + std::to_string(bits);
-    case SAMPLEFORMAT_INT:
-      return bits == 8 ? "Int8" : "Int" + std::to_string(bits);
-    case SAMPLEFORMAT_COMPLEXINT: return "CInt" + std::to_string(bits);
-    case SAMPLEFORMAT_COMPLEXIEEEFP: return "CFloat" + std::to_string(bits);
-    default:
-      return bits <= 8 ? "Byte" : "UInt" + std::to_string(bits);
-  }
-}
-
-struct TiffCloser
-{
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
-// libtiff's messages stay quiet: the library's reader has reported the file.
-TiffLayout ReadLayout(const std::string& path)
-{
-  TiffLayout layout;
-  std::error_code error;
-  std::FILE* file =
-    std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
-  if (!file)
-  {
-    return layout;
-  }
-  const std::string descriptor = "/dev/fd/" + std::to_string(fileno(file));
-  TIFFErrorHandler errors = TIFFSetErrorHandler(nullptr);
-  TIFFErrorHandler warnings = TIFFSetWarningHandler(nullptr);
-  {
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(descriptor.c_str(), "r"));
-    if (tiff)
-    {
-      uint16_t value = 0;
-      layout.Read = true;
-      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &value))
-        layout.Samples = value;
-      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &value))
-        layout.Bits = value;
-      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &value))
-        layout.SampleFormat = value;
-      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &value))
-        layout.Compression = value;
-      if (TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &value))
-        layout.Photometric = value;
-      if (TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &value))
-        layout.Planar = value;
-      layout.Tiled = TIFFIsTiled(tiff.get()) != 0;
-      uint16_t count = 0;
-      uint16_t* extra = nullptr;
-      if (TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &count, &extra) && extra)
-      {
-        layout.Extra.assign(extra, extra + count);
-      }
-      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-      if (layout.Photometric == PHOTOMETRIC_PALETTE && layout.Bits <= 16 &&
-        TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue))
-      {
-        layout.PaletteEntries = 1 << layout.Bits;
-      }
-    }
-  }
-  TIFFSetErrorHandler(errors);
-  TIFFSetWarningHandler(warnings);
-  std::fclose(file);
-  return layout;
-}
-
-// GDAL's INTERLEAVE: PIXEL for samples stored together, BAND for bands
-// stored apart and for a single band.
-const char* Interleave(const TiffLayout& layout)
-{
-  return layout.Samples > 1 && layout.Planar != PLANARCONFIG_SEPARATE ? "PIXEL" : "BAND";
-}
-
-// gdalinfo's band colour interpretation: the colour model's names for its
-// bands, then Alpha or Undefined by the ExtraSamples codes.
-std::string ColorInterpretation(const TiffLayout& layout, int band)
-{
-  static const char* const rgb[] = { "Red", "Green", "Blue" };
-  static const char* const cmyk[] = { "Cyan", "Magenta", "Yellow", "Black" };
-  int colour = 1;
-  std::string name = "Undefined";
-  switch (layout.Photometric)
-  {
-    case PHOTOMETRIC_MINISBLACK:
-    case PHOTOMETRIC_MINISWHITE:
-    case -1:
-      name = "Gray";
-      break;
-    case PHOTOMETRIC_PALETTE:
-      name = "Palette";
-      break;
-    case PHOTOMETRIC_RGB:
-    case PHOTOMETRIC_YCBCR:
-      colour = layout.Samples >= 3 ? 3 : 1;
-      name = colour == 3 && band < 3 ? rgb[band] : "Undefined";
-      break;
-    case PHOTOMETRIC_SEPARATED:
-      colour = layout.Samples >= 4 ? 4 : 1;
-      name = colour == 4 && band < 4 ? cmyk[band] : "Undefined";
-      break;
-    default:
-      break;
-  }
-  if (band < colour)
-  {
-    return band == 0 || colour > 1 ? name : "Undefined";
-  }
-  const std::size_t extra = static_cast<std::size_t>(band - colour);
-  const int code = extra < layout.Extra.size() ? layout.Extra[extra] : EXTRASAMPLE_UNSPECIFIED;
-  return code == EXTRASAMPLE_ASSOCALPHA || code == EXTRASAMPLE_UNASSALPHA ? "Alpha" : "Undefined";
-}
-
 // The name and EPSG code of the system: the code it carries (the reader
 // gives it the code of the file's keys, or of the one EPSG system PROJ
 // identifies fully), as gdalinfo shows it; 0 when it carries none. A system
@@ -271,12 +107,7 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   {
     return ExitFailure;
   }
-  const TiffLayout layout = ReadLayout(path);
-  if (!layout.Read)
-  {
-    messages.Error("could not read the TIFF tags of " + path);
-    return ExitFailure;
-  }
+  const int bandCount = reader->GetNumberOfBands();
   int extent[6];
   reader->GetDataExtent(extent);
   const int width = extent[1] - extent[0] + 1;
@@ -317,8 +148,11 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   vtkCoordinateSystem* system = reader->GetCoordinateSystem();
   const bool hasSystem = system && system->Build() && system->GetInternalCS();
   const SystemName name = hasSystem ? NameSystem(system) : SystemName();
-  const std::string type = TypeName(layout);
-  const std::string compression = CompressionName(layout.Compression);
+  const std::string type = reader->GetBandTypeName();
+  const std::string compression = reader->GetCompressionName();
+  const std::string interleave = reader->GetInterleaveName();
+  const bool tiled = reader->GetTiled() != 0;
+  const int paletteEntries = reader->GetNumberOfColorTableEntries();
   const bool hasNoData = reader->GetHasNoDataValue() != 0;
   const double noData = reader->GetNoDataValue();
 
@@ -329,24 +163,24 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
     document["format"] = "geotiff";
     document["size"] = { width, height };
     nlohmann::ordered_json bands = nlohmann::ordered_json::array();
-    for (int b = 0; b < layout.Samples; ++b)
+    for (int b = 0; b < bandCount; ++b)
     {
       nlohmann::ordered_json band = { { "band", b + 1 }, { "type", type },
-        { "color_interpretation", ColorInterpretation(layout, b) } };
+        { "color_interpretation", reader->GetColorInterpretation(b) } };
       // JSON has no NaN or infinity: those are given as GDAL's text.
       band["no_data"] = !hasNoData ? nlohmann::ordered_json(nullptr)
         : std::isfinite(noData)    ? nlohmann::ordered_json(noData)
                                    : nlohmann::ordered_json(NoDataNumber(noData));
-      if (layout.PaletteEntries > 0)
+      if (paletteEntries > 0)
       {
-        band["color_table_entries"] = layout.PaletteEntries;
+        band["color_table_entries"] = paletteEntries;
       }
       bands.push_back(band);
     }
     document["bands"] = bands;
     document["compression"] = compression;
-    document["interleave"] = Interleave(layout);
-    document["tiled"] = layout.Tiled;
+    document["interleave"] = interleave;
+    document["tiled"] = tiled;
     if (placed)
     {
       document["geo_transform"] = { geo[0], geo[1], geo[2], geo[3], geo[4], geo[5] };
@@ -389,9 +223,9 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
   std::cout << "File:              " << path << "\n"
             << "Format:            GeoTIFF\n"
             << "Size is " << width << ", " << height << "\n"
-            << "Bands:             " << layout.Samples << " of " << type << " ("
-            << (layout.Tiled ? "tiled" : "strips") << ", interleave "
-            << Interleave(layout) << ")\n"
+            << "Bands:             " << bandCount << " of " << type << " ("
+            << (tiled ? "tiled" : "strips") << ", interleave "
+            << interleave << ")\n"
             << "Compression:       " << compression << "\n";
   if (placed && northUp)
   {
@@ -432,17 +266,17 @@ int DescribeRaster(const std::string& path, bool json, bool quiet)
                 << ")\n";
     }
   }
-  for (int b = 0; b < layout.Samples; ++b)
+  for (int b = 0; b < bandCount; ++b)
   {
     std::cout << "Band " << b + 1 << " Type=" << type
-              << ", ColorInterp=" << ColorInterpretation(layout, b) << "\n";
+              << ", ColorInterp=" << reader->GetColorInterpretation(b) << "\n";
     if (hasNoData)
     {
       std::cout << "  NoData Value=" << NoDataNumber(noData) << "\n";
     }
-    if (layout.PaletteEntries > 0)
+    if (paletteEntries > 0)
     {
-      std::cout << "  Color Table (RGB with " << layout.PaletteEntries << " entries)\n";
+      std::cout << "  Color Table (RGB with " << paletteEntries << " entries)\n";
     }
   }
   return 0;

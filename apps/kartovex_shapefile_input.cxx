@@ -5,6 +5,7 @@
 #include "kartovex_table_input.h"
 
 #include "CatalogueTables.h"
+#include "ShapefileRecordCounts.h"
 #include "vtkDBaseReader.h"
 #include "vtkESRICoordinateSystem.h"
 #include "vtkExecutive.h"
@@ -27,10 +28,7 @@ const char* const RowCountMessage = "Number of cells don't match number of rows 
 
 long long RecordsByIndex(const std::string& path)
 {
-  std::error_code error;
-  const std::uintmax_t bytes =
-    std::filesystem::file_size(vtkShapefileReader::FindSideFile(path, ".shx"), error);
-  return error || bytes < 100 ? -1 : static_cast<long long>((bytes - 100) / 8);
+  return shp::IndexRecordCount(vtkShapefileReader::FindSideFile(path, ".shx"));
 }
 
 std::string TableRowsError(const std::string& path, vtkDBaseReader* table,

@@ -16,8 +16,8 @@ namespace kartovex
 class Messages;
 class Progress;
 
-// The records of the .shp at path by its .shx (8 bytes a record after a
-// header of 100), -1 without one.
+// The records of the .shp at path by its .shx (the library's count of its
+// entries), -1 without one.
 long long RecordsByIndex(const std::string& path);
 
 struct ShapefileInput

@@ -12,7 +12,6 @@
 
 #include "DgnWorkingUnits.h"
 #include "PolyDataCellSizeCheck.h"
-#include "NullRecordRows.h"
 
 #include "vtkAbstractArray.h"
 #include "vtkCellArray.h"
@@ -69,7 +68,7 @@ bool RunWriter(WriterT* writer, const std::string& path, Messages& messages, Pro
 
 bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Progress& progress)
 {
-  vtkNew<vtkDGNReader> reader;
+  auto reader = vtkSmartPointer<vtkDGNReader>::New();
   reader->SetFileName(path.c_str());
   reader->SetDimensionTo3D();
   messages.Watch(reader);
@@ -82,14 +81,9 @@ bool ReadDgn(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   input.Data = vtkSmartPointer<vtkPolyData>::New();
   input.Data->ShallowCopy(reader->GetOutput());
+  input.Design = reader;
   // A 3D design file has z, whatever its values.
-  if (std::FILE* file = std::fopen(path.c_str(), "rb"))
-  {
-    dgn::WorkingUnits units;
-    int dimension = 2;
-    input.HasZ = dgn::ReadTCBUnits(file, units, dimension) && dimension == 3;
-    std::fclose(file);
-  }
+  input.HasZ = reader->GetFileDimension() == 3;
   return true;
 }
 
@@ -273,6 +267,23 @@ bool CheckVectorName(const std::string& role, const std::string& path, Messages&
   return false;
 }
 
+VectorInput FromShapefile(const ShapefileInput& shapefile)
+{
+  VectorInput input;
+  input.Format = "shapefile";
+  input.Shapefile = shapefile.Reader;
+  input.Data = vtkSmartPointer<vtkPolyData>::New();
+  input.Data->ShallowCopy(shapefile.Reader->GetOutput());
+  if (DescribeCoordinateSystem(shapefile.Reader).Usable)
+  {
+    input.System = shapefile.Reader->GetCoordinateSystem();
+  }
+  // The Z shape types (point, polyline, polygon, multipoint, multipatch).
+  const int type = shapefile.Reader->GetShapeType();
+  input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
+  return input;
+}
+
 VectorInput ReadVector(
   const std::string& path, Messages& messages, Progress& progress, const std::string& layer)
 {
@@ -294,22 +305,7 @@ VectorInput ReadVector(
   {
     ShapefileInput shapefile =
       ReadShapefile(path, 0.0, messages, progress);
-    if (!shapefile.Reader)
-    {
-      return input;
-    }
-    input.Format = "shapefile";
-    input.Shapefile = shapefile.Reader;
-    input.Data = vtkSmartPointer<vtkPolyData>::New();
-    input.Data->ShallowCopy(shapefile.Reader->GetOutput());
-    if (DescribeCoordinateSystem(shapefile.Reader).Usable)
-    {
-      input.System = shapefile.Reader->GetCoordinateSystem();
-    }
-    // The Z shape types (point, polyline, polygon, multipoint, multipatch).
-    const int type = shapefile.Reader->GetShapeType();
-    input.HasZ = type == 11 || type == 13 || type == 15 || type == 18 || type == 31;
-    return input;
+    return shapefile.Reader ? FromShapefile(shapefile) : input;
   }
   if (HasExtension(path, ".dgn"))
   {
@@ -386,31 +382,6 @@ bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::stri
   return WriteShapefile(data, system, path, messages, progress, emptyShapeType);
 }
 
-long long CountNullRecords(vtkPolyData* data)
-{
-  vtkDataArray* numbers = data->GetFieldData()->GetArray(shp::NullRecordNumberName);
-  return numbers ? numbers->GetNumberOfTuples() : 0;
-}
-
-long long CountRecords(vtkPolyData* data)
-{
-  vtkDataArray* numbers = data->GetCellData()->GetArray(RecordNumberArray);
-  const vtkIdType cells = data->GetNumberOfCells();
-  if (!numbers || numbers->GetNumberOfTuples() < cells)
-  {
-    return cells + CountNullRecords(data);
-  }
-  long long records = CountNullRecords(data);
-  for (vtkIdType i = 0; i < cells; ++i)
-  {
-    if (i == 0 || numbers->GetTuple1(i) != numbers->GetTuple1(i - 1))
-    {
-      ++records;
-    }
-  }
-  return records;
-}
-
 std::string ColumnList(vtkFieldData* columns)
 {
   std::string list;
@@ -423,56 +394,5 @@ std::string ColumnList(vtkFieldData* columns)
     }
   }
   return list.empty() ? "none" : list;
-}
-
-long long CountCellPoints(vtkPolyData* data)
-{
-  long long points = 0;
-  for (vtkCellArray* cells : { data->GetVerts(), data->GetLines(), data->GetPolys(),
-         data->GetStrips() })
-  {
-    points += cells ? cells->GetNumberOfConnectivityIds() : 0;
-  }
-  // A line cell of one point id twice is a polyline part of one point.
-  vtkCellArray* lines = data->GetLines();
-  const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
-  vtkIdType npts;
-  const vtkIdType* ids;
-  for (vtkIdType c = 0; c < lineCount; ++c)
-  {
-    lines->GetCellAtId(c, npts, ids);
-    points -= npts == 2 && ids[0] == ids[1] ? 1 : 0;
-  }
-  return points;
-}
-
-vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data)
-{
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->ShallowCopy(data);
-  copy->GetCellData()->RemoveArray(RecordNumberArray);
-  return copy;
-}
-
-vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data)
-{
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->ShallowCopy(data);
-  vtkDataArray* numbers = data->GetCellData()->GetArray(RecordNumberArray);
-  if (numbers)
-  {
-    vtkSmartPointer<vtkDataArray> plain = vtkSmartPointer<vtkDataArray>::Take(numbers->NewInstance());
-    plain->SetName(numbers->GetName());
-    plain->SetNumberOfComponents(numbers->GetNumberOfComponents());
-    plain->SetNumberOfTuples(numbers->GetNumberOfTuples());
-    plain->CopyComponentNames(numbers);
-    for (vtkIdType i = 0; i < numbers->GetNumberOfTuples(); ++i)
-    {
-      plain->SetTuple(i, i, numbers);
-    }
-    copy->GetCellData()->RemoveArray(RecordNumberArray);
-    copy->GetCellData()->AddArray(plain);
-  }
-  return copy;
 }
 }

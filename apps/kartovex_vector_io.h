@@ -6,7 +6,10 @@
 #ifndef kartovex_vector_io_h
 #define kartovex_vector_io_h
 
+#include "RecordNumbers.h"
+
 #include "vtkCoordinateSystem.h"
+#include "vtkDGNReader.h"
 #include "vtkPolyData.h"
 #include "vtkShapefileReader.h"
 #include "vtkSmartPointer.h"
@@ -19,16 +22,26 @@ namespace kartovex
 {
 class Messages;
 class Progress;
+struct ShapefileInput;
 
 // The cell-data array in which Shapefile input numbers each cell's record;
 // the Shapefile writer writes the cells of one number as one record.
-constexpr const char* RecordNumberArray = "vtkRecordNumber";
+constexpr const char* RecordNumberArray = filters::RecordNumberName;
+
+// The library's counts of records and points, and its copies of poly data
+// with plain record numbers or none (RecordNumbers.h).
+using filters::CountCellPoints;
+using filters::CountNullRecords;
+using filters::CountRecords;
+using filters::WithoutRecordNumbers;
+using filters::WithPlainRecordNumbers;
 
 struct VectorInput
 {
   vtkSmartPointer<vtkPolyData> Data;            // null when the read failed
   vtkSmartPointer<vtkCoordinateSystem> System;  // null when the file names none
   vtkSmartPointer<vtkShapefileReader> Shapefile; // the reader of a .shp
+  vtkSmartPointer<vtkDGNReader> Design;         // the reader of a .dgn (what its elements are)
   std::string Format;                           // "shapefile", "dgn" or "vtp"
   bool HasZ = false; // a Z shape type, a 3D design file, or a .vtp with z
 };
@@ -48,6 +61,10 @@ bool IsVectorFile(const std::string& path);
 // "ROLE must end in .shp (Shapefile), .dgn (MicroStation design file) or
 // .vtp (VTK XML poly data): PATH" as an error when path is none of these.
 bool CheckVectorName(const std::string& role, const std::string& path, Messages& messages);
+
+// The Shapefile input read as vector input (its coordinate system only when
+// the library can build it).
+VectorInput FromShapefile(const ShapefileInput& shapefile);
 
 // Reads a .shp, .dgn or .vtp file (a .vtp's "CoordinateSystem" field-data
 // text, as the tool writes it, becomes its coordinate system), or layer
@@ -77,29 +94,9 @@ void DropEmptyProjectionFile(const std::string& path);
 // Shapefile, else by its cells (polygon 5, polyline 3, point 1); 0 for none.
 int ShapeTypeOf(const VectorInput& input);
 
-// The records of data: runs of cells of one record number count once when
-// the cells carry record numbers, else every cell is a record; records
-// without geometry (the null records of its field data) count too.
-long long CountRecords(vtkPolyData* data);
-
-// The records without geometry that data's field data carries.
-long long CountNullRecords(vtkPolyData* data);
-
-// The points of data's cells, counted cell by cell (what a file holds).
-long long CountCellPoints(vtkPolyData* data);
-
 // The names of columns other than the record numbers, comma-separated
 // ("none" when there are none), for messages.
 std::string ColumnList(vtkFieldData* columns);
-
-// A shallow copy of data without the record numbers, for outputs whose
-// cells are new features (hull, vertices, rings).
-vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(vtkPolyData* data);
-
-// A shallow copy of data whose record numbers are a plain copy of the
-// input's values, without what the reader noted on them about the records
-// it skipped: a subset of the records is written back as just those records.
-vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data);
 }
 
 #endif

@@ -34,6 +34,7 @@ set(KARTOVEX_KIT_CLASSES
   filters:vtkRemoveDuplicateCells
   filters:vtkTopologyReconstruction
   frame:vtkKartovexVersion
+  filters:vtkImageReprojection
   ogr:vtkVectorLayerReader
   ogr:vtkVectorLayerWriter
 )

@@ -148,6 +148,9 @@ vtkDGNReader::vtkDGNReader()
   , ActiveColor(-1)
   , Dimension(2)
   , KeepComplexMembers(0)
+  , FileDimension(0)
+  , NumberOfElements(0)
+  , NumberOfDeletedElements(0)
 {
   this->SetFileName("");
   this->SetNumberOfInputPorts(0);
@@ -176,6 +179,49 @@ void vtkDGNReader::SetDimensionTo3D()
   }
 }
 
+namespace
+{
+// Whether elements of this type are drawn: the TCB, the digitizer setup,
+// level symbology, group data, cell libraries and application elements
+// are not, and their level and color mean nothing.
+bool IsGraphic(int type)
+{
+  switch (type)
+  {
+    case 1:
+    case 5:
+    case 8:
+    case dgnlib::TypeTCB:
+    case 10:
+    case 66:
+      return false;
+    default:
+      return true;
+  }
+}
+
+vtkIdType CountOf(const std::map<int, vtkIdType>& counts, int key)
+{
+  const auto found = counts.find(key);
+  return found == counts.end() ? 0 : found->second;
+}
+}
+
+vtkIdType vtkDGNReader::GetNumberOfElementsOfType(int type)
+{
+  return CountOf(this->ElementsOfType, type);
+}
+
+vtkIdType vtkDGNReader::GetNumberOfElementsOnLevel(int level)
+{
+  return CountOf(this->ElementsOnLevel, level);
+}
+
+vtkIdType vtkDGNReader::GetNumberOfElementsOfColor(int color)
+{
+  return CountOf(this->ElementsOfColor, color);
+}
+
 int vtkDGNReader::RequestInformation(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
@@ -190,6 +236,12 @@ int vtkDGNReader::RequestData(
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
   // Each read tells its own outcome, not the one of a read before.
   this->SetErrorCode(vtkErrorCode::NoError);
+  this->FileDimension = 0;
+  this->NumberOfElements = 0;
+  this->NumberOfDeletedElements = 0;
+  this->ElementsOfType.clear();
+  this->ElementsOnLevel.clear();
+  this->ElementsOfColor.clear();
   const std::string fileName = this->FileName ? this->FileName : "";
   kartovex::dgn::MessageScope messages(this);
   if (!kartovex::dgnlib::Library().Get())
@@ -229,7 +281,8 @@ int vtkDGNReader::RequestData(
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  const bool keepZ = this->Dimension == 3 && Gdal().DGNGetDimension(design.Handle) == 3;
+  this->FileDimension = Gdal().DGNGetDimension(design.Handle);
+  const bool keepZ = this->Dimension == 3 && this->FileDimension == 3;
   const double defaultZ = this->DefaultZValue;
   const int activeLevel = this->ActiveLevel;
   const int activeColor = this->ActiveColor;
@@ -277,6 +330,21 @@ int vtkDGNReader::RequestData(
     }
     nextOffset = static_cast<std::int64_t>(core->offset) + core->size;
     nextId = core->element_id + 1;
+    // What the file holds, whatever the selection keeps.
+    ++this->NumberOfElements;
+    if (core->deleted)
+    {
+      ++this->NumberOfDeletedElements;
+    }
+    else
+    {
+      ++this->ElementsOfType[core->type];
+      if (IsGraphic(core->type))
+      {
+        ++this->ElementsOnLevel[core->level];
+        ++this->ElementsOfColor[core->color];
+      }
+    }
     if (nextOffset >= nextMark)
     {
       nextMark = nextOffset + step;

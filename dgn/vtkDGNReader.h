@@ -41,6 +41,8 @@
 #include "vtkKartovexModule.h"
 #include "vtkPolyDataAlgorithm.h"
 
+#include <map> // for std::map
+
 class VTKKARTOVEX_EXPORT vtkDGNReader : public vtkPolyDataAlgorithm
 {
 public:
@@ -101,6 +103,25 @@ public:
   vtkBooleanMacro(KeepComplexMembers, vtkTypeBool);
   ///@}
 
+  ///@{
+  /**
+   * What the last read found in the file, element by element, whatever
+   * ActiveLevel, ActiveColor and the piece select: the file's dimension (2
+   * or 3; 0 before a read and after one that could not open the file), its
+   * elements (the TCB and deleted ones included), the deleted ones, the
+   * elements not deleted of element type `type`, and the drawn ones among
+   * them (all but the TCB, digitizer setup, level symbology, group data,
+   * cell libraries and application elements) on level `level` and of color
+   * index `color`.
+   */
+  vtkGetMacro(FileDimension, int);
+  vtkGetMacro(NumberOfElements, vtkIdType);
+  vtkGetMacro(NumberOfDeletedElements, vtkIdType);
+  vtkIdType GetNumberOfElementsOfType(int type);
+  vtkIdType GetNumberOfElementsOnLevel(int level);
+  vtkIdType GetNumberOfElementsOfColor(int color);
+  ///@}
+
   /**
    * Write this class's source revision line.
    */
@@ -119,6 +140,12 @@ protected:
   short ActiveColor;
   short Dimension;
   vtkTypeBool KeepComplexMembers;
+  int FileDimension;
+  vtkIdType NumberOfElements;
+  vtkIdType NumberOfDeletedElements;
+  std::map<int, vtkIdType> ElementsOfType;
+  std::map<int, vtkIdType> ElementsOnLevel;
+  std::map<int, vtkIdType> ElementsOfColor;
 
 private:
   vtkDGNReader(const vtkDGNReader&) = delete;

@@ -4,6 +4,7 @@
 #include "AttributeQueryValue.h"
 #include "CellCopyWithFreshPoints.h"
 #include "NullRecordRows.h"
+#include "RecordNumbers.h"
 
 #include "vtkAOSDataArrayTemplate.h"
 #include "vtkCellData.h"
@@ -415,6 +416,9 @@ int vtkAttributeFilter::RequestData(
     kartovex::shp::SetNullRecords(output->GetFieldData(), numbers,
       kartovex::shp::SelectRows(values, keptNulls), places);
   }
+  // The output is a subset of the records: what the reader noted about the
+  // null records it skipped would have a writer put them back.
+  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(output));
   return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "vtkImageSpatialClip.h"
 
+#include "ImagePipelineInformation.h"
+
 #include "vtkCellData.h"
 #include "vtkDataArray.h"
 #include "vtkFieldData.h"
@@ -175,50 +177,6 @@ bool FillAndCopy(vtkImageData* input, vtkInformation* inInfo, vtkImageData* outp
   return true;
 }
 
-// The extent of the output's piece: its update extent when one piece is
-// asked for, else piece p of n of that extent (with the ghost levels asked
-// for, inside it). False, with the empty extent, when the piece is empty.
-bool OutputPieceExtent(vtkInformation* outInfo, int extent[6])
-{
-  using SDDP = vtkStreamingDemandDrivenPipeline;
-  int update[6];
-  std::copy(EmptyExtent, EmptyExtent + 6, update);
-  if (outInfo->Has(SDDP::UPDATE_EXTENT()))
-  {
-    outInfo->Get(SDDP::UPDATE_EXTENT(), update);
-  }
-  else
-  {
-    outInfo->Get(SDDP::WHOLE_EXTENT(), update);
-  }
-  std::copy(update, update + 6, extent);
-  if (IsEmpty(update))
-  {
-    std::copy(EmptyExtent, EmptyExtent + 6, extent);
-    return false;
-  }
-  const int pieces = outInfo->Has(SDDP::UPDATE_NUMBER_OF_PIECES())
-    ? outInfo->Get(SDDP::UPDATE_NUMBER_OF_PIECES())
-    : 1;
-  if (pieces <= 1)
-  {
-    return true;
-  }
-  const int piece = outInfo->Get(SDDP::UPDATE_PIECE_NUMBER());
-  const int ghosts = outInfo->Has(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS())
-    ? outInfo->Get(SDDP::UPDATE_NUMBER_OF_GHOST_LEVELS())
-    : 0;
-  vtkNew<vtkExtentTranslator> translator;
-  if (piece < 0 || piece >= pieces ||
-    translator->PieceToExtentThreadSafe(
-      piece, pieces, ghosts, update, extent, vtkExtentTranslator::BLOCK_MODE, 0) != 1 ||
-    IsEmpty(extent))
-  {
-    std::copy(EmptyExtent, EmptyExtent + 6, extent);
-    return false;
-  }
-  return true;
-}
 }
 
 vtkImageSpatialClip::vtkImageSpatialClip()
@@ -238,23 +196,11 @@ int vtkImageSpatialClip::RequestInformation(
   this->Superclass::RequestInformation(request, inputVector, outputVector);
   vtkInformation* inInfo = inputVector[0]->GetInformationObject(0);
   vtkInformation* outInfo = outputVector->GetInformationObject(0);
-  int whole[6] = { 0, -1, 0, -1, 0, -1 };
-  double origin[3] = { 0, 0, 0 };
-  double spacing[3] = { 1, 1, 1 };
-  double direction[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-  inInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), whole);
-  if (inInfo->Has(vtkDataObject::ORIGIN()))
-  {
-    inInfo->Get(vtkDataObject::ORIGIN(), origin);
-  }
-  if (inInfo->Has(vtkDataObject::SPACING()))
-  {
-    inInfo->Get(vtkDataObject::SPACING(), spacing);
-  }
-  if (inInfo->Has(vtkDataObject::DIRECTION()))
-  {
-    inInfo->Get(vtkDataObject::DIRECTION(), direction);
-  }
+  kartovex::filters::AnnouncedGeometry announced = kartovex::filters::AnnouncedGeometryOf(inInfo);
+  int* whole = announced.WholeExtent;
+  const double* origin = announced.Origin;
+  const double* spacing = announced.Spacing;
+  const double* direction = announced.Direction;
 
   if (!IsAxisAligned(direction))
   {
@@ -340,7 +286,7 @@ int vtkImageSpatialClip::RequestUpdateExtent(
   int extent[6];
   // An empty piece asks for nothing; a box kept whole past the image asks
   // for the part inside it.
-  OutputPieceExtent(outInfo, extent);
+  kartovex::filters::OutputPieceExtent(outInfo, extent);
   int whole[6];
   inInfo->Get(SDDP::WHOLE_EXTENT(), whole);
   int asked[6];
@@ -375,7 +321,8 @@ int vtkImageSpatialClip::RequestData(
   }
   output->GetFieldData()->ShallowCopy(input->GetFieldData());
   int piece[6];
-  if (this->FillOutside && OutputPieceExtent(outInfo, piece) && !Contains(input->GetExtent(), piece))
+  if (this->FillOutside && kartovex::filters::OutputPieceExtent(outInfo, piece) &&
+    !Contains(input->GetExtent(), piece))
   {
     if (!FillAndCopy(input, inputVector[0]->GetInformationObject(0), output, piece,
           this->OutsideValue))
@@ -395,7 +342,7 @@ int vtkImageSpatialClip::RequestData(
   {
     // The input may hold more than was asked of it (another consumer asked
     // for more before): the piece is cut to exactly its extent.
-    if (OutputPieceExtent(outInfo, piece))
+    if (kartovex::filters::OutputPieceExtent(outInfo, piece))
     {
       output->Crop(piece);
     }

@@ -1,8 +1,10 @@
 #include "vtkSpatialFilter.h"
 
 #include "CellCopyWithFreshPoints.h"
+#include "NullRecordRows.h"
 #include "PackedBoxTree.h"
 #include "PolyDataCellWalk.h"
+#include "RecordNumbers.h"
 #include "ShapeRelation.h"
 #include "vtkSpatialIndex.h"
 
@@ -270,6 +272,15 @@ int vtkSpatialFilter::RequestData(
     output->Initialize();
     return 0;
   }
+  // Records without geometry meet no mask: they stay only when the filter
+  // keeps what does not meet it. Either way the output is a subset of the
+  // records, so what the reader noted about the null records it skipped
+  // must not make a writer put them back.
+  if (!insideOut)
+  {
+    kartovex::shp::RemoveNullRecords(output->GetFieldData());
+  }
+  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(output));
   return 1;
 }
 

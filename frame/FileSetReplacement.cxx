@@ -95,13 +95,13 @@ std::string FileSetReplacement::Add(const std::string& target)
     for (int attempt = 0; attempt < NameAttempts; ++attempt)
     {
       const std::string candidate = entry.Target + UniqueSuffix("partial");
-      const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      int noted = -1;
+      const int fd = CreateNotedTemporaryFile(candidate.c_str(), &noted);
       if (fd >= 0)
       {
         ::close(fd);
         entry.Temporary = candidate;
-        entry.NotedTemporary = NoteTemporaryFile(candidate.c_str());
+        entry.NotedTemporary = noted;
         this->Entries.push_back(entry);
         return entry.Temporary;
       }

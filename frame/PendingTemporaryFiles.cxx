@@ -1,8 +1,11 @@
 #include "PendingTemporaryFiles.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kartovex
@@ -20,8 +23,21 @@ struct Place
 };
 Place ThePlaces[Places];
 
+// Temporary files being created and noted, and whether a stopping signal is
+// being handled: a handler on one thread waits for a creation on another to
+// be noted before it removes the noted files.
+std::atomic<int> Creating{ 0 };
+std::atomic<bool> Ending{ false };
+
 void RemoveAndEnd(int signalNumber)
 {
+  Ending.store(true);
+  // Bounded: the creation may be on this very thread, interrupted.
+  for (int wait = 0; wait < 200 && Creating.load() > 0; ++wait)
+  {
+    const struct timespec pause = { 0, 5000000 };
+    nanosleep(&pause, nullptr);
+  }
   RemoveTemporaryFiles();
   // End as the signal would have ended the program without this handler.
   std::signal(signalNumber, SIG_DFL);
@@ -47,6 +63,34 @@ int NoteTemporaryFile(const char* path)
     }
   }
   return -1;
+}
+
+int CreateNotedTemporaryFile(const char* path, int* handle)
+{
+  *handle = -1;
+  Creating.fetch_add(1);
+  if (Ending.load())
+  {
+    // The process is being ended by a signal handled on another thread:
+    // make nothing it would not remove.
+    Creating.fetch_sub(1);
+    for (;;)
+    {
+      pause();
+    }
+  }
+  // Noted before it exists, so that a handler finding the note removes it.
+  *handle = NoteTemporaryFile(path);
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int error = errno;
+  if (fd < 0)
+  {
+    ForgetTemporaryFile(*handle);
+    *handle = -1;
+  }
+  Creating.fetch_sub(1);
+  errno = error;
+  return fd;
 }
 
 void ForgetTemporaryFile(int handle)

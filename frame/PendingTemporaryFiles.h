@@ -14,6 +14,15 @@ namespace kartovex
  */
 int NoteTemporaryFile(const char* path);
 
+/**
+ * Creates path exclusively (mode 0666 less the umask, not through a link)
+ * and notes it, as one step that a stopping signal handled on another
+ * thread cannot split: the handler either removes the file or the file is
+ * never made. Returns the open descriptor, or -1 with errno set; *handle
+ * gets the note's handle for ForgetTemporaryFile (-1 when none was made).
+ */
+int CreateNotedTemporaryFile(const char* path, int* handle);
+
 /** The file noted under handle is no temporary any more (renamed or removed). */
 void ForgetTemporaryFile(int handle);
 

@@ -41,7 +41,8 @@ if(KARTOVEX_BUILD_TESTS)
   set(pv_check "${CMAKE_SOURCE_DIR}/tests/paraview/check_plugin.py")
   set(pv_data "${CMAKE_SOURCE_DIR}/examples/data")
   add_test(NAME paraview.plugin
-    COMMAND "${KARTOVEX_PARAVIEW_ROOT}/bin/pvpython" "${pv_check}" "${KARTOVEX_PARAVIEW_PLUGIN}"
+    COMMAND "${CMAKE_COMMAND}" -E env "KARTOVEX_TOOL=$<TARGET_FILE:kartovex>"
+      "${KARTOVEX_PARAVIEW_ROOT}/bin/pvpython" "${pv_check}" "${KARTOVEX_PARAVIEW_PLUGIN}"
       "${pv_data}" "${pv_tests}/serial" "${pv_tests}/serial.json")
   set_tests_properties(paraview.plugin PROPERTIES
     FIXTURES_SETUP kartovex_paraview_serial TIMEOUT 300)

@@ -594,7 +594,11 @@ bool ReadLayout(TIFF* tif, TiffImageLayout& layout, std::string& error, bool exp
   layout.ListedBlocks =
     std::min(ListedCount(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS),
       ListedCount(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS));
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &layout.Photometric))
+  {
+    layout.FilePhotometric = layout.Photometric;
+  }
+  else
   {
     layout.Photometric = layout.SamplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }

@@ -51,6 +51,7 @@ struct TiffImageLayout
   std::uint16_t BitsPerSample = 1;
   std::uint16_t SampleFormat = 1;
   std::uint16_t Photometric = 1;
+  int FilePhotometric = -1;          // the Photometric tag as stored, -1 without one
   std::uint16_t Planar = 1;
   std::uint16_t Compression = 1;
   bool RowsBottomUp = false;         // Orientation 4: the first stored row is the bottom one

@@ -4,6 +4,7 @@
 #include "GeoTiffPlacement.h"
 #include "TiffFileHandle.h"
 #include "TiffImageDecoder.h"
+#include "TiffLayoutNames.h"
 
 #include "vtkDataArray.h"
 #include "vtkDoubleArray.h"
@@ -38,6 +39,7 @@ class vtkTIFFReaderXInternals
 {
 public:
   kartovex::tiff::TiffImageLayout Layout;
+  kartovex::raster::TiffLayoutNames Names; // of Layout, once the information step has read it
   std::vector<unsigned short> Red, Green, Blue;
   std::string ClassTables; // of GDAL's side file, for a copy's side file
 };
@@ -170,6 +172,44 @@ void vtkTIFFReaderX::InitializeColors()
   this->HasNoDataValue = 0;
   this->NoDataValue = 0;
   *this->Internals = vtkTIFFReaderXInternals();
+}
+
+int vtkTIFFReaderX::GetNumberOfBands()
+{
+  return this->Internals->Names.Bands;
+}
+
+const char* vtkTIFFReaderX::GetBandTypeName()
+{
+  return this->Internals->Names.BandType.c_str();
+}
+
+const char* vtkTIFFReaderX::GetCompressionName()
+{
+  return this->Internals->Names.Compression.c_str();
+}
+
+const char* vtkTIFFReaderX::GetInterleaveName()
+{
+  return this->Internals->Names.Interleave.c_str();
+}
+
+int vtkTIFFReaderX::GetTiled()
+{
+  return this->Internals->Names.Tiled ? 1 : 0;
+}
+
+const char* vtkTIFFReaderX::GetColorInterpretation(int band)
+{
+  const std::vector<std::string>& names = this->Internals->Names.ColorInterpretation;
+  return band >= 0 && static_cast<std::size_t>(band) < names.size()
+    ? names[static_cast<std::size_t>(band)].c_str()
+    : nullptr;
+}
+
+int vtkTIFFReaderX::GetNumberOfColorTableEntries()
+{
+  return this->Internals->Names.ColorTableEntries;
 }
 
 int vtkTIFFReaderX::EvaluateImageAt(void* out, void* in)
@@ -337,6 +377,8 @@ void vtkTIFFReaderX::ExecuteInformation()
     this->Internals->Green.assign(green, green + entries);
     this->Internals->Blue.assign(blue, blue + entries);
   }
+  this->Internals->Names =
+    kartovex::raster::NameLayout(this->Internals->Layout, static_cast<int>(this->Internals->Red.size()));
   this->SetDataScalarType(this->FileScalarType);
   this->SetNumberOfScalarComponents(layout.Components);
   this->ReadFileInformation(&file);

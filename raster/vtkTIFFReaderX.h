@@ -106,6 +106,27 @@ public:
   vtkGetMacro(NoDataValue, double);
   ///@}
 
+  ///@{
+  /**
+   * What the last information step read of the file's first image, in
+   * GDAL's terms (as gdalinfo names them): the bands (samples per pixel),
+   * their type ("Byte", "UInt16", "Int16", "Float32", ...), the compression
+   * ("NONE", "LZW", "DEFLATE", ...), the interleave ("PIXEL" for samples
+   * stored together, else "BAND"), whether it is tiled, the colour
+   * interpretation of band b from 0 ("Gray", "Palette", "Red", "Green",
+   * "Blue", "Alpha", "Undefined", ...; null outside the bands) and the
+   * entries of its colour table (0 without one). 0 bands and empty names
+   * before an information step and after a failed one.
+   */
+  int GetNumberOfBands();
+  const char* GetBandTypeName();
+  const char* GetCompressionName();
+  const char* GetInterleaveName();
+  int GetTiled();
+  const char* GetColorInterpretation(int band);
+  int GetNumberOfColorTableEntries();
+  ///@}
+
   /**
    * The key under which the scalars array's information holds the no-data
    * value of the file it was read from.

@@ -319,7 +319,8 @@ int vtkTIFFWriterX::WriteInBands(vtkImageData* first, vtkInformation* inInfo)
     vtkWarningMacro("The image has " << whole[5] - whole[4] + 1 << " slices; " << this->FileName
                                      << " gets the first; use FilePrefix for one file per slice");
   }
-  vtkDataArray* scalars = first->GetPointData()->GetScalars();
+  // Kept: a source may give each band an array of its own, releasing this one.
+  vtkSmartPointer<vtkDataArray> scalars = first->GetPointData()->GetScalars();
   // The header and the placement describe the whole image: an image of the
   // whole extent, placed as the first band and with its field data and
   // scalar information, with no pixels of its own.

@@ -2,6 +2,9 @@
 
 #include "PositionedFileRead.h"
 #include "ShapefileCodec.h"
+#include "ShapefileIndexSummary.h"
+#include "DBaseDeletedRecords.h"
+#include "DBaseTableCodec.h"
 #include "NullRecordRows.h"
 #include "ShapefilePieceRange.h"
 #include "ShapefileRecordCounts.h"
@@ -247,6 +250,7 @@ vtkShapefileReader::vtkShapefileReader()
   , NumberOfSkippedRecords(0)
   , NumberOfDeletedRecords(0)
   , RecordNumberArrayName(nullptr)
+  , HeaderBounds{ 0, 0, 0, 0, 0, 0 }
 {
   this->SetMArrayName("M");
   this->SetRecordNumberArrayName("vtkRecordNumber");
@@ -282,6 +286,77 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
     return 0;
   }
   return vtkDBaseReader::GetFieldNames(fieldNames, kartovex::FindSideFile(fileName, ".dbf").c_str());
+}
+
+void vtkShapefileReader::ReadProjectionFile(const std::string& fileName)
+{
+  // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
+  const std::string projectionFile = kartovex::FindSideFile(fileName, ".prj");
+  const std::string projection = kartovex::shp::ReadProjectionText(projectionFile);
+  // The same text as at the read before (the piece before, mostly) is told
+  // about once.
+  const std::string before = this->CoordinateSystem->GetESRICoordinateSystemString();
+  this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
+  const bool newText = before != this->CoordinateSystem->GetESRICoordinateSystemString();
+  if (!this->CoordinateSystem->Build() && !projection.empty() && newText &&
+    this->CoordinateSystem->GetESRICoordinateSystemId() == -999)
+  {
+    vtkWarningMacro(<< projectionFile << ": neither the catalogue nor PROJ can read its text, so "
+                    << fileName << " is read without a coordinate system (a Shapefile writer "
+                    << "copies such a text only with CopyUnreadableProjection on)");
+  }
+}
+
+int vtkShapefileReader::DescribeFromHeaders()
+{
+  const std::string fileName = this->FileName ? this->FileName : "";
+  this->ShapeType = -1;
+  this->NumberOfRecords = 0;
+  this->NumberOfSkippedRecords = 0;
+  this->NumberOfDeletedRecords = 0;
+  std::fill(this->HeaderBounds, this->HeaderBounds + 6, 0.0);
+  if (fileName.rfind('.') == std::string::npos)
+  {
+    return 0;
+  }
+  this->ReadProjectionFile(fileName);
+
+  // The records the table marks deleted count as neither null nor shaped.
+  std::vector<std::int64_t> deleted;
+  std::int64_t tableRecords = -1;
+  if (this->GenerateAttributedData)
+  {
+    kartovex_dbase::TableReader table;
+    switch (table.Open(kartovex::FindSideFile(fileName, ".dbf")))
+    {
+      case kartovex_dbase::TableReader::OpenResult::Opened:
+        if (!table.GetProblem().empty() || !kartovex::dbase::FindDeletedRecords(table, deleted))
+        {
+          return 0;
+        }
+        tableRecords = table.GetNumberOfRecords();
+        break;
+      case kartovex_dbase::TableReader::OpenResult::CannotOpen:
+        break;
+      case kartovex_dbase::TableReader::OpenResult::Damaged:
+        return 0;
+    }
+  }
+  kartovex::shapefile::IndexSummary summary;
+  if (!kartovex::shapefile::SummarizeFromIndex(
+        fileName, kartovex::FindSideFile(fileName, ".shx"), deleted, summary) ||
+    (tableRecords >= 0 && tableRecords != summary.Records))
+  {
+    return 0;
+  }
+  this->ShapeType = summary.Main.ShapeType;
+  this->NumberOfRecords = static_cast<vtkIdType>(summary.Records);
+  this->NumberOfSkippedRecords = static_cast<vtkIdType>(summary.NullRecords);
+  this->NumberOfDeletedRecords = static_cast<vtkIdType>(deleted.size());
+  const kartovex::shp::Header& h = summary.Main;
+  const double bounds[6] = { h.XMin, h.XMax, h.YMin, h.YMax, h.ZMin, h.ZMax };
+  std::copy(bounds, bounds + 6, this->HeaderBounds);
+  return 1;
 }
 
 int vtkShapefileReader::RequestInformation(
@@ -425,21 +500,7 @@ bool vtkShapefileReader::OpenMainFile(vtkShapefileReaderRead& read)
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return false;
   }
-  // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
-  const std::string projectionFile = kartovex::FindSideFile(fileName, ".prj");
-  const std::string projection = shp::ReadProjectionText(projectionFile);
-  // The same text as at the read before (the piece before, mostly) is told
-  // about once.
-  const std::string before = this->CoordinateSystem->GetESRICoordinateSystemString();
-  this->CoordinateSystem->SetESRICoordinateSystemString(projection.c_str());
-  const bool newText = before != this->CoordinateSystem->GetESRICoordinateSystemString();
-  if (!this->CoordinateSystem->Build() && !projection.empty() && newText &&
-    this->CoordinateSystem->GetESRICoordinateSystemId() == -999)
-  {
-    vtkWarningMacro(<< projectionFile << ": neither the catalogue nor PROJ can read its text, so "
-                    << fileName << " is read without a coordinate system (a Shapefile writer "
-                    << "copies such a text only with CopyUnreadableProjection on)");
-  }
+  this->ReadProjectionFile(fileName);
 
   shp::ShpFileReader& reader = read.Reader;
   switch (reader.Open(fileName))

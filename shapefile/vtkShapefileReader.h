@@ -191,6 +191,28 @@ public:
   static std::string FindSideFile(const std::string& fileName, const std::string& extension);
 
   /**
+   * What the headers tell, without decoding a record: reads the .prj into
+   * the coordinate system, the main header's shape type into ShapeType and
+   * its box into HeaderBounds, and from the .shx the records
+   * (NumberOfRecords) and the null records among them
+   * (NumberOfSkippedRecords: index entries of a content length of 2 words,
+   * the shape type alone); with GenerateAttributedData on, the deletion
+   * flags of the .dbf give NumberOfDeletedRecords, records counted as
+   * neither null nor shaped. Records whose shape has no points or parts
+   * count as shaped here (a read counts them as skipped). Returns 1, or 0
+   * when only a read can tell: a FileName without ".", no .shx, a
+   * header that is no Shapefile's, an index, main file or table that
+   * disagree in length or records (the counts are then 0).
+   */
+  int DescribeFromHeaders();
+
+  /**
+   * The box of the main file's header (xmin, xmax, ymin, ymax, zmin, zmax)
+   * as the last DescribeFromHeaders() read it.
+   */
+  vtkGetVector6Macro(HeaderBounds, double);
+
+  /**
    * Fill fieldNames with the column names of the .dbf beside FileName.
    * Returns 1, or 0 when the file cannot be read.
    */
@@ -218,8 +240,13 @@ protected:
   vtkIdType NumberOfSkippedRecords;
   vtkIdType NumberOfDeletedRecords;
   char* RecordNumberArrayName;
+  double HeaderBounds[6];
 
 private:
+  // Fills the coordinate system from the .prj beside fileName (a text
+  // neither the catalogue nor PROJ reads is told once, as a warning).
+  void ReadProjectionFile(const std::string& fileName);
+
   vtkShapefileReader(const vtkShapefileReader&) = delete;
   void operator=(const vtkShapefileReader&) = delete;
 

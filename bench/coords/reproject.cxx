@@ -5,7 +5,10 @@
 // Then 10,000 single-point TransformPoint calls against 10,000 single-point
 // proj_trans calls, geographic -> UTM and between two catalogue systems
 // (ESRI 4269 -> 26915), which rebuild both systems on every call.
+// The filter reprojects on vtkSMPTools' threads: the 1M line says how many
+// and gives its one-thread time and ratios.
 #include "BenchTiming.h"
+#include "ThreadedTiming.h"
 
 #include "vtkCoordinateSystemTransform.h"
 #include "vtkDoubleArray.h"
@@ -61,6 +64,8 @@ int main()
   const char* workDir = std::getenv("KARTOVEX_BENCH_WORK_DIR");
   const std::string work = workDir ? workDir : ".";
   const size_t n = 1000000;
+  // Read before any run held to one thread changes vtkSMPTools' settings.
+  const int threads = bench::Threads();
 
   std::mt19937_64 random(15);
   std::uniform_real_distribution<double> lon(-96.0, -90.0);
@@ -89,7 +94,7 @@ int main()
   input->SetPoints(points);
 
   double oursSum = 0;
-  const double ours = bench::BestSeconds([&] {
+  const auto reproject = [&] {
     vtkNew<vtkGeographicCoordinateSystem> gcs;
     vtkNew<vtkUTMCoordinateSystem> utm;
     vtkNew<vtkCoordinateSystemTransform> t;
@@ -101,7 +106,10 @@ int main()
     filter->Update();
     vtkPoints* out = filter->GetOutput()->GetPoints();
     oursSum = Checksum(static_cast<double*>(out->GetVoidPointer(0)), n);
-  });
+  };
+  const double ours = bench::BestSeconds(reproject);
+  double oneThread = 0;
+  bench::OneThread([&] { oneThread = bench::BestSeconds(reproject); });
 
   // The raw side, like the filter, writes into a new array of its own.
   double rawSum = 0;
@@ -151,8 +159,10 @@ int main()
   std::snprintf(notes, sizeof notes,
     "1e6 points, setup included; target ratio/proj <= 1.05; checksum diff %.3g; peak %.0f MiB",
     oursSum - rawSum, bench::PeakMiB());
-  bench::Report("coords_reproject_1M_geo_to_utm15", ours,
-    { { "proj_trans_generic", raw }, { "pyproj", pyproj } }, notes);
+  const std::vector<std::pair<std::string, double>> peers = { { "proj_trans_generic", raw },
+    { "pyproj", pyproj } };
+  bench::Report("coords_reproject_1M_geo_to_utm15", ours, peers,
+    bench::OneThreadNote(threads, oneThread, peers) + "; " + notes);
 
   // Single points: one transform (or transformation) made beforehand.
   const int calls = 10000;

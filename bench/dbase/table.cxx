@@ -3,8 +3,11 @@
 // calls, on one table of 1,000,000 records x 10 columns (text, integer,
 // double, date). Every reader takes all fields of all records into memory;
 // every writer writes the same field layout. Each measurement runs in a
-// child process of its own, so that its peak memory can be reported.
+// child process of its own, so that its peak memory can be reported. Our
+// reader parses rows on vtkSMPTools' threads: its line also gives the
+// one-thread time and ratios.
 #include "BenchTiming.h"
+#include "ThreadedTiming.h"
 
 #include "vtkDBaseReader.h"
 #include "vtkDBaseWriter.h"
@@ -432,13 +435,28 @@ int main()
       runs);
   };
   const Measure readOurs = reader(ReadOurs);
+  const Measure readOursOneThread = InChild(
+    [&] {
+      return std::function<void()>([&] {
+        bench::OneThread([&] {
+          if (ReadOurs(table) != n)
+          {
+            std::fprintf(stderr, "wrong record count\n");
+            std::exit(1);
+          }
+        });
+      });
+    },
+    runs);
   const Measure readOgr = reader(ReadOgr);
   const Measure readShapelib = reader(ReadShapelib);
   const std::string shape = std::to_string(n) + "x10";
-  bench::Report("dbase LoadTable " + shape, readOurs.Seconds,
-    { { "ogr", readOgr.Seconds }, { "shapelib", readShapelib.Seconds } },
-    "peak MiB ours " + MiB(readOurs) + " ogr " + MiB(readOgr) + " shapelib " + MiB(readShapelib) +
-      "; targets <= 0.5 ogr, <= 1.0 shapelib");
+  const std::vector<std::pair<std::string, double>> readPeers = { { "ogr", readOgr.Seconds },
+    { "shapelib", readShapelib.Seconds } };
+  bench::Report("dbase LoadTable " + shape, readOurs.Seconds, readPeers,
+    bench::OneThreadNote(bench::Threads(), readOursOneThread.Seconds, readPeers) +
+      "; peak MiB ours " + MiB(readOurs) + " ogr " + MiB(readOgr) + " shapelib " +
+      MiB(readShapelib) + "; targets <= 0.5 ogr, <= 1.0 shapelib");
 
   const std::string outOurs = (dir / "ours.dbf").string();
   const std::string outOgr = (dir / "ogr.dbf").string();

@@ -1,9 +1,14 @@
 // Attribute filter over a 1,000,000-point Shapefile with three queries (an
 // integer range end, a text comparison and a date comparison): our
 // vtkAttributeFilter against GDAL/OGR's SetAttributeFilter over the same
-// file, counting the passing features. Two lines: our filter on the poly
-// data already read, and our read plus filter.
+// file, counting the passing features. OGR's time always includes opening
+// the file and building every feature, so the line that compares the same
+// work is our read plus filter ("read+filter"); the other line ("in_memory")
+// times our filter alone on poly data already read, against the same OGR
+// time, for what the filter itself costs. Our read runs on vtkSMPTools'
+// threads: that line also gives its one-thread time and ratio.
 #include "BenchTiming.h"
+#include "ThreadedTiming.h"
 
 #include "vtkAttributeFilter.h"
 #include "vtkNew.h"
@@ -105,6 +110,8 @@ long long OgrFilter(const std::string& path)
 int main()
 {
   GDALAllRegister();
+  // Read before any run held to one thread changes vtkSMPTools' settings.
+  const int threads = bench::Threads();
   const std::string path = FixturePath();
   CreateFixture(path);
 
@@ -117,16 +124,22 @@ int main()
   vtkIdType ours = 0;
   long long theirs = 0;
   const double filterOnly = bench::BestSeconds([&] { ours = OurFilter(input); });
-  const double readAndFilter = bench::BestSeconds([&] {
+  const auto readAndFilterOnce = [&] {
     vtkNew<vtkShapefileReader> r;
     r->SetFileName(path.c_str());
     r->Update();
     ours = OurFilter(r->GetOutput());
-  });
+  };
+  const double readAndFilter = bench::BestSeconds(readAndFilterOnce);
+  double readAndFilterOneThread = 0;
+  bench::OneThread([&] { readAndFilterOneThread = bench::BestSeconds(readAndFilterOnce); });
   const double ogr = bench::BestSeconds([&] { theirs = OgrFilter(path); });
-  const std::string notes = "passing " + std::to_string(ours) + " / ogr " + std::to_string(theirs) +
-    " of 1M; target <= 0.3x ogr";
-  bench::Report("attribute_filter_1M_3q", filterOnly, { { "ogr", ogr } }, notes);
-  bench::Report("attribute_filter_read_1M_3q", readAndFilter, { { "ogr", ogr } }, notes);
+  const std::string passing =
+    "passing " + std::to_string(ours) + " / ogr " + std::to_string(theirs) + " of 1M";
+  bench::Report("attribute_filter_in_memory_1M_3q", filterOnly, { { "ogr", ogr } },
+    passing + "; ours on poly data already read, ogr opens and builds features");
+  bench::Report("attribute_filter_read+filter_1M_3q", readAndFilter, { { "ogr", ogr } },
+    passing + "; " + bench::OneThreadNote(threads, readAndFilterOneThread, { { "ogr", ogr } }) +
+      "; target <= 0.3x ogr");
   return ours == theirs ? 0 : 1;
 }

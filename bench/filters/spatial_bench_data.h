@@ -3,6 +3,8 @@
 #ifndef spatial_bench_data_h
 #define spatial_bench_data_h
 
+#include "ThreadedTiming.h"
+
 #include "vtkCellArray.h"
 #include "vtkCellArrayIterator.h"
 #include "vtkNew.h"
@@ -70,11 +72,7 @@ inline void Star(std::mt19937& rng, double cx, double cy, double radius, std::ve
 }
 
 // Runs f with vtkSMPTools limited to one thread.
-template <class F>
-void OneThread(F&& f)
-{
-  vtkSMPTools::LocalScope(vtkSMPTools::Config{ 1 }, f);
-}
+using bench::OneThread;
 }
 
 #endif

@@ -135,6 +135,18 @@ inline std::vector<Fixture> Fixtures()
   }
   return fixtures;
 }
+
+// 100,000 polygons (outer ring and hole) with the 5-column .dbf, created
+// when missing.
+inline Fixture Polygons100k()
+{
+  Fixture polygons{ "polygons_100k", WorkDir() + "/polygons100k.shp", SHPT_POLYGON };
+  if (!Exists(polygons.Path) || !Exists(polygons.Path.substr(0, polygons.Path.size() - 4) + ".dbf"))
+  {
+    Create(polygons, 100000);
+  }
+  return polygons;
+}
 }
 
 #endif

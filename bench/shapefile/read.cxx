@@ -2,9 +2,11 @@
 // vtkShapefileReader against GDAL/OGR's C++ API and against shapelib's
 // SHPReadObject + DBFRead*. Each peer fills coordinate arrays and all fields.
 // Peak memory of our read is measured in a child process of its own, beside
-// the size of the finished poly data.
+// the size of the finished poly data. Our read runs on vtkSMPTools'
+// threads; the line also gives its one-thread time and ratios.
 #include "BenchTiming.h"
 #include "ShpBenchData.h"
+#include "ThreadedTiming.h"
 
 #include "vtkNew.h"
 #include "vtkPolyData.h"
@@ -240,6 +242,8 @@ int main()
 {
   GDALAllRegister();
   CPLSetConfigOption("CPL_LOG", "/dev/null");
+  // Read before any run held to one thread changes vtkSMPTools' settings.
+  const int threads = bench::Threads();
   const std::vector<shpbench::Fixture> fixtures = shpbench::Fixtures();
   std::vector<std::pair<double, double>> memories;
   for (const shpbench::Fixture& f : fixtures)
@@ -252,14 +256,17 @@ int main()
     const auto memory = memories[i];
     std::size_t sink = 0;
     const double ours = bench::BestSeconds([&] { sink += ReadOurs(f.Path); });
+    double oneThread = 0;
+    bench::OneThread([&] { oneThread = bench::BestSeconds([&] { sink += ReadOurs(f.Path); }); });
     const double ogr = bench::BestSeconds([&] { sink += ReadOgr(f.Path); });
     const double shapelib = bench::BestSeconds([&] { sink += ReadShapelib(f.Path); });
     char notes[256];
     std::snprintf(notes, sizeof notes,
       "peak %.1f MiB / output %.1f MiB = %.2f (target <= 1.5); targets ogr <= 0.5, shapelib <= 1.0",
       memory.first, memory.second, memory.second > 0 ? memory.first / memory.second : 0.0);
-    bench::Report("shapefile_read_" + f.Name, ours, { { "ogr", ogr }, { "shapelib", shapelib } },
-      notes);
+    const std::vector<std::pair<std::string, double>> peers = { { "ogr", ogr }, { "shapelib", shapelib } };
+    bench::Report("shapefile_read_" + f.Name, ours, peers,
+      bench::OneThreadNote(threads, oneThread, peers) + "; " + notes);
     if (sink == 0)
     {
       std::printf("nothing read\n");

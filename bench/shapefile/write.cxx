@@ -2,7 +2,9 @@
 // Shapefile: vtkShapefileWriter against GDAL/OGR's C++ API writing the same
 // features (geometry built from the same arrays, all fields). The polygon
 // data holds outer rings with holes; ours groups them (RemoveHoles on) into
-// the same records OGR writes.
+// the same records OGR writes. OGR's fields take the types, widths and
+// decimals our writer chose (read back from our .dbf), so both write the
+// same records; the program checks that the .dbf record lengths agree.
 #include "BenchTiming.h"
 #include "ShpBenchData.h"
 
@@ -20,6 +22,7 @@
 #include <ogrsf_frmts.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,53 @@ void WriteOurs(vtkPolyData* data, const std::string& path, bool holes)
   }
 }
 
-void WriteOgr(vtkPolyData* data, const std::string& path, int type)
+// One .dbf column's definition.
+struct Field
+{
+  std::string Name;
+  DBFFieldType Type;
+  int Width;
+  int Decimals;
+};
+
+// The columns of a .dbf, in order.
+std::vector<Field> FieldsOf(const std::string& dbfPath)
+{
+  std::vector<Field> fields;
+  DBFHandle dbf = DBFOpen(dbfPath.c_str(), "rb");
+  if (!dbf)
+  {
+    return fields;
+  }
+  for (int f = 0; f < DBFGetFieldCount(dbf); ++f)
+  {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0, decimals = 0;
+    const DBFFieldType type = DBFGetFieldInfo(dbf, f, name, &width, &decimals);
+    fields.push_back({ name, type, width, decimals });
+  }
+  DBFClose(dbf);
+  return fields;
+}
+
+// Bytes per record of a .dbf (header bytes 10 and 11), 0 when unreadable.
+int RecordLength(const std::string& dbfPath)
+{
+  std::ifstream in(dbfPath, std::ios::binary);
+  unsigned char header[12] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+  {
+    return 0;
+  }
+  return header[10] | (header[11] << 8);
+}
+
+std::string DbfOf(const std::string& shpPath)
+{
+  return shpPath.substr(0, shpPath.size() - 4) + ".dbf";
+}
+
+void WriteOgr(vtkPolyData* data, const std::string& path, int type, const std::vector<Field>& fields)
 {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
   GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
@@ -55,15 +104,15 @@ void WriteOgr(vtkPolyData* data, const std::string& path, int type)
   OGRLayer* layer = ds->CreateLayer("data", nullptr, geometry, nullptr);
   vtkCellData* cd = data->GetCellData();
   const char* names[5] = { "ID", "VALUE", "KIND", "CODE", "SCORE" };
-  const OGRFieldType types[5] = { OFTInteger, OFTReal, OFTString, OFTInteger, OFTReal };
-  for (int f = 0; f < 5; ++f)
+  for (const Field& f : fields)
   {
-    OGRFieldDefn field(names[f], types[f]);
-    if (types[f] == OFTReal)
-    {
-      field.SetWidth(24);
-      field.SetPrecision(15);
-    }
+    const OGRFieldType fieldType = f.Type == FTString ? OFTString
+      : f.Type == FTInteger                          ? OFTInteger
+      : f.Type == FTDate                             ? OFTDate
+                                                     : OFTReal;
+    OGRFieldDefn field(f.Name.c_str(), fieldType);
+    field.SetWidth(f.Width);
+    field.SetPrecision(f.Decimals);
     layer->CreateField(&field);
   }
   vtkDataArray* columns[5];
@@ -134,6 +183,7 @@ int main()
 {
   GDALAllRegister();
   const std::string dir = shpbench::WorkDir();
+  int status = 0;
   for (const shpbench::Fixture& f : shpbench::Fixtures())
   {
     vtkSmartPointer<vtkPolyData> data = Load(f.Path);
@@ -141,17 +191,24 @@ int main()
     const std::string ours = dir + "/out_ours_" + f.Name + ".shp";
     const std::string ogr = dir + "/out_ogr_" + f.Name + ".shp";
     const double oursTime = bench::BestSeconds([&] { WriteOurs(data, ours, holes); });
+    const std::vector<Field> fields = FieldsOf(DbfOf(ours));
     const double ogrTime = bench::BestSeconds(
       [&] {
         if (shpbench::Exists(ogr))
         {
           GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Delete(ogr.c_str());
         }
-        WriteOgr(data, ogr, f.Type);
+        WriteOgr(data, ogr, f.Type, fields);
       },
       2);
-    bench::Report("shapefile_write_" + f.Name, oursTime, { { "ogr", ogrTime } },
-      holes ? "RemoveHoles on; target ogr <= 0.5" : "target ogr <= 0.5");
+    const int ourRecord = RecordLength(DbfOf(ours));
+    const int ogrRecord = RecordLength(DbfOf(ogr));
+    char notes[160];
+    std::snprintf(notes, sizeof notes, "%s.dbf records ours %d bytes, ogr %d%s; target ogr <= 0.5",
+      holes ? "RemoveHoles on; " : "", ourRecord, ogrRecord,
+      ourRecord == ogrRecord && fields.size() == 5 ? "" : " DIFFER");
+    bench::Report("shapefile_write_" + f.Name, oursTime, { { "ogr", ogrTime } }, notes);
+    status |= ourRecord == ogrRecord && ourRecord > 0 ? 0 : 1;
   }
-  return 0;
+  return status;
 }

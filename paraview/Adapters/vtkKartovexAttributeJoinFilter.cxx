@@ -8,6 +8,8 @@
 #include "vtkSmartPointer.h"
 
 #include "InnerFilterRun.h"
+#include "JoinedRecordGrouping.h"
+#include "PieceRecordOffset.h"
 #include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexAttributeJoinFilter);
@@ -47,6 +49,7 @@ int vtkKartovexAttributeJoinFilter::RequestData(
     kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
   if (!primary || primary->GetNumberOfCells() == 0)
   {
+    kartovex::RecordsBeforePiece(0); // collective: every rank numbers its records
     output->Initialize();
     return 1;
   }
@@ -63,14 +66,26 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   vtkNew<vtkPolyData> copy;
   copy->ShallowCopy(primary);
   join->SetInputData(0, copy);
-  join->SetInputData(1, secondary);
+  // Numbered rows, so that each (record, row) pair of the output is one
+  // record, as the tool's join writes it.
+  join->SetInputData(1, kartovex::filters::NumberJoinRows(secondary));
   if (!kartovex::UpdateReportingFailure(join))
   {
+    kartovex::RecordsBeforePiece(0);
     vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
                   << "\" failed.");
     return 0;
   }
-  output->ShallowCopy(join->GetOutput());
+  // Numbered as the whole would be: the pieces' records follow each other
+  // in rank order when the writer gathers them.
+  vtkSmartPointer<vtkPolyData> grouped = kartovex::filters::GroupJoinedRecords(join->GetOutput());
+  const long long before = kartovex::RecordsBeforePiece(kartovex::filters::CountRecords(grouped));
+  if (before > 0)
+  {
+    grouped = kartovex::filters::GroupJoinedRecords(
+      join->GetOutput(), kartovex::filters::RecordNumberName, static_cast<int>(before));
+  }
+  output->ShallowCopy(grouped);
   return 1;
 }
 

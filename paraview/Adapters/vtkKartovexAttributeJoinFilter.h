@@ -5,7 +5,10 @@
  * Adds JoinType (1 inner, the default; 2 left outer) for ParaView, which sets
  * properties through one method each. In a parallel run the secondary
  * input's pieces are gathered on every rank, so that every piece of the
- * primary input finds all its records.
+ * primary input finds all its records. The cells of each pair of a primary
+ * record and a secondary row come together as one record (record numbers
+ * renumbered), so that a Shapefile writer writes one record per pair, as
+ * `kartovex join` does.
  */
 #ifndef vtkKartovexAttributeJoinFilter_h
 #define vtkKartovexAttributeJoinFilter_h

@@ -8,6 +8,7 @@
 #include "vtkPolyData.h"
 
 #include "InnerFilterRun.h"
+#include "RecordNumbers.h"
 
 #include <sstream>
 #include <string>
@@ -62,7 +63,9 @@ int vtkKartovexAttributeQueryFilter::RequestData(
     vtkErrorMacro(<< "The attribute query on \"" << this->FieldName << "\" failed.");
     return 0;
   }
-  output->ShallowCopy(filter->GetOutput());
+  // The kept records as just those records: a writer writes no null records
+  // for the ones the reader skipped, as the tool's commands write them.
+  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(filter->GetOutput()));
   return 1;
 }
 

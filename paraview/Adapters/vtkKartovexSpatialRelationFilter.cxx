@@ -8,6 +8,7 @@
 #include "vtkSmartPointer.h"
 
 #include "InnerFilterRun.h"
+#include "RecordNumbers.h"
 #include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexSpatialRelationFilter);
@@ -54,7 +55,9 @@ int vtkKartovexSpatialRelationFilter::RequestData(
     vtkErrorMacro(<< "The spatial filter failed.");
     return 0;
   }
-  output->ShallowCopy(filter->GetOutput());
+  // The kept records as just those records: a writer writes no null records
+  // for the ones the reader skipped, as the tool's commands write them.
+  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(filter->GetOutput()));
   return 1;
 }
 

@@ -9,6 +9,7 @@ import datetime
 import json
 import os
 import shutil
+import struct
 
 import pytest
 import shapefile  # pyshp
@@ -108,7 +109,7 @@ def test_bad_arguments_fail_with_a_message(args):
 
 @pytest.mark.parametrize("name", SAMPLES)
 def test_info_json_describes_each_sample(name):
-    result = kartovex("info", sample_path(name), "--json")
+    result = kartovex("info", sample_path(name), "--json", "--counts")
     assert result.returncode == 0, result.stderr
     info = json.loads(result.stdout)
     want = expected_info(name)
@@ -124,7 +125,7 @@ def test_info_json_describes_each_sample(name):
 
 
 def test_info_text_shows_the_same_facts():
-    result = kartovex("info", sample_path("parcels"))
+    result = kartovex("info", sample_path("parcels"), "--counts")
     assert result.returncode == 0, result.stderr
     want = expected_info("parcels")
     lines = dict(line.split(":", 1) for line in result.stdout.splitlines() if not line.startswith("  "))
@@ -171,7 +172,7 @@ def test_info_on_a_lone_dbf_and_on_a_shapefile_without_prj_or_dbf(sample):
 
     os.remove(sample / "wells.prj")
     os.remove(sample / "wells.dbf")
-    result = kartovex("info", sample / "wells.shp", "--json")
+    result = kartovex("info", sample / "wells.shp", "--json", "--counts")
     assert result.returncode == 0, result.stderr
     info = json.loads(result.stdout)
     assert info["coordinate_system"] is None
@@ -303,7 +304,7 @@ def test_info_tells_the_files_own_shape_type_and_records(tmp_path, case):
                 w.record(i)
     with shapefile.Reader(base) as src:
         want_type, want_records = src.shapeType, len(src)
-    info = json.loads(kartovex("info", base + ".shp", "--json").stdout)
+    info = json.loads(kartovex("info", base + ".shp", "--json", "--counts").stdout)
     assert info["shape_type_code"] == want_type
     assert info["shape_type"] == {shapefile.MULTIPOINT: "multipoint", shapefile.POLYGON: "polygon"}[want_type]
     assert info["records"] == want_records == (0 if case == "empty" else 3)
@@ -311,6 +312,57 @@ def test_info_tells_the_files_own_shape_type_and_records(tmp_path, case):
     text = kartovex("info", base + ".shp").stdout
     assert "Shape type:        %s (code %d)\n" % (info["shape_type"], want_type) in text
     assert "Records:           %d\n" % want_records in text
+
+
+def make_lines_with_nulls(base, garbage):
+    """Four polyline records, the second and fourth null; with garbage, every
+    other record's content after its shape type overwritten with 0xFF bytes
+    (a box of NaNs, -1 parts and points), the headers and the .shx sound."""
+    with shapefile.Writer(base, shapeType=shapefile.POLYLINE) as w:
+        w.field("ID", "N", size=4)
+        for i in range(4):
+            if i % 2:
+                w.null()
+            else:
+                w.line([[(i, 0), (i + 1, 5)], [(i, 7), (i + 2, 9), (i + 3, 10)]])
+            w.record(i)
+    if garbage:
+        with open(base + ".shx", "rb") as f:
+            index = f.read()[100:]
+        with open(base + ".shp", "r+b") as f:
+            for k in range(0, len(index), 8):
+                offset, words = struct.unpack(">ii", index[k:k + 8])
+                if words > 2:
+                    f.seek(2 * offset + 8 + 4)
+                    f.write(b"\xff" * (2 * words - 4))
+    with shapefile.Reader(base) as src:
+        return list(src.bbox)
+
+
+@pytest.mark.parametrize("garbage", [False, True], ids=["sound", "garbage_contents"])
+def test_info_reads_the_headers_and_the_index_only_unless_asked_to_count(tmp_path, garbage):
+    # Records, null records (index entries of 2 words) and the extent come
+    # from the headers and the .shx: record contents are not read.
+    base = str(tmp_path / "lines")
+    bbox = make_lines_with_nulls(base, garbage)
+    result = kartovex("info", base + ".shp", "--json")
+    assert result.returncode == 0, result.stderr
+    info = json.loads(result.stdout)
+    assert (info["records"], info["null_records"], info["deleted_records"]) == (4, 2, 0)
+    assert [info["bounds"][k] for k in ("xmin", "ymin", "xmax", "ymax")] == bbox
+    assert not {"parts", "points", "cells"} & set(info)
+    text = kartovex("info", base + ".shp").stdout
+    assert "Null records:      2\n" in text and "Points:" not in text
+    # --counts decodes: the parts and points of the records, or the damage.
+    counted = kartovex("info", base + ".shp", "--json", "--counts")
+    if garbage:
+        assert counted.returncode == 1
+        assert "Damaged record 1" in counted.stderr
+    else:
+        assert counted.returncode == 0, counted.stderr
+        want = json.loads(counted.stdout)
+        assert (want["parts"], want["points"]) == (4, 10)
+        assert {k: v for k, v in want.items() if k not in ("parts", "points", "cells")} == info
 
 
 @pytest.fixture
@@ -521,7 +573,7 @@ def test_progress_only_on_a_terminal_and_not_with_quiet(out_dir):
     piped = kartovex("convert", sample_path("parcels"), out_dir / "c.vtp")
     assert piped.returncode == 0 and "done!" not in piped.stdout
     # JSON stays JSON on a terminal too.
-    code, described = on_terminal("info", sample_path("parcels"), "--json")
+    code, described = on_terminal("info", sample_path("parcels"), "--json", "--counts")
     assert code == 0
     assert json.loads(described)["cells"] == expected_info("parcels")["cells"]
 
@@ -582,13 +634,20 @@ def damage_huge_counts(folder):
 
 
 @pytest.mark.parametrize("damage", [damage_file_code, damage_truncate_record, damage_huge_counts])
-@pytest.mark.parametrize("command", [["info"], ["info", "--json"], ["convert"]])
+@pytest.mark.parametrize("command", [["info"], ["info", "--json"], ["info", "--counts"],
+                                     ["info", "--counts", "--json"], ["convert"]])
 def test_damaged_shapefile_fails_cleanly(damage, command, sample, out_dir):
     expected = damage(sample)
     args = [command[0], sample / "roads.shp"]
     if command[0] == "convert":
         args.append(out_dir / "roads.shp")
     result = kartovex(*args, *command[1:])
+    if damage is damage_huge_counts and command[0] == "info" and "--counts" not in command:
+        # Only a record's content is damaged: info reads no content without
+        # --counts, and the headers and the index are sound.
+        assert result.returncode == 0, result.stderr
+        assert result.stderr == ""
+        return
     assert result.returncode != 0
     assert result.stderr.startswith("kartovex: ")
     assert expected in result.stderr

@@ -134,7 +134,7 @@ def test_info_json_reports_records_parts_and_null_records(tmp_path):
         w.record("two \u00e9")
         w.null()
         w.record("none")
-    result = kartovex("info", tmp_path / "lines.shp", "--json")
+    result = kartovex("info", tmp_path / "lines.shp", "--json", "--counts")
     assert result.returncode == 0, result.stderr
     info = json.loads(result.stdout)
     assert (info["records"], info["null_records"], info["parts"]) == (2, 1, 2)

@@ -291,7 +291,7 @@ def test_convert_and_svg_json_report_what_was_written(tmp_path):
         for file in report["files"]:
             assert os.path.isfile(file), file
         if format_name == "shapefile":
-            info = json.loads(kartovex("info", tmp_path / out, "--json").stdout)
+            info = json.loads(kartovex("info", tmp_path / out, "--json", "--counts").stdout)
             stem = str(tmp_path / os.path.splitext(out)[0])
             expected = [stem + e for e in (".shp", ".shx", ".dbf", ".prj", ".cpg")
                         if os.path.exists(stem + e)]

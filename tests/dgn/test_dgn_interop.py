@@ -1,13 +1,14 @@
 """DGN files against GDAL/OGR: what vtkDGNWriter writes reads with ogrinfo
 and OGR's DGN driver (features, coordinates, symbology), and what ogr2ogr
 writes from the examples' Shapefiles reads with vtkDGNReader."""
+import json
 import os
 import subprocess
 import sys
 
 import pytest
 import vtk
-from osgeo import ogr
+from osgeo import gdal, ogr
 
 import vtkKartovexPython as k
 
@@ -329,3 +330,43 @@ def test_seed_units_on_request_round_to_the_nearest_unit(tmp_path, real_data):
     assert (writer.GetMasterUnitName(), writer.GetSubUnitName()) == ("ft", "tf")
     error = largest_error(feature_parts(tmp_path / "seed_units.dgn"), parts, 2)
     assert 0.5 / 120 * 0.9 < error <= 0.5 / 120 * (1 + 1e-6)
+
+
+@pytest.mark.parametrize("selection", [{}, {"ActiveLevel": 3, "ActiveColor": 2}, {"piece": (1, 2)}])
+def test_a_read_counts_the_files_elements_as_ogr_finds_them(tmp_path, selection):
+    """Element types, levels and colors of the whole file, whatever the read
+    selects: lines and line strings ogr2ogr writes on levels 3, 3, 7, 12 with
+    colors 1, 2, 5, 2."""
+    features = [{"type": "Feature", "properties": {"Level": level, "ColorIndex": color},
+                 "geometry": {"type": "LineString", "coordinates": [[i, 0], [i + 1, 10]] +
+                              ([[i + 3, 20]] if i % 2 else [])}}
+                for i, (level, color) in enumerate([(3, 1), (3, 2), (7, 5), (12, 2)])]
+    source_path = tmp_path / "levels.geojson"
+    source_path.write_text(json.dumps({"type": "FeatureCollection", "features": features}))
+    path = str(tmp_path / "levels.dgn")
+    gdal.VectorTranslate(path, str(source_path), format="DGN")
+    source = ogr.Open(path)
+    ogr_features = list(source.GetLayer(0))
+    reader = k.vtkDGNReader()
+    assert (reader.GetFileDimension(), reader.GetNumberOfElements()) == (0, 0)
+    reader.SetFileName(path)
+    for name, value in selection.items():
+        if name != "piece":
+            getattr(reader, "Set" + name)(value)
+    if "piece" in selection:
+        reader.UpdatePiece(*selection["piece"], 0)
+    else:
+        reader.Update()
+    assert reader.GetErrorCode() == 0
+    assert reader.GetFileDimension() == 2
+    # Lines (type 3) and line strings (type 4) as OGR gives them, and the one TCB (type 9).
+    assert [reader.GetNumberOfElementsOfType(t) for t in (3, 4, 9)] == [
+        sum(1 for f in ogr_features if f.GetField("Type") == t) for t in (3, 4)] + [1]
+    types = sum(reader.GetNumberOfElementsOfType(t) for t in range(128))
+    assert reader.GetNumberOfElements() == types + reader.GetNumberOfDeletedElements()
+    for getter, field, keys in ((reader.GetNumberOfElementsOnLevel, "Level", range(64)),
+                                (reader.GetNumberOfElementsOfColor, "ColorIndex", range(256))):
+        want = {}
+        for f in ogr_features:
+            want[f.GetField(field)] = want.get(f.GetField(field), 0) + 1
+        assert {key: getter(key) for key in keys if getter(key)} == want

@@ -12,7 +12,8 @@
 //              attribute table), coords (the .prj)
 //   raster     frame, coords (image systems)
 //   filters    frame, geometry (shape relations, box trees, hashing), dbase
-//              (the field types it reads)
+//              (the field types it reads), coords and raster (the image
+//              reprojection's systems, no-data key and GDAL metadata)
 //   dgn        frame, shapefile (piece ranges)
 //   svg        frame
 //   ogr        frame, geometry (ring nesting), dbase (field definitions),
@@ -65,7 +66,7 @@ const std::vector<FolderRule>& Rules()
     { "coords", {} },
     { "shapefile", { "frame", "geometry", "dbase", "coords" } },
     { "raster", { "frame", "coords" } },
-    { "filters", { "frame", "geometry", "dbase" } },
+    { "filters", { "frame", "geometry", "dbase", "coords", "raster" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
     { "ogr", { "frame", "geometry", "dbase", "coords", "shapefile", "dgn" } },

@@ -290,6 +290,118 @@ for what, proxy, expected in cases:
     check(got == expected, f"{what}: {got} cells, expected {expected}")
     summary[what] = got
 
+# A join whose multi-part road (Orchard Lane, two parts) meets two table
+# rows, saved: one record per (road, row) pair with the road's parts, as
+# `kartovex join` writes it (the tool named by KARTOVEX_TOOL, when given).
+owners_path = os.path.join(scratch, "owners.shp")
+owner_rows = [("Orchard Lane", "first"), ("River Road", "second"), ("Orchard Lane", "third")]
+owners_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(owners_path)
+owners_layer = owners_source.CreateLayer("owners", geom_type=ogr.wkbPoint)
+for name, width in (("NAME", 20), ("OWNER", 10)):
+    field = ogr.FieldDefn(name, ogr.OFTString)
+    field.SetWidth(width)
+    owners_layer.CreateField(field)
+for name, owner in owner_rows:
+    feature = ogr.Feature(owners_layer.GetLayerDefn())
+    feature.SetField("NAME", name)
+    feature.SetField("OWNER", owner)
+    feature.SetGeometry(ogr.CreateGeometryFromWkt("POINT (0 0)"))
+    owners_layer.CreateFeature(feature)
+owners_source = None
+with open(owners_path[:-4] + ".prj", "w") as stream:
+    stream.write(prj)
+
+
+def saved_records(path):
+    """(NAME, OWNER, geometry as WKT) of each record OGR reads from path."""
+    source = ogr.Open(path)
+    return [(f.GetField("NAME"), f.GetField("OWNER"), f.GetGeometryRef().ExportToWkt())
+            for f in source.GetLayer(0)]
+
+
+joined_out = os.path.join(scratch, "joined_roads.shp")
+ShapefileWriterKartovex(Input=AttributeJoinKartovex(
+    Input=readers["roads"], Secondary=ShapefileReaderKartovex(FileName=owners_path),
+    JoinField="NAME"), FileName=joined_out, CoordinateSystem="EPSG:4326").UpdatePipeline()
+joined = saved_records(joined_out)
+roads_by_name = {f.GetField("NAME"): f.GetGeometryRef().ExportToWkt() for f in road_features}
+expected_joined = [(name, owner, roads_by_name[name])
+                   for name in [f.GetField("NAME") for f in road_features]
+                   for row_name, owner in owner_rows if row_name == name]
+check(joined == expected_joined, f"the plugin's join saved {joined}, expected {expected_joined}")
+summary["joined_records"] = len(joined)
+tool = os.environ.get("KARTOVEX_TOOL")
+if tool:
+    cli_out = os.path.join(scratch, "joined_by_tool.shp")
+    run = subprocess.run([tool, "join", "-q", os.path.join(data_dir, "roads.shp"), owners_path,
+                          cli_out, "--on", "NAME"], capture_output=True, text=True)
+    check(run.returncode == 0, f"kartovex join: {run.stderr}")
+    check(saved_records(cli_out) == joined, "kartovex join and the plugin's join save other records")
+
+# An attribute query on points with a null shape the query leaves out,
+# saved: just the records it keeps, as `kartovex where` writes them (no blank
+# null record where the reader skipped one).
+points_path = os.path.join(scratch, "points_with_null.shp")
+points_source = ogr.GetDriverByName("ESRI Shapefile").CreateDataSource(points_path)
+points_layer = points_source.CreateLayer("points", geom_type=ogr.wkbPoint)
+points_layer.CreateField(ogr.FieldDefn("ID", ogr.OFTInteger))
+for i in range(4):
+    feature = ogr.Feature(points_layer.GetLayerDefn())
+    feature.SetField("ID", i)
+    if i != 1:
+        feature.SetGeometry(ogr.CreateGeometryFromWkt(f"POINT ({i} {i})"))
+    points_layer.CreateFeature(feature)
+points_source = None
+queried_out = os.path.join(scratch, "queried_points.shp")
+ShapefileWriterKartovex(Input=AttributeFilterKartovex(
+    Input=ShapefileReaderKartovex(FileName=points_path), FieldName="ID",
+    Operator="Field greater than or equal to value", Value="2"), FileName=queried_out).UpdatePipeline()
+
+
+def saved_ids(path):
+    source = ogr.Open(path)
+    return [(f.GetField("ID"), f.GetGeometryRef() is not None) for f in source.GetLayer(0)]
+
+
+queried = saved_ids(queried_out)
+check(queried == [(2, True), (3, True)], f"the plugin's attribute query saved {queried}")
+summary["queried_records"] = len(queried)
+if tool:
+    cli_out = os.path.join(scratch, "queried_by_tool.shp")
+    run = subprocess.run([tool, "where", "-q", points_path, cli_out, "ID >= 2"],
+                         capture_output=True, text=True)
+    check(run.returncode == 0, f"kartovex where: {run.stderr}")
+    check(saved_ids(cli_out) == queried, "kartovex where and the plugin's query save other records")
+
+# The image reprojected to WGS 84 as gdalwarp reprojects it (same grid, same
+# bilinear values), the target system in the field data, on one rank or several.
+warped_proxy = ImageReprojectionKartovex(Input=image_reader, TargetSystem="EPSG:4326",
+                                         ResamplingMode=1)
+warped_proxy.UpdatePipeline()
+gdal_warped = gdal.Warp(os.path.join(scratch, "gdalwarp.tif"), tif, dstSRS="EPSG:4326",
+                        resampleAlg="bilinear")
+expected_values = gdal_warped.ReadAsArray()
+warped_info = warped_proxy.GetDataInformation()
+extent = tuple(warped_info.GetExtent())
+check(extent == (0, gdal_warped.RasterXSize - 1, 0, gdal_warped.RasterYSize - 1, 0, 0),
+      f"reprojected image extent {extent}")
+# Every rank's piece counts (pieces share their boundary points).
+check(warped_info.GetNumberOfCells() == (gdal_warped.RasterXSize - 1) * (gdal_warped.RasterYSize - 1),
+      f"reprojected image cells {warped_info.GetNumberOfCells()}")
+value_range = warped_proxy.PointData[warped_proxy.PointData.keys()[0]].GetRange()
+check(value_range == (float(expected_values.min()), float(expected_values.max())),
+      f"reprojected image values {value_range}")
+if ranks == 1:
+    from vtkmodules.util.numpy_support import vtk_to_numpy  # noqa: E402
+    warped = fetched(warped_proxy)
+    dims = warped.GetDimensions()
+    ours_values = vtk_to_numpy(warped.GetPointData().GetScalars()).reshape(dims[1], dims[0])[::-1]
+    check((ours_values == expected_values).all(), "reprojected image values")
+    check(field_text(warped, "CoordinateSystemCode") == "EPSG:4326",
+          "reprojected image's coordinate system in the field data")
+summary["image reprojection"] = [list(extent), list(value_range)]
+gdal_warped = None
+
 # The GeoTIFF writer writes the whole image from rank 0, the DGN writer the
 # gathered pieces. GDAL reads both.
 tif_out = os.path.join(scratch, "written.tif")

@@ -165,6 +165,55 @@ def test_palette_files_read_as_their_colours(folder, colored, bits):
         assert np.array_equal(ours[0], expected[0])
 
 
+def palette_file(path, bits):
+    table = gdal.ColorTable()
+    for i in range(1 << bits):
+        table.SetColorEntry(i, (i * 16 % 256, 255 - i, 0, 255))
+    mem = gdal.GetDriverByName("MEM").Create("", 8, 4, 1, gdal.GDT_Byte)
+    mem.GetRasterBand(1).SetRasterColorTable(table)
+    gdal.Translate(path, mem, creationOptions=["NBITS=%d" % bits] if bits < 8 else [])
+
+
+@pytest.mark.parametrize("name", sorted(CASES) + ["palette_8", "palette_4"])
+def test_the_information_step_describes_the_file_as_gdalinfo_does(folder, name):
+    # Without decoding a pixel: band count and type, compression, interleave,
+    # tiling, each band's colour interpretation and the colour table.
+    path = os.path.join(folder, name + ".tif")
+    if name.startswith("palette"):
+        palette_file(path, int(name[-1]))
+        options = []
+    else:
+        dtype, bands, width, height, options = CASES[name]
+        # Colour bands named as such: GDAL records MEM's "Undefined" bands in
+        # its own metadata over an RGB file's colour model.
+        mem = gdal.GetDriverByName("MEM").Create("", width, height, bands, GDAL_TYPES[dtype])
+        data = smooth_values(bands, width, height) if dtype == "uint8" else \
+            sample_values(dtype, bands, width, height, 1)
+        for b in range(bands):
+            mem.GetRasterBand(b + 1).WriteArray(data[b])
+            if dtype == "uint8" and bands >= 3:
+                mem.GetRasterBand(b + 1).SetColorInterpretation(
+                    [gdal.GCI_RedBand, gdal.GCI_GreenBand, gdal.GCI_BlueBand, gdal.GCI_AlphaBand][b])
+        gdal.Translate(path, mem, creationOptions=options)
+    want = gdalinfo(path)
+    structure = want["metadata"].get("IMAGE_STRUCTURE", {})
+    reader = k.vtkTIFFReaderX()
+    assert reader.GetNumberOfBands() == 0
+    reader.SetFileName(path)
+    reader.UpdateInformation()
+    assert reader.GetNumberOfBands() == len(want["bands"])
+    assert {reader.GetBandTypeName()} == {b["type"] for b in want["bands"]}
+    # GDAL names JPEG-compressed YCbCr "YCbCr JPEG"; the file's compression is JPEG.
+    assert reader.GetCompressionName() == \
+        structure.get("COMPRESSION", "NONE").replace("YCbCr JPEG", "JPEG")
+    assert reader.GetInterleaveName() == structure.get("INTERLEAVE", "BAND")
+    assert reader.GetTiled() == ("TILED=YES" in options)
+    assert [reader.GetColorInterpretation(b) for b in range(len(want["bands"]) + 1)] == \
+        [b["colorInterpretation"] for b in want["bands"]] + [None]
+    assert reader.GetNumberOfColorTableEntries() == \
+        want["bands"][0].get("colorTable", {}).get("count", 0)
+
+
 # The north-up real GeoTIFFs of the R packages (terra's, stars' and spData's).
 REAL = [os.path.join(TERRA, name) for name in ("elev.tif", "meuse.tif", "logo.tif")] + [
     "/usr/lib/R/site-library/stars/tif/L7_ETMs.tif",

@@ -40,6 +40,9 @@ public:
   static BandSource* New();
   vtkTypeMacro(BandSource, vtkImageAlgorithm);
   std::vector<std::array<int, 6>> Asked;
+  // Each band in an array of its own (the previous band's released), as
+  // filters that make new arrays per request give them.
+  bool FreshArrays = false;
 
 protected:
   BandSource() { this->SetNumberOfInputPorts(0); }
@@ -61,7 +64,16 @@ protected:
     this->Asked.push_back(extent);
     vtkImageData* image = vtkImageData::GetData(out);
     image->SetExtent(extent.data());
-    image->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
+    if (this->FreshArrays)
+    {
+      vtkNew<vtkUnsignedCharArray> fresh;
+      fresh->SetNumberOfTuples(image->GetNumberOfPoints());
+      image->GetPointData()->SetScalars(fresh);
+    }
+    else
+    {
+      image->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
+    }
     for (int y = extent[2]; y <= extent[3]; ++y)
     {
       for (int x = extent[0]; x <= extent[1]; ++x)
@@ -130,6 +142,33 @@ TEST(TiffWriterBands, TheInputIsAskedForBandsFromTheTop)
   vtkImageData* back = reader->GetOutput();
   ASSERT_EQ(back->GetDimensions()[1], Height);
   EXPECT_DOUBLE_EQ(back->GetOrigin()[1], 4198515);
+  for (int y = 0; y < Height; ++y)
+  {
+    for (int x = 0; x < Width; ++x)
+    {
+      ASSERT_EQ(*static_cast<unsigned char*>(back->GetScalarPointer(x, y, 0)), PixelAt(x, y))
+        << x << " " << y;
+    }
+  }
+}
+
+TEST(TiffWriterBands, BandsInArraysOfTheirOwnAreWrittenWhole)
+{
+  ScratchDir dir;
+  vtkNew<BandSource> source;
+  source->FreshArrays = true;
+  vtkNew<SmallBandWriter> writer;
+  writer->SetInputConnection(source->GetOutputPort());
+  const std::string banded = dir.File("fresh.tif");
+  writer->SetFileName(banded.c_str());
+  writer->Write();
+  ASSERT_EQ(writer->GetErrorCode(), 0u);
+  EXPECT_EQ(source->Asked.size(), 4u);
+  vtkNew<vtkGeoTIFFReader> reader;
+  reader->SetFileName(banded.c_str());
+  reader->Update();
+  vtkImageData* back = reader->GetOutput();
+  ASSERT_EQ(back->GetDimensions()[1], Height);
   for (int y = 0; y < Height; ++y)
   {
     for (int x = 0; x < Width; ++x)

@@ -400,6 +400,70 @@ def test_info_says_how_many_records_are_deleted(tmp_path):
     assert json.loads(kartovex("info", path, "--json").stdout)["deleted_records"] == 3
 
 
+def test_convert_reports_the_same_records_and_system_for_every_output(tmp_path):
+    # The records written (GDAL's features, the deleted ones left out) and the
+    # source's system, named alike whichever format is written.
+    path = make_nc_with_deleted(str(tmp_path / "del"), [1, 50, 99])
+    want = len(ogr_features(path))
+    assert want == 97
+    summaries = {}
+    for ext in ("shp", "dgn", "vtp"):
+        result = kartovex("convert", path, tmp_path / ("out." + ext))
+        assert result.returncode == 0, result.stderr
+        summary = result.stdout.split(": ", 1)[1]
+        assert summary.startswith("%d records, " % want), summary
+        summaries[ext] = summary.split(" points, ")[1].split(", resolution")[0].strip()
+        report = json.loads(kartovex("convert", "--json", path, tmp_path / ("again." + ext)).stdout)
+        assert report["records"] == want
+    assert set(summaries.values()) == {"coordinate system GCS_North_American_1927 (code 4267)"}
+
+
+def mark_deleted(dbf, records):
+    with open(dbf, "r+b") as f:
+        _, header_length, record_length = struct.unpack("<IHH", f.read(12)[4:12])
+        for i in records:
+            f.seek(header_length + i * record_length)
+            f.write(b"*")
+
+
+@pytest.mark.parametrize("case", ["nulls", "nulls_one_deleted", "deleted", "no_index", "cut"])
+def test_the_headers_tell_what_a_read_counts(tmp_path, case):
+    # DescribeFromHeaders counts from the .shx and the .dbf's deletion flags
+    # what a read counts from the records; what only a read can tell (no
+    # index, a main file shorter than its header and index say) gives 0.
+    if case == "deleted":
+        path = make_nc_with_deleted(str(tmp_path / "del"), [1, 50, 99])
+    elif case == "cut":
+        path = make_nc_cut(str(tmp_path / "cut"), 50)
+    else:
+        path = str(tmp_path / "nulls.shp")
+        nulls = make_nc_with_nulls(path)
+        if case == "nulls_one_deleted":
+            mark_deleted(path[:-4] + ".dbf", [nulls[1], 5])
+        if case == "no_index":
+            os.remove(path[:-4] + ".shx")
+    described = k.vtkShapefileReader()
+    described.SetFileName(path)
+    told = described.DescribeFromHeaders()
+    if case in ("no_index", "cut"):
+        assert told == 0
+        assert described.GetNumberOfRecords() == 0
+        return
+    assert told == 1
+    whole = read(path)
+    assert whole.GetErrorCode() == 0
+    got = [described.GetShapeType(), described.GetNumberOfRecords(),
+           described.GetNumberOfSkippedRecords(), described.GetNumberOfDeletedRecords()]
+    assert got == [whole.GetShapeType(), whole.GetNumberOfRecords(),
+                   whole.GetNumberOfSkippedRecords(), whole.GetNumberOfDeletedRecords()]
+    with pyshp.Reader(path) as r:
+        box = list(r.bbox)
+    bounds = described.GetHeaderBounds()
+    assert [bounds[0], bounds[2], bounds[1], bounds[3]] == box
+    assert described.GetCoordinateSystem().GetESRICoordinateSystemId() == \
+        whole.GetCoordinateSystem().GetESRICoordinateSystemId() == 4267
+
+
 # ------------------------------------------------------------ a cut .shp
 
 def test_a_main_file_cut_at_a_record_boundary_is_an_error_naming_the_counts(tmp_path):

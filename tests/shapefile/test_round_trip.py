@@ -275,7 +275,7 @@ def test_convert_keeps_the_record_count(source, folder):
 def test_info_reports_records_parts_and_null_records(folder):
     path = os.path.join(folder, "polygons.shp")
     make_polygons(path)
-    result = subprocess.run([KARTOVEX, "info", path], capture_output=True, text=True)
+    result = subprocess.run([KARTOVEX, "info", path, "--counts"], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     assert "Records:           4\n" in result.stdout
     assert "Null records:      2\n" in result.stdout
