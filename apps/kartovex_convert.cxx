@@ -8,6 +8,7 @@
 #include "kartovex_file_names.h"
 #include "kartovex_image_convert.h"
 #include "kartovex_image_io.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
 #include "kartovex_reprojection.h"
@@ -18,6 +19,7 @@
 #include "kartovex_write_report.h"
 
 #include "CatalogueTables.h"
+#include "ProjDatabase.h"
 
 #include "vtkCallbackCommand.h"
 #include "vtkCommand.h"
@@ -66,6 +68,7 @@ struct ConvertOptions
   bool Json = false;
   std::string Seed;
   bool SeedUnits = false;
+  std::string Layer; // --layer: IN's layer (a GDAL vector format), name or index
   CLI::Option* To = nullptr;
   CLI::Option* ToProjOption = nullptr;
   CLI::Option* FromOption = nullptr;
@@ -322,7 +325,9 @@ void Report(const ConvertOptions& options, const Written& written, vtkCoordinate
     report.Output = options.Output;
     report.Format = HasExtension(options.Output, ".dgn") ? "dgn"
       : HasExtension(options.Output, ".vtp")             ? "vtp"
-                                                         : "shapefile";
+      : apps::IsLayerFile(options.Output, true)
+      ? std::filesystem::path(options.Output).extension().string().substr(1)
+      : "shapefile";
     if (!resolution.empty())
     {
       report.Details["resolution"] = resolution;
@@ -343,10 +348,18 @@ void Report(const ConvertOptions& options, const Written& written, vtkCoordinate
   }
 }
 
-// The name in a system's ESRI text, else "unnamed".
+// The name in a system's ESRI text (the one PROJ writes for a system
+// without its own, such as a GDAL layer's), else "unnamed".
 std::string SystemName(vtkCoordinateSystem* system)
 {
-  const std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  if (name.empty())
+  {
+    if (auto* crs = static_cast<const PJ*>(system->GetInternalCS()))
+    {
+      name = kartovex_catalogue::NameOfText(kartovex_proj::EsriText(nullptr, crs).c_str());
+    }
+  }
   return name.empty() ? "unnamed" : name;
 }
 
@@ -373,7 +386,8 @@ int ConvertVectorData(const ConvertOptions& options)
     return ExitFailure;
   }
   NamedSystem given;
-  if (!StartConversion(options.Input, options.Output, IsVectorFile(options.Output),
+  if (!StartConversion(options.Input, options.Output,
+        IsVectorFile(options.Output) || apps::IsLayerFile(options.Output, true),
         options.FromOption->count() > 0, options.From, given, messages, options.Seed))
   {
     return ExitFailure;
@@ -403,7 +417,7 @@ int ConvertVectorData(const ConvertOptions& options)
   }
   else
   {
-    input = ReadVector(options.Input, messages, progress);
+    input = ReadVector(options.Input, messages, progress, options.Layer);
     if (!input.Data)
     {
       return ExitFailure;
@@ -522,12 +536,15 @@ Command AddCommand_convert(CLI::App& app)
 {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert = app.add_subcommand("convert",
-    "Convert vector data (.shp, .dgn, .vtp), optionally reprojected, or an image (.tif, .tiff, "
-    ".vti)");
+    "Convert vector data (.shp, .dgn, .vtp, .gpkg, .geojson, .fgb, ...), optionally reprojected, "
+    "or an image (.tif, .tiff, .vti)");
   convert->description(
-    "Convert vector data to .shp, .dgn or .vtp, images to .tif, .tiff or .vti.\n"
-    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp) goes to any of\n"
-    ".shp, .dgn and .vtp, images (.tif, .tiff, .vti) to any of .tif, .tiff and .vti.\n"
+    "Convert vector data to .shp, .dgn, .vtp, .gpkg, .geojson, .fgb, ..., images to .tif, .tiff or .vti.\n"
+    "Read IN and write it to OUT: vector data (.shp, .dgn, .vtp, and one layer\n"
+    "(--layer) of a GeoPackage, GeoJSON, FlatGeobuf or other vector file GDAL reads)\n"
+    "goes to any of .shp, .dgn, .vtp and the vector formats GDAL writes (.gpkg,\n"
+    ".geojson, .fgb, .gml, .kml, ...: one layer named after the file), images (.tif,\n"
+    ".tiff, .vti) to any of .tif, .tiff and .vti.\n"
     "A Shapefile (.shp) is written with .shx, .dbf and the coordinate system's .prj\n"
     "beside it (no .prj without one); VTK XML poly data (.vtp) carries the\n"
     "attributes as cell data; a design file (.dgn) keeps the line work only, its\n"
@@ -539,10 +556,15 @@ Command AddCommand_convert(CLI::App& app)
                   "  kartovex convert parcels.shp parcels_utm.shp --to 32615 --holes\n"
                   "  kartovex convert roads.shp roads.vtp --to-proj '+proj=utm +zone=15 +datum=WGS84'\n"
                   "  kartovex convert points.shp points_utm.shp --from 4326 --to 32615 --json\n");
-  convert->add_option("IN", options->Input, "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+  convert->add_option("IN", options->Input,
+    "The file to read (.shp, .dgn, .vtp, .tif, .tiff, .vti, or .gpkg, .geojson, .fgb and the\n"
+    "other vector formats of GDAL)")
     ->required();
-  convert->add_option("OUT", options->Output, "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti)")
+  convert->add_option("OUT", options->Output,
+    "The file to write (.shp, .dgn, .vtp, .tif, .tiff, .vti, .gpkg, .geojson, .fgb, ...)")
     ->required();
+  convert->add_option("--layer", options->Layer,
+    "The layer of IN to read (a GDAL vector format): its name, or its index from 0 (default 0)");
   options->To = convert->add_option("--to", options->ToCode,
     "Reproject to the coordinate system of this catalogue code (ESRI/EPSG number, e.g. 26915)");
   options->ToProjOption = convert->add_option("--to-proj", options->ToProj,

@@ -2,6 +2,7 @@
 
 #include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_messages.h"
 
 #include <vector>
@@ -11,7 +12,8 @@ namespace kartovex
 std::string ConvertOutputError(const std::string& input, const std::string& output)
 {
   const std::string vector =
-    ".shp (Shapefile), .dgn (MicroStation design file) or .vtp (VTK XML poly data)";
+    ".shp (Shapefile), .dgn (MicroStation design file), .vtp (VTK XML poly data) or " +
+    apps::LayerFileExtensions();
   const std::string image = ".tif, .tiff (GeoTIFF) or .vti (VTK XML image data)";
   if (IsImageFile(input))
   {

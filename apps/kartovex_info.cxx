@@ -5,6 +5,7 @@
 // records for their parts and points.
 #include "kartovex_command.h"
 #include "kartovex_design_file_info.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_raster_info.h"
 #include "kartovex_file_names.h"
 #include "kartovex_messages.h"
@@ -43,6 +44,7 @@ namespace
 struct InfoOptions
 {
   std::string File;
+  std::string Layer;
   bool Json = false;
   bool Quiet = false;
   bool Counts = false; // decode the records for parts and points
@@ -439,6 +441,17 @@ bool DescribeShapefileHeaders(const InfoOptions& options, Messages& messages)
 
 int RunInfo(const InfoOptions& options)
 {
+  if (apps::IsLayerFile(options.File))
+  {
+    return apps::DescribeLayerFile(options.File, options.Layer, options.Json, options.Quiet);
+  }
+  if (!options.Layer.empty())
+  {
+    Messages messages;
+    messages.Error("--layer applies to the vector formats of GDAL (" +
+      apps::LayerFileExtensions() + ")");
+    return ExitFailure;
+  }
   if (HasExtension(options.File, ".dgn"))
   {
     return DescribeDesignFile(options.File, options.Json, options.Quiet);
@@ -510,9 +523,16 @@ Command AddCommand_info(CLI::App& app)
     "columns; --counts adds parts, points and cells), a lone dBASE table (columns and records), a\n"
     "MicroStation design file (.dgn: elements by type, levels, colors, extent) or\n"
     "a GeoTIFF (.tif, .tiff: size, bands, type, compression, placement, coordinate\n"
-    "system, in gdalinfo's terms).");
+    "system, in gdalinfo's terms), or a layer of a file of another vector format GDAL\n"
+    "reads (.gpkg, .geojson, .fgb, ...: its layers, geometry type, features, extent,\n"
+    "coordinate system and fields).");
   info->footer("Example: kartovex info examples/data/parcels.shp --json");
-  info->add_option("FILE", options->File, "The .shp, .dbf, .dgn, .tif or .tiff file")->required();
+  info->add_option("FILE", options->File,
+    "The .shp, .dbf, .dgn, .tif or .tiff file, or a .gpkg, .geojson, .fgb or other vector file "
+    "GDAL reads")
+    ->required();
+  info->add_option("--layer", options->Layer,
+    "The layer to describe (GDAL vector formats): its name, or its index from 0 (default 0)");
   info->add_flag("--json", options->Json, "Print the description as JSON");
   info->add_flag("--counts", options->Counts,
     "Decode a Shapefile's records to count its parts, points and cells (without it the\n"

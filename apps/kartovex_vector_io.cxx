@@ -3,6 +3,7 @@
 #include "kartovex_array_keys.h"
 #include "kartovex_file_names.h"
 #include "kartovex_file_sets.h"
+#include "kartovex_layer_files.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
@@ -257,9 +258,19 @@ VectorInput FromShapefile(const ShapefileInput& shapefile)
   return input;
 }
 
-VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress)
+VectorInput ReadVector(
+  const std::string& path, Messages& messages, Progress& progress, const std::string& layer)
 {
   VectorInput input;
+  if (apps::IsLayerFile(path))
+  {
+    if (CheckInputFile(path, messages) &&
+      !apps::ReadLayerFile(path, layer, input, messages, progress))
+    {
+      input.Data = nullptr;
+    }
+    return input;
+  }
   if (!CheckVectorName("the input", path, messages) || !CheckInputFile(path, messages))
   {
     return input;
@@ -364,6 +375,10 @@ int ShapeTypeOf(const VectorInput& input)
 bool WriteVector(vtkPolyData* data, vtkCoordinateSystem* system, const std::string& path,
   Messages& messages, Progress& progress, int emptyShapeType, DesignFileOutput* design)
 {
+  if (apps::IsLayerFile(path, true))
+  {
+    return apps::WriteLayerFile(data, system, path, messages, progress);
+  }
   if (!CheckVectorName("OUT", path, messages))
   {
     return false;

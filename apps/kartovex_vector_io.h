@@ -70,8 +70,11 @@ bool CheckVectorName(const std::string& role, const std::string& path, Messages&
 VectorInput FromShapefile(const ShapefileInput& shapefile);
 
 // Reads a .shp, .dgn or .vtp file (a .vtp's "CoordinateSystem" field-data
-// text, as the tool writes it, becomes its coordinate system).
-VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress);
+// text, as the tool writes it, becomes its coordinate system), or layer
+// `layer` (name or index; the first when empty) of a file of another vector
+// format GDAL reads (kartovex_layer_files.h).
+VectorInput ReadVector(const std::string& path, Messages& messages, Progress& progress,
+  const std::string& layer = std::string());
 
 // data as the Shapefile writer takes it: without points when it has no
 // cells (an empty file), and with record numbers, one record per cell, when
@@ -84,7 +87,8 @@ vtkSmartPointer<vtkPolyData> ReadyForShapefile(vtkPolyData* data);
 bool HasMeasures(vtkPolyData* data);
 
 // Writes data to path by its extension; system goes into the .prj of a
-// Shapefile and the field data of a .vtp (a design file holds none). A
+// Shapefile, the field data of a .vtp and the layer of a GDAL format (a
+// design file holds none). A
 // design file is made as design says (by default from GDAL's 3D seed file
 // for data with z, else from its 2D one). Nothing is left at path when the
 // write fails. Returns success.

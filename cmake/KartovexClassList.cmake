@@ -35,9 +35,11 @@ set(KARTOVEX_KIT_CLASSES
   filters:vtkTopologyReconstruction
   frame:vtkKartovexVersion
   filters:vtkImageReprojection
+  ogr:vtkVectorLayerReader
+  ogr:vtkVectorLayerWriter
 )
 
-set(KARTOVEX_FOLDERS frame geometry dbase shapefile coords raster filters dgn svg)
+set(KARTOVEX_FOLDERS frame geometry dbase shapefile coords raster filters dgn svg ogr)
 
 # Fills KARTOVEX_BUILT_CLASSES (names, kit order), KARTOVEX_CLASS_SOURCES and
 # KARTOVEX_CLASS_HEADERS (absolute paths, kit order). A listed class whose

@@ -58,7 +58,7 @@ def workdir():
 
 def test_there_is_a_guide_per_subsystem():
     assert GUIDES == sorted(["frame", "dbase", "shapefile", "coordinates", "raster", "filters",
-                             "dgn", "svg", "python"])
+                             "dgn", "svg", "python", "vectorlayers"])
     with open(os.path.join(DOCS, "README.md"), encoding="utf-8") as f:
         index = f.read()
     for name in GUIDES:

@@ -18,7 +18,7 @@ from pyproj import Transformer
 from conftest import SAMPLE_DIR, kartovex, run_on_terminal
 
 SF = "/usr/lib/R/site-library/sf/shape"
-OUTPUTS = (".shp", ".dgn", ".vtp", ".tif", ".tiff", ".vti")
+OUTPUTS = (".shp", ".dgn", ".vtp", ".tif", ".tiff", ".vti", ".gpkg", ".geojson", ".fgb")
 
 
 def copy_set(name, folder, source=SF):
@@ -68,7 +68,7 @@ def test_convert_help_and_errors_list_every_output(tmp_path):
     for text in (line, description):
         for ext in OUTPUTS:
             assert ext in text, (ext, text)
-    for source, out in (("parcels.shp", "out.txt"), ("site.dgn", "out.gpkg"),
+    for source, out in (("parcels.shp", "out.txt"), ("site.dgn", "out.png"),
                         ("elevation.tif", "out.shp"), ("parcels.shp", "out.tif")):
         result = kartovex("convert", tmp_path / source, tmp_path / out)
         assert result.returncode == 1

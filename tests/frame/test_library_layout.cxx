@@ -16,8 +16,11 @@
 //              reprojection's systems, no-data key and GDAL metadata)
 //   dgn        frame, shapefile (piece ranges)
 //   svg        frame
+//   ogr        frame, geometry (ring nesting), dbase (field definitions),
+//              coords (layer systems), shapefile (piece ranges, the M key),
+//              dgn (GDAL's messages)
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
-// what is called belong to dgn/ and raster/. The one file above every folder
+// what is called belong to dgn/, raster/ and ogr/. The one file above every folder
 // is generated: frame/'s class registration list (KitClassList.h, in
 // the build tree) includes every public class.
 #include "DBaseTextEncoding.h"
@@ -66,6 +69,7 @@ const std::vector<FolderRule>& Rules()
     { "filters", { "frame", "geometry", "dbase", "coords", "raster" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
+    { "ogr", { "frame", "geometry", "dbase", "coords", "shapefile", "dgn" } },
   };
   return rules;
 }

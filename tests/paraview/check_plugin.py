@@ -2,8 +2,8 @@
 
 Run as:  pvpython check_plugin.py PLUGIN DATA_DIR SCRATCH_DIR [SUMMARY_JSON [EXPECTED_JSON]]
 
-Opens examples/data's Shapefiles and a GDAL-made GeoTIFF through the plugin's
-readers, checks cells and arrays against GDAL/OGR reading the same files,
+Opens examples/data's Shapefiles, a GDAL-made GeoTIFF and a GeoPackage made
+with ogr2ogr through the plugin's readers, checks cells and arrays against GDAL/OGR reading the same files,
 runs the reprojection, spatial and attribute filter proxies, saves a
 Shapefile and reads it back with the plugin's reader and with ogrinfo. Writes
 what it saw to SUMMARY_JSON; with EXPECTED_JSON (the summary of another run,
@@ -438,6 +438,46 @@ whole_dgn = fetched(dgn_back)
 first_points = [round(whole_dgn.GetPoint(whole_dgn.GetCell(c).GetPointId(0))[0], 6)
                 for c in range(whole_dgn.GetNumberOfCells())]
 summary["dgn_first_points"] = first_points
+
+# GDAL's vector formats: a GeoPackage of two layers, by name and by index;
+# the layer's system shown; each rank reads its own range of features.
+layers_gpkg = os.path.join(scratch, "layers.gpkg")
+if os.path.exists(layers_gpkg):
+    os.remove(layers_gpkg)
+for layer_name, extra in (("parcels", []), ("wells", ["-update"])):
+    subprocess.run(["ogr2ogr", "-q", *extra, "-nln", layer_name, layers_gpkg,
+                    os.path.join(data_dir, layer_name + ".shp")], check=True)
+for layer_name, choice in (("wells", {"LayerName": "wells"}), ("parcels", {"LayerIndex": 0})):
+    layer_reader = VectorLayerReaderKartovex(FileName=layers_gpkg, **choice)
+    layer_reader.UpdatePipeline()
+    layer_source = ogr.Open(layers_gpkg)
+    layer = layer_source.GetLayerByName(layer_name)
+    layer_features = list(layer)
+    cells = layer_reader.GetDataInformation().GetNumberOfCells()
+    check(cells == sum(ogr_parts(f.GetGeometryRef()) for f in layer_features),
+          f"{layer_name} in a GeoPackage: {cells} cells")
+    definition = layer.GetLayerDefn()
+    fields = {definition.GetFieldDefn(i).GetName() for i in range(definition.GetFieldCount())}
+    check(fields <= set(layer_reader.CellData.keys()), f"{layer_name}: arrays lack some of {fields}")
+    srs = layer.GetSpatialRef()
+    shown = shown_system(layer_reader)
+    check(shown[0] == f"{srs.GetAuthorityName(None)}:{srs.GetAuthorityCode(None)}",
+          f"{layer_name}: coordinate system shown as {shown[0]}")
+    check(list(layer_reader.GetProperty("LayerNames")) == ["parcels", "wells"],
+          f"layers listed as {list(layer_reader.GetProperty('LayerNames'))}")
+    # Rank r holds the features [floor(r F / n), floor((r + 1) F / n)).
+    ranked = fetched(ProcessIdScalars(Input=layer_reader))
+    owners = ranked.GetPointData().GetArray("ProcessId")
+    numbers = ranked.GetCellData().GetArray("vtkRecordNumber")
+    held = [set() for _ in range(ranks)]
+    for c in range(ranked.GetNumberOfCells()):
+        held[int(owners.GetValue(ranked.GetCell(c).GetPointId(0)))].add(int(numbers.GetValue(c)))
+    total = len(layer_features)
+    check(held == [set(range(r * total // ranks, (r + 1) * total // ranks)) for r in range(ranks)],
+          f"{layer_name}: features per rank {[sorted(h) for h in held]}")
+    summary["gpkg_" + layer_name] = {"cells": cells, "code": shown[0],
+                                     "points": layer_reader.GetDataInformation().GetNumberOfPoints()}
+    layer_source = None
 
 if summary_path:
     with open(summary_path, "w") as stream:

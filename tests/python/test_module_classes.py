@@ -184,4 +184,4 @@ print(len(names))
     done = subprocess.run([sys.executable, "-c", script, first, os.environ["KARTOVEX_KIT_CLASSES"]],
                           capture_output=True, text=True, timeout=120, env=os.environ)
     assert done.returncode == 0, done.stderr
-    assert int(done.stdout.split()[-1]) == len(CLASSES) == 33
+    assert int(done.stdout.split()[-1]) == len(CLASSES) == 35
