@@ -19,8 +19,8 @@ int main(int argc, char** argv)
   app.require_subcommand(1);
   app.footer("Run 'kartovex COMMAND --help' for the options of a command.");
 
-  std::vector<kartovex::Command> commands;
-#define KARTOVEX_COMMAND(name) commands.push_back(kartovex::AddCommand_##name(app));
+  std::vector<kartovex::apps::Command> commands;
+#define KARTOVEX_COMMAND(name) commands.push_back(kartovex::apps::AddCommand_##name(app));
 #include "kartovex_command_list.h"
 #undef KARTOVEX_COMMAND
 
@@ -32,12 +32,12 @@ int main(int argc, char** argv)
   {
     // --help and --version end here with success; a bad command line gets
     // CLI11's message and the usage status.
-    return app.exit(e) == 0 ? 0 : kartovex::ExitUsage;
+    return app.exit(e) == 0 ? 0 : kartovex::apps::ExitUsage;
   }
 
   // A command stopped by Ctrl-C or a TERM signal leaves no half-written
   // files beside its outputs.
-  kartovex::RemoveTemporaryFilesOnSignals();
+  kartovex::frame::RemoveTemporaryFilesOnSignals();
   for (auto& command : commands)
   {
     if (command.Options->parsed())
@@ -45,5 +45,5 @@ int main(int argc, char** argv)
       return command.Run();
     }
   }
-  return kartovex::ExitFailure;
+  return kartovex::apps::ExitFailure;
 }

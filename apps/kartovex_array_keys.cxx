@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

@@ -12,7 +12,7 @@ class vtkAbstractArray;
 class vtkPolyData;
 class vtkStringArray;
 
-namespace kartovex
+namespace kartovex::apps
 {
 // Name of the field-data table: one tuple per key of an array, the five
 // components "CellData", "PointData" or "FieldData", the array's name, the key's

@@ -25,7 +25,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace kartovex
+namespace kartovex::apps
 {
 // A command: its CLI11 subcommand, and the function that runs it once
 // parsed, returning the process exit status.

@@ -49,7 +49,7 @@
 #include <memory>
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -352,12 +352,12 @@ void Report(const ConvertOptions& options, const Written& written, vtkCoordinate
 // without its own, such as a GDAL layer's), else "unnamed".
 std::string SystemName(vtkCoordinateSystem* system)
 {
-  std::string name = kartovex_catalogue::NameOfText(system->GetESRIString());
+  std::string name = kartovex::coords::NameOfText(system->GetESRIString());
   if (name.empty())
   {
     if (auto* crs = static_cast<const PJ*>(system->GetInternalCS()))
     {
-      name = kartovex_catalogue::NameOfText(kartovex_proj::EsriText(nullptr, crs).c_str());
+      name = kartovex::coords::NameOfText(kartovex::coords::EsriText(nullptr, crs).c_str());
     }
   }
   return name.empty() ? "unnamed" : name;

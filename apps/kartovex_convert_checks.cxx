@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 std::string ConvertOutputError(const std::string& input, const std::string& output)
 {

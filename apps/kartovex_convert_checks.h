@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 

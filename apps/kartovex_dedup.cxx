@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kartovex
+namespace kartovex::apps
 {
 Command AddCommand_dedup(CLI::App& app)
 {

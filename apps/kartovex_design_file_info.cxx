@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

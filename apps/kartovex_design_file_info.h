@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 // Prints the description of the design file path (JSON with json on) and
 // returns the exit status; progress shows unless quiet or json.

@@ -17,7 +17,7 @@
 #include <iostream>
 #include <sstream>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

@@ -18,9 +18,7 @@
 #include "vtkShapefileWriter.h"
 #include "vtkStreamingDemandDrivenPipeline.h"
 
-namespace kartovex
-{
-namespace apps
+namespace kartovex::apps
 {
 namespace
 {
@@ -256,6 +254,5 @@ int RunOneInputCommand(
     run.EmptyShapeType = ShapeTypeOf(input.Vector);
   }
   return RunFeatureFilter(options, input, run, messages, progress);
-}
 }
 }

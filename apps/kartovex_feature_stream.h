@@ -19,9 +19,7 @@
 
 class vtkAlgorithm;
 
-namespace kartovex
-{
-namespace apps
+namespace kartovex::apps
 {
 // A command's input: read whole, or streamed (its first piece read).
 struct FeatureInput
@@ -79,7 +77,6 @@ int RunFeatureFilter(const FeatureOptions& options, const FeatureInput& input,
 // Returns the exit status.
 int RunOneInputCommand(const FeatureOptions& options, FeatureRun run, bool keptCells,
   std::uintmax_t pieceBytes = std::uintmax_t(512) << 10);
-}
 }
 
 #endif

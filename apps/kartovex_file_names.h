@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 // Whether path ends in extension (given in lower case, with its dot),
 // whatever the case of the path's letters.

@@ -15,7 +15,7 @@
 #define KARTOVEX_DGN_SEED_DIR "/usr/share/gdal"
 #endif
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -33,7 +33,7 @@ void AddSideFile(const std::string& base, const std::string& extension,
   std::vector<std::string>& files)
 {
   files.push_back(base + extension);
-  for (const std::string& spelling : SideFileSpellings(base, extension))
+  for (const std::string& spelling : frame::SideFileSpellings(base, extension))
   {
     if (spelling != base + extension)
     {

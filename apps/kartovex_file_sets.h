@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 

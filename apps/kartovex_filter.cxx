@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -78,7 +78,7 @@ vtkSmartPointer<vtkPolyData> KeepRecords(
     keep[static_cast<std::size_t>(i)] = holds != insideOut ? 1 : 0;
   }
   auto result = vtkSmartPointer<vtkPolyData>::New();
-  const std::string problem = CopyKeptCellsWithRows(input, keep, result);
+  const std::string problem = filters::CopyKeptCellsWithRows(input, keep, result);
   if (!problem.empty())
   {
     messages.Error(problem);

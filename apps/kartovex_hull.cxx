@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace kartovex
+namespace kartovex::apps
 {
 Command AddCommand_hull(CLI::App& app)
 {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <iostream>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

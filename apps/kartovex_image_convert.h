@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 struct ImageConvertRequest
 {

@@ -32,7 +32,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -43,7 +43,7 @@ constexpr const char* SystemCodeArray = "CoordinateSystemCode";
 // "EPSG:31985" for a system PROJ knows by that code, else "".
 std::string AuthorityCode(vtkCoordinateSystem* system)
 {
-  return kartovex_proj::CarriedAuthority(
+  return kartovex::coords::CarriedAuthority(
     system ? static_cast<PJ*>(system->GetInternalCS()) : nullptr);
 }
 
@@ -125,7 +125,7 @@ std::string ProjText(vtkCoordinateSystem* system)
   {
     return "";
   }
-  return kartovex_proj::ProjText(nullptr, projection);
+  return kartovex::coords::ProjText(nullptr, projection);
 }
 
 namespace

@@ -15,7 +15,7 @@
 
 class vtkAlgorithm;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

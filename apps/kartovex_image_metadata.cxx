@@ -6,7 +6,7 @@
 #include "vtkImageData.h"
 #include "vtkNew.h"
 
-namespace kartovex
+namespace kartovex::apps
 {
 void DropWholeImageStatistics(vtkImageData* image)
 {

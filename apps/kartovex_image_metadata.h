@@ -5,7 +5,7 @@
 
 class vtkImageData;
 
-namespace kartovex
+namespace kartovex::apps
 {
 // Leaves GDAL's statistics items (STATISTICS_MEAN, ...) out of the image's
 // "GDALMetadata", as gdal_translate leaves them out of a window; the image

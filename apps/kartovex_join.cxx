@@ -31,7 +31,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

@@ -25,9 +25,7 @@
 #include <sstream>
 #include <vector>
 
-namespace kartovex
-{
-namespace apps
+namespace kartovex::apps
 {
 namespace
 {
@@ -66,9 +64,9 @@ std::string SystemLabel(vtkCoordinateSystem* system, std::string* code)
   {
     return "none";
   }
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   std::string authority;
-  kartovex_proj::IdentifiedCode(context.Get(), crs, &authority);
+  kartovex::coords::IdentifiedCode(context.Get(), crs, &authority);
   const char* name = proj_get_name(crs);
   if (code)
   {
@@ -263,6 +261,5 @@ int DescribeLayerFile(const std::string& path, const std::string& layer, bool js
               << "\n";
   }
   return 0;
-}
 }
 }

@@ -10,14 +10,13 @@
 class vtkCoordinateSystem;
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;
 struct VectorInput;
 
-namespace apps
-{
+
 // Whether path ends in an extension of such a format (any letter case);
 // forWriting leaves out the formats GDAL only reads.
 bool IsLayerFile(const std::string& path, bool forWriting = false);
@@ -39,7 +38,7 @@ bool WriteLayerFile(vtkPolyData* data, vtkCoordinateSystem* system, const std::s
 // layer the geometry type, features, cells, points, extent, coordinate
 // system and fields. Returns the exit status.
 int DescribeLayerFile(const std::string& path, const std::string& layer, bool json, bool quiet);
-}
+
 }
 
 #endif

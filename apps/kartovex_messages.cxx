@@ -20,7 +20,7 @@ public:
   static vtkKartovexToolOutputWindow* New();
   vtkTypeMacro(vtkKartovexToolOutputWindow, vtkOutputWindow);
 
-  kartovex::Messages* Target = nullptr;
+  kartovex::apps::Messages* Target = nullptr;
 
   void DisplayErrorText(const char* text) override
   {
@@ -28,14 +28,14 @@ public:
     // algorithm's own message.
     if (this->Target && !std::strstr(text, "returned failure for request"))
     {
-      this->Target->FromLibrary(true, kartovex::Messages::MessageText(text));
+      this->Target->FromLibrary(true, kartovex::apps::Messages::MessageText(text));
     }
   }
   void DisplayWarningText(const char* text) override
   {
     if (this->Target)
     {
-      this->Target->FromLibrary(false, kartovex::Messages::MessageText(text));
+      this->Target->FromLibrary(false, kartovex::apps::Messages::MessageText(text));
     }
   }
   void DisplayGenericWarningText(const char* text) override { this->DisplayWarningText(text); }
@@ -62,7 +62,7 @@ std::string OneLine(std::string text)
 }
 }
 
-namespace kartovex
+namespace kartovex::apps
 {
 Messages::Messages()
 {

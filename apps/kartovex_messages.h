@@ -18,7 +18,7 @@ class vtkCallbackCommand;
 class vtkObject;
 class vtkOutputWindow;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages
 {

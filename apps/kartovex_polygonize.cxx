@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace kartovex
+namespace kartovex::apps
 {
 Command AddCommand_polygonize(CLI::App& app)
 {

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-namespace kartovex
+namespace kartovex::apps
 {
 // When a bar of the command was last redrawn.
 struct RedrawClock
@@ -82,12 +82,12 @@ class StepObserver : public vtkCommand
 public:
   static StepObserver* New() { return new StepObserver; }
   vtkAlgorithm* Algorithm = nullptr; // the observed object itself
-  kartovex::Messages* Sink = nullptr;
+  kartovex::apps::Messages* Sink = nullptr;
   bool Failed = false;
   bool Holding = false;
   bool Finished = false; // this run's full bar is drawn
   int Runs = 0;          // runs started (a streamed step runs once a piece)
-  std::shared_ptr<kartovex::RedrawClock> Clock;
+  std::shared_ptr<kartovex::apps::RedrawClock> Clock;
 
   void Execute(vtkObject*, unsigned long event, void*) override
   {
@@ -189,7 +189,7 @@ public:
 };
 }
 
-namespace kartovex
+namespace kartovex::apps
 {
 Progress::Progress(bool quiet, Messages& messages)
   : Sink(messages)

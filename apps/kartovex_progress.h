@@ -19,7 +19,7 @@
 class vtkAlgorithm;
 class vtkMonitor;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 struct RedrawClock;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -48,7 +48,7 @@ SystemName NameSystem(vtkCoordinateSystem* system)
   {
     return result;
   }
-  const std::string carried = kartovex_proj::CarriedAuthority(projection);
+  const std::string carried = kartovex::coords::CarriedAuthority(projection);
   if (carried.compare(0, 5, "EPSG:") == 0)
   {
     result.Epsg = std::atoi(carried.c_str() + 5);
@@ -57,7 +57,7 @@ SystemName NameSystem(vtkCoordinateSystem* system)
   {
     result.Name = ownName;
   }
-  result.Proj = kartovex_proj::ProjText(nullptr, projection);
+  result.Proj = kartovex::coords::ProjText(nullptr, projection);
   return result;
 }
 

@@ -9,7 +9,7 @@
 
 class vtkCoordinateSystem;
 
-namespace kartovex
+namespace kartovex::apps
 {
 // An image's coordinate system as info --json gives it ({name, epsg,
 // proj}), null for none.

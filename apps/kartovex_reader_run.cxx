@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kartovex
+namespace kartovex::apps
 {
 bool CheckInputFile(const std::string& path, Messages& messages)
 {

@@ -7,7 +7,7 @@
 
 class vtkAlgorithm;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 

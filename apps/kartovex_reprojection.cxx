@@ -18,7 +18,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

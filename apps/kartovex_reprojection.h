@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

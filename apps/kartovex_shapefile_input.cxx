@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -29,7 +29,7 @@ const char* const RowCountMessage = "Number of cells don't match number of rows 
 
 long long RecordsByIndex(const std::string& path)
 {
-  return shp::IndexRecordCount(vtkShapefileReader::FindSideFile(path, ".shx"));
+  return shapefile::IndexRecordCount(vtkShapefileReader::FindSideFile(path, ".shx"));
 }
 
 int ChoosePieces(const std::string& input, std::uintmax_t pieceBytes)
@@ -170,7 +170,7 @@ ShapefileCoordinateSystem DescribeCoordinateSystem(vtkShapefileReader* reader)
   }
   const char* text = cs->GetESRICoordinateSystemString();
   described.Text = text ? text : "";
-  described.Name = kartovex_catalogue::NameOfText(text);
+  described.Name = kartovex::coords::NameOfText(text);
   described.Code = cs->GetESRICoordinateSystemId();
   // The reader builds the system right after reading the .prj (from the
   // catalogue, or from PROJ's reading of a text the catalogue does not name):

@@ -12,7 +12,7 @@
 class vtkDBaseReader;
 class vtkShapefileReader;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -38,7 +38,7 @@ bool SameCoordinateSystem(vtkCoordinateSystem* a, vtkCoordinateSystem* b)
   {
     // Geographic systems given as latitude, longitude or the other way are
     // one system to the tool, which always works in longitude, latitude.
-    kartovex_proj::ContextOrOwn context(nullptr);
+    kartovex::coords::ContextOrOwn context(nullptr);
     return proj_is_equivalent_to_with_ctx(
              context.Get(), pa, pb, PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
   }

@@ -6,7 +6,7 @@
 
 #include "vtkCoordinateSystem.h"
 
-namespace kartovex
+namespace kartovex::apps
 {
 // True when a and b (neither null) describe the same system. Builds both.
 bool SameCoordinateSystem(vtkCoordinateSystem* a, vtkCoordinateSystem* b);

@@ -6,7 +6,7 @@
 #include "UserSystemText.h"
 #include "vtkESRICoordinateSystem.h"
 
-namespace kartovex
+namespace kartovex::apps
 {
 bool MakeSystem(
   bool byCode, int code, const std::string& proj, NamedSystem& named, Messages& messages)
@@ -17,7 +17,7 @@ bool MakeSystem(
     messages.Watch(esri);
     esri->SetESRICoordinateSystemId(code);
     const bool built = esri->Build() != 0;
-    const std::string name = kartovex_catalogue::NameOfText(esri->GetESRICoordinateSystemString());
+    const std::string name = kartovex::coords::NameOfText(esri->GetESRICoordinateSystemString());
     const std::string number = std::to_string(code);
     if (!built)
     {
@@ -47,8 +47,8 @@ bool MakeSystem(
 bool MakeSystemFromText(
   const std::string& option, const std::string& text, NamedSystem& named, Messages& messages)
 {
-  const kartovex_proj::UserSystemText read = kartovex_proj::ReadUserSystemText(text);
-  using Kind = kartovex_proj::UserTextKind;
+  const kartovex::coords::UserSystemText read = kartovex::coords::ReadUserSystemText(text);
+  using Kind = kartovex::coords::UserTextKind;
   if (read.Kind == Kind::Code)
   {
     return MakeSystem(true, read.Code, "", named, messages);
@@ -59,7 +59,7 @@ bool MakeSystemFromText(
     // OGC's WKT 2, PROJJSON or a name PROJ knows: built from the PROJ
     // parameters of the system PROJ reads.
     std::string why;
-    const std::string parameters = kartovex_proj::UserTextParameters(nullptr, read.Text, &why);
+    const std::string parameters = kartovex::coords::UserTextParameters(nullptr, read.Text, &why);
     if (parameters.empty())
     {
       messages.Error(option + ": " + why);
@@ -81,7 +81,7 @@ bool MakeSystemFromText(
   auto esri = vtkSmartPointer<vtkESRICoordinateSystem>::New();
   messages.Watch(esri);
   esri->SetESRICoordinateSystemString(text.c_str());
-  const std::string name = kartovex_catalogue::NameOfText(text.c_str());
+  const std::string name = kartovex::coords::NameOfText(text.c_str());
   if (!esri->Build())
   {
     messages.Error(option + ": " + (name.empty() ? std::string("the text") : name) +

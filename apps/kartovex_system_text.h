@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

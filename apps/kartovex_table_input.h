@@ -12,7 +12,7 @@
 class vtkDBaseReader;
 class vtkFieldData;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 

@@ -42,7 +42,7 @@
 #include <system_error>
 #include <sstream>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -104,7 +104,7 @@ bool ReadVtp(const std::string& path, VectorInput& input, Messages& messages, Pr
   }
   // Cells VTK cannot index (a line of one point, say) would crash the
   // commands' cell lookups and VTK's own writers.
-  const std::string undersized = DescribeUndersizedCell(reader->GetOutput());
+  const std::string undersized = frame::DescribeUndersizedCell(reader->GetOutput());
   if (!undersized.empty())
   {
     messages.Error(path + " is invalid poly data: its " + undersized);

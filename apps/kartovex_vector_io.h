@@ -18,7 +18,7 @@
 
 class vtkFieldData;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

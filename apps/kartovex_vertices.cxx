@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace kartovex
+namespace kartovex::apps
 {
 Command AddCommand_vertices(CLI::App& app)
 {
@@ -33,7 +33,7 @@ Command AddCommand_vertices(CLI::App& app)
     // without geometry have no points to give.
     run.Finish = [](vtkPolyData* vertices, vtkPolyData*) {
       vtkSmartPointer<vtkPolyData> features = WithoutRecordNumbers(vertices);
-      shp::RemoveNullRecords(features->GetFieldData());
+      dbase::RemoveNullRecords(features->GetFieldData());
       return features;
     };
     run.EmptyShapeType = 1;

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

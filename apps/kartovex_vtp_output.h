@@ -13,7 +13,7 @@
 class vtkCoordinateSystem;
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

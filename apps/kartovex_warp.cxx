@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -56,8 +56,8 @@ bool MakeNamedSystem(const std::string& option, const std::string& text, NamedSy
   {
     return false;
   }
-  const kartovex_proj::UserSystemText read = kartovex_proj::ReadUserSystemText(text);
-  if (read.Kind == kartovex_proj::UserTextKind::Code)
+  const kartovex::coords::UserSystemText read = kartovex::coords::ReadUserSystemText(text);
+  if (read.Kind == kartovex::coords::UserTextKind::Code)
   {
     const std::string authority = read.Authority.empty() ? "EPSG" : read.Authority;
     named.System->SetAuthoritySource((authority + ":" + std::to_string(read.Code)).c_str());

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace kartovex
+namespace kartovex::apps
 {
 namespace
 {
@@ -35,7 +35,7 @@ nlohmann::ordered_json EsriSystemJson(const std::string& esriText)
   system->SetESRICoordinateSystemString(esriText.c_str());
   system->Build();
   const int code = system->GetESRICoordinateSystemId();
-  return { { "name", kartovex_catalogue::NameOfText(esriText.c_str()) },
+  return { { "name", kartovex::coords::NameOfText(esriText.c_str()) },
     { "code", code > 0 ? nlohmann::ordered_json(code) : nlohmann::ordered_json(nullptr) },
     { "esri_text", esriText } };
 }

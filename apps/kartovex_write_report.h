@@ -12,7 +12,7 @@
 
 class vtkCoordinateSystem;
 
-namespace kartovex
+namespace kartovex::apps
 {
 struct WriteReport
 {

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kartovex
+namespace kartovex::apps
 {
 bool WriteXmlReplacing(vtkXMLWriter* writer, vtkDataObject* data, const std::string& path,
   Messages& messages, Progress& progress)

@@ -9,7 +9,7 @@
 class vtkDataObject;
 class vtkXMLWriter;
 
-namespace kartovex
+namespace kartovex::apps
 {
 class Messages;
 class Progress;

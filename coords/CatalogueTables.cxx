@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kartovex_catalogue
+namespace kartovex::coords
 {
 namespace
 {

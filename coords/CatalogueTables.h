@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace kartovex_catalogue
+namespace kartovex::coords
 {
 struct CodeText
 {

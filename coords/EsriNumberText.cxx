@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace kartovex_coords
+namespace kartovex::coords
 {
 std::string EsriNumberText(double value)
 {

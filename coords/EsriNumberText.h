@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kartovex_coords
+namespace kartovex::coords
 {
 std::string EsriNumberText(double value);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex_proj
+namespace kartovex::coords
 {
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include <proj.h>
 
-namespace kartovex_proj
+namespace kartovex::coords
 {
 // The context given, else a silent one of its own for the call.
 class ContextOrOwn

@@ -1,6 +1,6 @@
 #include "StatePlaneZoneTables.h"
 
-namespace kartovex_state_plane
+namespace kartovex::coords
 {
 namespace
 {

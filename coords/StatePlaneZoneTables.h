@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace kartovex_state_plane
+namespace kartovex::coords
 {
 struct ZoneRow
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace kartovex_proj
+namespace kartovex::coords
 {
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include <proj.h>
 
-namespace kartovex_proj
+namespace kartovex::coords
 {
 enum class UserTextKind
 {

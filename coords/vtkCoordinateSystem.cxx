@@ -153,7 +153,7 @@ int vtkCoordinateSystem::Build()
 
   if (!projection && code == 0)
   {
-    const std::string definition = kartovex_proj::CrsDefinition(composed);
+    const std::string definition = kartovex::coords::CrsDefinition(composed);
     projection = proj_create(in.Context, definition.c_str());
     if (projection && !proj_is_crs(projection))
     {

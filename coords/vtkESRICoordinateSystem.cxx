@@ -42,7 +42,7 @@ bool SameProjection(const char* row, PJ* known, PJ_CONTEXT* ctx)
   {
     return false;
   }
-  return ProjectionName(row) == ProjectionName(kartovex_proj::ParameterText(ctx, known));
+  return ProjectionName(row) == ProjectionName(kartovex::coords::ParameterText(ctx, known));
 }
 }
 
@@ -131,18 +131,18 @@ int vtkESRICoordinateSystem::Build()
   {
     // By text: the code follows from the text's name every time (a -999 found
     // earlier is no code to look up) and the caller's text stays.
-    this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
-      kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
+    this->ESRICoordinateSystemId = kartovex::coords::FindCodeByName(
+      kartovex::coords::NameOfText(this->ESRICoordinateSystemString));
     this->CodeFromText = true;
-    if (this->ESRICoordinateSystemId != kartovex_catalogue::NoCode)
+    if (this->ESRICoordinateSystemId != kartovex::coords::NoCode)
     {
       // A name is no proof: a text PROJ cannot read (nested without end, a
       // spheroid without its flattening) describes no system, whatever name
       // it opens with.
-      PJ* parsed = kartovex_proj::CreateFromText(ctx, this->ESRICoordinateSystemString);
+      PJ* parsed = kartovex::coords::CreateFromText(ctx, this->ESRICoordinateSystemString);
       if (!parsed)
       {
-        this->ESRICoordinateSystemId = kartovex_catalogue::NoCode;
+        this->ESRICoordinateSystemId = kartovex::coords::NoCode;
       }
       proj_destroy(parsed);
     }
@@ -152,17 +152,17 @@ int vtkESRICoordinateSystem::Build()
   // grid system of zones such as 32700): what it names, for the error.
   std::string unusable;
 
-  if (byText && code == kartovex_catalogue::NoCode)
+  if (byText && code == kartovex::coords::NoCode)
   {
     // A name the catalogue does not hold: PROJ reads ESRI and OGC texts
     // itself. The system keeps -999 unless PROJ names its code for certain.
-    PJ* parsed = kartovex_proj::CreateFromText(ctx, this->ESRICoordinateSystemString);
+    PJ* parsed = kartovex::coords::CreateFromText(ctx, this->ESRICoordinateSystemString);
     if (parsed)
     {
       std::string authority;
-      const int identified = kartovex_proj::IdentifiedCode(ctx, parsed, &authority);
-      const char* row = identified > 0 ? kartovex_catalogue::FindDefinition(identified) : nullptr;
-      parameters = row ? std::string(row) : kartovex_proj::ParameterText(ctx, parsed);
+      const int identified = kartovex::coords::IdentifiedCode(ctx, parsed, &authority);
+      const char* row = identified > 0 ? kartovex::coords::FindDefinition(identified) : nullptr;
+      parameters = row ? std::string(row) : kartovex::coords::ParameterText(ctx, parsed);
       if (identified > 0)
       {
         this->ESRICoordinateSystemId = identified;
@@ -174,10 +174,10 @@ int vtkESRICoordinateSystem::Build()
   }
   else
   {
-    const char* row = kartovex_catalogue::FindDefinition(code);
-    const char* text = byText ? nullptr : kartovex_catalogue::FindText(code);
+    const char* row = kartovex::coords::FindDefinition(code);
+    const char* text = byText ? nullptr : kartovex::coords::FindText(code);
     std::string authority;
-    PJ* known = kartovex_proj::CreateByCode(ctx, code, &authority);
+    PJ* known = kartovex::coords::CreateByCode(ctx, code, &authority);
     if (row)
     {
       parameters = row;
@@ -185,7 +185,7 @@ int vtkESRICoordinateSystem::Build()
     else if (known)
     {
       // No definition row: the definition PROJ's database has for the code.
-      parameters = kartovex_proj::ParameterText(ctx, known);
+      parameters = kartovex::coords::ParameterText(ctx, known);
       if (parameters.empty())
       {
         // PROJ holds the code but has no projection for it.
@@ -205,7 +205,7 @@ int vtkESRICoordinateSystem::Build()
       if (!text && known)
       {
         // No text row: the ESRI text PROJ writes for the code.
-        fromProj = kartovex_proj::EsriText(ctx, known);
+        fromProj = kartovex::coords::EsriText(ctx, known);
       }
       this->StoreText(text ? text : (fromProj.empty() ? "BAD CODE" : fromProj.c_str()));
     }
@@ -285,7 +285,7 @@ void vtkESRICoordinateSystem::Copy(vtkCoordinateSystem* cs)
     const char* text = nullptr;
     if (datum != 0 && (units[0] == 'f' || units[0] == 'm'))
     {
-      text = kartovex_catalogue::FindStatePlaneText(zone->GetZone(), datum, units[0] == 'f');
+      text = kartovex::coords::FindStatePlaneText(zone->GetZone(), datum, units[0] == 'f');
     }
     this->StoreText(text ? text : "BAD Coordinate System");
   }
@@ -294,8 +294,8 @@ void vtkESRICoordinateSystem::Copy(vtkCoordinateSystem* cs)
     this->StoreText(cs ? cs->GetESRIString() : "");
   }
   this->CodeFromText = true;
-  this->ESRICoordinateSystemId = kartovex_catalogue::FindCodeByName(
-    kartovex_catalogue::NameOfText(this->ESRICoordinateSystemString));
+  this->ESRICoordinateSystemId = kartovex::coords::FindCodeByName(
+    kartovex::coords::NameOfText(this->ESRICoordinateSystemString));
 }
 
 void vtkESRICoordinateSystem::PrintSelf(ostream& os, vtkIndent indent)

@@ -62,7 +62,7 @@ const char* vtkGeographicCoordinateSystem::GetESRIString()
   const DatumRecord& r = found->second;
   // ESRI's own number form: GDAL and QGIS read the unit size literally, so a
   // rounded 0.017453 would put every coordinate off.
-  using kartovex_coords::EsriNumberText;
+  using kartovex::coords::EsriNumberText;
   std::snprintf(this->ESRIString, ESRIStringSize,
     "GEOGCS[\"%s\",DATUM[\"%s\",SPHEROID[\"%s\",%s,%s]],PRIMEM[\"%s\",%s],UNIT[\"%s\",%s]]",
     r.SystemName.c_str(), r.DatumName.c_str(), r.SpheroidName.c_str(),

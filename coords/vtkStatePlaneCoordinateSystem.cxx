@@ -37,7 +37,7 @@ vtkStatePlaneCoordinateSystem::~vtkStatePlaneCoordinateSystem() = default;
 
 const char* vtkStatePlaneCoordinateSystem::ZoneText(bool nad27) const
 {
-  const char* text = kartovex_state_plane::FindZoneText(this->Zone, nad27);
+  const char* text = kartovex::coords::FindZoneText(this->Zone, nad27);
   if (text)
   {
     return text;
@@ -126,7 +126,7 @@ int vtkStatePlaneCoordinateSystem::Build()
     if (at != std::string::npos)
     {
       definition.replace(at, 10, "+units=us-ft ");
-      in.SetSource({ kartovex_proj::CrsDefinition(definition) }, composed);
+      in.SetSource({ kartovex::coords::CrsDefinition(definition) }, composed);
       return this->Superclass::Build();
     }
   }

@@ -105,7 +105,7 @@ const char* vtkUTMCoordinateSystem::GetESRIString()
   {
     // A WGS 84 zone is ESRI's own WGS_1984_UTM_Zone text, as the catalogue
     // holds it; a NAD 1983 text would put it on another datum.
-    if (const char* text = kartovex_catalogue::FindText((north ? 32600 : 32700) + zone))
+    if (const char* text = kartovex::coords::FindText((north ? 32600 : 32700) + zone))
     {
       std::snprintf(this->ESRIString, ESRIStringSize, "%s", text);
       return this->ESRIString;
@@ -129,7 +129,7 @@ const char* vtkUTMCoordinateSystem::GetESRIString()
   }
   const std::string geographicText = geographic->GetESRIString();
 
-  using kartovex_coords::EsriNumberText;
+  using kartovex::coords::EsriNumberText;
   std::snprintf(this->ESRIString, ESRIStringSize,
     "PROJCS[\"%s\",%s,PROJECTION[\"%s\"],PARAMETER[\"False_Easting\",%s],"
     "PARAMETER[\"False_Northing\",%s],PARAMETER[\"Central_Meridian\",%s],"

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace kartovex
+namespace kartovex::dbase
 {
-namespace dbase
-{
-bool FindDeletedRecords(kartovex_dbase::TableReader& table, std::vector<std::int64_t>& deleted)
+bool FindDeletedRecords(kartovex::dbase::TableReader& table, std::vector<std::int64_t>& deleted)
 {
   deleted.clear();
   const std::int64_t records = table.GetNumberOfRecords();
@@ -25,13 +23,12 @@ bool FindDeletedRecords(kartovex_dbase::TableReader& table, std::vector<std::int
     }
     for (std::int64_t i = 0; i < count; ++i)
     {
-      if (block[static_cast<std::size_t>(i * length)] == kartovex_dbase::DeletedFlag)
+      if (block[static_cast<std::size_t>(i * length)] == kartovex::dbase::DeletedFlag)
       {
         deleted.push_back(first + i);
       }
     }
   }
   return true;
-}
 }
 }

@@ -7,22 +7,19 @@
 #include <cstdint>
 #include <vector>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 class TableReader;
 }
 
-namespace kartovex
-{
-namespace dbase
+namespace kartovex::dbase
 {
 /**
  * The indices (ascending) of the records of the open table that are marked
  * deleted. False when a block of records cannot be read (the table's
  * GetProblem() says why).
  */
-bool FindDeletedRecords(kartovex_dbase::TableReader& table, std::vector<std::int64_t>& deleted);
-}
+bool FindDeletedRecords(kartovex::dbase::TableReader& table, std::vector<std::int64_t>& deleted);
 }
 
 #endif

@@ -6,9 +6,7 @@
 
 #include <limits>
 
-namespace kartovex
-{
-namespace dbase
+namespace kartovex::dbase
 {
 namespace
 {
@@ -43,20 +41,20 @@ Number DecodeNumber(std::string_view text, NumberWidth column)
   }
   if (column != NumberWidth::Real && !IsRealText(text))
   {
-    const kartovex_dbase::IntegerRange range = kartovex_dbase::ParseInteger(text, &number.Integer);
-    if (range == kartovex_dbase::IntegerRange::Int32)
+    const kartovex::dbase::IntegerRange range = kartovex::dbase::ParseInteger(text, &number.Integer);
+    if (range == kartovex::dbase::IntegerRange::Int32)
     {
       number.Width = column;
       return number;
     }
-    if (range == kartovex_dbase::IntegerRange::Int64)
+    if (range == kartovex::dbase::IntegerRange::Int64)
     {
       number.Width = NumberWidth::Int64;
       return number;
     }
   }
   number.Width = NumberWidth::Real;
-  number.Real = kartovex_dbase::ParseReal(text);
+  number.Real = kartovex::dbase::ParseReal(text);
   return number;
 }
 
@@ -70,21 +68,20 @@ signed char DecodeLogical(const char* field, int length)
 
 bool DecodeDate(const char* field, int length, int* year, int* month, int* day)
 {
-  kartovex_dbase::ParseDate(kartovex_dbase::FieldText(field, length), year, month, day);
+  kartovex::dbase::ParseDate(kartovex::dbase::FieldText(field, length), year, month, day);
   return kartovex::frame::IsCalendarDate(*year, *month, *day);
 }
 
-std::string_view DecodeText(const char* field, int length, kartovex_dbase::TextDecoder& decoder,
+std::string_view DecodeText(const char* field, int length, kartovex::dbase::TextDecoder& decoder,
   std::string& scratch, bool* valid)
 {
-  const std::string_view value = kartovex_dbase::CharacterValue(field, length);
+  const std::string_view value = kartovex::dbase::CharacterValue(field, length);
   if (decoder.PassesThrough())
   {
-    *valid = kartovex_dbase::IsValidUtf8(value);
+    *valid = kartovex::dbase::IsValidUtf8(value);
     return value;
   }
   *valid = decoder.Decode(value, scratch);
   return scratch;
-}
 }
 }

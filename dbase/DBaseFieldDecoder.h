@@ -9,14 +9,12 @@
 #include <string>
 #include <string_view>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 class TextDecoder;
 }
 
-namespace kartovex
-{
-namespace dbase
+namespace kartovex::dbase
 {
 /** The widths a numeric column's values take, narrowest first. */
 enum class NumberWidth
@@ -62,9 +60,8 @@ bool DecodeDate(const char* field, int length, int* year, int* month, int* day);
  * the field's own bytes, checked as UTF-8. *valid tells whether the bytes
  * were valid text (invalid ones are kept as they are).
  */
-std::string_view DecodeText(const char* field, int length, kartovex_dbase::TextDecoder& decoder,
+std::string_view DecodeText(const char* field, int length, kartovex::dbase::TextDecoder& decoder,
   std::string& scratch, bool* valid);
-}
 }
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 namespace
 {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 /** The text of a field: its bytes up to the first zero byte. */
 std::string_view FieldText(const char* field, int length);

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 namespace
 {
@@ -103,7 +103,7 @@ TableReader::OpenResult TableReader::OpenLayout(const std::string& path, bool ch
   this->Close();
   this->Problem.clear();
   this->Path = path;
-  FileHandle file(kartovex::OpenRegularFileForReading(path));
+  FileHandle file(kartovex::frame::OpenRegularFileForReading(path));
   if (!file)
   {
     this->Problem = Quoted(path) + "cannot open it for reading: " + std::strerror(errno);
@@ -308,7 +308,7 @@ bool TableReader::ReadRecordsAt(std::int64_t first, std::int64_t count, char* bu
     return false;
   }
   const std::size_t bytes = static_cast<std::size_t>(count * this->Layout.RecordLength);
-  return kartovex::ReadFileAt(this->File.Get(),
+  return kartovex::frame::ReadFileAt(this->File.Get(),
            this->Layout.HeaderLength + first * this->Layout.RecordLength, buffer, bytes) == bytes;
 }
 

@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 class FileSetReplacement;
 }
-}
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 constexpr int TableHeaderSize = 32;
 constexpr int DescriptorSize = 32;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <iconv.h>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 namespace
 {
@@ -142,7 +142,7 @@ std::string EncodingOfLanguageDriver(unsigned char driver)
 
 std::string CodePagePath(const std::string& dbfPath)
 {
-  return kartovex::SideFileToWrite(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
+  return kartovex::frame::SideFileToWrite(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
 }
 
 namespace
@@ -150,14 +150,14 @@ namespace
 // The .cpg a read of the table uses: in any letter case, the table's own first.
 std::string CodePageToRead(const std::string& dbfPath)
 {
-  return kartovex::FindSideFile(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
+  return kartovex::frame::FindSideFile(dbfPath, ".cpg", kartovex::frame::SideFileBase::LastDotInName);
 }
 }
 
 std::string FindTableEncoding(const std::string& dbfPath, unsigned char languageDriver)
 {
   // The safe opener: a .cpg that is a FIFO or device is no .cpg.
-  if (std::FILE* cpg = kartovex::OpenRegularFileForReading(CodePageToRead(dbfPath)))
+  if (std::FILE* cpg = kartovex::frame::OpenRegularFileForReading(CodePageToRead(dbfPath)))
   {
     char buffer[256];
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, cpg);

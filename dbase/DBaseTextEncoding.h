@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kartovex_dbase
+namespace kartovex::dbase
 {
 /**
  * The iconv name of the encoding a .cpg text names ("UTF-8", "1252",

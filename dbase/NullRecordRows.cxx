@@ -13,9 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::dbase
 {
 namespace
 {
@@ -249,6 +247,5 @@ vtkSmartPointer<vtkFieldData> AppendRows(vtkFieldData* table, vtkIdType tuples, 
     all->AddArray(joined);
   }
   return all;
-}
 }
 }

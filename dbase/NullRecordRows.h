@@ -27,9 +27,7 @@ class vtkDataArray;
 class vtkFieldData;
 class vtkIdList;
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::dbase
 {
 constexpr const char* NullRecordNumberName = "vtkNullRecordNumber";
 constexpr const char* NullRecordPrefix = "vtkNullRecord:";
@@ -85,7 +83,6 @@ vtkSmartPointer<vtkFieldData> SelectRows(vtkFieldData* rows, vtkIdList* ids);
  * cannot take the place of its column of table.
  */
 vtkSmartPointer<vtkFieldData> AppendRows(vtkFieldData* table, vtkIdType tuples, vtkFieldData* rows);
-}
 }
 
 #endif

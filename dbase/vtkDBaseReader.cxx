@@ -40,7 +40,7 @@ vtkInformationKeyMacro(vtkDBaseReader, FIELD_DECIMALS, Integer);
 
 namespace
 {
-using kartovex_dbase::IntegerRange;
+using kartovex::dbase::IntegerRange;
 
 // What kind of array a column's values go to, as found in the table.
 enum class ArrayKind
@@ -157,16 +157,16 @@ void AppendText(vtkStrArray* array, std::string_view value)
 class vtkDBaseReaderInternals
 {
 public:
-  kartovex_dbase::TableReader File;
+  kartovex::dbase::TableReader File;
   std::vector<ReaderColumn> Columns;
-  std::vector<kartovex_dbase::FieldDescriptor> Fields; // every column, in file order
+  std::vector<kartovex::dbase::FieldDescriptor> Fields; // every column, in file order
   vtkIdType Records = 0;
   vtkIdType Position = 0;
   bool Damaged = false;         // fewer records than the header claims
   bool ReportedOutside = false; // an out-of-range index was reported
   vtkIdType ReserveTuples = 0;  // capacity to give promoted arrays
   vtkNew<vtkDate> Date;
-  kartovex_dbase::TextDecoder Decoder;
+  kartovex::dbase::TextDecoder Decoder;
   std::string Encoding;        // the table's text encoding
   std::string Decoded;         // scratch for one decoded value
   bool ReportedUndecodable = false;
@@ -358,7 +358,7 @@ void vtkDBaseReaderInternals::AppendField(
         break;
       }
       const kartovex::dbase::Number number = kartovex::dbase::DecodeNumber(
-        kartovex_dbase::FieldText(field, column.Length), WidthOf(kind));
+        kartovex::dbase::FieldText(field, column.Length), WidthOf(kind));
       const ArrayKind needed = KindFor(number.Width);
       if (needed != kind)
       {
@@ -415,7 +415,7 @@ struct ColumnSlots
 // Text decoding state of one thread: a decoder keeps conversion state.
 struct ThreadText
 {
-  kartovex_dbase::TextDecoder Decoder; // passes through when not opened
+  kartovex::dbase::TextDecoder Decoder; // passes through when not opened
   std::string Decoded;
 };
 
@@ -533,7 +533,7 @@ void BlockStore::Store(ColumnSlots& slots, vtkIdType begin, vtkIdType end)
       for (vtkIdType r = begin; r < end; ++r, field += step)
       {
         const kartovex::dbase::Number number =
-          kartovex::dbase::DecodeNumber(kartovex_dbase::FieldText(field, length), width);
+          kartovex::dbase::DecodeNumber(kartovex::dbase::FieldText(field, length), width);
         if (number.Width != width)
         {
           LowerTo(slots.Stop, r);
@@ -719,7 +719,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
   {
     return 0;
   }
-  using kartovex_dbase::TableReader;
+  using kartovex::dbase::TableReader;
   const TableReader::OpenResult opened = in.File.Open(this->FileName);
   if (opened == TableReader::OpenResult::CannotOpen)
   {
@@ -749,7 +749,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
   // file bytes; a table that would need far more memory than its file size
   // can justify is read only as far as that bound.
   std::int64_t perRecord = 0;
-  for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
+  for (const kartovex::dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
   {
     perRecord += field.Type == 'C' ? field.Length + 1
       : (field.Type == 'D' || field.Type == 'F' || field.Type == 'N') ? 8 : 0;
@@ -767,7 +767,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
   in.Records = static_cast<vtkIdType>(records);
   in.Owner = this;
   in.Encoding =
-    kartovex_dbase::FindTableEncoding(this->FileName, in.File.GetLayout().LanguageDriver);
+    kartovex::dbase::FindTableEncoding(this->FileName, in.File.GetLayout().LanguageDriver);
   if (!in.Decoder.Open(in.Encoding))
   {
     vtkWarningMacro(<< "dBASE file " << this->FileName << ": the text encoding " << in.Encoding
@@ -778,7 +778,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
 
   table->Initialize();
   in.Table = table;
-  for (const kartovex_dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
+  for (const kartovex::dbase::FieldDescriptor& field : in.File.GetLayout().Fields)
   {
     ReaderColumn column;
     column.Type = field.Type;
@@ -826,7 +826,7 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
     in.Columns.push_back(column);
   }
   in.Fields = in.File.GetLayout().Fields;
-  for (kartovex_dbase::FieldDescriptor& field : in.Fields)
+  for (kartovex::dbase::FieldDescriptor& field : in.Fields)
   {
     field.Name = DecodedName(in, field.Name);
   }
@@ -835,8 +835,8 @@ int vtkDBaseReader::Initialize(vtkFieldData* table)
 
 namespace
 {
-const kartovex_dbase::FieldDescriptor* FieldAt(
-  const std::vector<kartovex_dbase::FieldDescriptor>& fields, int i)
+const kartovex::dbase::FieldDescriptor* FieldAt(
+  const std::vector<kartovex::dbase::FieldDescriptor>& fields, int i)
 {
   return (i >= 0 && static_cast<size_t>(i) < fields.size()) ? &fields[static_cast<size_t>(i)]
                                                             : nullptr;
@@ -901,7 +901,7 @@ int vtkDBaseReader::GetTuple(int index, vtkFieldData* table)
   {
     return 0;
   }
-  if (record[0] == kartovex_dbase::DeletedFlag)
+  if (record[0] == kartovex::dbase::DeletedFlag)
   {
     in.NoteDeleted(index);
     return 0;
@@ -1084,7 +1084,7 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
       vtkIdType live = records;
       for (vtkIdType r = 0; r < records; ++r)
       {
-        if (block[static_cast<size_t>(r * recordLength)] == kartovex_dbase::DeletedFlag)
+        if (block[static_cast<size_t>(r * recordLength)] == kartovex::dbase::DeletedFlag)
         {
           live = r;
           break;
@@ -1093,7 +1093,7 @@ vtkIdType vtkDBaseReader::ReadRecords(vtkIdType first, vtkIdType count, vtkField
       for (vtkIdType r = live; r < records; ++r)
       {
         const char* record = block.data() + r * recordLength;
-        if (*record == kartovex_dbase::DeletedFlag)
+        if (*record == kartovex::dbase::DeletedFlag)
         {
           in.NoteDeleted(start + r);
         }
@@ -1130,19 +1130,19 @@ int vtkDBaseReader::GetFieldNames(vtkStrArray* tableNames, const char* filename)
   {
     return 0;
   }
-  kartovex_dbase::TableReader file;
+  kartovex::dbase::TableReader file;
   const auto opened = file.OpenDescriptors(filename);
-  if (opened == kartovex_dbase::TableReader::OpenResult::CannotOpen)
+  if (opened == kartovex::dbase::TableReader::OpenResult::CannotOpen)
   {
     return 0;
   }
-  if (opened == kartovex_dbase::TableReader::OpenResult::Damaged)
+  if (opened == kartovex::dbase::TableReader::OpenResult::Damaged)
   {
     vtkNew<vtkDBaseReader> reporter;
     vtkErrorWithObjectMacro(reporter, << file.GetProblem());
     return 0;
   }
-  for (const kartovex_dbase::FieldDescriptor& field : file.GetLayout().Fields)
+  for (const kartovex::dbase::FieldDescriptor& field : file.GetLayout().Fields)
   {
     tableNames->InsertNextStringValue(field.Name.c_str());
   }

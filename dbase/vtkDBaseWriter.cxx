@@ -114,12 +114,12 @@ class FieldNames
 public:
   std::string Unique(const std::string& wanted)
   {
-    const std::size_t limit = kartovex_dbase::WrittenNameLength;
-    std::string name = wanted.substr(0, kartovex_dbase::Utf8Prefix(wanted, limit));
+    const std::size_t limit = kartovex::dbase::WrittenNameLength;
+    std::string name = wanted.substr(0, kartovex::dbase::Utf8Prefix(wanted, limit));
     for (int n = 1; !this->Taken.insert(Folded(name)).second; ++n)
     {
       const std::string suffix = "_" + std::to_string(n);
-      name = wanted.substr(0, kartovex_dbase::Utf8Prefix(wanted, limit - suffix.size())) + suffix;
+      name = wanted.substr(0, kartovex::dbase::Utf8Prefix(wanted, limit - suffix.size())) + suffix;
     }
     return name;
   }
@@ -142,7 +142,7 @@ private:
 
 int ClampLength(int length)
 {
-  return std::min(std::max(length, 1), kartovex_dbase::MaximumFieldLength);
+  return std::min(std::max(length, 1), kartovex::dbase::MaximumFieldLength);
 }
 
 // Component 0 of tuple `tuple` with its exact value, also for 64-bit
@@ -336,7 +336,7 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       // cannot hold is written blank too (WriteRecord warns).
       if ((ymd[0] != 0 || ymd[1] != 0 || ymd[2] != 0) && YearFitsField(ymd))
       {
-        length = kartovex_dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
+        length = kartovex::dbase::FormatDate(ymd[0], ymd[1], ymd[2], number);
       }
       else
       {
@@ -347,12 +347,12 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       break;
     }
     case ColumnKind::Signed:
-      length = kartovex_dbase::FormatInteger(
+      length = kartovex::dbase::FormatInteger(
         static_cast<std::int64_t>(SignedAt(array, column.DataType, r)), number);
       text = number;
       break;
     case ColumnKind::Unsigned:
-      length = kartovex_dbase::FormatInteger(
+      length = kartovex::dbase::FormatInteger(
         static_cast<std::uint64_t>(UnsignedAt(array, column.DataType, r)), number);
       text = number;
       break;
@@ -365,16 +365,16 @@ size_t ValueText(WriterColumn& column, vtkAbstractArray* array, vtkIdType r, cha
       if (!std::isnan(value))
       {
         const bool single = column.DataType == VTK_FLOAT;
-        length = kartovex_dbase::FormatReal(
+        length = kartovex::dbase::FormatReal(
           value, column.Length, column.Decimals, column.MaximumDecimals, number, single);
         text = number;
         if (column.DeclaredDecimals &&
-          !kartovex_dbase::ReadsBackExactly(std::string_view(number, length), value, single))
+          !kartovex::dbase::ReadsBackExactly(std::string_view(number, length), value, single))
         {
           // The declared decimals would cut digits: the shortest exact text
           // where it fits the declared field, as the source file held it.
-          char exact[kartovex_dbase::MaximumNumberText];
-          const std::size_t exactLength = kartovex_dbase::ShortestExact(value, single, exact);
+          char exact[kartovex::dbase::MaximumNumberText];
+          const std::size_t exactLength = kartovex::dbase::ShortestExact(value, single, exact);
           if (exactLength > 0 && static_cast<int>(exactLength) <= column.DeclaredLength)
           {
             std::memcpy(number, exact, exactLength);
@@ -443,7 +443,7 @@ public:
   // replace them at Finalize, only when every byte was written: a failed
   // write keeps the earlier table.
   std::unique_ptr<kartovex::frame::FileSetReplacement> Files;
-  kartovex_dbase::TableWriter File;
+  kartovex::dbase::TableWriter File;
   vtkSmartPointer<vtkFieldData> Table; // held from Initialize to Finalize
   std::vector<WriterColumn> Columns;
   vtkIdType Written = 0;
@@ -478,7 +478,7 @@ namespace
 // then widened to the column's widest value. Returns the record length
 // without the deletion flag.
 int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColumn>& columnsOut,
-  std::vector<kartovex_dbase::FieldDescriptor>& fieldsOut, std::string& scratch,
+  std::vector<kartovex::dbase::FieldDescriptor>& fieldsOut, std::string& scratch,
   const std::vector<WriterColumn>* widest = nullptr)
 {
   columnsOut.clear();
@@ -496,11 +496,11 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
     }
     const bool text = column.Kind == ColumnKind::StrArray ||
       column.Kind == ColumnKind::Characters || column.Kind == ColumnKind::Strings;
-    const int most = text ? MaximumTextLength : kartovex_dbase::MaximumFieldLength;
+    const int most = text ? MaximumTextLength : kartovex::dbase::MaximumFieldLength;
     const vtkIdType available = std::min(tuples, column.Array->GetNumberOfTuples());
     const bool single = column.DataType == VTK_FLOAT;
-    char number[kartovex_dbase::MaximumNumberText];
-    char shortest[kartovex_dbase::MaximumNumberText];
+    char number[kartovex::dbase::MaximumNumberText];
+    char shortest[kartovex::dbase::MaximumNumberText];
     size_t widest = static_cast<size_t>(std::min(column.Length, most));
     bool cut = false;
     for (vtkIdType r = 0; r < available; ++r)
@@ -512,13 +512,13 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
         // Scientific text with fewer digits than read back exactly.
         const double v = single ? static_cast<double>(ValueAt<float>(column.Array, r))
                                 : ValueAt<double>(column.Array, r);
-        const size_t exact = kartovex_dbase::ShortestScientific(v, single, shortest);
+        const size_t exact = kartovex::dbase::ShortestScientific(v, single, shortest);
         if (exact > static_cast<size_t>(column.Length))
         {
           // What the value takes with room enough: fixed notation, or the
           // exact scientific text where fixed would lose its digits.
           length = std::max(length,
-            kartovex_dbase::FormatReal(v, kartovex_dbase::MaximumFieldLength, column.Decimals,
+            kartovex::dbase::FormatReal(v, kartovex::dbase::MaximumFieldLength, column.Decimals,
               column.MaximumDecimals, shortest, single));
         }
       }
@@ -538,7 +538,7 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
     vtkAbstractArray* array = table->GetAbstractArray(i);
     column.Array = array;
     const MarkedField marked = MarkedFieldOf(array);
-    kartovex_dbase::FieldDescriptor field;
+    kartovex::dbase::FieldDescriptor field;
     field.Type = 'N';
     const char* name = array ? array->GetName() : nullptr;
     field.Name = names.Unique(name && *name ? std::string(name) : "vtkfield" + std::to_string(i));
@@ -553,9 +553,9 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
     auto textWidth = [self, &marked, markedText](int wanted) {
       if (markedText)
       {
-        return std::min(marked.Length, kartovex_dbase::MaximumFieldLength);
+        return std::min(marked.Length, kartovex::dbase::MaximumFieldLength);
       }
-      return std::min(std::max({ self->GetStringFieldWidth(), wanted, 1 }), kartovex_dbase::MaximumFieldLength);
+      return std::min(std::max({ self->GetStringFieldWidth(), wanted, 1 }), kartovex::dbase::MaximumFieldLength);
     };
     auto numberWidth = [&marked, markedNumber](int property) {
       return ClampLength(markedNumber ? marked.Length : property);
@@ -635,7 +635,7 @@ int PlanFields(vtkDBaseWriter* self, vtkFieldData* table, std::vector<WriterColu
       // Text carrying a date field's definition (a date column as a .vtp
       // holds it) is a date field again when every value is a date.
       bool dates = true;
-      char digits[kartovex_dbase::MaximumNumberText];
+      char digits[kartovex::dbase::MaximumNumberText];
       const vtkIdType available = std::min(tuples, array->GetNumberOfTuples());
       for (vtkIdType r = 0; dates && r < available; ++r)
       {
@@ -708,7 +708,7 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   // its array carries (as vtkDBaseReader marks it); the width properties
   // serve the others. Every field is then widened to its widest value, so
   // that no number is cut; text is cut only beyond 254 bytes.
-  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  std::vector<kartovex::dbase::FieldDescriptor> fields;
   const int count = table->GetNumberOfArrays();
   int offset = PlanFields(this, table, in.Columns, fields, in.Scratch);
   if (!in.Surveyed.empty() && SameColumns(in.Columns, in.Surveyed))
@@ -738,16 +738,16 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
-  unsigned char header[kartovex_dbase::TableHeaderSize];
-  kartovex_dbase::EncodeTableHeader(utc.tm_year, utc.tm_mon + 1, utc.tm_mday, 0, 0, 0, header);
+  unsigned char header[kartovex::dbase::TableHeaderSize];
+  kartovex::dbase::EncodeTableHeader(utc.tm_year, utc.tm_mon + 1, utc.tm_mday, 0, 0, 0, header);
   bool ok = in.File.Write(header, sizeof header);
-  for (const kartovex_dbase::FieldDescriptor& field : fields)
+  for (const kartovex::dbase::FieldDescriptor& field : fields)
   {
-    unsigned char descriptor[kartovex_dbase::DescriptorSize];
-    kartovex_dbase::EncodeFieldDescriptor(field, descriptor);
+    unsigned char descriptor[kartovex::dbase::DescriptorSize];
+    kartovex::dbase::EncodeFieldDescriptor(field, descriptor);
     ok = ok && in.File.Write(descriptor, sizeof descriptor);
   }
-  const unsigned char terminator = kartovex_dbase::HeaderTerminator;
+  const unsigned char terminator = kartovex::dbase::HeaderTerminator;
   ok = ok && in.File.Write(&terminator, 1) && in.File.Flush();
   if (!ok)
   {
@@ -759,7 +759,7 @@ int vtkDBaseWriter::Initialize(vtkFieldData* table)
   }
   if (this->WriteCodePage)
   {
-    const std::string cpg = kartovex_dbase::CodePagePath(this->FileName);
+    const std::string cpg = kartovex::dbase::CodePagePath(this->FileName);
     const std::string temporary = in.Files->Add(cpg);
     if (temporary.empty() || kartovex::frame::WriteWholeFile(temporary, "UTF-8") != 0)
     {
@@ -786,7 +786,7 @@ int vtkDBaseWriter::ContinueWith(vtkFieldData* table)
     return 0;
   }
   std::vector<WriterColumn> columns;
-  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  std::vector<kartovex::dbase::FieldDescriptor> fields;
   PlanFields(this, table, columns, fields, in.Scratch);
   if (!SameColumns(columns, in.Columns))
   {
@@ -816,7 +816,7 @@ int vtkDBaseWriter::SurveyPiece(vtkFieldData* table)
     return 0;
   }
   std::vector<WriterColumn> columns;
-  std::vector<kartovex_dbase::FieldDescriptor> fields;
+  std::vector<kartovex::dbase::FieldDescriptor> fields;
   PlanFields(this, table, columns, fields, in.Scratch);
   for (WriterColumn& column : columns)
   {
@@ -908,7 +908,7 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
   char* record = in.Record.data();
   record[0] = ' ';
   char* out = record + 1;
-  char number[kartovex_dbase::MaximumNumberText];
+  char number[kartovex::dbase::MaximumNumberText];
   const int arrays = in.Table ? in.Table->GetNumberOfArrays() : 0;
 
   for (size_t c = 0; c < in.Columns.size(); ++c)
@@ -974,7 +974,7 @@ int vtkDBaseWriter::WriteRecord(vtkIdType r)
     {
       // Text beyond the most a field holds (told at Initialize): cut where a
       // UTF-8 character begins.
-      length = kartovex_dbase::Utf8Prefix(std::string_view(text, length), field);
+      length = kartovex::dbase::Utf8Prefix(std::string_view(text, length), field);
     }
     const size_t kept = std::min(length, field);
     if (kept)

@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 namespace
 {
@@ -235,7 +233,7 @@ FileCheck OpenSeedFile(const std::string& seedName, SeedFile& seed, std::string&
     message = "Seed file " + seedName + " not found ";
     return FileCheck::CannotOpen;
   }
-  std::FILE* file = kartovex::OpenRegularFileForReading(seedName);
+  std::FILE* file = kartovex::frame::OpenRegularFileForReading(seedName);
   if (!file || fstat(fileno(file), &info) != 0)
   {
     const int error = errno;
@@ -307,6 +305,5 @@ FileCheck CheckTargetFile(const std::string& fileName, const SeedFile& seed, std
     }
   }
   return FileCheck::Ok;
-}
 }
 }

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 /** Bytes of an element header: level byte, type byte, 16-bit word count. */
 constexpr std::int64_t ElementHeaderBytes = 4;
@@ -97,7 +95,6 @@ FileCheck OpenSeedFile(const std::string& seedName, SeedFile& seed, std::string&
  * ("Could not create DGN file <name>: it is the seed file").
  */
 FileCheck CheckTargetFile(const std::string& fileName, const SeedFile& seed, std::string& message);
-}
 }
 
 #endif

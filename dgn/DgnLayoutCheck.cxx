@@ -18,7 +18,7 @@
 
 namespace
 {
-namespace dgnlib = kartovex::dgnlib;
+namespace dgnlib = kartovex::dgn;
 
 std::vector<std::string> Problems;
 

@@ -7,9 +7,7 @@
 #ifndef DgnLibrary_h
 #define DgnLibrary_h
 
-namespace kartovex
-{
-namespace dgnlib
+namespace kartovex::dgn
 {
 /** An open design file. */
 using Handle = void*;
@@ -116,7 +114,6 @@ extern "C"
   int DGNUpdateElemCore(Handle handle, ElemCore* element, int level, int graphicGroup, int color,
     int weight, int style);
   int DGNWriteElement(Handle handle, ElemCore* element);
-}
 }
 }
 

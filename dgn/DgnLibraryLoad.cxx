@@ -1,16 +1,13 @@
 #include "DgnLibraryLoad.h"
 
-namespace kartovex
+namespace kartovex::dgn
 {
-namespace dgnlib
+const frame::FunctionTable<Functions>& Library()
 {
-const gdal::FunctionTable<Functions>& Library()
-{
-  static const gdal::FunctionTable<Functions> table(
+  static const frame::FunctionTable<Functions> table(
     [](void* library, Functions& functions, std::string& missing) {
       KARTOVEX_DGN_FUNCTIONS(KARTOVEX_GDAL_RESOLVE)
     });
   return table;
-}
 }
 }

@@ -12,20 +12,18 @@
 // X(name, declaration).
 #define KARTOVEX_DGN_FUNCTIONS(X)                                                                  \
   KARTOVEX_GDAL_CPL_FUNCTIONS(X)                                                                   \
-  X(DGNOpen, ::kartovex::dgnlib::DGNOpen)                                                          \
-  X(DGNGetDimension, ::kartovex::dgnlib::DGNGetDimension)                                          \
-  X(DGNReadElement, ::kartovex::dgnlib::DGNReadElement)                                            \
-  X(DGNFreeElement, ::kartovex::dgnlib::DGNFreeElement)                                            \
-  X(DGNClose, ::kartovex::dgnlib::DGNClose)                                                        \
-  X(DGNCreate, ::kartovex::dgnlib::DGNCreate)                                                      \
-  X(DGNCreateMultiPointElem, ::kartovex::dgnlib::DGNCreateMultiPointElem)                          \
-  X(DGNCreateComplexHeaderFromGroup, ::kartovex::dgnlib::DGNCreateComplexHeaderFromGroup)          \
-  X(DGNUpdateElemCore, ::kartovex::dgnlib::DGNUpdateElemCore)                                      \
-  X(DGNWriteElement, ::kartovex::dgnlib::DGNWriteElement)
+  X(DGNOpen, ::kartovex::dgn::DGNOpen)                                                          \
+  X(DGNGetDimension, ::kartovex::dgn::DGNGetDimension)                                          \
+  X(DGNReadElement, ::kartovex::dgn::DGNReadElement)                                            \
+  X(DGNFreeElement, ::kartovex::dgn::DGNFreeElement)                                            \
+  X(DGNClose, ::kartovex::dgn::DGNClose)                                                        \
+  X(DGNCreate, ::kartovex::dgn::DGNCreate)                                                      \
+  X(DGNCreateMultiPointElem, ::kartovex::dgn::DGNCreateMultiPointElem)                          \
+  X(DGNCreateComplexHeaderFromGroup, ::kartovex::dgn::DGNCreateComplexHeaderFromGroup)          \
+  X(DGNUpdateElemCore, ::kartovex::dgn::DGNUpdateElemCore)                                      \
+  X(DGNWriteElement, ::kartovex::dgn::DGNWriteElement)
 
-namespace kartovex
-{
-namespace dgnlib
+namespace kartovex::dgn
 {
 /** Pointers to the functions, named as the functions are. */
 struct Functions
@@ -38,8 +36,7 @@ struct Functions
  * from any thread): Get() is null when GDAL or one of them cannot be found,
  * GetError() then says why.
  */
-const gdal::FunctionTable<Functions>& Library();
-}
+const frame::FunctionTable<Functions>& Library();
 }
 
 #endif

@@ -2,9 +2,7 @@
 
 #include "DgnFileStructure.h"
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 std::int64_t CountLineWorkElements(
   std::FILE* file, std::int64_t fileSize, int level, bool joinComplex)
@@ -64,6 +62,5 @@ std::int64_t CountLineWorkElements(
     offset += size;
   }
   return count;
-}
 }
 }

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 /** Complex headers shorter than this hold no member count (and are taken to have none). */
 constexpr std::int64_t ComplexHeaderMinimumBytes = 40;
@@ -27,7 +25,6 @@ constexpr std::int64_t ComplexHeaderMinimumBytes = 40;
  */
 std::int64_t CountLineWorkElements(
   std::FILE* file, std::int64_t fileSize, int level, bool joinComplex);
-}
 }
 
 #endif

@@ -4,15 +4,13 @@
 #include "vtkAlgorithm.h"
 #include "vtkSetGet.h"
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 namespace
 {
 void CPL_STDCALL ForwardMessage(CPLErr errorClass, CPLErrorNum, const char* message)
 {
-  auto* scope = static_cast<MessageScope*>(kartovex::dgnlib::Library().Loaded().CPLGetErrorHandlerUserData());
+  auto* scope = static_cast<MessageScope*>(kartovex::dgn::Library().Loaded().CPLGetErrorHandlerUserData());
   if (scope)
   {
     scope->Receive(static_cast<int>(errorClass), message);
@@ -24,7 +22,7 @@ MessageScope::MessageScope(vtkAlgorithm* owner)
   : Owner(owner)
 {
   // Without GDAL there are no messages to take: the caller reports why.
-  this->Gdal = kartovex::dgnlib::Library().Get();
+  this->Gdal = kartovex::dgn::Library().Get();
   if (this->Gdal)
   {
     this->Gdal->CPLPushErrorHandlerEx(ForwardMessage, this);
@@ -90,6 +88,5 @@ std::string MessageScope::TakeFailureSuffix()
 {
   const std::string taken = this->TakeFailures();
   return taken.empty() ? std::string() : ": " + taken;
-}
 }
 }

@@ -11,17 +11,12 @@
 
 class vtkAlgorithm;
 
-namespace kartovex
-{
-namespace dgnlib
+namespace kartovex::dgn
 {
 struct Functions;
 }
-}
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 class MessageScope
 {
@@ -52,11 +47,10 @@ public:
 
 private:
   vtkAlgorithm* Owner;
-  const kartovex::dgnlib::Functions* Gdal = nullptr; // null: GDAL could not be loaded
+  const kartovex::dgn::Functions* Gdal = nullptr; // null: GDAL could not be loaded
   std::string Failures;
   std::vector<std::pair<std::string, std::string>> Aliases;
 };
-}
 }
 
 #endif

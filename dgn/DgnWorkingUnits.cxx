@@ -6,9 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 namespace
 {
@@ -150,6 +148,5 @@ bool SnapToResolution(double value, double origin, double unitsPerMaster, double
   const double aim = nearest + (nearest >= 0.0 ? 0.25 : -0.25);
   handed = aim / unitsPerMaster - origin;
   return true;
-}
 }
 }

@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <string>
 
-namespace kartovex
-{
-namespace dgn
+namespace kartovex::dgn
 {
 /** The largest magnitude of a coordinate in resolution units that dgnlib does not clamp. */
 constexpr std::int64_t LargestResolutionCoordinate = 2147483646;
@@ -73,7 +71,6 @@ UnitsChoice ChooseWorkingUnits(const double low[3], const double high[3], int di
  * hold (dgnlib would clamp it).
  */
 bool SnapToResolution(double value, double origin, double unitsPerMaster, double& handed);
-}
 }
 
 #endif

@@ -32,12 +32,12 @@ vtkStandardNewMacro(vtkDGNReader);
 
 namespace
 {
-namespace dgnlib = kartovex::dgnlib;
+namespace dgnlib = kartovex::dgn;
 
 // GDAL's functions (dgnlib), once GDAL is loaded.
-const kartovex::dgnlib::Functions& Gdal()
+const kartovex::dgn::Functions& Gdal()
 {
-  return kartovex::dgnlib::Library().Loaded();
+  return kartovex::dgn::Library().Loaded();
 }
 
 // An open design file, closed with the handle.
@@ -244,9 +244,9 @@ int vtkDGNReader::RequestData(
   this->ElementsOfColor.clear();
   const std::string fileName = this->FileName ? this->FileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::dgnlib::Library().Get())
+  if (!kartovex::dgn::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
+    vtkErrorMacro(<< kartovex::dgn::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }
@@ -256,7 +256,7 @@ int vtkDGNReader::RequestData(
   // /dev/fd, so the bytes checked below are the ones it read.
   errno = 0;
   kartovex::frame::OwnedFile file(
-    fileName.empty() ? nullptr : kartovex::OpenRegularFileForReading(fileName));
+    fileName.empty() ? nullptr : kartovex::frame::OpenRegularFileForReading(fileName));
   const int openError = errno != 0 ? errno : EIO;
   const std::int64_t fileSize = file ? kartovex::dgn::FileSize(file.get()) : -1;
   DesignFile design(nullptr);
@@ -303,8 +303,8 @@ int vtkDGNReader::RequestData(
   {
     const std::int64_t lineWork =
       kartovex::dgn::CountLineWorkElements(file.get(), fileSize, activeLevel, joinComplex);
-    firstInPiece = kartovex::shp::PieceStart(lineWork, piece, pieces);
-    endOfPiece = kartovex::shp::PieceStart(lineWork, piece + 1, pieces);
+    firstInPiece = kartovex::shapefile::PieceStart(lineWork, piece, pieces);
+    endOfPiece = kartovex::shapefile::PieceStart(lineWork, piece + 1, pieces);
   }
   std::int64_t lineWorkSeen = 0;
 

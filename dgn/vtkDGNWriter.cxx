@@ -37,12 +37,12 @@ vtkStandardNewMacro(vtkDGNWriter);
 
 namespace
 {
-namespace dgnlib = kartovex::dgnlib;
+namespace dgnlib = kartovex::dgn;
 
 // GDAL's functions (dgnlib and the in-memory files), once GDAL is loaded.
-const kartovex::dgnlib::Functions& Gdal()
+const kartovex::dgn::Functions& Gdal()
 {
-  return kartovex::dgnlib::Library().Loaded();
+  return kartovex::dgn::Library().Loaded();
 }
 
 // Symbology of every element written.
@@ -445,9 +445,9 @@ int vtkDGNWriter::RequestData(
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
   kartovex::dgn::MessageScope messages(this);
-  if (!kartovex::dgnlib::Library().Get())
+  if (!kartovex::dgn::Library().Get())
   {
-    vtkErrorMacro(<< kartovex::dgnlib::Library().GetError());
+    vtkErrorMacro(<< kartovex::dgn::Library().GetError());
     this->SetErrorCode(vtkErrorCode::UnknownError);
     return 0;
   }

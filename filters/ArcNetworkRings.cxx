@@ -13,7 +13,7 @@
 #include <numeric>
 #include <ostream>
 
-namespace kartovex
+namespace kartovex::filters
 {
 namespace
 {
@@ -80,7 +80,7 @@ private:
   bool IsSimple(const std::int64_t* ring, std::size_t n) const;
 
   // Holes: the smallest shell holding each hole ring.
-  RingBox BoxOf(const std::int64_t* ring, std::size_t n) const;
+  geometry::RingBox BoxOf(const std::int64_t* ring, std::size_t n) const;
   std::vector<std::int64_t> AssignHoles(const std::vector<std::int64_t>& facePoints,
     const std::vector<std::size_t>& faceFirst, const std::vector<char>& isShell,
     const std::vector<std::int64_t>& holePoints, const std::vector<std::size_t>& holeFirst) const;
@@ -339,7 +339,7 @@ void ArcGraph::SortStar(std::size_t node)
     {
       return qa < qb;
     }
-    const int turn = OrientationSign(cx, cy, this->X(p), this->Y(p), this->X(q), this->Y(q));
+    const int turn = geometry::OrientationSign(cx, cy, this->X(p), this->Y(p), this->X(q), this->Y(q));
     if (turn != 0)
     {
       return turn > 0;
@@ -612,7 +612,7 @@ int ArcGraph::RingTurn(const std::int64_t* ring, std::size_t n) const
   {
     return 0;
   }
-  const int turn = OrientationSign(this->X(ring[before]), this->Y(ring[before]), this->X(v),
+  const int turn = geometry::OrientationSign(this->X(ring[before]), this->Y(ring[before]), this->X(v),
     this->Y(v), this->X(ring[after]), this->Y(ring[after]));
   if (turn != 0)
   {
@@ -625,7 +625,7 @@ int ArcGraph::RingTurn(const std::int64_t* ring, std::size_t n) const
     xy.push_back(this->X(ring[i]));
     xy.push_back(this->Y(ring[i]));
   }
-  const double area = RingSignedAreaSum(xy.data(), n);
+  const double area = geometry::RingSignedAreaSum(xy.data(), n);
   return area > 0 ? 1 : (area < 0 ? -1 : 0);
 }
 
@@ -692,9 +692,9 @@ void ArcGraph::CollectRings()
   }
 }
 
-RingBox ArcGraph::BoxOf(const std::int64_t* ring, std::size_t n) const
+geometry::RingBox ArcGraph::BoxOf(const std::int64_t* ring, std::size_t n) const
 {
-  RingBox box{ this->X(ring[0]), this->X(ring[0]), this->Y(ring[0]), this->Y(ring[0]) };
+  geometry::RingBox box{ this->X(ring[0]), this->X(ring[0]), this->Y(ring[0]), this->Y(ring[0]) };
   for (std::size_t i = 1; i < n; ++i)
   {
     box.XMin = std::min(box.XMin, this->X(ring[i]));
@@ -722,7 +722,7 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
     return owner;
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<RingBox> boxes(faces, RingBox{ nan, nan, nan, nan });
+  std::vector<geometry::RingBox> boxes(faces, geometry::RingBox{ nan, nan, nan, nan });
   for (std::size_t f = 0; f < faces; ++f)
   {
     if (isShell[f])
@@ -730,29 +730,29 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
       boxes[f] = this->BoxOf(facePoints.data() + faceFirst[f], faceFirst[f + 1] - faceFirst[f]);
     }
   }
-  PackedBoxTree tree;
+  geometry::PackedBoxTree tree;
   tree.Build(boxes);
-  auto covers = [](const RingBox& a, const RingBox& b) {
+  auto covers = [](const geometry::RingBox& a, const geometry::RingBox& b) {
     return a.XMin <= b.XMin && b.XMax <= a.XMax && a.YMin <= b.YMin && b.YMax <= a.YMax;
   };
-  auto equals = [](const RingBox& a, const RingBox& b) {
+  auto equals = [](const geometry::RingBox& a, const geometry::RingBox& b) {
     return a.XMin == b.XMin && a.XMax == b.XMax && a.YMin == b.YMin && a.YMax == b.YMax;
   };
   // Each shell's places, sorted, its x-y ring and, for a long ring, an edge
   // index to locate points in it, made when first needed.
   std::vector<std::vector<std::pair<double, double>>> places(faces);
   std::vector<std::vector<double>> rings(faces);
-  std::vector<std::unique_ptr<RingEdgeIndex>> locators(faces);
+  std::vector<std::unique_ptr<geometry::RingEdgeIndex>> locators(faces);
   constexpr std::size_t LongRing = 64;
   for (std::size_t h = 0; h < holes; ++h)
   {
     const std::int64_t* hole = holePoints.data() + holeFirst[h];
     const std::size_t n = holeFirst[h + 1] - holeFirst[h];
-    const RingBox holeBox = this->BoxOf(hole, n);
+    const geometry::RingBox holeBox = this->BoxOf(hole, n);
     std::int64_t best = None;
-    RingBox bestBox{};
+    geometry::RingBox bestBox{};
     tree.Search(holeBox, [&](std::size_t f) {
-      const RingBox& box = boxes[f];
+      const geometry::RingBox& box = boxes[f];
       if (equals(box, holeBox) || !covers(box, holeBox))
       {
         return false;
@@ -772,7 +772,7 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
         std::sort(shellPlaces.begin(), shellPlaces.end());
         if (m > LongRing)
         {
-          locators[f] = std::make_unique<RingEdgeIndex>(shellXY.data(), m);
+          locators[f] = std::make_unique<geometry::RingEdgeIndex>(shellXY.data(), m);
         }
       }
       const std::int64_t* test = nullptr;
@@ -784,10 +784,10 @@ std::vector<std::int64_t> ArcGraph::AssignHoles(const std::vector<std::int64_t>&
           test = hole + i;
         }
       }
-      const RingPointLocation where = !test ? RingPointLocation::Outside
+      const geometry::RingPointLocation where = !test ? geometry::RingPointLocation::Outside
         : locators[f] ? locators[f]->Locate(this->X(*test), this->Y(*test))
-                      : LocatePointInRing(shellXY.data(), m, this->X(*test), this->Y(*test));
-      if (where != RingPointLocation::Outside && (best == None || covers(bestBox, box)))
+                      : geometry::LocatePointInRing(shellXY.data(), m, this->X(*test), this->Y(*test));
+      if (where != geometry::RingPointLocation::Outside && (best == None || covers(bestBox, box)))
       {
         best = static_cast<std::int64_t>(f);
         bestBox = box;

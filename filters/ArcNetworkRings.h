@@ -22,7 +22,7 @@
 #include <iosfwd>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::filters
 {
 class ArcNetwork
 {

@@ -5,31 +5,29 @@
 #include <cmath>
 #include <cstring>
 
-namespace kartovex
-{
-namespace attr
+namespace kartovex::filters
 {
 namespace
 {
 // Bytes eight at a time, multiplied in, then the library's mixer.
 std::uint64_t HashBytes(std::string_view text)
 {
-  std::uint64_t h = text.size() * HashGoldenGamma;
+  std::uint64_t h = text.size() * geometry::HashGoldenGamma;
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8)
   {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    h = (h ^ word) * HashGoldenGamma;
+    h = (h ^ word) * geometry::HashGoldenGamma;
     h ^= h >> 29;
   }
   if (i < text.size())
   {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + i, text.size() - i);
-    h = (h ^ word) * HashGoldenGamma;
+    h = (h ^ word) * geometry::HashGoldenGamma;
   }
-  return HashMix64(h);
+  return geometry::HashMix64(h);
 }
 
 std::size_t TableSize(std::size_t rows)
@@ -87,7 +85,7 @@ std::uint64_t KeyColumn::Hash(std::size_t row) const
   std::uint64_t h = this->WordsPerRow;
   for (std::size_t k = 0; k < this->WordsPerRow; ++k)
   {
-    h = HashMix64(h ^ (words[k] + k * HashGoldenGamma));
+    h = geometry::HashMix64(h ^ (words[k] + k * geometry::HashGoldenGamma));
   }
   return h;
 }
@@ -205,6 +203,5 @@ JoinPairs HashJoin(const KeyColumn& primary, const KeyColumn& secondary, bool le
     return pairs;
   }
   return HashJoin(primary, KeyIndex(secondary), leftOuter);
-}
 }
 }

@@ -11,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kartovex
-{
-namespace attr
+namespace kartovex::filters
 {
 /**
  * One key column. Numeric rows are runs of WordsPerRow 64-bit words (fill
@@ -107,7 +105,6 @@ private:
 
 /** HashJoin against the secondary column of index. */
 JoinPairs HashJoin(const KeyColumn& primary, const KeyIndex& index, bool leftOuter);
-}
 }
 
 #endif

@@ -3,9 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace kartovex
-{
-namespace attr
+namespace kartovex::filters
 {
 namespace
 {
@@ -205,6 +203,5 @@ unsigned PassingOrderings(int code)
     default:
       return 0;
   }
-}
 }
 }

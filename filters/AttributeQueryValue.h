@@ -9,9 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kartovex
-{
-namespace attr
+namespace kartovex::filters
 {
 /** Outcome of comparing the query value v with a record value x. */
 enum class Ordering : unsigned
@@ -74,7 +72,6 @@ inline Number DateNumber(int year, int month, int day)
 {
   return Number::FromSigned(
     static_cast<std::int64_t>(year) * 10000 + static_cast<std::int64_t>(month) * 100 + day);
-}
 }
 }
 

@@ -23,7 +23,7 @@
 #include <numeric>
 #include <sstream>
 
-namespace kartovex
+namespace kartovex::filters
 {
 std::string ShortArrayMessage(vtkDataSetAttributes* attributes, vtkIdType rows, const char* what)
 {

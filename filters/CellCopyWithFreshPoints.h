@@ -15,7 +15,7 @@
 class vtkDataSetAttributes;
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::filters
 {
 /**
  * Fill output's points, cells and point data with the input cells listed in

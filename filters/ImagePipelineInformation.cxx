@@ -9,9 +9,7 @@
 
 #include <algorithm>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 namespace
 {
@@ -87,5 +85,4 @@ bool OutputPieceExtent(vtkInformation* outInfo, int extent[6])
   return true;
 }
 
-}
 }

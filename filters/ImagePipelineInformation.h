@@ -8,9 +8,7 @@
 
 class vtkInformation;
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 /** The whole extent, origin, spacing and direction an image's information announces. */
 struct AnnouncedGeometry
@@ -27,7 +25,6 @@ AnnouncedGeometry AnnouncedGeometryOf(vtkInformation* info);
  * piece is empty.
  */
 bool OutputPieceExtent(vtkInformation* outInfo, int extent[6]);
-}
 }
 
 #endif

@@ -7,9 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 namespace
 {
@@ -250,6 +248,5 @@ bool ResolveGrid(const WarpGrid& suggested, const GridRequest& request, WarpGrid
   const double transform[6] = { minX, resX, 0, maxY, 0, -resY };
   std::copy(transform, transform + 6, grid.Transform);
   return true;
-}
 }
 }

@@ -12,9 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 struct WarpGrid
 {
@@ -64,7 +62,6 @@ struct GridRequest
  * with the reason, for a request that gives no pixels or too many.
  */
 bool ResolveGrid(const WarpGrid& suggested, const GridRequest& request, WarpGrid& grid, std::string& why);
-}
 }
 
 #endif

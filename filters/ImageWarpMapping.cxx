@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 struct WarpOperation::Worker
 {
@@ -355,6 +353,5 @@ void RowMapper::Map(WarpOperation::Worker& worker, int row, int width, double* u
   }
   RunMapper runs{ *this, worker, box };
   runs.Run(width, u, v, ok, sx, sy);
-}
 }
 }

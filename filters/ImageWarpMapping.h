@@ -19,9 +19,7 @@
 
 #include <proj.h>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 class WarpOperation
 {
@@ -87,7 +85,6 @@ private:
   void Map(WarpOperation::Worker& worker, int row, int width, double* u, double* v, bool* ok,
     double* box) const;
 };
-}
 }
 
 #endif

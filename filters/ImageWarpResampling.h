@@ -29,9 +29,7 @@
 #include <limits>
 #include <type_traits>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 enum class WarpKernel
 {
@@ -350,7 +348,6 @@ struct WarpSampler
     return linear.Weighted(u, v, band, value);
   }
 };
-}
 }
 
 #endif

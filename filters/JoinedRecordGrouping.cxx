@@ -16,9 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 vtkSmartPointer<vtkPolyData> NumberJoinRows(vtkPolyData* secondary)
 {
@@ -48,7 +46,7 @@ vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
   {
     result->ShallowCopy(joined);
     result->GetCellData()->RemoveArray(JoinRowNumberName);
-    shp::RemoveNullRecords(result->GetFieldData()); // no places to write them at
+    dbase::RemoveNullRecords(result->GetFieldData()); // no places to write them at
     return result;
   }
   std::map<std::pair<double, double>, int> groupOf;
@@ -84,7 +82,7 @@ vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
   // Each pair is a record of its own now, numbered in the order of the
   // input's records; the joined records without geometry (null records)
   // keep their places among them.
-  vtkDataArray* nullNumbers = joined->GetFieldData()->GetArray(shp::NullRecordNumberName);
+  vtkDataArray* nullNumbers = joined->GetFieldData()->GetArray(dbase::NullRecordNumberName);
   const vtkIdType nullCount = nullNumbers ? nullNumbers->GetNumberOfTuples() : 0;
   vtkNew<vtkIntArray> renumberedNulls;
   renumberedNulls->SetNumberOfTuples(nullCount);
@@ -117,12 +115,11 @@ vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
   if (nullCount > 0)
   {
     // The null records' values, without the table's row numbers.
-    const shp::NullRecords nulls = shp::FindNullRecords(joined->GetFieldData(), cells);
+    const dbase::NullRecords nulls = dbase::FindNullRecords(joined->GetFieldData(), cells);
     std::vector<int> places;
     vtkSmartPointer<vtkFieldData> values = nulls.ValuesFor(cells, out, places);
-    shp::SetNullRecords(result->GetFieldData(), renumberedNulls, values, places);
+    dbase::SetNullRecords(result->GetFieldData(), renumberedNulls, values, places);
   }
   return result;
-}
 }
 }

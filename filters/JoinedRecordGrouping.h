@@ -15,9 +15,7 @@
 
 class vtkPolyData;
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 /** The cell-data array numbering the secondary rows from 1 (0: no row, outer join). */
 constexpr const char* JoinRowNumberName = "vtkJoinRow";
@@ -42,7 +40,6 @@ vtkSmartPointer<vtkPolyData> NumberJoinRows(vtkPolyData* secondary);
  */
 vtkSmartPointer<vtkPolyData> GroupJoinedRecords(
   vtkPolyData* joined, const char* numbers = RecordNumberName, int firstNumber = 0);
-}
 }
 
 #endif

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace kartovex
+namespace kartovex::filters
 {
 namespace
 {
@@ -30,7 +30,7 @@ inline int Orientation(const HullPoint& a, const HullPoint& b, const HullPoint& 
   {
     return -1;
   }
-  return OrientationSign(a.X, a.Y, b.X, b.Y, c.X, c.Y);
+  return geometry::OrientationSign(a.X, a.Y, b.X, b.Y, c.X, c.Y);
 }
 
 // a - b as the rounded difference plus its exact rounding error.

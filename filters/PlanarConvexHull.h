@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::filters
 {
 /**
  * One input point: its coordinates and the id it is reported by; Slope is

@@ -8,7 +8,7 @@
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 
-namespace kartovex
+namespace kartovex::filters
 {
 namespace
 {
@@ -18,23 +18,23 @@ std::array<vtkCellArray*, 4> CellArraysOf(vtkPolyData* data)
 }
 }
 
-ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts)
+geometry::ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts)
 {
   if (npts <= 0)
   {
-    return ShapeKind::Empty;
+    return geometry::ShapeKind::Empty;
   }
   switch (array)
   {
     case PolyCellArray::Verts:
-      return ShapeKind::Points;
+      return geometry::ShapeKind::Points;
     case PolyCellArray::Polys:
       // Fewer than three points enclose nothing: a point or a segment.
-      return npts == 1 ? ShapeKind::Points : (npts == 2 ? ShapeKind::Line : ShapeKind::Polygon);
+      return npts == 1 ? geometry::ShapeKind::Points : (npts == 2 ? geometry::ShapeKind::Line : geometry::ShapeKind::Polygon);
     default:
       // Lines; strips are read through their points and the segments between
       // consecutive points (the edges of their triangles along the strip).
-      return npts == 1 ? ShapeKind::Points : ShapeKind::Line;
+      return npts == 1 ? geometry::ShapeKind::Points : geometry::ShapeKind::Line;
   }
 }
 
@@ -154,7 +154,7 @@ void PolyDataCellWalk::GetCell(
   type = ImpliedCellType(array, npts);
 }
 
-ShapeView PolyDataCellWalk::GetShape(vtkIdType cellId, std::vector<double>& xy)
+geometry::ShapeView PolyDataCellWalk::GetShape(vtkIdType cellId, std::vector<double>& xy)
 {
   vtkIdType npts = 0;
   const vtkIdType* pts = nullptr;
@@ -181,7 +181,7 @@ ShapeView PolyDataCellWalk::GetShape(vtkIdType cellId, std::vector<double>& xy)
       xy[2 * k + 1] = p[1];
     }
   }
-  ShapeView shape;
+  geometry::ShapeView shape;
   shape.Kind = ShapeKindOf(array, npts);
   shape.XY = xy.data();
   shape.N = static_cast<std::size_t>(npts);

@@ -20,7 +20,7 @@
 class vtkPoints;
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::filters
 {
 /** The four cell arrays of poly data, in cell id order. */
 enum class PolyCellArray
@@ -32,7 +32,7 @@ enum class PolyCellArray
 };
 
 /** How the spatial tests read a cell of the given array and size. */
-ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts);
+geometry::ShapeKind ShapeKindOf(PolyCellArray array, vtkIdType npts);
 
 /**
  * The type vtkPolyData gives a cell of the array and size when it builds
@@ -73,7 +73,7 @@ public:
    * The x-y coordinates of the cell's points (xy, resized) and the cell's
    * shape over them.
    */
-  ShapeView GetShape(vtkIdType cellId, std::vector<double>& xy);
+  geometry::ShapeView GetShape(vtkIdType cellId, std::vector<double>& xy);
 
   /** First cell id of an array (Starts[4] is the number of cells). */
   vtkIdType GetStart(int array) const { return this->Starts[array]; }

@@ -10,7 +10,7 @@
 #include "vtkNew.h"
 #include "vtkPolyData.h"
 
-namespace kartovex
+namespace kartovex::filters
 {
 inline int DeclarePolyDataOutput(vtkInformation* info)
 {

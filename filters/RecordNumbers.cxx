@@ -8,13 +8,11 @@
 #include "vtkFieldData.h"
 #include "vtkPolyData.h"
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 long long CountNullRecords(vtkPolyData* data)
 {
-  vtkDataArray* numbers = data->GetFieldData()->GetArray(shp::NullRecordNumberName);
+  vtkDataArray* numbers = data->GetFieldData()->GetArray(dbase::NullRecordNumberName);
   return numbers ? numbers->GetNumberOfTuples() : 0;
 }
 
@@ -86,6 +84,5 @@ vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(vtkPolyData* data, const cha
     copy->GetCellData()->AddArray(plain);
   }
   return copy;
-}
 }
 }

@@ -11,9 +11,7 @@
 
 class vtkPolyData;
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 /** The name the Shapefile reader and writer give the record numbers by default. */
 constexpr const char* RecordNumberName = "vtkRecordNumber";
@@ -50,7 +48,6 @@ vtkSmartPointer<vtkPolyData> WithoutRecordNumbers(
  */
 vtkSmartPointer<vtkPolyData> WithPlainRecordNumbers(
   vtkPolyData* data, const char* numbers = RecordNumberName);
-}
 }
 
 #endif

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::filters
 {
 namespace
 {
@@ -38,8 +38,8 @@ bool RingIsSimple(const double* xy, std::size_t n)
     const std::size_t s = (k + 1) % n;
     const std::size_t u = k;
     const std::size_t v = (k + 2) % n;
-    return PointOnSegment(x(s), y(s), x(u), y(u), x(v), y(v)) ||
-      PointOnSegment(x(s), y(s), x(v), y(v), x(u), y(u));
+    return geometry::PointOnSegment(x(s), y(s), x(u), y(u), x(v), y(v)) ||
+      geometry::PointOnSegment(x(s), y(s), x(v), y(v), x(u), y(u));
   };
   auto meet = [&](std::size_t a, std::size_t b) {
     const std::size_t a1 = (a + 1) % n;
@@ -52,7 +52,7 @@ bool RingIsSimple(const double* xy, std::size_t n)
     {
       return foldsBack(b);
     }
-    return SegmentsIntersect(x(a), y(a), x(a1), y(a1), x(b), y(b), x(b1), y(b1));
+    return geometry::SegmentsIntersect(x(a), y(a), x(a1), y(a1), x(b), y(b), x(b1), y(b1));
   };
 
   // Sweep over x: each edge against the earlier ones still open at its xmin.

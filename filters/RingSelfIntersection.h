@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace kartovex
+namespace kartovex::filters
 {
 /**
  * True when the ring of n points (x0,y0,x1,y1,...; edges from point i to

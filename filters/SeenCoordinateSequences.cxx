@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 namespace
 {
@@ -102,6 +100,5 @@ void SeenCoordinateSequences::Grow()
     this->Slots[slot] = entry;
     this->Mark(entry.Hash);
   }
-}
 }
 }

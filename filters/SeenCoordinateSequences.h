@@ -11,9 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace kartovex
-{
-namespace filters
+namespace kartovex::filters
 {
 class SeenCoordinateSequences
 {
@@ -56,7 +54,6 @@ private:
   // was never added, found without a look at the (much larger) slots.
   std::vector<std::uint64_t> Bits;
 };
-}
 }
 
 #endif

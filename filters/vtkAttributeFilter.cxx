@@ -38,7 +38,7 @@ vtkStandardNewMacro(vtkAttributeFilter);
 
 namespace
 {
-namespace attr = kartovex::attr;
+namespace attr = kartovex::filters;
 
 struct Query
 {
@@ -234,7 +234,7 @@ vtkAttributeFilter::~vtkAttributeFilter()
 
 void vtkAttributeFilter::AddQuery(const char* fieldName, int qOperator, double val)
 {
-  this->AddQuery(fieldName, qOperator, kartovex::attr::FormatReal(val).c_str());
+  this->AddQuery(fieldName, qOperator, kartovex::filters::FormatReal(val).c_str());
 }
 
 void vtkAttributeFilter::AddQuery(const char* fieldName, int qOperator, long val)
@@ -310,7 +310,7 @@ int vtkAttributeFilter::RequestData(
     output->Initialize();
     return 0;
   };
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(input);
   if (!undersized.empty())
   {
     return fail("Invalid input: " + undersized);
@@ -362,24 +362,24 @@ int vtkAttributeFilter::RequestData(
       }
     }
   }
-  const std::string shortColumn = kartovex::ShortArrayMessage(kept, cells, "cells");
+  const std::string shortColumn = kartovex::filters::ShortArrayMessage(kept, cells, "cells");
   if (!shortColumn.empty())
   {
     return fail(shortColumn);
   }
-  const std::string problem = kartovex::CopyCellsWithFreshPoints(input, passing, output);
+  const std::string problem = kartovex::filters::CopyCellsWithFreshPoints(input, passing, output);
   if (!problem.empty())
   {
     return fail(problem);
   }
 
-  kartovex::CopyRows(kept, passing, output->GetCellData());
+  kartovex::filters::CopyRows(kept, passing, output->GetCellData());
   output->Squeeze();
 
   // Records without geometry (the field data's null records) are features
   // too: those whose rows meet the queries stay, with the columns that stay.
-  const kartovex::shp::NullRecords nulls =
-    kartovex::shp::FindNullRecords(input->GetFieldData(), cellData);
+  const kartovex::dbase::NullRecords nulls =
+    kartovex::dbase::FindNullRecords(input->GetFieldData(), cellData);
   if (nulls.Count() > 0)
   {
     const vtkIdType count = nulls.Count();
@@ -413,8 +413,8 @@ int vtkAttributeFilter::RequestData(
     numbers->SetNumberOfComponents(1);
     numbers->SetNumberOfTuples(keptNulls->GetNumberOfIds());
     nulls.Numbers->GetTuples(keptNulls, numbers);
-    kartovex::shp::SetNullRecords(output->GetFieldData(), numbers,
-      kartovex::shp::SelectRows(values, keptNulls), places);
+    kartovex::dbase::SetNullRecords(output->GetFieldData(), numbers,
+      kartovex::dbase::SelectRows(values, keptNulls), places);
   }
   // The output is a subset of the records: what the reader noted about the
   // null records it skipped would have a writer put them back.

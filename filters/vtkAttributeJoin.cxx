@@ -30,7 +30,7 @@ vtkCxxSetObjectMacro(vtkAttributeJoin, SecondaryInputTable, vtkFieldData);
 
 namespace
 {
-namespace attr = kartovex::attr;
+namespace attr = kartovex::filters;
 
 bool IsIntegerType(int type)
 {
@@ -218,7 +218,7 @@ void JoinNullRecords(const char* field, bool outer, vtkPolyData* primary,
   vtkCellData* secondaryData, const attr::KeyIndex& secondaryKeys,
   vtkAbstractArray* secondaryKey, vtkPolyData* output)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::dbase;
   vtkCellData* primaryData = primary->GetCellData();
   const shp::NullRecords nulls = shp::FindNullRecords(primary->GetFieldData(), primaryData);
   if (nulls.Count() == 0)
@@ -384,7 +384,7 @@ int vtkAttributeJoin::RequestData(
   };
   // The primary cells are copied to the output; the secondary input gives
   // only its rows (a table rides as vertex cells without points).
-  const std::string undersized = kartovex::DescribeUndersizedCell(primary);
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(primary);
   if (!undersized.empty())
   {
     return fail("Invalid input: " + undersized);
@@ -409,10 +409,10 @@ int vtkAttributeJoin::RequestData(
 
   const vtkIdType primaryCells = primary->GetNumberOfCells();
   const vtkIdType secondaryCells = secondary->GetNumberOfCells();
-  std::string problem = kartovex::ShortArrayMessage(primaryData, primaryCells, "cells");
+  std::string problem = kartovex::filters::ShortArrayMessage(primaryData, primaryCells, "cells");
   if (problem.empty())
   {
-    problem = kartovex::ShortArrayMessage(secondaryData, secondaryCells, "cells");
+    problem = kartovex::filters::ShortArrayMessage(secondaryData, secondaryCells, "cells");
   }
   if (!problem.empty())
   {
@@ -447,7 +447,7 @@ int vtkAttributeJoin::RequestData(
   const attr::JoinPairs pairs =
     attr::HashJoin(primaryKeys, secondaryKeys, this->JoinType == OuterJoin);
   const std::vector<vtkIdType> primaryRows(pairs.Primary.begin(), pairs.Primary.end());
-  problem = kartovex::CopyCellsWithFreshPoints(primary, primaryRows, output);
+  problem = kartovex::filters::CopyCellsWithFreshPoints(primary, primaryRows, output);
   if (!problem.empty())
   {
     return fail(problem);
@@ -456,7 +456,7 @@ int vtkAttributeJoin::RequestData(
   // The primary's columns, record by record.
   const vtkIdType count = static_cast<vtkIdType>(primaryRows.size());
   vtkCellData* outData = output->GetCellData();
-  kartovex::CopyRows(primaryData, primaryRows, outData);
+  kartovex::filters::CopyRows(primaryData, primaryRows, outData);
 
   // The secondary's columns: missing values first, then the matched records.
   std::vector<vtkIdType> matchedFrom;

@@ -96,14 +96,14 @@ vtkExtractVertices::~vtkExtractVertices() = default;
 
 int vtkExtractVertices::FillOutputPortInformation(int, vtkInformation* info)
 {
-  return kartovex::DeclarePolyDataOutput(info);
+  return kartovex::filters::DeclarePolyDataOutput(info);
 }
 
 int vtkExtractVertices::RequestDataObject(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
   // Vertices are poly data, whatever kind of point set comes in.
-  return kartovex::MakePolyDataOutput(outputVector);
+  return kartovex::filters::MakePolyDataOutput(outputVector);
 }
 
 int vtkExtractVertices::RequestData(

@@ -27,7 +27,7 @@ namespace
 {
 // x and y of every finite point, read once from the point array.
 template <class ValueT>
-void CopyFinite(const ValueT* xyz, vtkIdType count, std::vector<kartovex::HullPoint>& out)
+void CopyFinite(const ValueT* xyz, vtkIdType count, std::vector<kartovex::filters::HullPoint>& out)
 {
   for (vtkIdType i = 0; i < count; ++i)
   {
@@ -53,14 +53,14 @@ vtkPolyData* vtkHull2D::GetOutput(int port)
 
 int vtkHull2D::FillOutputPortInformation(int, vtkInformation* info)
 {
-  return kartovex::DeclarePolyDataOutput(info);
+  return kartovex::filters::DeclarePolyDataOutput(info);
 }
 
 int vtkHull2D::RequestDataObject(
   vtkInformation*, vtkInformationVector**, vtkInformationVector* outputVector)
 {
   // The hull is poly data whatever kind of point set comes in.
-  return kartovex::MakePolyDataOutput(outputVector);
+  return kartovex::filters::MakePolyDataOutput(outputVector);
 }
 
 int vtkHull2D::RequestData(
@@ -68,7 +68,7 @@ int vtkHull2D::RequestData(
 {
   vtkPointSet* input = vtkPointSet::GetData(inputVector[0], 0);
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
-  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
   if (!undersized.empty())
   {
     vtkErrorMacro("Invalid input: " << undersized);
@@ -77,7 +77,7 @@ int vtkHull2D::RequestData(
   const vtkIdType count = input ? input->GetNumberOfPoints() : 0;
   vtkPoints* inPoints = count > 0 ? input->GetPoints() : nullptr;
 
-  std::vector<kartovex::HullPoint> points;
+  std::vector<kartovex::filters::HullPoint> points;
   if (inPoints)
   {
     points.reserve(static_cast<std::size_t>(count));
@@ -110,7 +110,7 @@ int vtkHull2D::RequestData(
     return 0;
   }
 
-  const std::vector<std::int64_t> hull = kartovex::ConvexHullIds(points);
+  const std::vector<std::int64_t> hull = kartovex::filters::ConvexHullIds(points);
 
   vtkNew<vtkPoints> outPoints;
   outPoints->SetDataType(inPoints->GetDataType());

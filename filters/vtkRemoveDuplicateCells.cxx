@@ -69,7 +69,7 @@ int vtkRemoveDuplicateCells::RequestData(
   {
     return 1;
   }
-  if (!kartovex::PolyCellsReferToExistingPoints(input))
+  if (!kartovex::filters::PolyCellsReferToExistingPoints(input))
   {
     vtkErrorMacro("Input has cells that refer to points it does not have");
     return 1;
@@ -82,14 +82,14 @@ int vtkRemoveDuplicateCells::RequestData(
   constexpr std::uint64_t Unmatchable = 0;
   std::vector<std::uint64_t> hashes(static_cast<std::size_t>(cells));
   vtkSMPTools::For(0, cells, 1024, [&](vtkIdType begin, vtkIdType end) {
-    kartovex::PolyDataCellWalk walk(input);
+    kartovex::filters::PolyDataCellWalk walk(input);
     for (vtkIdType i = begin; i < end; ++i)
     {
       vtkIdType npts;
       const vtkIdType* pts;
-      kartovex::PolyCellArray array;
+      kartovex::filters::PolyCellArray array;
       walk.GetCell(i, npts, pts, array);
-      kartovex::CoordinateSequenceHash hash;
+      kartovex::geometry::CoordinateSequenceHash hash;
       for (vtkIdType k = 0; k < npts && hash.IsMatchable(); ++k)
       {
         double p[3];
@@ -107,7 +107,7 @@ int vtkRemoveDuplicateCells::RequestData(
   std::vector<unsigned char> kept(static_cast<std::size_t>(cells), 1);
   // Calls visit(i, hash, npts, pts) for each cell i that has a hash, in order.
   auto eachHashedCell = [&](auto&& visit) {
-    kartovex::PolyDataCellWalk walk(input);
+    kartovex::filters::PolyDataCellWalk walk(input);
     for (vtkIdType i = 0; i < cells; ++i)
     {
       const std::uint64_t h = hashes[static_cast<std::size_t>(i)];
@@ -115,7 +115,7 @@ int vtkRemoveDuplicateCells::RequestData(
       {
         vtkIdType npts;
         const vtkIdType* pts;
-        kartovex::PolyCellArray array;
+        kartovex::filters::PolyCellArray array;
         walk.GetCell(i, npts, pts, array);
         visit(i, h, npts, pts);
       }
@@ -159,7 +159,7 @@ int vtkRemoveDuplicateCells::RequestData(
     }
     const std::size_t maskBits = size - 1;
     std::vector<vtkIdType> table(size, -1);
-    kartovex::PolyDataCellWalk other(input);
+    kartovex::filters::PolyDataCellWalk other(input);
     eachHashedCell([&](vtkIdType i, std::uint64_t h, vtkIdType npts, const vtkIdType* pts) {
       std::size_t slot = static_cast<std::size_t>(h) & maskBits;
       for (;; slot = (slot + 1) & maskBits)
@@ -176,7 +176,7 @@ int vtkRemoveDuplicateCells::RequestData(
         }
         vtkIdType nfirst;
         const vtkIdType* firstPts;
-        kartovex::PolyCellArray firstArray;
+        kartovex::filters::PolyCellArray firstArray;
         other.GetCell(first, nfirst, firstPts, firstArray);
         if (SameCoordinates(inPoints, npts, pts, nfirst, firstPts))
         {
@@ -188,7 +188,7 @@ int vtkRemoveDuplicateCells::RequestData(
   }
   this->UpdateProgress(0.5);
 
-  const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
+  const std::string problem = kartovex::filters::CopyKeptCellsWithRows(input, kept, output);
   if (!problem.empty())
   {
     vtkErrorMacro(<< problem);

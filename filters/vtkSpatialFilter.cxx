@@ -34,9 +34,9 @@ vtkStandardNewMacro(vtkSpatialFilter);
 
 namespace
 {
-using kartovex::PreparedShape;
-using kartovex::RingBox;
-using kartovex::ShapeView;
+using kartovex::geometry::PreparedShape;
+using kartovex::geometry::RingBox;
+using kartovex::geometry::ShapeView;
 
 // Mask cells with at least this many edges get an edge index: below it a
 // walk over all edges is as fast as a search.
@@ -52,21 +52,21 @@ struct PreparedMask
   std::vector<RingBox> Boxes;
   std::vector<PreparedShape> Shapes;
   RingBox Extent;
-  kartovex::PackedBoxTree Tree;
+  kartovex::geometry::PackedBoxTree Tree;
 
   void Build(vtkPolyData* mask)
   {
-    kartovex::PolyDataCellWalk walk(mask);
+    kartovex::filters::PolyDataCellWalk walk(mask);
     const vtkIdType cells = walk.GetNumberOfCells();
     std::vector<std::size_t> starts(static_cast<std::size_t>(cells) + 1, 0);
-    std::vector<kartovex::ShapeKind> kinds(static_cast<std::size_t>(cells));
+    std::vector<kartovex::geometry::ShapeKind> kinds(static_cast<std::size_t>(cells));
     for (vtkIdType j = 0; j < cells; ++j)
     {
       vtkIdType npts;
       const vtkIdType* pts;
-      kartovex::PolyCellArray array;
+      kartovex::filters::PolyCellArray array;
       walk.GetCell(j, npts, pts, array);
-      kinds[j] = kartovex::ShapeKindOf(array, npts);
+      kinds[j] = kartovex::filters::ShapeKindOf(array, npts);
       starts[j + 1] = starts[j] + static_cast<std::size_t>(npts);
     }
     this->XY.resize(2 * starts.back());
@@ -75,7 +75,7 @@ struct PreparedMask
     // Small chunks: preparing a mask cell (its edge index) is much work, and
     // a mask of some thousand cells must still keep every thread busy.
     vtkSMPTools::For(0, cells, 32, [&](vtkIdType begin, vtkIdType end) {
-      kartovex::PolyDataCellWalk local(mask);
+      kartovex::filters::PolyDataCellWalk local(mask);
       std::vector<double> xy;
       for (vtkIdType j = begin; j < end; ++j)
       {
@@ -83,7 +83,7 @@ struct PreparedMask
         std::copy(xy.begin(), xy.end(), this->XY.begin() + 2 * starts[j]);
         view.XY = this->XY.data() + 2 * starts[j];
         view.Kind = kinds[j];
-        this->Boxes[j] = kartovex::ShapeBox(view);
+        this->Boxes[j] = kartovex::geometry::ShapeBox(view);
         this->Shapes[j].Prepare(view, MinIndexedEdges);
       }
     });
@@ -91,7 +91,7 @@ struct PreparedMask
     this->Extent = { inf, -inf, inf, -inf };
     for (const RingBox& box : this->Boxes)
     {
-      if (kartovex::BoxIsValid(box))
+      if (kartovex::geometry::BoxIsValid(box))
       {
         this->Extent.XMin = std::min(this->Extent.XMin, box.XMin);
         this->Extent.XMax = std::max(this->Extent.XMax, box.XMax);
@@ -184,12 +184,12 @@ int vtkSpatialFilter::RequestData(
   {
     return 0;
   }
-  if (!kartovex::PolyCellsReferToExistingPoints(input))
+  if (!kartovex::filters::PolyCellsReferToExistingPoints(input))
   {
     vtkErrorMacro("Input dataset has cells that refer to points it does not have");
     return 0;
   }
-  if (!kartovex::PolyCellsReferToExistingPoints(mask))
+  if (!kartovex::filters::PolyCellsReferToExistingPoints(mask))
   {
     vtkErrorMacro("Mask dataset has cells that refer to points it does not have");
     return 0;
@@ -220,7 +220,7 @@ int vtkSpatialFilter::RequestData(
   const vtkIdType cells = input->GetNumberOfCells();
   std::vector<unsigned char> kept(static_cast<std::size_t>(cells));
   auto decide = [&](vtkIdType begin, vtkIdType end) {
-    kartovex::PolyDataCellWalk walk(input);
+    kartovex::filters::PolyDataCellWalk walk(input);
     std::vector<double> xy;
     vtkSmartPointer<vtkIdList> candidates = index ? vtkSmartPointer<vtkIdList>::New() : nullptr;
     for (vtkIdType i = begin; i < end; ++i)
@@ -229,17 +229,17 @@ int vtkSpatialFilter::RequestData(
       if (relation)
       {
         const ShapeView cell = walk.GetShape(i, xy);
-        RingBox box = kartovex::ShapeBox(cell);
+        RingBox box = kartovex::geometry::ShapeBox(cell);
         box = { box.XMin - grow, box.XMax + grow, box.YMin - grow, box.YMax + grow };
-        if (kartovex::BoxIsValid(box) && kartovex::BoxesOverlap(box, prepared.Extent))
+        if (kartovex::geometry::BoxIsValid(box) && kartovex::geometry::BoxesOverlap(box, prepared.Extent))
         {
           auto holds = [&](std::size_t j) {
-            if (!kartovex::BoxesOverlap(prepared.Boxes[j], box))
+            if (!kartovex::geometry::BoxesOverlap(prepared.Boxes[j], box))
             {
               return false;
             }
-            return op == IntersectsOperator ? kartovex::ShapesIntersect(prepared.Shapes[j], cell)
-                                            : kartovex::ShapeWithin(prepared.Shapes[j], cell, buffer);
+            return op == IntersectsOperator ? kartovex::geometry::ShapesIntersect(prepared.Shapes[j], cell)
+                                            : kartovex::geometry::ShapeWithin(prepared.Shapes[j], cell, buffer);
           };
           if (index)
           {
@@ -277,7 +277,7 @@ int vtkSpatialFilter::RequestData(
   });
   this->UpdateProgress(1.0);
 
-  const std::string problem = kartovex::CopyKeptCellsWithRows(input, kept, output);
+  const std::string problem = kartovex::filters::CopyKeptCellsWithRows(input, kept, output);
   if (!problem.empty())
   {
     vtkErrorMacro(<< problem);
@@ -290,7 +290,7 @@ int vtkSpatialFilter::RequestData(
   // must not make a writer put them back.
   if (!insideOut)
   {
-    kartovex::shp::RemoveNullRecords(output->GetFieldData());
+    kartovex::dbase::RemoveNullRecords(output->GetFieldData());
   }
   output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(output));
   return 1;

@@ -24,10 +24,10 @@ namespace
 // The x-y box of a set of points; NaN throughout when a coordinate is NaN,
 // inverted (matching nothing) when there are no points.
 template <class PointAt>
-kartovex::RingBox BoxOfPoints(vtkIdType npts, PointAt&& pointAt)
+kartovex::geometry::RingBox BoxOfPoints(vtkIdType npts, PointAt&& pointAt)
 {
   const double inf = std::numeric_limits<double>::infinity();
-  kartovex::RingBox box{ inf, -inf, inf, -inf };
+  kartovex::geometry::RingBox box{ inf, -inf, inf, -inf };
   for (vtkIdType k = 0; k < npts; ++k)
   {
     double p[3];
@@ -59,7 +59,7 @@ class vtkSpatialIndex::vtkInternals
 {
 public:
   bool Built = false;
-  kartovex::PackedBoxTree Tree;
+  kartovex::geometry::PackedBoxTree Tree;
 };
 
 vtkSpatialIndex::vtkSpatialIndex()
@@ -104,14 +104,14 @@ bool vtkSpatialIndex::HasIndex() const
 void vtkSpatialIndex::BuildIndex()
 {
   this->FreeIndex();
-  std::vector<kartovex::RingBox> boxes;
+  std::vector<kartovex::geometry::RingBox> boxes;
   vtkDataSet* data = this->DataSet;
   const vtkIdType cells = data ? data->GetNumberOfCells() : 0;
   boxes.resize(static_cast<std::size_t>(cells));
   if (auto* poly = vtkPolyData::SafeDownCast(data))
   {
     // Straight from the cell arrays: no cell map, any cell size.
-    if (!kartovex::PolyCellsReferToExistingPoints(poly))
+    if (!kartovex::filters::PolyCellsReferToExistingPoints(poly))
     {
       vtkErrorMacro("The data set has cells that refer to missing points: nothing indexed");
       boxes.clear();
@@ -119,11 +119,11 @@ void vtkSpatialIndex::BuildIndex()
     else
     {
       vtkSMPTools::For(0, cells, 4096, [&](vtkIdType begin, vtkIdType end) {
-        kartovex::PolyDataCellWalk walk(poly);
+        kartovex::filters::PolyDataCellWalk walk(poly);
         std::vector<double> xy;
         for (vtkIdType i = begin; i < end; ++i)
         {
-          boxes[static_cast<std::size_t>(i)] = kartovex::ShapeBox(walk.GetShape(i, xy));
+          boxes[static_cast<std::size_t>(i)] = kartovex::geometry::ShapeBox(walk.GetShape(i, xy));
         }
       });
     }
@@ -159,7 +159,7 @@ void vtkSpatialIndex::Find(vtkCell* queryCell, vtkIdList* matchedCellIds)
   // points.
   vtkPoints* points = queryCell->GetPoints();
   const vtkIdType npts = points ? points->GetNumberOfPoints() : 0;
-  const kartovex::RingBox box =
+  const kartovex::geometry::RingBox box =
     BoxOfPoints(npts, [points](vtkIdType k, double p[3]) { points->GetPoint(k, p); });
   const double bounds[4] = { box.XMin, box.XMax, box.YMin, box.YMax };
   this->Find(bounds, matchedCellIds);
@@ -177,11 +177,11 @@ void vtkSpatialIndex::Find(const double* bounds, vtkIdList* matchedCellIds)
     matchedCellIds->SetNumberOfIds(0);
     return;
   }
-  const kartovex::RingBox query{ bounds[0], bounds[1], bounds[2], bounds[3] };
+  const kartovex::geometry::RingBox query{ bounds[0], bounds[1], bounds[2], bounds[3] };
   // Scratch space per thread: Find may run on several threads at once.
   thread_local std::vector<Match> matches;
   matches.clear();
-  internals.Tree.Search(query, [&](std::size_t id, const kartovex::RingBox& b) {
+  internals.Tree.Search(query, [&](std::size_t id, const kartovex::geometry::RingBox& b) {
     double area = (b.XMax - b.XMin) * (b.YMax - b.YMin);
     // An infinite side times a zero one: order such boxes with the largest.
     matches.push_back({ std::isnan(area) ? std::numeric_limits<double>::infinity() : area, id });

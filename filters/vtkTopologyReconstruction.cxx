@@ -59,7 +59,7 @@ int vtkTopologyReconstruction::RequestData(
   }
 
   // Vertex cells come first in the cell numbering, then the lines.
-  kartovex::ArcNetwork network(xy.data(), static_cast<std::size_t>(pointCount));
+  kartovex::filters::ArcNetwork network(xy.data(), static_cast<std::size_t>(pointCount));
   vtkCellArray* lines = input->GetLines();
   if (lines && lines->GetNumberOfCells() > 0)
   {

@@ -3,9 +3,7 @@
 #ifndef CalendarDate_h
 #define CalendarDate_h
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 /** True when month is 1 to 12 and day one of that month's days in that year. */
 inline bool IsCalendarDate(int year, int month, int day)
@@ -21,7 +19,6 @@ inline bool IsCalendarDate(int year, int month, int day)
     days = 29;
   }
   return day >= 1 && day <= days;
-}
 }
 }
 

@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 struct FileCloser
 {
@@ -17,7 +15,6 @@ struct FileCloser
 };
 
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
-}
 }
 
 #endif

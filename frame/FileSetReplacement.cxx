@@ -10,9 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 namespace
 {
@@ -273,6 +271,5 @@ bool IsDiskFull(int error)
     || error == EDQUOT
 #endif
     ;
-}
 }
 }

@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 class FileSetReplacement
 {
@@ -86,7 +84,6 @@ int WriteWholeFile(
  * allowed reached (EFBIG). Writers report these as a full disk.
  */
 bool IsDiskFull(int error);
-}
 }
 
 #endif

@@ -4,9 +4,7 @@
 
 #include <mutex>
 
-namespace kartovex
-{
-namespace gdal
+namespace kartovex::frame
 {
 namespace
 {
@@ -51,6 +49,5 @@ std::string ResolveFunctions(const std::function<void(void*, std::string&)>& res
 void* FindSymbol(void* library, const char* name)
 {
   return dlsym(library, name);
-}
 }
 }

@@ -35,11 +35,9 @@
 // Resolves one member, inside a table's resolver (which names its arguments
 // library, functions and missing).
 #define KARTOVEX_GDAL_RESOLVE(name, declaration)                                                   \
-  ::kartovex::gdal::Resolve(library, #name, functions.name, missing);
+  ::kartovex::frame::Resolve(library, #name, functions.name, missing);
 
-namespace kartovex
-{
-namespace gdal
+namespace kartovex::frame
 {
 /**
  * Opens libgdal on the first call (once per process, safe from any thread;
@@ -100,7 +98,6 @@ private:
   Functions Pointers;
   std::string Error;
 };
-}
 }
 
 #endif

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kartovex
+namespace kartovex::frame
 {
 namespace
 {

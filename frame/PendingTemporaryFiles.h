@@ -5,7 +5,7 @@
 #ifndef PendingTemporaryFiles_h
 #define PendingTemporaryFiles_h
 
-namespace kartovex
+namespace kartovex::frame
 {
 /**
  * Notes path as a temporary file of a write in progress. Returns a handle

@@ -3,7 +3,7 @@
 #include "vtkCellArray.h"
 #include "vtkPolyData.h"
 
-namespace kartovex
+namespace kartovex::frame
 {
 std::string DescribeUndersizedCell(vtkPolyData* data)
 {

@@ -10,7 +10,7 @@
 
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::frame
 {
 /**
  * A description of the first cell of data too small for its kind, such as

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace kartovex
+namespace kartovex::frame
 {
 std::size_t ReadFileAt(std::FILE* file, std::int64_t offset, void* buffer, std::size_t bytes)
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace kartovex
+namespace kartovex::frame
 {
 /**
  * Reads up to `bytes` bytes from byte `offset` of file into buffer; the

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kartovex
+namespace kartovex::frame
 {
 std::FILE* OpenRegularFileForReading(const std::string& path)
 {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace kartovex
+namespace kartovex::frame
 {
 /**
  * Opens a file for binary reading only if it is a regular file, without

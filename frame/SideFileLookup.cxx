@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::frame
 {
 namespace
 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::frame
 {
 /**
  * The side file with extension (lower case, with its dot) of mainPath that

@@ -2,9 +2,7 @@
 
 #include <cctype>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 namespace
 {
@@ -68,6 +66,5 @@ std::string InLetterCase(const std::string& extension, bool upper)
     c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));
   }
   return out;
-}
 }
 }

@@ -12,9 +12,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace frame
+namespace kartovex::frame
 {
 enum class SideFileBase
 {
@@ -39,7 +37,6 @@ std::string SideFileName(
 
 /** extension in upper or in lower case. */
 std::string InLetterCase(const std::string& extension, bool upper);
-}
 }
 
 #endif

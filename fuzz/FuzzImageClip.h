@@ -9,7 +9,7 @@
 #include <vtkImageData.h>
 #include <vtkNew.h>
 
-namespace kartovex_fuzz
+namespace kartovex::fuzz
 {
 inline void ClipMiddle(vtkImageAlgorithm* reader)
 {

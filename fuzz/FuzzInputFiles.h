@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kartovex_fuzz
+namespace kartovex::fuzz
 {
 // The process's scratch folder, made on first use and reused for every input.
 inline const std::string& ScratchFolder()

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kartovex_fuzz
+namespace kartovex::fuzz
 {
 inline void FailOnProjDefaultLog()
 {

@@ -5,7 +5,7 @@
 
 #include <vtkObject.h>
 
-namespace kartovex_fuzz
+namespace kartovex::fuzz
 {
 inline void QuietVTK()
 {

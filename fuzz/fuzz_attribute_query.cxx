@@ -78,7 +78,7 @@ vtkPolyData* Table()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
+  kartovex::fuzz::QuietVTK();
   if (size == 0)
   {
     return 0;
@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const char* column = columns[(data[0] >> 3) % 7];
   std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  kartovex::attr::Number number = kartovex::attr::ParseNumber(value);
+  kartovex::filters::Number number = kartovex::filters::ParseNumber(value);
   if (!number.IsInteger)
   {
-    kartovex::attr::ParseNumber(kartovex::attr::FormatReal(number.Real));
+    kartovex::filters::ParseNumber(kartovex::filters::FormatReal(number.Real));
   }
 
   vtkNew<vtkAttributeFilter> filter;

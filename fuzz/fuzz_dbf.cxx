@@ -15,14 +15,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  std::string path = kartovex_fuzz::PutFile(
+  kartovex::fuzz::QuietVTK();
+  std::string path = kartovex::fuzz::PutFile(
     "input.dbf", std::string_view(reinterpret_cast<const char*>(data), size));
   {
     vtkNew<vtkFieldData> table;
     if (vtkDBaseReader::LoadTable(table, path.c_str()))
     {
-      const std::string back = kartovex_fuzz::ScratchFolder() + "/written.dbf";
+      const std::string back = kartovex::fuzz::ScratchFolder() + "/written.dbf";
       vtkDBaseWriter::SaveTable(table, back.c_str());
     }
   }

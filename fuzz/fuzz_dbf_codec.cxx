@@ -15,9 +15,9 @@
 
 namespace
 {
-void ConvertRecord(const kartovex_dbase::TableLayout& layout, const char* record)
+void ConvertRecord(const kartovex::dbase::TableLayout& layout, const char* record)
 {
-  namespace text = kartovex_dbase;
+  namespace text = kartovex::dbase;
   volatile double sink = 0;
   for (const auto& field : layout.Fields)
   {
@@ -51,8 +51,8 @@ void ConvertRecord(const kartovex_dbase::TableLayout& layout, const char* record
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  namespace dbf = kartovex_dbase;
-  std::string path = kartovex_fuzz::PutFile(
+  namespace dbf = kartovex::dbase;
+  std::string path = kartovex::fuzz::PutFile(
     "codec.dbf", std::string_view(reinterpret_cast<const char*>(data), size));
   dbf::TableReader reader;
   if (reader.Open(path) == dbf::TableReader::OpenResult::Opened)

@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
+  kartovex::fuzz::QuietVTK();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (size > 0)
   {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::fclose(memory);
     }
   }
-  std::string seed = kartovex_fuzz::PutFile("seed.dgn", bytes);
+  std::string seed = kartovex::fuzz::PutFile("seed.dgn", bytes);
 
   vtkNew<vtkPoints> points;
   vtkNew<vtkCellArray> lines;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vtkNew<vtkDGNWriter> writer;
   writer->SetInputData(drawing);
   writer->SetSeedFileName(seed.c_str());
-  writer->SetFileName(kartovex_fuzz::PutFile("written.dgn", "").c_str());
+  writer->SetFileName(kartovex::fuzz::PutFile("written.dgn", "").c_str());
   writer->Write();
   return 0;
 }

@@ -14,15 +14,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  kartovex_fuzz::FailOnProjDefaultLog();
-  auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 2);
-  std::string tif = kartovex_fuzz::PutFile("placed.tif", pieces[0]);
-  kartovex_fuzz::PutFile("placed.tfw", pieces[1], false);
+  kartovex::fuzz::QuietVTK();
+  kartovex::fuzz::FailOnProjDefaultLog();
+  auto pieces = kartovex::fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 2);
+  std::string tif = kartovex::fuzz::PutFile("placed.tif", pieces[0]);
+  kartovex::fuzz::PutFile("placed.tfw", pieces[1], false);
   vtkNew<vtkGeoTIFFReader> reader;
   reader->SetFileName(tif.c_str());
   reader->Update();
   // A clip of a window, as kartovex clip takes it.
-  kartovex_fuzz::ClipMiddle(reader);
+  kartovex::fuzz::ClipMiddle(reader);
   return 0;
 }

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  kartovex_fuzz::FailOnProjDefaultLog();
+  kartovex::fuzz::QuietVTK();
+  kartovex::fuzz::FailOnProjDefaultLog();
   std::string text(reinterpret_cast<const char*>(data), size);
   vtkNew<vtkESRICoordinateSystem> cs;
   cs->SetESRICoordinateSystemString(text.c_str());

@@ -19,13 +19,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  kartovex_fuzz::FailOnProjDefaultLog();
-  auto pieces = kartovex_fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 4);
-  std::string shp = kartovex_fuzz::PutFile("set.shp", pieces[0]);
-  kartovex_fuzz::PutFile("set.shx", pieces[1], false);
-  kartovex_fuzz::PutFile("set.dbf", pieces[2], false);
-  kartovex_fuzz::PutFile("set.prj", pieces[3], false);
+  kartovex::fuzz::QuietVTK();
+  kartovex::fuzz::FailOnProjDefaultLog();
+  auto pieces = kartovex::fuzz::SplitInput(data, size, "KVX-NEXT-FILE\n", 4);
+  std::string shp = kartovex::fuzz::PutFile("set.shp", pieces[0]);
+  kartovex::fuzz::PutFile("set.shx", pieces[1], false);
+  kartovex::fuzz::PutFile("set.dbf", pieces[2], false);
+  kartovex::fuzz::PutFile("set.prj", pieces[3], false);
   vtkNew<vtkShapefileReader> reader;
   reader->SetFileName(shp.c_str());
   reader->Update();
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   writer->SetInputConnection(source->GetOutputPort());
   writer->SetNumberOfPieces(3);
   writer->SetMArrayName("M");
-  const std::string out = kartovex_fuzz::ScratchFolder() + "/written.shp";
+  const std::string out = kartovex::fuzz::ScratchFolder() + "/written.shp";
   writer->SetFileName(out.c_str());
   writer->Write();
   return 0;

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  std::string path = kartovex_fuzz::PutFile(
+  kartovex::fuzz::QuietVTK();
+  std::string path = kartovex::fuzz::PutFile(
     "alone.shp", std::string_view(reinterpret_cast<const char*>(data), size));
   vtkNew<vtkShapefileReader> reader;
   reader->SetFileName(path.c_str());

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   if (size >= shp::HeaderBytes)
   {
     shp::Header header = shp::DecodeHeader(data);
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)shp::ShapeTypeName(header.ShapeType);
     (void)shp::CellKindOf(header.ShapeType);
   }
-  std::string path = kartovex_fuzz::PutFile(
+  std::string path = kartovex::fuzz::PutFile(
     "codec.shp", std::string_view(reinterpret_cast<const char*>(data), size));
   shp::ShpFileReader reader;
   if (reader.Open(path) != shp::ShpFileReader::OpenStatus::Ok)

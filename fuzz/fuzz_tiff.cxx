@@ -14,14 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kartovex_fuzz::QuietVTK();
-  kartovex_fuzz::FailOnProjDefaultLog();
-  std::string path = kartovex_fuzz::PutFile(
+  kartovex::fuzz::QuietVTK();
+  kartovex::fuzz::FailOnProjDefaultLog();
+  std::string path = kartovex::fuzz::PutFile(
     "image.tif", std::string_view(reinterpret_cast<const char*>(data), size));
   vtkNew<vtkTIFFReaderX> reader;
   reader->SetFileName(path.c_str());
   reader->Update();
   // A clip of a window, as kartovex clip takes it.
-  kartovex_fuzz::ClipMiddle(reader);
+  kartovex::fuzz::ClipMiddle(reader);
   return 0;
 }

@@ -24,8 +24,8 @@ constexpr int MaxDirectories = 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  namespace kt = kartovex::tiff;
-  kartovex_fuzz::FailOnProjDefaultLog();
+  namespace kt = kartovex::raster;
+  kartovex::fuzz::FailOnProjDefaultLog();
   kt::TiffFileHandle file;
   if (!file.OpenMemoryForReading(data, size, "fuzz.tif"))
   {

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  namespace kt = kartovex::tiff;
+  namespace kt = kartovex::raster;
   const std::string text(reinterpret_cast<const char*>(data), size);
   double values[6];
   if (!kt::ParseWorldFile(text, values))

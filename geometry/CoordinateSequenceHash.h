@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 class CoordinateSequenceHash
 {

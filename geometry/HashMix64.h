@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /** The golden-ratio increment of SplitMix64, to offset keys before mixing. */
 constexpr std::uint64_t HashGoldenGamma = 0x9e3779b97f4a7c15ull;

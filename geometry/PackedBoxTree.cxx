@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 namespace
 {

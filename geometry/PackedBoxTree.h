@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /** Whether the box can overlap anything: no NaN, min <= max on both axes. */
 inline bool BoxIsValid(const RingBox& box)

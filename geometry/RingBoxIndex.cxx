@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 namespace
 {

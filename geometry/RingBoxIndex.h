@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /** An x-y box in VTK bounds order. */
 struct RingBox

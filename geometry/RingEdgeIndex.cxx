@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 RingEdgeIndex::RingEdgeIndex(const double* xy, std::size_t n)
   : XY(xy)

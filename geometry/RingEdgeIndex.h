@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 class RingEdgeIndex
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 namespace
 {

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /**
  * S = sum over the edges of (x_i * y_(i+1) - x_(i+1) * y_i). Negative for a

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 namespace
 {

@@ -5,7 +5,7 @@
 #ifndef SegmentGeometry_h
 #define SegmentGeometry_h
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /**
  * Whether the closed segments a-b and c-d share a point: crossing, touching at

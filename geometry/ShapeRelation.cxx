@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 namespace
 {

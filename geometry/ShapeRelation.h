@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace kartovex
+namespace kartovex::geometry
 {
 /** How a cell's points are read. */
 enum class ShapeKind

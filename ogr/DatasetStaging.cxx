@@ -13,9 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 namespace
 {
@@ -114,6 +112,5 @@ int DatasetStaging::Commit(std::string& failedTarget)
     }
   }
   return files.Commit(failedTarget);
-}
 }
 }

@@ -9,9 +9,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 class DatasetStaging
 {
@@ -44,7 +42,6 @@ private:
   std::string Staged;
   std::string TargetFolder;
 };
-}
 }
 
 #endif

@@ -17,9 +17,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 namespace
 {
@@ -206,7 +204,7 @@ std::vector<std::vector<vtkIdType>> FeaturePlan::Polygons(const std::vector<vtkI
   for (vtkIdType ring : rings)
   {
     xy.push_back(RingXy(this->Data, ring));
-    area.push_back(std::abs(kartovex::RingSignedAreaSum(xy.back().data(), xy.back().size() / 2)));
+    area.push_back(std::abs(kartovex::geometry::RingSignedAreaSum(xy.back().data(), xy.back().size() / 2)));
   }
   const std::size_t n = rings.size();
   // Whether ring lies inside ring `of`, judged by its first point off the
@@ -216,10 +214,10 @@ std::vector<std::vector<vtkIdType>> FeaturePlan::Polygons(const std::vector<vtkI
     const std::size_t n = xy[of].size() / 2;
     for (std::size_t p = 0; p + 1 < xy[ring].size(); p += 2)
     {
-      const auto where = kartovex::LocatePointInRing(xy[of].data(), n, xy[ring][p], xy[ring][p + 1]);
-      if (where != kartovex::RingPointLocation::Boundary)
+      const auto where = kartovex::geometry::LocatePointInRing(xy[of].data(), n, xy[ring][p], xy[ring][p + 1]);
+      if (where != kartovex::geometry::RingPointLocation::Boundary)
       {
-        return where == kartovex::RingPointLocation::Inside;
+        return where == kartovex::geometry::RingPointLocation::Inside;
       }
     }
     return false;
@@ -373,6 +371,5 @@ OGRGeometryH FeaturePlan::Geometry(const Functions& gdal, vtkIdType r) const
   gdal.OGR_G_Set3D(geometry, this->HasZ);
   gdal.OGR_G_SetMeasured(geometry, this->Measures != nullptr);
   return geometry;
-}
 }
 }

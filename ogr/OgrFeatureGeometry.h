@@ -16,9 +16,7 @@ class vtkDataArray;
 class vtkDoubleArray;
 class vtkPolyData;
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 class FeaturePlan
 {
@@ -68,7 +66,6 @@ private:
   bool HasZ = false;
   int Flat = 0; // the layer's flat geometry type
 };
-}
 }
 
 #endif

@@ -19,9 +19,7 @@
 #include <cstring>
 #include <limits>
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 ColumnKind KindOfField(OGRFieldType type, OGRFieldSubType subtype)
 {
@@ -380,6 +378,5 @@ vtkSmartPointer<vtkFieldData> LayerFields::Arrays(
     table->AddArray(array);
   }
   return table;
-}
 }
 }

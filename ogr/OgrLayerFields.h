@@ -15,9 +15,7 @@
 
 class vtkFieldData;
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 enum class ColumnKind
 {
@@ -98,7 +96,6 @@ private:
   const Functions& Gdal;
   std::vector<Column> Columns;
 };
-}
 }
 
 #endif

@@ -4,9 +4,7 @@
 #include <thread>
 #include <utility>
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 void ReadFeatures(const Functions& gdal, OGRLayerH layer, vtkIdType count, LayerChunk& chunk,
   const std::function<bool(vtkIdType)>& progress)
@@ -258,6 +256,5 @@ bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALData
     worker.join();
   }
   return true;
-}
 }
 }

@@ -21,9 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 // The M of points of geometries without measures in a layer with them (any
 // M below -1e38 is "no data" to the Shapefile format, which GDAL follows).
@@ -365,7 +363,6 @@ LayerFields::LayerColumns LayerColumnFacts(const Functions& gdal, GDALDatasetH d
 bool ReadInFeatureIdRanges(const Functions& gdal, const char* fileName, GDALDatasetH dataset,
   OGRLayerH handle, vtkIdType first, vtkIdType end, int threads, double defaultZ,
   LayerChunks& chunks);
-}
 }
 
 #endif

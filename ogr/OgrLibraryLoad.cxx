@@ -1,12 +1,10 @@
 #include "OgrLibraryLoad.h"
 
-namespace kartovex
+namespace kartovex::ogr
 {
-namespace ogr
+const frame::FunctionTable<Functions>& Library()
 {
-const gdal::FunctionTable<Functions>& Library()
-{
-  static const gdal::FunctionTable<Functions> table(
+  static const frame::FunctionTable<Functions> table(
     [](void* library, Functions& functions, std::string& missing) {
       KARTOVEX_OGR_FUNCTIONS(KARTOVEX_GDAL_RESOLVE)
       // Drivers are registered once, while the table is made (under the
@@ -17,6 +15,5 @@ const gdal::FunctionTable<Functions>& Library()
       }
     });
   return table;
-}
 }
 }

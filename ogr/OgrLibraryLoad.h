@@ -104,9 +104,7 @@
   X(OSRExportToWkt, ::OSRExportToWkt)                                                              \
   X(OSRSetAxisMappingStrategy, ::OSRSetAxisMappingStrategy)
 
-namespace kartovex
-{
-namespace ogr
+namespace kartovex::ogr
 {
 /** Pointers to the functions, named as the functions are. */
 struct Functions
@@ -119,8 +117,7 @@ struct Functions
  * from any thread) and its drivers registered: Get() is null when GDAL or
  * one of them cannot be found, GetError() then says why.
  */
-const gdal::FunctionTable<Functions>& Library();
-}
+const frame::FunctionTable<Functions>& Library();
 }
 
 #endif

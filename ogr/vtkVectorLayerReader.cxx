@@ -272,14 +272,14 @@ bool FillSystem(const ko::Functions& gdal, OGRLayerH layer, vtkCoordinateSystem*
       return true;
     }
   }
-  kartovex_proj::ContextOrOwn context(nullptr);
-  PJ* crs = wkt.empty() ? nullptr : kartovex_proj::CreateFromText(context.Get(), wkt.c_str());
+  kartovex::coords::ContextOrOwn context(nullptr);
+  PJ* crs = wkt.empty() ? nullptr : kartovex::coords::CreateFromText(context.Get(), wkt.c_str());
   if (!crs)
   {
     return false;
   }
-  const std::string parameters = kartovex_proj::ParameterText(context.Get(), crs);
-  const std::string authority = kartovex_proj::CarriedAuthority(crs);
+  const std::string parameters = kartovex::coords::ParameterText(context.Get(), crs);
+  const std::string authority = kartovex::coords::CarriedAuthority(crs);
   proj_destroy(crs);
   if (parameters.empty())
   {
@@ -385,8 +385,8 @@ int vtkVectorLayerReader::RequestData(
         ++features;
       }
     }
-    first = piece >= 0 && piece < pieces ? kartovex::shp::PieceStart(features, piece, pieces) : 0;
-    end = piece >= 0 && piece < pieces ? kartovex::shp::PieceStart(features, piece + 1, pieces) : 0;
+    first = piece >= 0 && piece < pieces ? kartovex::shapefile::PieceStart(features, piece, pieces) : 0;
+    end = piece >= 0 && piece < pieces ? kartovex::shapefile::PieceStart(features, piece + 1, pieces) : 0;
   }
   // Large GeoPackage layers are read in ranges of feature ids on several
   // threads; everything else from the piece's first feature on, here.
@@ -547,7 +547,7 @@ int vtkVectorLayerReader::RequestData(
     {
       nullNumbers->SetValue(i, static_cast<int>(first + nullRows->GetId(i)));
     }
-    kartovex::shp::SetNullRecords(output->GetFieldData(), nullNumbers, values, places);
+    kartovex::dbase::SetNullRecords(output->GetFieldData(), nullNumbers, values, places);
   }
   this->UpdateProgress(1.0);
   return failures.empty() ? 1 : 0;

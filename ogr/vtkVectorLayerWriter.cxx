@@ -286,7 +286,7 @@ OGRSpatialReferenceH SpatialReference(const ko::Functions& gdal, vtkCoordinateSy
   {
     return nullptr;
   }
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   const char* wkt = proj_as_wkt(context.Get(), crs, PJ_WKT2_2019, nullptr);
   if (!wkt)
   {
@@ -392,8 +392,8 @@ int vtkVectorLayerWriter::RequestData(
                       << " has several components and is not written");
     }
   }
-  const kartovex::shp::NullRecords nulls =
-    kartovex::shp::FindNullRecords(input->GetFieldData(), cellData);
+  const kartovex::dbase::NullRecords nulls =
+    kartovex::dbase::FindNullRecords(input->GetFieldData(), cellData);
 
   kartovex::ogr::DatasetStaging staging;
   const bool existing = this->AddLayer && std::filesystem::exists(target);

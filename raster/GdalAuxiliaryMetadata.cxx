@@ -15,9 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -436,6 +434,5 @@ GdalAuxiliary ReadGdalAuxiliary(
   }
   result.Metadata = TagXml(items);
   return result;
-}
 }
 }

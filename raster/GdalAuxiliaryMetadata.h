@@ -10,9 +10,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 /** The side file GDAL reads beside an image: the image's name with ".aux.xml" added. */
 std::string AuxiliaryFileName(const std::string& imagePath);
@@ -44,7 +42,6 @@ struct GdalAuxiliary
  */
 GdalAuxiliary ReadGdalAuxiliary(
   const std::string& tagXml, const std::string& imagePath, std::string& warning);
-}
 }
 
 #endif

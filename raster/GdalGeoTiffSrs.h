@@ -28,9 +28,7 @@ extern "C"
   X(GTIFGetOGISDefn, ::GTIFGetOGISDefn)                                                            \
   X(GTIFSetFromOGISDefn, ::GTIFSetFromOGISDefn)
 
-namespace kartovex
-{
-namespace geotiffsrs
+namespace kartovex::raster
 {
 /** Pointers to the functions, named as the functions are. */
 struct Functions
@@ -43,8 +41,7 @@ struct Functions
  * from any thread): Get() is null when GDAL or one of them cannot be found,
  * GetError() then says why.
  */
-const gdal::FunctionTable<Functions>& Library();
-}
+const frame::FunctionTable<Functions>& Library();
 }
 
 #endif

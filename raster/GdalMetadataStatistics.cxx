@@ -2,9 +2,7 @@
 
 #include <regex>
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 std::string WithoutStatistics(const std::string& metadata)
 {
@@ -12,6 +10,5 @@ std::string WithoutStatistics(const std::string& metadata)
     "[ \t]*<Item name=\"STATISTICS_[^\"]*\"[^>]*>[^<]*</Item>\r?\n?");
   const std::string kept = std::regex_replace(metadata, statistics, "");
   return kept.find("<Item") != std::string::npos ? kept : std::string();
-}
 }
 }

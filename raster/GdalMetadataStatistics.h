@@ -7,16 +7,13 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 /**
  * The metadata XML without its statistics items; the empty text when no
  * other item is left.
  */
 std::string WithoutStatistics(const std::string& metadata);
-}
 }
 
 #endif

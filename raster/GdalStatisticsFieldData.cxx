@@ -8,9 +8,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 void RemoveGdalStatistics(vtkFieldData* fields)
 {
@@ -29,6 +27,5 @@ void RemoveGdalStatistics(vtkFieldData* fields)
     text->InsertNextValue(kept);
     fields->AddArray(text);
   }
-}
 }
 }

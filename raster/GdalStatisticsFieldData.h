@@ -5,9 +5,7 @@
 
 class vtkFieldData;
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 /**
  * Replaces the "GDALMetadata" array of fields by one without statistics
@@ -15,7 +13,6 @@ namespace raster
  * not shared with another data object.
  */
 void RemoveGdalStatistics(vtkFieldData* fields);
-}
 }
 
 #endif

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -102,6 +100,5 @@ bool WriteNoData(TIFF* tif, double value)
 {
   const std::string text = NoDataText(value);
   return tif && TIFFSetField(tif, static_cast<ttag_t>(GdalNoDataTag), text.c_str()) != 0;
-}
 }
 }

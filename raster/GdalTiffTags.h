@@ -9,9 +9,7 @@
 
 typedef struct tiff TIFF;
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 constexpr unsigned GdalMetadataTag = 42112;
 constexpr unsigned GdalNoDataTag = 42113;
@@ -31,7 +29,6 @@ bool WriteNoData(TIFF* tif, double value);
 
 /** GDAL's text for a no-data value ("-32768", "nan", "1.5e-07"). */
 std::string NoDataText(double value);
-}
 }
 
 #endif

@@ -19,9 +19,7 @@
 #include <fcntl.h>
 #include <limits>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -232,7 +230,7 @@ GeoKeys::~GeoKeys()
 std::string ProjTextOf(pj_ctx* context, const char* definition)
 {
   PJ* crs = proj_create(context, definition);
-  const std::string text = kartovex_proj::ParameterText(context, crs);
+  const std::string text = kartovex::coords::ParameterText(context, crs);
   proj_destroy(crs);
   return text;
 }
@@ -308,10 +306,10 @@ namespace
 // systems) as WKT; empty when it finds none.
 std::string WktOf(GTIF* handle, GTIFDefn* defn, TiffFileHandle& file)
 {
-  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
+  const kartovex::raster::Functions* gdal = kartovex::raster::Library().Get();
   if (!gdal)
   {
-    file.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
+    file.AddWarning("GeoTIFF: " + kartovex::raster::Library().GetError());
     return std::string();
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
@@ -422,7 +420,7 @@ int GeoKeys::ReadEpsgCode(const std::string& wkt) const
   }
   // Else by the library's one rule: PROJ's one full identification.
   PJ* crs = proj_create(this->Context, wkt.c_str());
-  const int found = crs ? kartovex_proj::IdentifiedCode(this->Context, crs, nullptr, "EPSG") : 0;
+  const int found = crs ? kartovex::coords::IdentifiedCode(this->Context, crs, nullptr, "EPSG") : 0;
   proj_destroy(crs);
   return found;
 }
@@ -460,10 +458,10 @@ bool GeoKeys::WriteWkt(const std::string& wkt)
   {
     return false;
   }
-  const kartovex::geotiffsrs::Functions* gdal = kartovex::geotiffsrs::Library().Get();
+  const kartovex::raster::Functions* gdal = kartovex::raster::Library().Get();
   if (!gdal)
   {
-    this->File.AddWarning("GeoTIFF: " + kartovex::geotiffsrs::Library().GetError());
+    this->File.AddWarning("GeoTIFF: " + kartovex::raster::Library().GetError());
     return false;
   }
   gdal->CPLPushErrorHandler(gdal->CPLQuietErrorHandler);
@@ -480,6 +478,5 @@ bool GeoKeys::WriteProjText(const std::string& projText)
 bool GeoKeys::Flush()
 {
   return this->Handle && GTIFWriteKeys(this->Handle);
-}
 }
 }

@@ -14,9 +14,7 @@
 typedef struct gtiff GTIF;
 struct pj_ctx;
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 /**
  * Pixel (column i, row j from the top) has its centre at
@@ -129,7 +127,6 @@ private:
 
 /** PROJ's parameter text of a CRS (without +type=crs), empty when it has none. */
 std::string ProjTextOf(pj_ctx* context, const char* definition);
-}
 }
 
 #endif

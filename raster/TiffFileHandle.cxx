@@ -18,9 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -158,7 +156,7 @@ std::string TiffFileHandle::LastError() const
 bool TiffFileHandle::OpenForReading(const std::string& path)
 {
   this->Close();
-  std::FILE* file = OpenRegularFileForReading(path);
+  std::FILE* file = frame::OpenRegularFileForReading(path);
   if (!file)
   {
     this->AddError(std::string("cannot open: ") + std::strerror(errno));
@@ -244,6 +242,5 @@ bool TiffFileHandle::Close()
   TIFFClose(handle);
   this->Memory.reset();
   return this->ErrorTexts.size() == before;
-}
 }
 }

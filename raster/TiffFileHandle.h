@@ -13,9 +13,7 @@
 
 typedef struct tiff TIFF;
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 // The largest single allocation libtiff may make for one file (strip or
 // tile buffers, offset arrays).
@@ -74,7 +72,6 @@ private:
   std::vector<std::string> ErrorTexts;
   std::vector<std::string> WarningTexts;
 };
-}
 }
 
 #endif

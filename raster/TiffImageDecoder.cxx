@@ -14,9 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -957,6 +955,5 @@ bool DecodeBottomUp(
   const BlockWriter writer(layout, window);
   return layout.Tiled ? DecodeTiles(file, layout, writer, window, error)
                       : DecodeStrips(file, layout, writer, window, error);
-}
 }
 }

@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 enum class SampleType
 {
@@ -125,7 +123,6 @@ struct OutputWindow
  */
 bool DecodeBottomUp(TiffFileHandle& file, const TiffImageLayout& layout,
   const OutputWindow& window, std::string& error);
-}
 }
 
 #endif

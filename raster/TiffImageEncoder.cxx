@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -316,6 +314,5 @@ bool TiffImageEncoder::Finish(std::string& error)
     return false;
   }
   return true;
-}
 }
 }

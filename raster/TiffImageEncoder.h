@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 enum class WishedCompression
 {
@@ -111,7 +109,6 @@ private:
   std::uint32_t RowsWritten = 0;
   bool Refused = false;
 };
-}
 }
 
 #endif

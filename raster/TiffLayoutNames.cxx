@@ -2,9 +2,7 @@
 
 #include <tiffio.h>
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 namespace
 {
@@ -50,7 +48,7 @@ std::string TypeName(int bits, int sampleFormat)
 // gdalinfo's band colour interpretation: the colour model's names for its
 // bands (the Photometric tag as stored; without one a gray image), then
 // Alpha or Undefined by the ExtraSamples codes.
-std::string ColorInterpretation(const tiff::TiffImageLayout& layout, int band)
+std::string ColorInterpretation(const raster::TiffImageLayout& layout, int band)
 {
   static const char* const rgb[] = { "Red", "Green", "Blue" };
   static const char* const cmyk[] = { "Cyan", "Magenta", "Yellow", "Black" };
@@ -90,7 +88,7 @@ std::string ColorInterpretation(const tiff::TiffImageLayout& layout, int band)
 }
 }
 
-TiffLayoutNames NameLayout(const tiff::TiffImageLayout& layout, int colorTableEntries)
+TiffLayoutNames NameLayout(const raster::TiffImageLayout& layout, int colorTableEntries)
 {
   TiffLayoutNames names;
   names.Bands = layout.SamplesPerPixel;
@@ -105,6 +103,5 @@ TiffLayoutNames NameLayout(const tiff::TiffImageLayout& layout, int colorTableEn
   }
   names.ColorTableEntries = colorTableEntries;
   return names;
-}
 }
 }

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace raster
+namespace kartovex::raster
 {
 struct TiffLayoutNames
 {
@@ -29,8 +27,7 @@ struct TiffLayoutNames
  * The names of layout (as ReadLayout read it), whose colour table holds
  * colorTableEntries entries.
  */
-TiffLayoutNames NameLayout(const tiff::TiffImageLayout& layout, int colorTableEntries);
-}
+TiffLayoutNames NameLayout(const raster::TiffImageLayout& layout, int colorTableEntries);
 }
 
 #endif

@@ -8,9 +8,7 @@
 #include <locale>
 #include <sstream>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 namespace
 {
@@ -69,7 +67,7 @@ bool ParseWorldFile(const std::string& text, double values[6])
 
 bool ReadWorldFile(const std::string& path, double values[6])
 {
-  std::FILE* file = OpenRegularFileForReading(path);
+  std::FILE* file = frame::OpenRegularFileForReading(path);
   if (!file)
   {
     return false;
@@ -79,6 +77,5 @@ bool ReadWorldFile(const std::string& path, double values[6])
   std::fclose(file);
   text.resize(got);
   return ParseWorldFile(text, values);
-}
 }
 }

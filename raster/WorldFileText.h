@@ -6,9 +6,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace tiff
+namespace kartovex::raster
 {
 /**
  * The world file beside an image: its name up to the last "." of the file
@@ -34,7 +32,6 @@ bool ParseWorldFile(const std::string& text, double values[6]);
  * does not open or does not hold six numbers.
  */
 bool ReadWorldFile(const std::string& path, double values[6]);
-}
 }
 
 #endif

@@ -21,7 +21,7 @@ vtkStandardNewMacro(vtkGeoTIFFReader);
 
 namespace
 {
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 }
 
 vtkGeoTIFFReader::vtkGeoTIFFReader()

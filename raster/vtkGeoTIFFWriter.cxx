@@ -24,7 +24,7 @@ vtkStandardNewMacro(vtkGeoTIFFWriter);
 
 namespace
 {
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 
 struct ObjectDeleter
 {
@@ -46,12 +46,12 @@ SystemForKeys DescribeSystem(PJ* system)
   SystemForKeys result;
   // A silent context: PROJ's complaints would go to standard error, and
   // failures show in the result.
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   if (!context.Get())
   {
     return result;
   }
-  result.ProjText = kartovex_proj::ProjText(context.Get(), system);
+  result.ProjText = kartovex::coords::ProjText(context.Get(), system);
   if (result.ProjText.empty())
   {
     return result;
@@ -62,9 +62,9 @@ SystemForKeys DescribeSystem(PJ* system)
   // meaning under another name keeps no code it did not have, as in GDAL.
   // One that carries its code is written as it is.
   std::string code;
-  const int number = kartovex_proj::IdentifiedCode(context.Get(), system, &code, "EPSG");
-  const bool own = number > 0 && code == kartovex_proj::CarriedAuthority(system);
-  Object identified(own ? nullptr : kartovex_proj::CreateByCode(context.Get(), number, nullptr));
+  const int number = kartovex::coords::IdentifiedCode(context.Get(), system, &code, "EPSG");
+  const bool own = number > 0 && code == kartovex::coords::CarriedAuthority(system);
+  Object identified(own ? nullptr : kartovex::coords::CreateByCode(context.Get(), number, nullptr));
   if (own || identified)
   {
     if (const char* wkt = proj_as_wkt(context.Get(), own ? system : identified.get(),

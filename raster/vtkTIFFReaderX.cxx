@@ -38,7 +38,7 @@ vtkInformationKeyMacro(vtkTIFFReaderX, NO_DATA_VALUE, Double);
 class vtkTIFFReaderXInternals
 {
 public:
-  kartovex::tiff::TiffImageLayout Layout;
+  kartovex::raster::TiffImageLayout Layout;
   kartovex::raster::TiffLayoutNames Names; // of Layout, once the information step has read it
   std::vector<unsigned short> Red, Green, Blue;
   std::string ClassTables; // of GDAL's side file, for a copy's side file
@@ -46,7 +46,7 @@ public:
 
 namespace
 {
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 
 int VTKTypeOf(kt::SampleType type)
 {

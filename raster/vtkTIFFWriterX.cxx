@@ -34,7 +34,7 @@
 
 vtkStandardNewMacro(vtkTIFFWriterX);
 
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 
 // The file being written: its encoder, and its temporary names until it is
 // complete.

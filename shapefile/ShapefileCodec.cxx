@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 namespace
 {
@@ -409,7 +407,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   this->BufferBegin = this->BufferEnd = 0;
   this->Failed = false;
 
-  this->File = OpenRegularFileForReading(path);
+  this->File = frame::OpenRegularFileForReading(path);
   if (!this->File)
   {
     return OpenStatus::CannotOpen;
@@ -431,7 +429,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
     this->Head.FileCode = 0;
     return OpenStatus::NotShapefile;
   }
-  if (this->Head.FileCode != shp::FileCode)
+  if (this->Head.FileCode != shapefile::FileCode)
   {
     return OpenStatus::NotShapefile;
   }
@@ -439,7 +437,7 @@ ShpFileReader::OpenStatus ShpFileReader::Open(const std::string& path)
   {
     return OpenStatus::Truncated;
   }
-  if (this->Head.Version != shp::Version)
+  if (this->Head.Version != shapefile::Version)
   {
     return OpenStatus::BadVersion;
   }
@@ -487,7 +485,7 @@ bool ShpFileReader::Fill(std::size_t bytes)
     unsigned char* into = this->Buffer.data() + this->BufferEnd;
     const std::size_t room = this->Buffer.size() - this->BufferEnd;
     const std::size_t n = this->Read ? this->Read(this->File, this->FileOffset, into, room)
-                                     : ReadFileAt(this->File, this->FileOffset, into, room);
+                                     : frame::ReadFileAt(this->File, this->FileOffset, into, room);
     if (n == 0)
     {
       return false;
@@ -943,6 +941,5 @@ bool ShpFileWriter::Close()
   finish(this->Shp, this->OffsetWords, this->ShpPath);
   finish(this->Shx, 50 + 4 * this->Records, this->ShxPath);
   return this->ErrorNumber == 0;
-}
 }
 }

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 enum ShapeType : std::int32_t
 {
@@ -62,9 +60,9 @@ constexpr std::size_t HeaderBytes = 100;
 /** The 100-byte header shared by .shp and .shx. */
 struct Header
 {
-  std::int32_t FileCode = shp::FileCode;
+  std::int32_t FileCode = shapefile::FileCode;
   std::int32_t FileLengthWords = 0;
-  std::int32_t Version = shp::Version;
+  std::int32_t Version = shapefile::Version;
   std::int32_t ShapeType = NullShape;
   double XMin = 0, YMin = 0, XMax = 0, YMax = 0, ZMin = 0, ZMax = 0, MMin = 0, MMax = 0;
 };
@@ -356,7 +354,6 @@ private:
   Header Final;
   bool FinalSet = false;
 };
-}
 }
 
 #endif

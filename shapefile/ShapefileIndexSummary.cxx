@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace kartovex
-{
-namespace shapefile
+namespace kartovex::shapefile
 {
 namespace
 {
@@ -24,15 +22,15 @@ std::int64_t SizeOf(std::FILE* file)
 }
 
 // Reads and checks the 100-byte header at the start of file.
-bool ReadHeader(std::FILE* file, shp::Header& header)
+bool ReadHeader(std::FILE* file, shapefile::Header& header)
 {
-  unsigned char raw[shp::HeaderBytes];
+  unsigned char raw[shapefile::HeaderBytes];
   if (std::fread(raw, 1, sizeof raw, file) != sizeof raw)
   {
     return false;
   }
-  header = shp::DecodeHeader(raw);
-  return header.FileCode == shp::FileCode && header.Version == shp::Version;
+  header = shapefile::DecodeHeader(raw);
+  return header.FileCode == shapefile::FileCode && header.Version == shapefile::Version;
 }
 }
 
@@ -40,31 +38,31 @@ bool SummarizeFromIndex(const std::string& shpPath, const std::string& shxPath,
   const std::vector<std::int64_t>& skipped, IndexSummary& summary)
 {
   summary = IndexSummary();
-  const frame::OwnedFile main(OpenRegularFileForReading(shpPath));
-  const frame::OwnedFile index(main ? OpenRegularFileForReading(shxPath) : nullptr);
+  const frame::OwnedFile main(frame::OpenRegularFileForReading(shpPath));
+  const frame::OwnedFile index(main ? frame::OpenRegularFileForReading(shxPath) : nullptr);
   if (!main || !index)
   {
     return false;
   }
   const std::int64_t mainBytes = SizeOf(main.get());
   const std::int64_t indexBytes = SizeOf(index.get());
-  shp::Header indexHeader;
-  if (mainBytes < 0 || indexBytes < static_cast<std::int64_t>(shp::HeaderBytes) ||
-    (indexBytes - static_cast<std::int64_t>(shp::HeaderBytes)) % 8 != 0 ||
+  shapefile::Header indexHeader;
+  if (mainBytes < 0 || indexBytes < static_cast<std::int64_t>(shapefile::HeaderBytes) ||
+    (indexBytes - static_cast<std::int64_t>(shapefile::HeaderBytes)) % 8 != 0 ||
     !ReadHeader(main.get(), summary.Main) || !ReadHeader(index.get(), indexHeader) ||
     2 * static_cast<std::int64_t>(summary.Main.FileLengthWords) != mainBytes ||
     2 * static_cast<std::int64_t>(indexHeader.FileLengthWords) != indexBytes)
   {
     return false;
   }
-  summary.Records = (indexBytes - static_cast<std::int64_t>(shp::HeaderBytes)) / 8;
+  summary.Records = (indexBytes - static_cast<std::int64_t>(shapefile::HeaderBytes)) / 8;
 
   // The entries in blocks: each record's header and content inside the
   // main file, one after another.
   std::vector<unsigned char> block(std::size_t(8) << 13);
   auto skip = skipped.begin();
   std::int64_t record = 0;
-  std::int64_t end = static_cast<std::int64_t>(shp::HeaderBytes);
+  std::int64_t end = static_cast<std::int64_t>(shapefile::HeaderBytes);
   while (record < summary.Records)
   {
     const std::size_t entries = static_cast<std::size_t>(
@@ -75,9 +73,9 @@ bool SummarizeFromIndex(const std::string& shpPath, const std::string& shxPath,
     }
     for (std::size_t i = 0; i < entries; ++i, ++record)
     {
-      const std::int64_t offset = 2 * static_cast<std::int64_t>(shp::LoadBigInt32(&block[8 * i]));
+      const std::int64_t offset = 2 * static_cast<std::int64_t>(shapefile::LoadBigInt32(&block[8 * i]));
       const std::int64_t content =
-        2 * static_cast<std::int64_t>(shp::LoadBigInt32(&block[8 * i + 4]));
+        2 * static_cast<std::int64_t>(shapefile::LoadBigInt32(&block[8 * i + 4]));
       if (offset < end || content < 4 || offset + 8 + content > mainBytes)
       {
         return false;
@@ -95,6 +93,5 @@ bool SummarizeFromIndex(const std::string& shpPath, const std::string& shxPath,
     }
   }
   return true;
-}
 }
 }

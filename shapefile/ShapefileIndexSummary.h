@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace kartovex
-{
-namespace shapefile
+namespace kartovex::shapefile
 {
 struct IndexSummary
 {
-  shp::Header Main;            // the main file's header
+  shapefile::Header Main;            // the main file's header
   std::int64_t Records = 0;    // entries of the index
   std::int64_t NullRecords = 0; // entries of content length 2, the skipped ones left out
   std::int64_t ShapedRecords = 0; // the other entries, the skipped ones left out
@@ -34,7 +32,6 @@ struct IndexSummary
  */
 bool SummarizeFromIndex(const std::string& shpPath, const std::string& shxPath,
   const std::vector<std::int64_t>& skipped, IndexSummary& summary);
-}
 }
 
 #endif

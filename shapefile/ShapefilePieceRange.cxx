@@ -8,9 +8,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 namespace
 {
@@ -39,7 +37,7 @@ bool EntryFits(std::int64_t offset, std::int64_t words, std::int64_t recordEnd)
 bool FromIndex(std::FILE* shp, const std::string& shxPath, std::int64_t recordEnd, int piece,
   int pieces, PieceRange& range)
 {
-  File shx(OpenRegularFileForReading(shxPath));
+  File shx(frame::OpenRegularFileForReading(shxPath));
   struct stat info;
   if (!shx || fstat(fileno(shx.get()), &info) != 0)
   {
@@ -49,7 +47,7 @@ bool FromIndex(std::FILE* shp, const std::string& shxPath, std::int64_t recordEn
   unsigned char raw[HeaderBytes];
   if (size < static_cast<std::int64_t>(HeaderBytes) || (size - 100) % 8 != 0 ||
     std::fread(raw, 1, HeaderBytes, shx.get()) != HeaderBytes ||
-    DecodeHeader(raw).FileCode != shp::FileCode)
+    DecodeHeader(raw).FileCode != shapefile::FileCode)
   {
     return false;
   }
@@ -164,7 +162,7 @@ bool FindPiece(const std::string& shpPath, const std::string& shxPath, std::int6
   int piece, int pieces, bool useIndex, PieceRange& range)
 {
   range = PieceRange();
-  File shp(OpenRegularFileForReading(shpPath));
+  File shp(frame::OpenRegularFileForReading(shpPath));
   if (!shp)
   {
     return false;
@@ -175,6 +173,5 @@ bool FindPiece(const std::string& shpPath, const std::string& shxPath, std::int6
   }
   FromScan(shp.get(), recordEnd, piece, pieces, range);
   return true;
-}
 }
 }

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 struct PieceRange
 {
@@ -36,7 +34,6 @@ std::int64_t PieceStart(std::int64_t records, int piece, int pieces);
  */
 bool FindPiece(const std::string& shpPath, const std::string& shxPath, std::int64_t recordEnd,
   int piece, int pieces, bool useIndex, PieceRange& range);
-}
 }
 
 #endif

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 namespace
 {
@@ -28,7 +26,7 @@ bool IsBlank(char c)
 
 std::string ReadProjectionText(const std::string& path)
 {
-  kartovex::frame::OwnedFile file(OpenRegularFileForReading(path));
+  kartovex::frame::OwnedFile file(frame::OpenRegularFileForReading(path));
   if (!file)
   {
     return std::string();
@@ -104,6 +102,5 @@ std::string ReadProjectionText(const std::string& path)
 int WriteProjectionText(const std::string& path, const std::string& text)
 {
   return kartovex::frame::WriteWholeFile(path, text + "\n");
-}
 }
 }

@@ -5,9 +5,7 @@
 
 #include <string>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 /**
  * The whole text of a .prj, trimmed of surrounding white space, with its
@@ -26,7 +24,6 @@ constexpr std::size_t MaxProjectionBytes = std::size_t(1) << 20;
  * failure (creating, writing, flushing or closing the file).
  */
 int WriteProjectionText(const std::string& path, const std::string& text);
-}
 }
 
 #endif

@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 std::int64_t IndexRecordCount(const std::string& path)
 {
@@ -44,6 +42,5 @@ std::string CountsDisagree(const std::string& shpPath, std::int64_t fileBytes,
   return "Damaged file " + shpPath + ": it holds " + std::to_string(records) + " records, but " +
     found + " (the file may have been cut short; the " + std::to_string(records) +
     " records are read)";
-}
 }
 }

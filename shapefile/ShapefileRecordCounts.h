@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kartovex
-{
-namespace shp
+namespace kartovex::shapefile
 {
 /**
  * Records listed by the index file at path: (its size - 100) / 8, or -1 when
@@ -27,7 +25,6 @@ std::int64_t IndexRecordCount(const std::string& path);
 std::string CountsDisagree(const std::string& shpPath, std::int64_t fileBytes,
   std::int32_t headerWords, std::int64_t records, const std::string& shxPath,
   std::int64_t tableRecords, const std::string& dbfPath);
-}
 }
 
 #endif

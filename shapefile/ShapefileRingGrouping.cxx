@@ -11,11 +11,11 @@
 #include <limits>
 #include <memory>
 
-namespace kartovex
+namespace kartovex::shapefile
 {
 namespace
 {
-constexpr std::size_t NoRing = RingBoxIndex::NotFound;
+constexpr std::size_t NoRing = geometry::RingBoxIndex::NotFound;
 
 // Rings with more edges than this get a slab index when first tested as a container.
 constexpr std::size_t EdgeIndexThreshold = 48;
@@ -26,7 +26,7 @@ struct RingInfo
   std::size_t Vertices = 0; // without a closing repeat of the first point
   double S = 0.0;
   double Area = 0.0;
-  RingBox Box{ 0.0, 0.0, 0.0, 0.0 };
+  geometry::RingBox Box{ 0.0, 0.0, 0.0, 0.0 };
   // Below YLow or above YHigh no edge's y at any x can reach a point: the
   // box's y range widened by a bound on the rounding of that y.
   double YLow = 0.0;
@@ -44,14 +44,14 @@ RingInfo Describe(const RingView& ring)
     --n;
   }
   info.Vertices = n;
-  info.S = RingSignedAreaSum(ring.XY, n);
+  info.S = geometry::RingSignedAreaSum(ring.XY, n);
   info.Area = std::fabs(info.S) / 2.0;
   if (n == 0)
   {
     return info;
   }
   bool finite = true;
-  RingBox box{ ring.XY[0], ring.XY[0], ring.XY[1], ring.XY[1] };
+  geometry::RingBox box{ ring.XY[0], ring.XY[0], ring.XY[1], ring.XY[1] };
   for (std::size_t i = 0; i < n; ++i)
   {
     double x = ring.XY[2 * i];
@@ -96,7 +96,7 @@ struct Scratch
   std::vector<std::size_t> Candidates;
   std::vector<std::size_t> Shared; // the possible containers of a leaf's rings
   SharedColumns Columns;           // their boxes and areas
-  std::vector<RingBoxIndex::SearchEntry> Search;
+  std::vector<geometry::RingBoxIndex::SearchEntry> Search;
   std::vector<std::size_t> Pending;
 };
 
@@ -111,7 +111,7 @@ class Grouper
 public:
   Grouper(const std::vector<RingView>& rings, const ParallelFor& parallel)
     : Parallel(parallel ? parallel : ParallelFor(&InOnePart))
-    , EdgeIndexes(new std::atomic<const RingEdgeIndex*>[rings.size()])
+    , EdgeIndexes(new std::atomic<const geometry::RingEdgeIndex*>[rings.size()])
   {
     this->Rings.reserve(rings.size());
     for (std::size_t i = 0; i < rings.size(); ++i)
@@ -137,19 +137,19 @@ private:
   // are made once, by whichever thread needs one first), so that rings can
   // be searched for on several threads at once, each with its scratch.
   bool Inside(std::size_t q, std::size_t v, Scratch& scratch);
-  std::size_t SmallestContainer(std::size_t q, const RingBoxIndex& index, Scratch& scratch);
-  std::size_t SmallestAmong(std::size_t q, const RingBoxIndex& index, Scratch& scratch);
-  void ParentsOfLeaf(std::size_t leaf, const RingBoxIndex& index, std::vector<std::size_t>& parent,
+  std::size_t SmallestContainer(std::size_t q, const geometry::RingBoxIndex& index, Scratch& scratch);
+  std::size_t SmallestAmong(std::size_t q, const geometry::RingBoxIndex& index, Scratch& scratch);
+  void ParentsOfLeaf(std::size_t leaf, const geometry::RingBoxIndex& index, std::vector<std::size_t>& parent,
     Scratch& scratch);
-  void FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent);
-  const RingEdgeIndex* EdgeIndexOf(std::size_t v);
+  void FindParents(const geometry::RingBoxIndex& index, std::vector<std::size_t>& parent);
+  const geometry::RingEdgeIndex* EdgeIndexOf(std::size_t v);
 
   ParallelFor Parallel;
   std::vector<RingInfo> Rings;
-  std::unique_ptr<std::atomic<const RingEdgeIndex*>[]> EdgeIndexes;
+  std::unique_ptr<std::atomic<const geometry::RingEdgeIndex*>[]> EdgeIndexes;
 };
 
-const RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
+const geometry::RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
 {
   const RingInfo& ring = this->Rings[v];
   if (ring.Vertices <= EdgeIndexThreshold ||
@@ -157,12 +157,12 @@ const RingEdgeIndex* Grouper::EdgeIndexOf(std::size_t v)
   {
     return nullptr;
   }
-  std::atomic<const RingEdgeIndex*>& slot = this->EdgeIndexes[v];
-  const RingEdgeIndex* index = slot.load(std::memory_order_acquire);
+  std::atomic<const geometry::RingEdgeIndex*>& slot = this->EdgeIndexes[v];
+  const geometry::RingEdgeIndex* index = slot.load(std::memory_order_acquire);
   if (!index)
   {
     // Two threads may make one at once: the first stored is kept.
-    const RingEdgeIndex* made = new RingEdgeIndex(ring.XY, ring.Vertices);
+    const geometry::RingEdgeIndex* made = new geometry::RingEdgeIndex(ring.XY, ring.Vertices);
     if (slot.compare_exchange_strong(index, made, std::memory_order_acq_rel))
     {
       index = made;
@@ -210,7 +210,7 @@ bool Grouper::Inside(std::size_t q, std::size_t v, Scratch& scratch)
   {
     return false;
   }
-  const RingEdgeIndex* index = this->EdgeIndexOf(v);
+  const geometry::RingEdgeIndex* index = this->EdgeIndexOf(v);
   std::size_t in = 0;
   std::size_t left = scratch.Pending.size();
   for (std::size_t i : scratch.Pending)
@@ -218,13 +218,13 @@ bool Grouper::Inside(std::size_t q, std::size_t v, Scratch& scratch)
     --left;
     double px = inner.XY[2 * i];
     double py = inner.XY[2 * i + 1];
-    RingPointLocation where = index ? index->Locate(px, py)
-                                    : LocatePointInRing(outer.XY, outer.Vertices, px, py);
-    if (where == RingPointLocation::Inside)
+    geometry::RingPointLocation where = index ? index->Locate(px, py)
+                                    : geometry::LocatePointInRing(outer.XY, outer.Vertices, px, py);
+    if (where == geometry::RingPointLocation::Inside)
     {
       ++in;
     }
-    else if (where == RingPointLocation::Outside)
+    else if (where == geometry::RingPointLocation::Outside)
     {
       ++out;
     }
@@ -249,7 +249,7 @@ constexpr std::size_t FewCandidates = 64;
 // them smallest first. When many do (deep nests, or q over a crowd of
 // rings), let the index offer them smallest first instead, which stops at
 // the first container without visiting the rings beyond it.
-std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index, Scratch& scratch)
+std::size_t Grouper::SmallestContainer(std::size_t q, const geometry::RingBoxIndex& index, Scratch& scratch)
 {
   const RingInfo& inner = this->Rings[q];
   scratch.Candidates.clear();
@@ -264,7 +264,7 @@ std::size_t Grouper::SmallestContainer(std::size_t q, const RingBoxIndex& index,
 
 // As SmallestContainer, for the candidates in scratch.Candidates; with more
 // than FewCandidates of them, asks the index as SmallestContainer does.
-std::size_t Grouper::SmallestAmong(std::size_t q, const RingBoxIndex& index, Scratch& scratch)
+std::size_t Grouper::SmallestAmong(std::size_t q, const geometry::RingBoxIndex& index, Scratch& scratch)
 {
   if (scratch.Candidates.size() > FewCandidates)
   {
@@ -294,10 +294,10 @@ std::size_t Grouper::SmallestAmong(std::size_t q, const RingBoxIndex& index, Scr
 // tree per ring. A leaf whose box reaches over a crowd of rings (one large
 // ring among small ones) is left to the walk per ring. Leaves are searched
 // for on several threads at once when the caller's ParallelFor runs them so.
-void Grouper::FindParents(const RingBoxIndex& index, std::vector<std::size_t>& parent)
+void Grouper::FindParents(const geometry::RingBoxIndex& index, std::vector<std::size_t>& parent)
 {
   const std::size_t leaves =
-    (index.PackedIds().size() + RingBoxIndex::LeafSize - 1) / RingBoxIndex::LeafSize;
+    (index.PackedIds().size() + geometry::RingBoxIndex::LeafSize - 1) / geometry::RingBoxIndex::LeafSize;
   this->Parallel(leaves, [&](std::size_t begin, std::size_t end) {
     Scratch scratch;
     for (std::size_t leaf = begin; leaf < end; ++leaf)
@@ -308,13 +308,13 @@ void Grouper::FindParents(const RingBoxIndex& index, std::vector<std::size_t>& p
 }
 
 void Grouper::ParentsOfLeaf(
-  std::size_t leaf, const RingBoxIndex& index, std::vector<std::size_t>& parent, Scratch& scratch)
+  std::size_t leaf, const geometry::RingBoxIndex& index, std::vector<std::size_t>& parent, Scratch& scratch)
 {
   constexpr std::size_t FewShared = 16 * FewCandidates;
   const std::vector<std::size_t>& packed = index.PackedIds();
-  const std::size_t begin = leaf * RingBoxIndex::LeafSize;
-  const std::size_t end = std::min(packed.size(), begin + RingBoxIndex::LeafSize);
-  RingBox box = this->Rings[packed[begin]].Box;
+  const std::size_t begin = leaf * geometry::RingBoxIndex::LeafSize;
+  const std::size_t end = std::min(packed.size(), begin + geometry::RingBoxIndex::LeafSize);
+  geometry::RingBox box = this->Rings[packed[begin]].Box;
   double least = this->Rings[packed[begin]].Area;
   for (std::size_t k = begin + 1; k < end; ++k)
   {
@@ -354,7 +354,7 @@ void Grouper::ParentsOfLeaf(
     // Exactly the rings a query for q's own box and area finds.
     const std::size_t q = packed[k];
     const RingInfo& inner = this->Rings[q];
-    const RingBox qb = inner.Box;
+    const geometry::RingBox qb = inner.Box;
     const double area = inner.Area;
     scratch.Candidates.clear();
     for (std::size_t b = 0; b < blocks; ++b)
@@ -385,7 +385,7 @@ void Grouper::ParentsOfLeaf(
 std::vector<GroupedRecord> Grouper::Group()
 {
   const std::size_t n = this->Rings.size();
-  std::vector<RingBox> boxes(n);
+  std::vector<geometry::RingBox> boxes(n);
   std::vector<double> areas(n);
   bool anyClockwise = false;
   for (std::size_t i = 0; i < n; ++i)
@@ -409,7 +409,7 @@ std::vector<GroupedRecord> Grouper::Group()
         ids.push_back(i);
       }
     }
-    RingBoxIndex index;
+    geometry::RingBoxIndex index;
     index.Build(boxes, areas, ids);
     // Each hole's container on its own, on several threads at once when
     // the caller's ParallelFor runs them so.
@@ -440,7 +440,7 @@ std::vector<GroupedRecord> Grouper::Group()
         ids.push_back(i);
       }
     }
-    RingBoxIndex index;
+    geometry::RingBoxIndex index;
     index.Build(boxes, areas, ids);
     std::vector<std::size_t> parent(n, NoRing);
     this->FindParents(index, parent);

@@ -32,7 +32,7 @@
 #include <functional>
 #include <vector>
 
-namespace kartovex
+namespace kartovex::shapefile
 {
 /** One ring of a record: its index in the input, and whether to write its points in reverse. */
 struct RingPlacement

@@ -201,9 +201,9 @@ struct RecordRun
 
 // Cells a record makes: one for the points of a point or multipoint record
 // that has any, one per part of a polyline or polygon.
-vtkIdType CellsOf(const kartovex::shp::Record& record)
+vtkIdType CellsOf(const kartovex::shapefile::Record& record)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   switch (shp::CellKindOf(record.ShapeType))
   {
     case shp::CellKind::Vertex:
@@ -219,9 +219,9 @@ vtkIdType CellsOf(const kartovex::shp::Record& record)
 // Point ids of the cells a record makes: its points, once more the point of
 // every one-point polyline part (a line cell needs two ids: the part's
 // point twice), none for a record without cells.
-vtkIdType ConnectivityOf(const kartovex::shp::Record& record)
+vtkIdType ConnectivityOf(const kartovex::shapefile::Record& record)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   if (CellsOf(record) == 0)
   {
     return 0;
@@ -273,7 +273,7 @@ vtkCoordinateSystem* vtkShapefileReader::GetCoordinateSystem()
 
 std::string vtkShapefileReader::FindSideFile(const std::string& fileName, const std::string& extension)
 {
-  return kartovex::FindSideFile(fileName, extension);
+  return kartovex::frame::FindSideFile(fileName, extension);
 }
 
 int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
@@ -285,14 +285,14 @@ int vtkShapefileReader::GetFieldNames(vtkStrArray* fieldNames)
     vtkErrorMacro("Can't get field names, invalid filename :" << fileName);
     return 0;
   }
-  return vtkDBaseReader::GetFieldNames(fieldNames, kartovex::FindSideFile(fileName, ".dbf").c_str());
+  return vtkDBaseReader::GetFieldNames(fieldNames, kartovex::frame::FindSideFile(fileName, ".dbf").c_str());
 }
 
 void vtkShapefileReader::ReadProjectionFile(const std::string& fileName)
 {
   // Side files in any letter case, the .shp's own first (NC.SHP, NC.DBF).
-  const std::string projectionFile = kartovex::FindSideFile(fileName, ".prj");
-  const std::string projection = kartovex::shp::ReadProjectionText(projectionFile);
+  const std::string projectionFile = kartovex::frame::FindSideFile(fileName, ".prj");
+  const std::string projection = kartovex::shapefile::ReadProjectionText(projectionFile);
   // The same text as at the read before (the piece before, mostly) is told
   // about once.
   const std::string before = this->CoordinateSystem->GetESRICoordinateSystemString();
@@ -326,25 +326,25 @@ int vtkShapefileReader::DescribeFromHeaders()
   std::int64_t tableRecords = -1;
   if (this->GenerateAttributedData)
   {
-    kartovex_dbase::TableReader table;
-    switch (table.Open(kartovex::FindSideFile(fileName, ".dbf")))
+    kartovex::dbase::TableReader table;
+    switch (table.Open(kartovex::frame::FindSideFile(fileName, ".dbf")))
     {
-      case kartovex_dbase::TableReader::OpenResult::Opened:
+      case kartovex::dbase::TableReader::OpenResult::Opened:
         if (!table.GetProblem().empty() || !kartovex::dbase::FindDeletedRecords(table, deleted))
         {
           return 0;
         }
         tableRecords = table.GetNumberOfRecords();
         break;
-      case kartovex_dbase::TableReader::OpenResult::CannotOpen:
+      case kartovex::dbase::TableReader::OpenResult::CannotOpen:
         break;
-      case kartovex_dbase::TableReader::OpenResult::Damaged:
+      case kartovex::dbase::TableReader::OpenResult::Damaged:
         return 0;
     }
   }
   kartovex::shapefile::IndexSummary summary;
   if (!kartovex::shapefile::SummarizeFromIndex(
-        fileName, kartovex::FindSideFile(fileName, ".shx"), deleted, summary) ||
+        fileName, kartovex::frame::FindSideFile(fileName, ".shx"), deleted, summary) ||
     (tableRecords >= 0 && tableRecords != summary.Records))
   {
     return 0;
@@ -353,7 +353,7 @@ int vtkShapefileReader::DescribeFromHeaders()
   this->NumberOfRecords = static_cast<vtkIdType>(summary.Records);
   this->NumberOfSkippedRecords = static_cast<vtkIdType>(summary.NullRecords);
   this->NumberOfDeletedRecords = static_cast<vtkIdType>(deleted.size());
-  const kartovex::shp::Header& h = summary.Main;
+  const kartovex::shapefile::Header& h = summary.Main;
   const double bounds[6] = { h.XMin, h.XMax, h.YMin, h.YMax, h.ZMin, h.ZMax };
   std::copy(bounds, bounds + 6, this->HeaderBounds);
   return 1;
@@ -374,9 +374,9 @@ class vtkShapefileReaderRead
 public:
   std::string FileName;
   vtkPolyData* Output = nullptr;
-  kartovex::shp::ShpFileReader Reader;
+  kartovex::shapefile::ShpFileReader Reader;
   std::int32_t FileType = 0;
-  kartovex::shp::CellKind FileKind = kartovex::shp::CellKind::None;
+  kartovex::shapefile::CellKind FileKind = kartovex::shapefile::CellKind::None;
   std::int64_t RecordBytes = 0;
 
   // The piece asked for: records [floor(p R / n), floor((p + 1) R / n)).
@@ -413,7 +413,7 @@ public:
   bool Aborted = false;
 
   // The batch of records being decoded, and its runs.
-  std::vector<kartovex::shp::RawRecord> Batch;
+  std::vector<kartovex::shapefile::RawRecord> Batch;
   std::vector<RecordRun> Runs;
   std::string Message;
 
@@ -423,15 +423,15 @@ public:
   // Record i of the batch, decoded and checked. The records are decoded
   // again where they are needed rather than kept: that costs less than
   // carrying the decoded records through memory.
-  kartovex::shp::ContentStatus Decode(std::size_t i, kartovex::shp::Record& record, std::string& why) const
+  kartovex::shapefile::ContentStatus Decode(std::size_t i, kartovex::shapefile::Record& record, std::string& why) const
   {
-    const kartovex::shp::RawRecord& raw = this->Batch[i];
-    record = kartovex::shp::Record();
+    const kartovex::shapefile::RawRecord& raw = this->Batch[i];
+    record = kartovex::shapefile::Record();
     record.Offset = raw.Offset;
     record.Index = raw.Index;
     record.Number = raw.Number;
     record.ContentWords = raw.ContentWords;
-    return kartovex::shp::DecodeRecordContent(
+    return kartovex::shapefile::DecodeRecordContent(
       raw.Content, 2 * static_cast<std::int64_t>(raw.ContentWords), this->FileType, record, why);
   }
 
@@ -484,14 +484,14 @@ void vtkShapefileReader::StartRead(vtkShapefileReaderRead& read)
   this->NumberOfRecords = 0;
   this->NumberOfSkippedRecords = 0;
   this->NumberOfDeletedRecords = 0;
-  kartovex::shp::RemoveNullRecords(read.Output->GetFieldData());
+  kartovex::dbase::RemoveNullRecords(read.Output->GetFieldData());
   // Each read tells its own outcome, not the one of a read before.
   this->SetErrorCode(vtkErrorCode::NoError);
 }
 
 bool vtkShapefileReader::OpenMainFile(vtkShapefileReaderRead& read)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   const std::string& fileName = read.FileName;
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos)
@@ -538,7 +538,7 @@ bool vtkShapefileReader::OpenMainFile(vtkShapefileReaderRead& read)
         for (vtkIdType k = first; k < last; ++k)
         {
           const std::size_t at = static_cast<std::size_t>(k) * part;
-          got[static_cast<std::size_t>(k)] = kartovex::ReadFileAt(file,
+          got[static_cast<std::size_t>(k)] = kartovex::frame::ReadFileAt(file,
             offset + static_cast<std::int64_t>(at), buffer + at, std::min(part, bytes - at));
         }
       });
@@ -564,7 +564,7 @@ bool vtkShapefileReader::OpenMainFile(vtkShapefileReaderRead& read)
 
 bool vtkShapefileReader::LocatePiece(vtkShapefileReaderRead& read, vtkInformation* outInfo)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   if (outInfo->Has(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES()))
   {
     read.Pieces = outInfo->Get(vtkStreamingDemandDrivenPipeline::UPDATE_NUMBER_OF_PIECES());
@@ -574,7 +574,7 @@ bool vtkShapefileReader::LocatePiece(vtkShapefileReaderRead& read, vtkInformatio
   if (!read.EmptyPiece && read.Pieces > 1)
   {
     shp::PieceRange range;
-    if (!shp::FindPiece(read.FileName, kartovex::FindSideFile(read.FileName, ".shx"),
+    if (!shp::FindPiece(read.FileName, kartovex::frame::FindSideFile(read.FileName, ".shx"),
           100 + read.RecordBytes, read.Piece, read.Pieces, true, range) ||
       !read.Reader.StartAt(range.Offset, range.First, range.Count))
     {
@@ -590,7 +590,7 @@ bool vtkShapefileReader::LocatePiece(vtkShapefileReaderRead& read, vtkInformatio
 
 void vtkShapefileReader::PrepareOutput(vtkShapefileReaderRead& read)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   vtkPolyData* output = read.Output;
   read.WithM = shp::TypeCarriesM(read.FileType);
   read.MArray->SetName(this->MArrayName);
@@ -629,7 +629,7 @@ void vtkShapefileReader::OpenTable(vtkShapefileReaderRead& read)
   if (this->GenerateAttributedData)
   {
     read.Table = vtkSmartPointer<vtkDBaseReader>::New();
-    read.Table->SetFileName(kartovex::FindSideFile(read.FileName, ".dbf").c_str());
+    read.Table->SetFileName(kartovex::frame::FindSideFile(read.FileName, ".dbf").c_str());
     if (!read.Table->Initialize(read.Rows))
     {
       read.Table = nullptr;
@@ -650,7 +650,7 @@ bool vtkShapefileReader::ReserveOutput(vtkShapefileReaderRead& read)
 {
   // Every point takes at least 16 bytes of record content and every cell
   // 4 (a part start) or, for point records, a 28-byte record.
-  const bool vertices = read.FileKind == kartovex::shp::CellKind::Vertex;
+  const bool vertices = read.FileKind == kartovex::shapefile::CellKind::Vertex;
   const std::uint64_t bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(read.RecordBytes, 0));
   const std::uint64_t mostPoints = bytes / 16 + 1;
   const std::uint64_t mostCells = (vertices ? bytes / 28 : bytes / 4) + 1;
@@ -661,7 +661,7 @@ bool vtkShapefileReader::ReserveOutput(vtkShapefileReaderRead& read)
   }
   // A one-point polyline part (4 bytes of part start, 16 of point) takes two ids.
   read.ConnectivityValues.SetAside(
-    read.FileKind == kartovex::shp::CellKind::Line ? bytes / 10 + 1 : mostPoints);
+    read.FileKind == kartovex::shapefile::CellKind::Line ? bytes / 10 + 1 : mostPoints);
   read.OffsetValues.SetAside(mostCells + 1);
   read.RecordValues.SetAside(mostCells);
   if (!read.OffsetValues.Reserve(1) || !read.RecordValues.Reserve(1))
@@ -684,14 +684,14 @@ void CountRuns(vtkShapefileReaderRead& read)
   read.Runs.assign(runCount, RecordRun());
   vtkSMPTools::For(0, static_cast<vtkIdType>(runCount), 1, [&](vtkIdType first, vtkIdType last) {
     std::string why;
-    kartovex::shp::Record record;
+    kartovex::shapefile::Record record;
     for (std::size_t r = static_cast<std::size_t>(first); r < static_cast<std::size_t>(last); ++r)
     {
       RecordRun& run = read.Runs[r];
       const std::size_t end = std::min(count, (r + 1) * RunRecords);
       for (std::size_t i = r * RunRecords; i < end; ++i)
       {
-        if (read.Decode(i, record, why) != kartovex::shp::ContentStatus::Ok)
+        if (read.Decode(i, record, why) != kartovex::shapefile::ContentStatus::Ok)
         {
           // The records before the first that cannot be trusted are kept.
           run.Bad = i;
@@ -712,7 +712,7 @@ void CountRuns(vtkShapefileReaderRead& read)
 // several threads.
 void FillRuns(vtkShapefileReaderRead& read, std::size_t goodRuns, std::size_t good, double defaultZ)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   vtkSMPTools::For(0, static_cast<vtkIdType>(goodRuns), 1, [&](vtkIdType first, vtkIdType last) {
     std::string why;
     shp::Record record;
@@ -782,7 +782,7 @@ void FillRuns(vtkShapefileReaderRead& read, std::size_t goodRuns, std::size_t go
 
 bool vtkShapefileReader::DecodeBatch(vtkShapefileReaderRead& read)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::shapefile;
   // Records come in batches of some megabytes. Each batch is decoded and
   // checked on several threads, its records' places in the output are
   // summed up in order, then the threads fill those places: the output is
@@ -1043,7 +1043,7 @@ void vtkShapefileReader::AttachRows(vtkShapefileReaderRead& read)
 
 void vtkShapefileReader::HandOverArrays(vtkShapefileReaderRead& read)
 {
-  namespace shp = kartovex::shp;
+  namespace shp = kartovex::dbase;
   vtkNew<vtkDoubleArray> coords;
   read.XYZ.HandTo(coords.Get(), 3 * read.NumPoints, 3);
   read.Points->SetData(coords);
@@ -1115,9 +1115,9 @@ bool vtkShapefileReader::CheckCounts(vtkShapefileReaderRead& read)
     // A main file cut short at a record boundary reads as a shorter file:
     // its header's length, the index and the table tell how many records
     // it had. The last piece (or the whole read) ends where the file does.
-    const std::string problem = kartovex::shp::CountsDisagree(read.FileName,
+    const std::string problem = kartovex::shapefile::CountsDisagree(read.FileName,
       read.Reader.GetFileBytes(), read.Reader.GetHeader().FileLengthWords,
-      read.FirstRecord + this->NumberOfRecords, kartovex::FindSideFile(read.FileName, ".shx"),
+      read.FirstRecord + this->NumberOfRecords, kartovex::frame::FindSideFile(read.FileName, ".shx"),
       read.Table ? static_cast<std::int64_t>(read.Table->GetNumberOfTuples()) : -1,
       read.Table ? std::string(read.Table->GetFileName()) : std::string());
     if (!problem.empty())
@@ -1132,7 +1132,7 @@ bool vtkShapefileReader::CheckCounts(vtkShapefileReaderRead& read)
 
 const char* vtkShapefileReader::GetShapeTypeName()
 {
-  const char* name = kartovex::shp::ShapeTypeName(this->ShapeType);
+  const char* name = kartovex::shapefile::ShapeTypeName(this->ShapeType);
   // The codec names codes outside the format "????".
   return std::string(name) == "????" ? nullptr : name;
 }

@@ -57,7 +57,7 @@ vtkStandardNewMacro(vtkShapefileWriter);
 
 namespace
 {
-namespace shp = kartovex::shp;
+namespace shp = kartovex::shapefile;
 
 // No-data measures written where the input has no M values: any value below
 // -1e38 means "no measure" to the format's readers.
@@ -196,7 +196,7 @@ PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdTy
       }
       // The rows of the records without geometry follow those of the cells,
       // when the field data holds values for every column.
-      const shp::NullRecords nulls = shp::FindNullRecords(input->GetFieldData(), cellData);
+      const kartovex::dbase::NullRecords nulls = kartovex::dbase::FindNullRecords(input->GetFieldData(), cellData);
       vtkNew<vtkFieldData> nullRows;
       bool complete = nulls.Count() > 0;
       for (int a = 0; complete && a < cellData->GetNumberOfArrays(); ++a)
@@ -212,7 +212,7 @@ PieceColumns ColumnsOf(vtkPolyData* input, const char* recordNumberName, vtkIdTy
         }
       }
       vtkSmartPointer<vtkFieldData> withNulls =
-        complete ? shp::AppendRows(piece.Table, numCells, nullRows) : nullptr;
+        complete ? kartovex::dbase::AppendRows(piece.Table, numCells, nullRows) : nullptr;
       for (vtkIdType k = 0; k < nulls.Count(); ++k)
       {
         piece.NullRecords.emplace_back(static_cast<int>(nulls.Numbers->GetComponent(k, 0)),
@@ -418,7 +418,7 @@ vtkExecutive* vtkShapefileWriter::CreateDefaultExecutive()
 
 std::string vtkShapefileWriter::GetSideFileName(const std::string& fileName, const std::string& extension)
 {
-  return kartovex::SideFileToWrite(fileName, extension);
+  return kartovex::frame::SideFileToWrite(fileName, extension);
 }
 
 void vtkShapefileWriter::EndWrite()
@@ -669,7 +669,7 @@ public:
   vtkDoubleArray* MArray = nullptr;
   bool MeasuresOnly = false;
 
-  std::int32_t Type = kartovex::shp::NullShape;
+  std::int32_t Type = kartovex::shapefile::NullShape;
   vtkCellArray* Cells = nullptr;
 
   // Coordinates as doubles, x y z per point id.
@@ -679,7 +679,7 @@ public:
   // The records of the rings grouped by nesting, in increasing outer ring;
   // their rings are indices into NestCells.
   std::vector<vtkIdType> NestCells;
-  std::vector<kartovex::GroupedRecord> Nested;
+  std::vector<kartovex::shapefile::GroupedRecord> Nested;
 
   vtkIdType NumberOf(vtkIdType c) const
   {
@@ -721,7 +721,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckInput(vtkShapefileWrite
   }
   // Cells VTK cannot index (a line of one point, a ring of fewer than 3) are
   // refused before anything is written.
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(input);
   if (!undersized.empty())
   {
     vtkErrorMacro("Aborting, invalid input: " << undersized);
@@ -776,7 +776,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::PlaceRowsWithoutGeometry(
     const vtkIdType held = st.Held ? st.Held->GetNumberOfTuples() : 0;
     if (st.Held)
     {
-      vtkSmartPointer<vtkFieldData> joined = shp::AppendRows(st.Held, held, piece.Columns.Table);
+      vtkSmartPointer<vtkFieldData> joined = kartovex::dbase::AppendRows(st.Held, held, piece.Columns.Table);
       if (!joined)
       {
         return PieceResult::WriteWhole; // pieces of other columns
@@ -1044,7 +1044,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::CheckFileName(vtkShapefileWr
     // The rows held from the pieces before join this one's table.
     vtkFieldData* table = piece.Table;
     const vtkIdType own = table->GetNumberOfArrays() > 0 ? table->GetNumberOfTuples() : 0;
-    vtkSmartPointer<vtkFieldData> startTable = shp::AppendRows(table, own, st.Held);
+    vtkSmartPointer<vtkFieldData> startTable = kartovex::dbase::AppendRows(table, own, st.Held);
     if (!startTable)
     {
       return PieceResult::WriteWhole; // the held rows do not fit this piece's columns
@@ -1175,7 +1175,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::GroupRings(vtkShapefileWrite
     }
   }
   starts.push_back(flatXY.size());
-  std::vector<kartovex::RingView> rings(piece.NestCells.size());
+  std::vector<kartovex::shapefile::RingView> rings(piece.NestCells.size());
   for (std::size_t c = 0; c < rings.size(); ++c)
   {
     rings[c] = { flatXY.data() + starts[c], (starts[c + 1] - starts[c]) / 2 };
@@ -1183,7 +1183,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::GroupRings(vtkShapefileWrite
   // In increasing outer ring, so in increasing cell, as the records are
   // written. The rings' containers are searched for on several threads; the
   // records do not depend on how many.
-  piece.Nested = kartovex::GroupPolygonRings(rings,
+  piece.Nested = kartovex::shapefile::GroupPolygonRings(rings,
     [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
       vtkSMPTools::For(0, static_cast<vtkIdType>(count), [&body](vtkIdType begin, vtkIdType end) {
         body(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
@@ -1203,10 +1203,10 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWrit
   const std::string& fileName = piece.FileName;
   // Write every file under a temporary name beside its target.
   const std::string shpTemp = st.Files.Add(fileName);
-  const std::string shxTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".shx"));
-  st.DbfTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".dbf"));
-  st.PrjTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".prj"));
-  const std::string cpgTemp = st.Files.Add(kartovex::SideFileToWrite(st.FileName, ".cpg"));
+  const std::string shxTemp = st.Files.Add(kartovex::frame::SideFileToWrite(st.FileName, ".shx"));
+  st.DbfTemp = st.Files.Add(kartovex::frame::SideFileToWrite(st.FileName, ".dbf"));
+  st.PrjTemp = st.Files.Add(kartovex::frame::SideFileToWrite(st.FileName, ".prj"));
+  const std::string cpgTemp = st.Files.Add(kartovex::frame::SideFileToWrite(st.FileName, ".cpg"));
 
   if (!st.Geometry.Open(shpTemp, shxTemp))
   {
@@ -1220,7 +1220,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWrit
   attributes->WriteCodePageOff(); // the .cpg is one of the file set's, written below
   // The table writer's messages name the file the caller asked for, not the
   // temporary one it writes.
-  st.Relay = TableMessages{ this, st.DbfTemp, kartovex::SideFileToWrite(st.FileName, ".dbf") };
+  st.Relay = TableMessages{ this, st.DbfTemp, kartovex::frame::SideFileToWrite(st.FileName, ".dbf") };
   st.Forward->SetClientData(&st.Relay);
   st.Forward->SetCallback(&TableMessages::Forward);
   attributes->AddObserver(vtkCommand::ErrorEvent, st.Forward);
@@ -1234,7 +1234,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWrit
   if (!attributes->Initialize(piece.Table))
   {
     vtkErrorMacro("could not create the attribute table "
-      << kartovex::SideFileToWrite(st.FileName, ".dbf"));
+      << kartovex::frame::SideFileToWrite(st.FileName, ".dbf"));
     this->SetErrorCode(vtkErrorCode::CannotOpenFileError);
     return PieceResult::Failed;
   }
@@ -1243,7 +1243,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::OpenFileSet(vtkShapefileWrit
     if (const int error = kartovex::frame::WriteWholeFile(cpgTemp, "UTF-8"))
     {
       vtkErrorMacro("could not write " << fileName << ": the code page file "
-                                       << kartovex::SideFileToWrite(st.FileName, ".cpg") << ": "
+                                       << kartovex::frame::SideFileToWrite(st.FileName, ".cpg") << ": "
                                        << std::strerror(error));
       this->SetErrorCode(IsDiskFull(error) ? vtkErrorCode::OutOfDiskSpaceError
                                            : vtkErrorCode::CannotOpenFileError);
@@ -1309,7 +1309,7 @@ public:
     {
       const double* xyz = this->XYZ;
       this->AddRing(npts, ids, clockwise &&
-          kartovex::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
+          kartovex::geometry::RingSignedAreaSumOf(static_cast<std::size_t>(npts),
             [xyz, ids](std::size_t i) { return xyz + 3 * ids[i]; }) > 0);
     }
     else
@@ -1473,7 +1473,7 @@ vtkShapefileWriter::PieceResult vtkShapefileWriter::WriteRecords(vtkShapefileWri
       {
         continue;
       }
-      for (const kartovex::RingPlacement& part : piece.Nested[nextNested].Parts)
+      for (const kartovex::shapefile::RingPlacement& part : piece.Nested[nextNested].Parts)
       {
         record.AddCell(cells, piece.NestCells[part.Ring], type, part.Reverse);
       }
@@ -1596,7 +1596,7 @@ int vtkShapefileWriter::FinishWrite()
   }
   if (!st.TableWritten || !TableIsComplete(st.DbfTemp, st.Geometry.GetRecordCount()))
   {
-    return failWrite(ENOSPC, "the attribute table " + kartovex::SideFileToWrite(st.FileName, ".dbf") + " could not be written completely");
+    return failWrite(ENOSPC, "the attribute table " + kartovex::frame::SideFileToWrite(st.FileName, ".dbf") + " could not be written completely");
   }
 
   std::string projection;
@@ -1610,7 +1610,7 @@ int vtkShapefileWriter::FinishWrite()
     projection = text ? text : "";
     auto* source = vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem);
     if (!projection.empty() && source && source->GetESRICoordinateSystemId() == -999 &&
-      !this->CopyUnreadableProjection && !kartovex_proj::CanReadText(projection.c_str()))
+      !this->CopyUnreadableProjection && !kartovex::coords::CanReadText(projection.c_str()))
     {
       // A text neither the catalogue nor PROJ reads (the reader said so)
       // names no system: none is written.
@@ -1626,20 +1626,20 @@ int vtkShapefileWriter::FinishWrite()
       const char* own = this->CoordinateSystem->GetESRIString();
       const bool nothing = this->CoordinateSystem->GetErrorCode() == -1 ||
         (vtkESRICoordinateSystem::SafeDownCast(this->CoordinateSystem) && !(own && *own));
-      projection = kartovex_proj::EsriText(nullptr, built);
+      projection = kartovex::coords::EsriText(nullptr, built);
       if (projection.empty() && !nothing)
       {
         vtkWarningMacro(<< "The coordinate system has no ESRI form ("
                         << (built ? "PROJ cannot write one"
                                   : this->CoordinateSystem->GetErrorStatus())
-                        << "), so " << kartovex::SideFileToWrite(st.FileName, ".prj")
+                        << "), so " << kartovex::frame::SideFileToWrite(st.FileName, ".prj")
                         << " names no coordinate system");
       }
     }
   }
   if (const int error = shp::WriteProjectionText(st.PrjTemp, projection))
   {
-    return failWrite(error, "the projection file " + kartovex::SideFileToWrite(st.FileName, ".prj") + ": " + std::strerror(error));
+    return failWrite(error, "the projection file " + kartovex::frame::SideFileToWrite(st.FileName, ".prj") + ": " + std::strerror(error));
   }
 
   std::string failedTarget;

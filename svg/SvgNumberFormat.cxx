@@ -9,7 +9,7 @@
 #include <locale.h>
 #include <vector>
 
-namespace kartovex_svg
+namespace kartovex::svg
 {
 namespace
 {

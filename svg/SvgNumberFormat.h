@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kartovex_svg
+namespace kartovex::svg
 {
 // Appends value with six significant digits and no trailing zeros
 // (255, 0.5, 1e+06), "." as the decimal point.

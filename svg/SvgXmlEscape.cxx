@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kartovex_svg
+namespace kartovex::svg
 {
 namespace
 {

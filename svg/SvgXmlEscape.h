@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kartovex_svg
+namespace kartovex::svg
 {
 // Appends the escaped form of the NUL-terminated `text` (null: nothing) to
 // `out`. With maximumCharacters > 0 only the first maximumCharacters

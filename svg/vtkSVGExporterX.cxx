@@ -50,8 +50,8 @@ vtkStandardNewMacro(vtkSVGExporterX);
 
 namespace
 {
-using kartovex_svg::AppendInteger;
-using kartovex_svg::AppendNumber;
+using kartovex::svg::AppendInteger;
+using kartovex::svg::AppendNumber;
 
 const char* const ShadowDefinition =
   "<defs> <filter id=\"shadow\" > <feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"4\" "
@@ -272,7 +272,7 @@ void vtkSVGExporterX::Execute()
   if (!this->BackgroundImageUrl || std::strcmp(this->BackgroundImageUrl, "noimage") != 0)
   {
     doc += "<defs><filter id=\"backid\"> <feImage xlink:href=\"";
-    kartovex_svg::AppendEscapedXml(doc, this->BackgroundImageUrl);
+    kartovex::svg::AppendEscapedXml(doc, this->BackgroundImageUrl);
     doc += "\" result=\"BackgroundImage\" /></filter></defs>\n"
            "<g style=\"filter:url(#backid)\"><rect width=\"";
     AppendInteger(doc, in.Width);
@@ -498,7 +498,7 @@ vtkPolyData* vtkSVGExporterX::makeTransformedPointSet(vtkDataSet* input)
 void vtkSVGExporterX::ExportData(vtkPolyData* input, const double color[3], double opacity)
 {
   vtkSVGExporterXInternals& in = *this->Internals;
-  const std::string undersized = kartovex::DescribeUndersizedCell(input);
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(input);
   if (!undersized.empty())
   {
     vtkErrorMacro("Invalid input of an actor: " << undersized);
@@ -687,7 +687,7 @@ void vtkSVGExporterX::ExportTextData(vtkTextActor* actor)
   }
   this->WriteShadowStart(property);
   const double* position = actor->GetPosition();
-  const std::string text = kartovex_svg::EscapeXml(actor->GetInput());
+  const std::string text = kartovex::svg::EscapeXml(actor->GetInput());
   this->WriteTextElement(text.c_str(),
     static_cast<float>(position[0]),
     static_cast<float>(this->Internals->Height - position[1]),
@@ -721,7 +721,7 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
   } closeGroup{ this, property->GetShadow() != 0 };
 
   vtkDataSet* input = mapper->GetInput();
-  const std::string undersized = kartovex::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
+  const std::string undersized = kartovex::frame::DescribeUndersizedCell(vtkPolyData::SafeDownCast(input));
   if (!undersized.empty())
   {
     vtkErrorMacro("Invalid input of a label mapper: " << undersized);
@@ -760,7 +760,7 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
   }
 
   const char* formatText = mapper->GetLabelFormat();
-  const kartovex_svg::LabelNumberFormat format(formatText);
+  const kartovex::svg::LabelNumberFormat format(formatText);
   if (numbers && formatText && !format.IsValid())
   {
     vtkErrorMacro("Label format must hold exactly one numeric conversion: " << formatText);
@@ -801,10 +801,10 @@ void vtkSVGExporterX::ExportLabelData(vtkLabeledDataMapper* mapper)
       }
       else
       {
-        kartovex_svg::AppendUnsigned(label, value.ToTypeUInt64());
+        kartovex::svg::AppendUnsigned(label, value.ToTypeUInt64());
       }
     }
-    const std::string text = kartovex_svg::EscapeXml(label.c_str(), MaximumLabelCharacters);
+    const std::string text = kartovex::svg::EscapeXml(label.c_str(), MaximumLabelCharacters);
     double p[3];
     points->GetPoint(i, p);
     this->WriteTextElement(

@@ -54,7 +54,7 @@ void AddPoints(OGRGeometryH geometry, double& sum, long& count)
 // members among them (a joint two members share counts twice).
 long ReadDgnlib(const std::string& path)
 {
-  namespace dgnlib = kartovex::dgnlib;
+  namespace dgnlib = kartovex::dgn;
   dgnlib::Handle handle = dgnlib::DGNOpen(path.c_str(), 0);
   if (!handle)
   {

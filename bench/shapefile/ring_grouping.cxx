@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using namespace kartovex;
+using namespace kartovex::shapefile;
 
 namespace
 {

@@ -15,13 +15,13 @@
 
 namespace ring_grouping_maps
 {
-using kartovex::RingView;
+using kartovex::shapefile::RingView;
 
 // Deterministic value in [-1, 1) from a key (splitmix64), so that neighbours
 // compute the same shared vertices.
 inline double Hashed(std::uint64_t key)
 {
-  const std::uint64_t z = kartovex::HashMix64(key + kartovex::HashGoldenGamma);
+  const std::uint64_t z = kartovex::geometry::HashMix64(key + kartovex::geometry::HashGoldenGamma);
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 

@@ -25,12 +25,12 @@ struct ProjectionRelease
 using Projection = std::unique_ptr<PJ, ProjectionRelease>;
 }
 
-namespace kartovex
+namespace kartovex::paraview
 {
 int FillCoordinateSystem(const char* text, vtkCoordinateSystem* system, std::string& message)
 {
   const std::string parameters =
-    kartovex_proj::UserTextParameters(nullptr, text ? text : "", &message);
+    kartovex::coords::UserTextParameters(nullptr, text ? text : "", &message);
   if (parameters.empty())
   {
     return 0;
@@ -47,7 +47,7 @@ int FillCoordinateSystem(const char* text, vtkCoordinateSystem* system, std::str
 }
 }
 
-namespace kartovex
+namespace kartovex::paraview
 {
 CoordinateSystemDescription DescribeCoordinateSystem(
   const std::string& definition, int catalogueCode, bool keepText)
@@ -58,26 +58,26 @@ CoordinateSystemDescription DescribeCoordinateSystem(
     return description;
   }
   description.Text = definition;
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   Projection crs(proj_create(context.Get(), definition.c_str()));
   Projection named;
   if (catalogueCode > 0)
   {
-    named.reset(kartovex_proj::CreateByCode(context.Get(), catalogueCode, nullptr));
+    named.reset(kartovex::coords::CreateByCode(context.Get(), catalogueCode, nullptr));
   }
-  else if (crs && !kartovex_proj::CarriedAuthority(crs.get()).empty())
+  else if (crs && !kartovex::coords::CarriedAuthority(crs.get()).empty())
   {
     named.reset(proj_clone(context.Get(), crs.get()));
   }
   else if (crs)
   {
     // The library's one rule: PROJ's one full identification with EPSG.
-    named.reset(kartovex_proj::CreateIdentified(context.Get(), crs.get(), "EPSG"));
+    named.reset(kartovex::coords::CreateIdentified(context.Get(), crs.get(), "EPSG"));
   }
   const PJ* shown = named ? named.get() : crs.get();
   if (named)
   {
-    description.Code = kartovex_proj::CarriedAuthority(named.get());
+    description.Code = kartovex::coords::CarriedAuthority(named.get());
   }
   if (shown)
   {

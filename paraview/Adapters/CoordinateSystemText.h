@@ -11,7 +11,7 @@
 class vtkCoordinateSystem;
 class vtkInformation;
 
-namespace kartovex
+namespace kartovex::paraview
 {
 // Replaces system's properties with those text names and builds it. Returns 1
 // on success, else 0 with the reason in message (PROJ cannot read the text,

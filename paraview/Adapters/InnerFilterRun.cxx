@@ -5,7 +5,7 @@
 #include "vtkCommand.h"
 #include "vtkNew.h"
 
-namespace kartovex
+namespace kartovex::paraview
 {
 bool UpdateReportingFailure(vtkAlgorithm* filter)
 {

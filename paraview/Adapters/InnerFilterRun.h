@@ -6,7 +6,7 @@
 
 class vtkAlgorithm;
 
-namespace kartovex
+namespace kartovex::paraview
 {
 // Update() filter; false when it raised an error event meanwhile.
 bool UpdateReportingFailure(vtkAlgorithm* filter);

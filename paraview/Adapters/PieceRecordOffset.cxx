@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kartovex
+namespace kartovex::paraview
 {
 long long RecordsBeforePiece(long long pieceRecords)
 {

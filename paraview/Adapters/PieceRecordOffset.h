@@ -5,7 +5,7 @@
 #ifndef PieceRecordOffset_h
 #define PieceRecordOffset_h
 
-namespace kartovex
+namespace kartovex::paraview
 {
 long long RecordsBeforePiece(long long pieceRecords);
 }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace kartovex
+namespace kartovex::paraview
 {
 vtkSmartPointer<vtkPolyData> GatherPolyDataPieces(vtkPolyData* piece)
 {

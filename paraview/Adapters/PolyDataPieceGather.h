@@ -12,7 +12,7 @@
 
 class vtkPolyData;
 
-namespace kartovex
+namespace kartovex::paraview
 {
 vtkSmartPointer<vtkPolyData> GatherPolyDataPieces(vtkPolyData* piece);
 }

@@ -46,10 +46,10 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
   // Collective: every rank gathers, also one with no primary cells.
   vtkSmartPointer<vtkPolyData> secondary =
-    kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
+    kartovex::paraview::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
   if (!primary || primary->GetNumberOfCells() == 0)
   {
-    kartovex::RecordsBeforePiece(0); // collective: every rank numbers its records
+    kartovex::paraview::RecordsBeforePiece(0); // collective: every rank numbers its records
     output->Initialize();
     return 1;
   }
@@ -69,9 +69,9 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   // Numbered rows, so that each (record, row) pair of the output is one
   // record, as the tool's join writes it.
   join->SetInputData(1, kartovex::filters::NumberJoinRows(secondary));
-  if (!kartovex::UpdateReportingFailure(join))
+  if (!kartovex::paraview::UpdateReportingFailure(join))
   {
-    kartovex::RecordsBeforePiece(0);
+    kartovex::paraview::RecordsBeforePiece(0);
     vtkErrorMacro(<< "The attribute join on \"" << (this->JoinField ? this->JoinField : "")
                   << "\" failed.");
     return 0;
@@ -79,7 +79,7 @@ int vtkKartovexAttributeJoinFilter::RequestData(
   // Numbered as the whole would be: the pieces' records follow each other
   // in rank order when the writer gathers them.
   vtkSmartPointer<vtkPolyData> grouped = kartovex::filters::GroupJoinedRecords(join->GetOutput());
-  const long long before = kartovex::RecordsBeforePiece(kartovex::filters::CountRecords(grouped));
+  const long long before = kartovex::paraview::RecordsBeforePiece(kartovex::filters::CountRecords(grouped));
   if (before > 0)
   {
     grouped = kartovex::filters::GroupJoinedRecords(

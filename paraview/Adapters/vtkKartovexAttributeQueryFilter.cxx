@@ -58,7 +58,7 @@ int vtkKartovexAttributeQueryFilter::RequestData(
   vtkNew<vtkPolyData> copy;
   copy->ShallowCopy(input);
   filter->SetInputData(copy);
-  if (!kartovex::UpdateReportingFailure(filter))
+  if (!kartovex::paraview::UpdateReportingFailure(filter))
   {
     vtkErrorMacro(<< "The attribute query on \"" << this->FieldName << "\" failed.");
     return 0;

@@ -16,13 +16,13 @@ int vtkKartovexGeoTIFFReader::RequestInformation(
   const int result = this->Superclass::RequestInformation(request, inputVector, outputVector);
   std::string wkt;
   const char* name = this->InternalFileName ? this->InternalFileName : this->GetFileName();
-  kartovex::tiff::TiffFileHandle file;
+  kartovex::raster::TiffFileHandle file;
   if (result && name && file.OpenForReading(name))
   {
-    kartovex::tiff::GeoKeys keys(file);
+    kartovex::raster::GeoKeys keys(file);
     wkt = keys.ReadWkt();
   }
-  this->System = kartovex::DescribeCoordinateSystem(wkt, 0, false);
+  this->System = kartovex::paraview::DescribeCoordinateSystem(wkt, 0, false);
   return result;
 }
 
@@ -30,7 +30,7 @@ int vtkKartovexGeoTIFFReader::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
-  kartovex::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
+  kartovex::paraview::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
   return result;
 }
 

@@ -43,7 +43,7 @@ protected:
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
-  kartovex::CoordinateSystemDescription System;
+  kartovex::paraview::CoordinateSystemDescription System;
 
 private:
   vtkKartovexGeoTIFFReader(const vtkKartovexGeoTIFFReader&) = delete;

@@ -23,12 +23,12 @@ namespace
 // The system of text, built from the authority code it names, if any.
 bool SystemOfText(const char* text, vtkCoordinateSystem* system, std::string& message)
 {
-  if (!kartovex::FillCoordinateSystem(text, system, message))
+  if (!kartovex::paraview::FillCoordinateSystem(text, system, message))
   {
     return false;
   }
-  const kartovex_proj::UserSystemText read = kartovex_proj::ReadUserSystemText(text);
-  if (read.Kind == kartovex_proj::UserTextKind::Code)
+  const kartovex::coords::UserSystemText read = kartovex::coords::ReadUserSystemText(text);
+  if (read.Kind == kartovex::coords::UserTextKind::Code)
   {
     const std::string authority = read.Authority.empty() ? "EPSG" : read.Authority;
     system->SetAuthoritySource((authority + ":" + std::to_string(read.Code)).c_str());
@@ -105,14 +105,14 @@ int vtkKartovexImageReprojectionFilter::RequestInformation(
   this->SetTargetCoordinateSystem(target);
   std::string wkt;
   {
-    kartovex_proj::ContextOrOwn context(nullptr);
+    kartovex::coords::ContextOrOwn context(nullptr);
     if (const char* text = proj_as_wkt(
           context.Get(), static_cast<PJ*>(target->GetInternalCS()), PJ_WKT1_GDAL, nullptr))
     {
       wkt = text;
     }
   }
-  this->Target = kartovex::DescribeCoordinateSystem(wkt, 0, false);
+  this->Target = kartovex::paraview::DescribeCoordinateSystem(wkt, 0, false);
   return this->Superclass::RequestInformation(request, inputVector, outputVector);
 }
 
@@ -128,7 +128,7 @@ int vtkKartovexImageReprojectionFilter::RequestData(
       // The input's describe the source system.
       fields->RemoveArray(name);
     }
-    kartovex::AddCoordinateSystemFieldData(this->Target, outputVector->GetInformationObject(0));
+    kartovex::paraview::AddCoordinateSystemFieldData(this->Target, outputVector->GetInformationObject(0));
   }
   return result;
 }

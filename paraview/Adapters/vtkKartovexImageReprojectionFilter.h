@@ -54,7 +54,7 @@ protected:
 
   char* SourceSystem;
   char* TargetSystem;
-  kartovex::CoordinateSystemDescription Target;
+  kartovex::paraview::CoordinateSystemDescription Target;
 
 private:
   vtkKartovexImageReprojectionFilter(const vtkKartovexImageReprojectionFilter&) = delete;

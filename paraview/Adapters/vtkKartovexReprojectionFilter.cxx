@@ -45,8 +45,8 @@ int vtkKartovexReprojectionFilter::RequestData(
   vtkNew<vtkCoordinateSystem> source;
   vtkNew<vtkCoordinateSystem> target;
   std::string message;
-  if (!kartovex::FillCoordinateSystem(this->SourceSystem, source, message) ||
-    !kartovex::FillCoordinateSystem(this->TargetSystem, target, message))
+  if (!kartovex::paraview::FillCoordinateSystem(this->SourceSystem, source, message) ||
+    !kartovex::paraview::FillCoordinateSystem(this->TargetSystem, target, message))
   {
     vtkErrorMacro(<< "Reprojection: " << message);
     return 0;

@@ -20,7 +20,7 @@ int vtkKartovexShapefileReader::RequestInformation(
   const std::size_t dot = fileName.rfind('.');
   const std::string text = dot == std::string::npos
     ? std::string()
-    : kartovex::shp::ReadProjectionText(vtkShapefileReader::FindSideFile(fileName, ".prj"));
+    : kartovex::shapefile::ReadProjectionText(vtkShapefileReader::FindSideFile(fileName, ".prj"));
   int code = 0;
   if (!text.empty())
   {
@@ -29,7 +29,7 @@ int vtkKartovexShapefileReader::RequestInformation(
     system->Build();
     code = system->GetId();
   }
-  this->System = kartovex::DescribeCoordinateSystem(text, code, true);
+  this->System = kartovex::paraview::DescribeCoordinateSystem(text, code, true);
   return result;
 }
 
@@ -37,7 +37,7 @@ int vtkKartovexShapefileReader::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
-  kartovex::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
+  kartovex::paraview::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
   return result;
 }
 

@@ -41,7 +41,7 @@ protected:
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
-  kartovex::CoordinateSystemDescription System;
+  kartovex::paraview::CoordinateSystemDescription System;
 
 private:
   vtkKartovexShapefileReader(const vtkKartovexShapefileReader&) = delete;

@@ -28,9 +28,9 @@ int vtkKartovexShapefileWriter::RequestData(
   if (this->CoordinateSystemText && *this->CoordinateSystemText)
   {
     // A code the ESRI catalogue knows gives the catalogue's named text.
-    const kartovex_proj::UserSystemText read =
-      kartovex_proj::ReadUserSystemText(this->CoordinateSystemText);
-    const int code = read.Kind == kartovex_proj::UserTextKind::Code ? read.Code : 0;
+    const kartovex::coords::UserSystemText read =
+      kartovex::coords::ReadUserSystemText(this->CoordinateSystemText);
+    const int code = read.Kind == kartovex::coords::UserTextKind::Code ? read.Code : 0;
     if (code > 0)
     {
       vtkNew<vtkESRICoordinateSystem> esri;
@@ -44,7 +44,7 @@ int vtkKartovexShapefileWriter::RequestData(
     }
     vtkNew<vtkCoordinateSystem> system;
     std::string message;
-    if (!kartovex::FillCoordinateSystem(this->CoordinateSystemText, system, message))
+    if (!kartovex::paraview::FillCoordinateSystem(this->CoordinateSystemText, system, message))
     {
       vtkErrorMacro(<< "Shapefile writer: " << message);
       return 0;

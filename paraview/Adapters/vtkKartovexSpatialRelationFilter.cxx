@@ -25,7 +25,7 @@ int vtkKartovexSpatialRelationFilter::RequestData(
   vtkPolyData* output = vtkPolyData::GetData(outputVector, 0);
   // Collective: every rank gathers, also one with nothing to filter.
   vtkSmartPointer<vtkPolyData> mask =
-    kartovex::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
+    kartovex::paraview::GatherPolyDataPieces(vtkPolyData::GetData(inputVector[1], 0));
   if (!input || input->GetNumberOfCells() == 0)
   {
     output->Initialize();
@@ -50,7 +50,7 @@ int vtkKartovexSpatialRelationFilter::RequestData(
   copy->ShallowCopy(input);
   filter->SetInputData(0, copy);
   filter->SetInputData(1, mask);
-  if (!kartovex::UpdateReportingFailure(filter))
+  if (!kartovex::paraview::UpdateReportingFailure(filter))
   {
     vtkErrorMacro(<< "The spatial filter failed.");
     return 0;

@@ -31,7 +31,7 @@ int vtkKartovexVectorLayerReader::RequestInformation(
     wkt = text ? text : "";
     proj_context_destroy(context);
   }
-  this->System = kartovex::DescribeCoordinateSystem(wkt, 0, false);
+  this->System = kartovex::paraview::DescribeCoordinateSystem(wkt, 0, false);
   return result;
 }
 
@@ -39,7 +39,7 @@ int vtkKartovexVectorLayerReader::RequestData(
   vtkInformation* request, vtkInformationVector** inputVector, vtkInformationVector* outputVector)
 {
   const int result = this->Superclass::RequestData(request, inputVector, outputVector);
-  kartovex::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
+  kartovex::paraview::AddCoordinateSystemFieldData(this->System, outputVector->GetInformationObject(0));
   return result;
 }
 

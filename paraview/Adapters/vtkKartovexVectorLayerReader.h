@@ -47,7 +47,7 @@ protected:
   int RequestInformation(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
   int RequestData(vtkInformation*, vtkInformationVector**, vtkInformationVector*) override;
 
-  kartovex::CoordinateSystemDescription System;
+  kartovex::paraview::CoordinateSystemDescription System;
   vtkNew<vtkStringArray> LayerNames;
 
 private:

@@ -44,7 +44,7 @@ int vtkKartovexWholeDataFilter::RequestData(
     piece->GetPointData()->ShallowCopy(input->GetPointData());
   }
   // Collective: every rank sends its piece, also an empty one.
-  vtkSmartPointer<vtkPolyData> whole = kartovex::GatherPolyDataPieces(piece);
+  vtkSmartPointer<vtkPolyData> whole = kartovex::paraview::GatherPolyDataPieces(piece);
   vtkMultiProcessController* controller = vtkMultiProcessController::GetGlobalController();
   if (controller && controller->GetNumberOfProcesses() > 1 && controller->GetLocalProcessId() != 0)
   {
@@ -65,7 +65,7 @@ int vtkKartovexWholeDataFilter::RequestData(
       filter = vtkSmartPointer<vtkHull2D>::New();
   }
   filter->SetInputDataObject(0, whole);
-  if (!kartovex::UpdateReportingFailure(filter))
+  if (!kartovex::paraview::UpdateReportingFailure(filter))
   {
     vtkErrorMacro(<< filter->GetClassName() << " failed on the whole input.");
     return 0;

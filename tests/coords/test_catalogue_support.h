@@ -57,7 +57,7 @@ inline PropertyMap Parameters(const std::string& text)
 inline std::vector<std::pair<int, std::string>> TableRows(const std::string& file)
 {
   const std::string content =
-    kartovex_test::ReadFile(std::string(KARTOVEX_SOURCE_DIR) + "/coords/data/" + file);
+    kartovex::test::ReadFile(std::string(KARTOVEX_SOURCE_DIR) + "/coords/data/" + file);
   static const std::regex row("^\\{ (-?[0-9]+), \"(.*)\" \\},$");
   std::vector<std::pair<int, std::string>> rows;
   std::istringstream in(content);

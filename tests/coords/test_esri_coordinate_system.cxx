@@ -454,7 +454,7 @@ TEST(ESRICoordinateSystem, EveryTextRowResolvesToTheEntryItsNameMeans)
   // A State Plane zone's name means the row the zone index names for it
   // (deprecated codes of the same name come earlier in the table).
   const std::string index =
-    kartovex_test::ReadFile(std::string(KARTOVEX_SOURCE_DIR) + "/coords/data/StatePlaneIndex.inc");
+    kartovex::test::ReadFile(std::string(KARTOVEX_SOURCE_DIR) + "/coords/data/StatePlaneIndex.inc");
   static const std::regex indexRow("^\\{ ([0-9]+), ");
   std::istringstream lines(index);
   std::string line;

@@ -91,16 +91,16 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
     { "carried code the database lacks", FakeCode, nullptr, "" },
     { "no catalogue type", "EPSG:4979", nullptr, "" },
   };
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   for (const Case& c : cases)
   {
     Object crs = Create(context.Get(), c.Definition);
     ASSERT_TRUE(crs) << c.Label;
     std::string authority = "untouched";
     const int code =
-      kartovex_proj::IdentifiedCode(context.Get(), crs.get(), &authority, c.Database);
+      kartovex::coords::IdentifiedCode(context.Get(), crs.get(), &authority, c.Database);
     Object identified(
-      kartovex_proj::CreateIdentified(context.Get(), crs.get(), c.Database), proj_destroy);
+      kartovex::coords::CreateIdentified(context.Get(), crs.get(), c.Database), proj_destroy);
     if (*c.Expected)
     {
       EXPECT_EQ(authority, c.Expected) << c.Label;
@@ -118,31 +118,31 @@ TEST(SystemIdentification, CodeOnlyFromTheSystemOrOneFullMatch)
       EXPECT_FALSE(identified) << c.Label;
     }
   }
-  EXPECT_EQ(kartovex_proj::IdentifiedCode(context.Get(), nullptr, nullptr), 0);
+  EXPECT_EQ(kartovex::coords::IdentifiedCode(context.Get(), nullptr, nullptr), 0);
 
   // The code carried, of any kind of system; none for a system without one.
   Object carried = Create(context.Get(), CarriedGeographic);
   Object height = Create(context.Get(), "EPSG:4979");
   Object unnamed = Create(context.Get(), UnnamedConusAlbers);
-  EXPECT_EQ(kartovex_proj::CarriedAuthority(carried.get()), "EPSG:4326");
-  EXPECT_EQ(kartovex_proj::CarriedAuthority(height.get()), "EPSG:4979");
-  EXPECT_EQ(kartovex_proj::CarriedAuthority(unnamed.get()), "");
-  EXPECT_EQ(kartovex_proj::CarriedAuthority(nullptr), "");
+  EXPECT_EQ(kartovex::coords::CarriedAuthority(carried.get()), "EPSG:4326");
+  EXPECT_EQ(kartovex::coords::CarriedAuthority(height.get()), "EPSG:4979");
+  EXPECT_EQ(kartovex::coords::CarriedAuthority(unnamed.get()), "");
+  EXPECT_EQ(kartovex::coords::CarriedAuthority(nullptr), "");
 }
 
 TEST(SystemIdentification, ProjTextsWithoutTheCrsType)
 {
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   Object crs = Create(context.Get(), "EPSG:32633");
   ASSERT_TRUE(crs);
   const std::string expected = "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs";
-  EXPECT_EQ(kartovex_proj::ProjText(context.Get(), crs.get()), expected);
-  EXPECT_EQ(kartovex_proj::ProjText(nullptr, crs.get()), expected);
-  EXPECT_EQ(kartovex_proj::ParameterText(nullptr, crs.get()),
+  EXPECT_EQ(kartovex::coords::ProjText(context.Get(), crs.get()), expected);
+  EXPECT_EQ(kartovex::coords::ProjText(nullptr, crs.get()), expected);
+  EXPECT_EQ(kartovex::coords::ParameterText(nullptr, crs.get()),
     "+proj=utm +zone=33 +datum=WGS84 +units=m");
-  EXPECT_EQ(kartovex_proj::ProjText(nullptr, nullptr), "");
-  EXPECT_EQ(kartovex_proj::CrsDefinition("+proj=longlat "), "+proj=longlat +type=crs");
-  EXPECT_EQ(kartovex_proj::CrsDefinition("+proj=longlat"), "+proj=longlat +type=crs");
+  EXPECT_EQ(kartovex::coords::ProjText(nullptr, nullptr), "");
+  EXPECT_EQ(kartovex::coords::CrsDefinition("+proj=longlat "), "+proj=longlat +type=crs");
+  EXPECT_EQ(kartovex::coords::CrsDefinition("+proj=longlat"), "+proj=longlat +type=crs");
 }
 
 TEST(SystemIdentification, EsriNames)
@@ -163,13 +163,13 @@ TEST(SystemIdentification, EsriNames)
   };
   for (const auto& c : cases)
   {
-    EXPECT_EQ(kartovex_catalogue::NameOfText(c.Text), c.Name) << (c.Text ? c.Text : "(null)");
+    EXPECT_EQ(kartovex::coords::NameOfText(c.Text), c.Name) << (c.Text ? c.Text : "(null)");
   }
 }
 
 TEST(SystemIdentification, UserTextForms)
 {
-  using Kind = kartovex_proj::UserTextKind;
+  using Kind = kartovex::coords::UserTextKind;
   const struct
   {
     const char* Text;
@@ -197,7 +197,7 @@ TEST(SystemIdentification, UserTextForms)
   };
   for (const auto& c : cases)
   {
-    const kartovex_proj::UserSystemText read = kartovex_proj::ReadUserSystemText(c.Text);
+    const kartovex::coords::UserSystemText read = kartovex::coords::ReadUserSystemText(c.Text);
     EXPECT_EQ(static_cast<int>(read.Kind), static_cast<int>(c.Expected)) << c.Text;
     EXPECT_EQ(read.Authority, c.Authority) << c.Text;
     EXPECT_EQ(read.Code, c.Code) << c.Text;
@@ -207,7 +207,7 @@ TEST(SystemIdentification, UserTextForms)
 
 TEST(SystemIdentification, SystemsFromUserText)
 {
-  kartovex_proj::ContextOrOwn context(nullptr);
+  kartovex::coords::ContextOrOwn context(nullptr);
   Object utm = Create(context.Get(), "EPSG:32633");
   const std::string wkt2 = proj_as_wkt(context.Get(), utm.get(), PJ_WKT2_2019, nullptr);
   const std::string json = proj_as_projjson(context.Get(), utm.get(), nullptr);
@@ -234,15 +234,15 @@ TEST(SystemIdentification, SystemsFromUserText)
   for (const auto& c : cases)
   {
     std::string message;
-    Object crs(kartovex_proj::CreateFromUserText(context.Get(), c.Text, &message), proj_destroy);
+    Object crs(kartovex::coords::CreateFromUserText(context.Get(), c.Text, &message), proj_destroy);
     std::string authority;
     if (crs)
     {
-      kartovex_proj::IdentifiedCode(context.Get(), crs.get(), &authority);
+      kartovex::coords::IdentifiedCode(context.Get(), crs.get(), &authority);
     }
     EXPECT_EQ(authority, c.Code) << c.Label;
     std::string why;
-    const std::string parameters = kartovex_proj::UserTextParameters(nullptr, c.Text, &why);
+    const std::string parameters = kartovex::coords::UserTextParameters(nullptr, c.Text, &why);
     EXPECT_EQ(parameters, c.Parameters) << c.Label;
     if (c.Parameters.empty())
     {
@@ -259,6 +259,6 @@ TEST(SystemIdentification, SystemsFromUserText)
   std::string message;
   const char* const ellipsoid = R"(ELLIPSOID["WGS 84",6378137,298.257223563])";
   EXPECT_FALSE(
-    Object(kartovex_proj::CreateFromUserText(context.Get(), ellipsoid, &message), proj_destroy));
+    Object(kartovex::coords::CreateFromUserText(context.Get(), ellipsoid, &message), proj_destroy));
   EXPECT_NE(message.find("no coordinate system"), std::string::npos) << message;
 }

@@ -84,7 +84,7 @@ TEST(CoordinateSystemTransformCs2cs, AgreesOnRandomPoints)
       3000000, 5400000, 1e-9 },
   };
 
-  kartovex_test::ScratchDir scratch;
+  kartovex::test::ScratchDir scratch;
   std::mt19937_64 random(20261222);
   for (const Pair& pair : pairs)
   {
@@ -103,10 +103,10 @@ TEST(CoordinateSystemTransformCs2cs, AgreesOnRandomPoints)
       input << x << " " << y << "\n";
     }
     const std::string inputFile = scratch.File("points.txt");
-    kartovex_test::WriteFile(inputFile, input.str());
+    kartovex::test::WriteFile(inputFile, input.str());
 
     int status = -1;
-    const std::string output = kartovex_test::RunCommand(
+    const std::string output = kartovex::test::RunCommand(
       std::string("cs2cs -f %.12f ") + pair.cs2csArguments + " < " + inputFile, &status);
     ASSERT_EQ(status, 0) << pair.what;
 

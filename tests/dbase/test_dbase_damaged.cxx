@@ -23,8 +23,8 @@ using dbase_test::MakeTable;
 using dbase_test::MessageCapture;
 using dbase_test::PutUInt16;
 using dbase_test::PutUInt32;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {

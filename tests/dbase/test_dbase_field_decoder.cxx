@@ -122,7 +122,7 @@ TEST(DBaseFieldDecoder, TextIsTrimmedAndGivenInUtf8)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.Name);
-    kartovex_dbase::TextDecoder decoder;
+    kartovex::dbase::TextDecoder decoder;
     if (c.Encoding)
     {
       ASSERT_TRUE(decoder.Open(c.Encoding));

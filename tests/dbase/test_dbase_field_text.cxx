@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-using namespace kartovex_dbase;
+using namespace kartovex::dbase;
 
 TEST(DBaseFieldText, NumbersReadAsTheCLibraryReadsThem)
 {

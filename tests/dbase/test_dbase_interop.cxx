@@ -20,9 +20,9 @@
 #include <map>
 #include <sstream>
 
-using kartovex_test::RunCommand;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::RunCommand;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {

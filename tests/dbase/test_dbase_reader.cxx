@@ -26,8 +26,8 @@ using dbase_test::Field;
 using dbase_test::MakeTable;
 using dbase_test::MessageCapture;
 using dbase_test::Record;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {

@@ -19,8 +19,8 @@
 
 namespace
 {
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using dbase_test::Field;
 using dbase_test::Record;
 

@@ -43,8 +43,8 @@
 using dbase_test::GetUInt16;
 using dbase_test::GetUInt32;
 using dbase_test::MessageCapture;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 namespace
 {
@@ -501,7 +501,7 @@ TEST(DBaseWriter, FailedWriteKeepsTheEarlierTable)
     const std::string path = dir.File("t.dbf");
     ASSERT_EQ(vtkDBaseWriter::SaveTable(earlier, path.c_str()), 1);
     const std::string before = ReadFile(path);
-    std::vector<std::string> listing = kartovex_test::Listing(dir.GetPath());
+    std::vector<std::string> listing = kartovex::test::Listing(dir.GetPath());
     if (c.What == Fault::CodePageInTheWay)
     {
       std::filesystem::remove(dir.File("t.cpg"));
@@ -511,10 +511,10 @@ TEST(DBaseWriter, FailedWriteKeepsTheEarlierTable)
     MessageCapture messages;
     int result = -1;
     // The table needs 20000 records of 17 bytes.
-    kartovex_test::UnderFileSizeLimit(c.What == Fault::DiskFullInTheRecords ? 65536 : RLIM_INFINITY,
+    kartovex::test::UnderFileSizeLimit(c.What == Fault::DiskFullInTheRecords ? 65536 : RLIM_INFINITY,
       [&]() { result = vtkDBaseWriter::SaveTable(table, path.c_str()); });
 
-    EXPECT_EQ(kartovex_test::Listing(dir.GetPath()), listing);
+    EXPECT_EQ(kartovex::test::Listing(dir.GetPath()), listing);
     if (c.What == Fault::None)
     {
       EXPECT_EQ(result, 1);
@@ -693,7 +693,7 @@ TEST(DBaseWriter, ColumnsKeepTheDefinitionsTheirArraysCarry)
   // decimals, F stays F, L is written back as L.
   ScratchDir dir;
   const std::string source = dir.File("in.dbf");
-  kartovex_test::WriteFile(source,
+  kartovex::test::WriteFile(source,
     dbase_test::MakeTable({ { "NAME", 'C', 80 }, { "CODE", 'C', 3 }, { "POP", 'N', 18 },
                             { "RATE", 'N', 10, 4 }, { "FRAC", 'F', 12, 5 }, { "OK", 'L', 1 } },
       { { { "Lakeside", "ab", "123456789012345678", "1.2345", "0.50000", "T" } },
@@ -895,7 +895,7 @@ TEST(DBaseWriter, DeclaredDecimalsNeverCutDigitsOfValuesReadFromTheFile)
   // exact text; values that already fit the decimals keep the file's form.
   ScratchDir dir;
   const std::string source = dir.File("in.dbf");
-  kartovex_test::WriteFile(source,
+  kartovex::test::WriteFile(source,
     dbase_test::MakeTable({ { "AREA", 'N', 12, 3 }, { "LEN", 'F', 20, 5 }, { "TINY", 'N', 8, 2 } },
       { { { "1.122711E-01", "1.42948681360561E+03", "1.5E-7" } },
         { { "       0.250", "            12.50000", "    2.00" } },

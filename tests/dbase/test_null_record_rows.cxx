@@ -53,7 +53,7 @@ TEST(NullRecordRows, RowsOfAnotherNumberTypeAreConvertedExactly)
   {
     SCOPED_TRACE(c.Name);
     vtkSmartPointer<vtkFieldData> rows = OneColumn(c.Rows, c.Values);
-    vtkSmartPointer<vtkFieldData> joined = kartovex::shp::AppendRows(table, 2, rows);
+    vtkSmartPointer<vtkFieldData> joined = kartovex::dbase::AppendRows(table, 2, rows);
     ASSERT_NE(joined, nullptr);
     auto* column = vtkLongLongArray::SafeDownCast(joined->GetAbstractArray("BIG"));
     ASSERT_NE(column, nullptr);
@@ -73,12 +73,12 @@ TEST(NullRecordRows, RealsNoIntegerColumnHoldsRefuseTheJoin)
     vtkSmartPointer<vtkFieldData> table = OneColumn(vtkSmartPointer<vtkIntArray>::New(), { 1, 2 });
     vtkSmartPointer<vtkFieldData> rows =
       OneColumn(vtkSmartPointer<vtkDoubleArray>::New(), { 3, odd });
-    EXPECT_EQ(kartovex::shp::AppendRows(table, 2, rows), nullptr);
+    EXPECT_EQ(kartovex::dbase::AppendRows(table, 2, rows), nullptr);
   }
   // Reals join a real column whatever they are.
   vtkSmartPointer<vtkFieldData> reals = OneColumn(vtkSmartPointer<vtkDoubleArray>::New(), { 1.5 });
   vtkSmartPointer<vtkFieldData> ints = OneColumn(vtkSmartPointer<vtkIntArray>::New(), { 4 });
-  vtkSmartPointer<vtkFieldData> joined = kartovex::shp::AppendRows(reals, 1, ints);
+  vtkSmartPointer<vtkFieldData> joined = kartovex::dbase::AppendRows(reals, 1, ints);
   ASSERT_NE(joined, nullptr);
   EXPECT_EQ(joined->GetArray("BIG")->GetTuple1(1), 4.0);
 }

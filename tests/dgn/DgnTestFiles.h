@@ -18,7 +18,7 @@
 
 namespace dgn_test
 {
-namespace dgnlib = kartovex::dgnlib;
+namespace dgnlib = kartovex::dgn;
 
 inline std::string Seed3D()
 {
@@ -109,9 +109,9 @@ inline Layout MakeDesignFile(
   dgnlib::DGNClose(handle);
   if (layout.Offsets.empty())
   {
-    layout.End = static_cast<std::int64_t>(kartovex_test::ReadFile(path).size()) - 2;
+    layout.End = static_cast<std::int64_t>(kartovex::test::ReadFile(path).size()) - 2;
   }
-  std::string bytes = kartovex_test::ReadFile(path);
+  std::string bytes = kartovex::test::ReadFile(path);
   bool patched = false;
   for (std::size_t i = 0; i < elements.size() && i < layout.Offsets.size(); ++i)
   {
@@ -123,7 +123,7 @@ inline Layout MakeDesignFile(
   }
   if (patched)
   {
-    kartovex_test::WriteFile(path, bytes);
+    kartovex::test::WriteFile(path, bytes);
   }
   return layout;
 }

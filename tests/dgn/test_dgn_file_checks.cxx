@@ -15,9 +15,9 @@
 #include <vector>
 
 using kartovex::dgn::FileCheck;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 TEST(DgnFileChecks, SeedAndTargetFiles)
 {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ScratchDir;
+using kartovex::test::ScratchDir;
 using namespace dgn_test;
 
 namespace
@@ -312,7 +312,7 @@ TEST(DGNReader, FilesThatCannotBeRead)
   const std::string fifo = dir.File("pipe.dgn");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string notDgn = dir.File("text.dgn");
-  kartovex_test::WriteFile(notDgn, "this is not a design file\n");
+  kartovex::test::WriteFile(notDgn, "this is not a design file\n");
   // Each with its reason after the message.
   const std::vector<std::pair<std::string, std::string>> cases = {
     { dir.File("missing.dgn"), "No such file or directory" },

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using namespace dgn_test;
 
 namespace
@@ -570,7 +570,7 @@ TEST(DGNWriter, FullDiskIsReportedAndKeepsTheEarlierFile)
     cells.Add(Kind::Line, Polyline(30));
   }
   Written w;
-  kartovex_test::UnderFileSizeLimit(16384, [&]() { w = Write(cells.Get(), out, Seed3D()); });
+  kartovex::test::UnderFileSizeLimit(16384, [&]() { w = Write(cells.Get(), out, Seed3D()); });
   EXPECT_EQ(w.Result, 0);
   EXPECT_EQ(w.Code, vtkErrorCode::OutOfDiskSpaceError);
   EXPECT_NE(w.Errors.find("Could not write DGN file " + out + ": " + std::strerror(EFBIG)),

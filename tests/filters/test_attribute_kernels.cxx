@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-namespace attr = kartovex::attr;
+namespace attr = kartovex::filters;
 using attr::Ordering;
 
 TEST(AttributeKernels, ParseNumberReadsTheLeadingDecimalNumber)

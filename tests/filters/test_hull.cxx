@@ -151,7 +151,7 @@ double Area(const std::vector<XY>& ring)
     flat.push_back(p.first);
     flat.push_back(p.second);
   }
-  return std::fabs(kartovex::RingSignedAreaSum(flat.data(), ring.size())) / 2;
+  return std::fabs(kartovex::geometry::RingSignedAreaSum(flat.data(), ring.size())) / 2;
 }
 
 // Exactly: no point lies right of an edge and the ring never turns clockwise.
@@ -164,11 +164,11 @@ void ExpectConvexAndEnclosing(const std::vector<XY>& ring, const std::vector<XY>
     const XY& a = ring[i];
     const XY& b = ring[(i + 1) % m];
     const XY& c = ring[(i + 2) % m];
-    EXPECT_GE(kartovex::OrientationSign(a.first, a.second, b.first, b.second, c.first, c.second), 0)
+    EXPECT_GE(kartovex::geometry::OrientationSign(a.first, a.second, b.first, b.second, c.first, c.second), 0)
       << "turn at vertex " << (i + 1) % m;
     for (const XY& p : points)
     {
-      ASSERT_GE(kartovex::OrientationSign(a.first, a.second, b.first, b.second, p.first, p.second), 0)
+      ASSERT_GE(kartovex::geometry::OrientationSign(a.first, a.second, b.first, b.second, p.first, p.second), 0)
         << "point (" << p.first << ", " << p.second << ") right of edge " << i;
     }
   }
@@ -386,7 +386,7 @@ TEST(Hull2D, NearCollinearPointsKeepAnExactHull)
 
   // The kernel itself, on points along a steep line with rounding in every
   // difference.
-  std::vector<kartovex::HullPoint> line;
+  std::vector<kartovex::filters::HullPoint> line;
   std::vector<XY> lineXY;
   for (int i = 0; i < 500; ++i)
   {
@@ -395,8 +395,8 @@ TEST(Hull2D, NearCollinearPointsKeepAnExactHull)
     line.push_back({ x, y, i, 0.0 });
     lineXY.emplace_back(x, y);
   }
-  std::vector<kartovex::HullPoint> copy = line;
-  const std::vector<std::int64_t> ids = kartovex::ConvexHullIds(copy);
+  std::vector<kartovex::filters::HullPoint> copy = line;
+  const std::vector<std::int64_t> ids = kartovex::filters::ConvexHullIds(copy);
   std::vector<XY> lineRing;
   for (std::int64_t id : ids)
   {

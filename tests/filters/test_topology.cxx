@@ -246,7 +246,7 @@ TEST(TopologyReconstruction, LeavesOutLinesWithoutTwoFinitePlaces)
 
   // Point ids out of range never reach the ring builder.
   std::vector<double> flat = { 0, 0, 1, 0, 1, 1 };
-  kartovex::ArcNetwork network(flat.data(), 3);
+  kartovex::filters::ArcNetwork network(flat.data(), 3);
   const std::int64_t bad[] = { 0, 7 };
   const std::int64_t negative[] = { -1, 0 };
   const std::int64_t good[] = { 0, 1, 2, 0 };
@@ -363,6 +363,6 @@ TEST(TopologyReconstruction, RingSimplicity)
   };
   for (const auto& c : cases)
   {
-    EXPECT_EQ(kartovex::RingIsSimple(c.XY.data(), c.XY.size() / 2), c.Simple) << c.Name;
+    EXPECT_EQ(kartovex::filters::RingIsSimple(c.XY.data(), c.XY.size() / 2), c.Simple) << c.Name;
   }
 }

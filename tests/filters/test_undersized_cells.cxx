@@ -189,7 +189,7 @@ TEST(UndersizedCells, RefusedNamingTheCellOrReadAsDegenerateShapes)
     for (const Case& c : Cases)
     {
       SCOPED_TRACE(std::string(c.Name) + ": " + Expected(bad));
-      kartovex_test::ScratchDir scratch;
+      kartovex::test::ScratchDir scratch;
       vtkSmartPointer<vtkPolyData> data = Undersized(bad);
       vtkSmartPointer<vtkAlgorithm> algorithm = c.Make(data, scratch.GetPath().string());
       vtkNew<attribute_test::Messages> messages;

@@ -19,9 +19,9 @@
 
 using kartovex::frame::FileSetReplacement;
 using kartovex::frame::WriteWholeFile;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {
@@ -58,7 +58,7 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
 int WriteUnderSizeLimit(const std::string& path, const std::string& contents, rlim_t limit)
 {
   int error = 0;
-  kartovex_test::UnderFileSizeLimit(limit, [&]() { error = WriteWholeFile(path, contents); });
+  kartovex::test::UnderFileSizeLimit(limit, [&]() { error = WriteWholeFile(path, contents); });
   return error;
 }
 }
@@ -324,7 +324,7 @@ TEST(FileSetReplacement, PendingTemporariesGoOnASignalAndCommittedFilesStay)
     ASSERT_EQ(done.Commit(failed), 0);
   }
   // What the handler of SIGINT and SIGTERM does before the process ends.
-  kartovex::RemoveTemporaryFiles();
+  kartovex::frame::RemoveTemporaryFiles();
   EXPECT_FALSE(std::filesystem::exists(shp));
   EXPECT_FALSE(std::filesystem::exists(dbf));
   EXPECT_EQ(ReadFile(dir.File("done.shp")), "done");

@@ -37,7 +37,7 @@ TEST(GdalOnDemand, MappedOnlyOnceADesignFileIsRead)
 {
   ASSERT_FALSE(GdalMapped()) << "libgdal is mapped before anything was read";
 
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   const std::string shp = dir.File("line.shp");
   vtkNew<vtkPoints> points;
   points->InsertNextPoint(0.0, 0.0, 0.0);

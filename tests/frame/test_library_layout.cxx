@@ -211,6 +211,90 @@ TEST(FileNames, OnlyPublicClassesCarryTheVtkPrefix)
   EXPECT_TRUE(misnamed.empty()) << "vtk-prefixed files that are no public class's:" << listed;
 }
 
+// Internal code lives in one namespace per folder, kartovex::<folder>, and in
+// unnamed namespaces; aliases (namespace x = ...) are free, and a folder may
+// open the namespace of a folder it may include (to declare one of its names).
+TEST(FolderNamespaces, EachFolderDeclaresOnlyItsOwnNamespace)
+{
+  static const std::regex declaration(R"(^\s*namespace\s+([A-Za-z_][A-Za-z0-9_:]*)\s*(\{.*)?$)");
+  auto files = LibraryFiles();
+  for (const auto& entry :
+    std::filesystem::directory_iterator(std::filesystem::path(KARTOVEX_SOURCE_DIR) / "apps"))
+  {
+    if (entry.is_regular_file() && IsSourceFile(entry.path()))
+    {
+      files["apps"].push_back(entry.path());
+    }
+  }
+  ASSERT_FALSE(files["apps"].empty());
+  const auto mayOpen = [](const std::string& folder, const std::string& name) {
+    for (const FolderRule& rule : Rules())
+    {
+      // The tool may name any folder's namespace.
+      if ((folder == "apps" || rule.Folder == folder) && name == "kartovex::" + rule.Folder)
+      {
+        return true;
+      }
+      if (rule.Folder == folder)
+      {
+        for (const std::string& below : rule.MayInclude)
+        {
+          if (name == "kartovex::" + below)
+          {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  };
+  std::vector<std::string> strays;
+  for (const auto& [folder, paths] : files)
+  {
+    for (const auto& path : paths)
+    {
+      std::ifstream in(path);
+      std::string line;
+      std::smatch match;
+      // Public headers spell kartovex::<folder> as two nested blocks (VTK's
+      // wrapping tools read them).
+      bool outer = false;
+      while (std::getline(in, line))
+      {
+        if (!std::regex_match(line, match, declaration))
+        {
+          continue;
+        }
+        std::string name = match[1].str();
+        if (name == "kartovex" && !outer)
+        {
+          outer = true;
+          continue;
+        }
+        if (outer)
+        {
+          name = "kartovex::" + name;
+          outer = false;
+        }
+        if (name != "kartovex::" + folder && !mayOpen(folder, name))
+        {
+          strays.push_back(folder + "/" + path.filename().string() + ": namespace " + name);
+        }
+      }
+      if (outer)
+      {
+        strays.push_back(folder + "/" + path.filename().string() + ": namespace kartovex");
+      }
+    }
+  }
+  std::string listed;
+  for (const std::string& stray : strays)
+  {
+    listed += "\n  " + stray;
+  }
+  EXPECT_TRUE(strays.empty()) << "namespaces outside the scheme:" << listed;
+}
+
 TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)
 {
   // The file that holds an address of this process.
@@ -223,14 +307,14 @@ TEST(CodecCopies, TheProgramCallsTheSharedLibrarysCodecs)
 
   // One codec function of each folder that has codecs.
   const std::vector<std::pair<const char*, const void*>> codecs = {
-    { "frame", reinterpret_cast<const void*>(&kartovex::OpenRegularFileForReading) },
-    { "frame", reinterpret_cast<const void*>(&kartovex::ReadFileAt) },
-    { "dbase", reinterpret_cast<const void*>(&kartovex_dbase::IsValidUtf8) },
-    { "geometry", reinterpret_cast<const void*>(&kartovex::PointInRing) },
-    { "shapefile", reinterpret_cast<const void*>(&kartovex::shp::ShapeTypeName) },
-    { "raster", reinterpret_cast<const void*>(&kartovex::tiff::ParseWorldFile) },
+    { "frame", reinterpret_cast<const void*>(&kartovex::frame::OpenRegularFileForReading) },
+    { "frame", reinterpret_cast<const void*>(&kartovex::frame::ReadFileAt) },
+    { "dbase", reinterpret_cast<const void*>(&kartovex::dbase::IsValidUtf8) },
+    { "geometry", reinterpret_cast<const void*>(&kartovex::geometry::PointInRing) },
+    { "shapefile", reinterpret_cast<const void*>(&kartovex::shapefile::ShapeTypeName) },
+    { "raster", reinterpret_cast<const void*>(&kartovex::raster::ParseWorldFile) },
     { "dgn", reinterpret_cast<const void*>(&kartovex::dgn::IsSoundEnd) },
-    { "svg", reinterpret_cast<const void*>(&kartovex_svg::EscapeXml) },
+    { "svg", reinterpret_cast<const void*>(&kartovex::svg::EscapeXml) },
   };
   for (const auto& [folder, address] : codecs)
   {

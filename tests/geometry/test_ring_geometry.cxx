@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-using namespace kartovex;
+using namespace kartovex::geometry;
 
 namespace
 {

@@ -42,9 +42,9 @@ TEST(SpatialSegments, IntersectionTable)
   for (const Case& c : cases)
   {
     const double* s = c.S;
-    EXPECT_EQ(kartovex::SegmentsIntersect(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]), c.Expected)
+    EXPECT_EQ(kartovex::geometry::SegmentsIntersect(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]), c.Expected)
       << c.What;
-    EXPECT_EQ(kartovex::SegmentsIntersect(s[4], s[5], s[6], s[7], s[2], s[3], s[0], s[1]), c.Expected)
+    EXPECT_EQ(kartovex::geometry::SegmentsIntersect(s[4], s[5], s[6], s[7], s[2], s[3], s[0], s[1]), c.Expected)
       << c.What << " (swapped, reversed)";
   }
 }
@@ -72,13 +72,13 @@ TEST(SpatialSegments, NearlyCollinearPairsAndDistancesMatchGeos)
     GEOSGeometry* g2 = geos.Geometry({ Lines, { c[0], c[1], d[0], d[1] } });
     const bool expected = GEOSIntersects_r(*geos, g1, g2) == 1;
     touching += expected ? 1 : 0;
-    ASSERT_EQ(kartovex::SegmentsIntersect(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]), expected)
+    ASSERT_EQ(kartovex::geometry::SegmentsIntersect(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]), expected)
       << i;
 
     GEOSGeometry* p = GEOSGeom_createPointFromXY_r(*geos, d[0], d[1]);
     double distance = -1;
     GEOSDistance_r(*geos, p, g1, &distance);
-    EXPECT_EQ(kartovex::PointSegmentDistance(d[0], d[1], a[0], a[1], b[0], b[1]), distance) << i;
+    EXPECT_EQ(kartovex::geometry::PointSegmentDistance(d[0], d[1], a[0], a[1], b[0], b[1]), distance) << i;
     GEOSGeom_destroy_r(*geos, p);
     GEOSGeom_destroy_r(*geos, g1);
     GEOSGeom_destroy_r(*geos, g2);

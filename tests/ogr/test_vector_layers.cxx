@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {
@@ -159,7 +159,7 @@ TEST(VectorLayers, EveryKindAndTypeSurvivesAWriteAndARead)
     EXPECT_TRUE(back->GetCoordinateSystem()->Build()) << name;
   }
   // Nothing but the written files is left beside them.
-  EXPECT_EQ(kartovex_test::Listing(dir.GetPath()),
+  EXPECT_EQ(kartovex::test::Listing(dir.GetPath()),
     (std::vector<std::string>{ "copy.geojson", "copy.gpkg", "mixed.geojson" }));
 
   // FlatGeobuf keeps no feature without geometry (GDAL drops it silently):

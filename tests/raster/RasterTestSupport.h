@@ -75,7 +75,7 @@ struct StoredTags
 inline StoredTags ReadStoredTags(const std::string& path)
 {
   StoredTags t;
-  kartovex::tiff::RegisterGdalTags();
+  kartovex::raster::RegisterGdalTags();
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   if (!tif)
   {
@@ -107,7 +107,7 @@ inline StoredTags ReadStoredTags(const std::string& path)
     t.Red.assign(red, red + (std::size_t(1) << t.Bits));
   }
   const char* noData = nullptr;
-  if (TIFFGetField(tif, kartovex::tiff::GdalNoDataTag, &noData) && noData)
+  if (TIFFGetField(tif, kartovex::raster::GdalNoDataTag, &noData) && noData)
   {
     t.NoData = noData;
   }

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <string>
 
-using kartovex_test::ScratchDir;
+using kartovex::test::ScratchDir;
 using raster_test::CapturedMessages;
 using raster_test::MakeTestImage;
 

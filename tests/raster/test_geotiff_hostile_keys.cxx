@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 
 namespace
 {

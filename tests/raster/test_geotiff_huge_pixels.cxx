@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 TEST(GeoTIFFHugePixels, TagsAndWorldFileKeepTheOrigin)
 {
@@ -44,7 +44,7 @@ TEST(GeoTIFFHugePixels, TagsAndWorldFileKeepTheOrigin)
     ASSERT_EQ(writer->GetErrorCode(), 0u);
 
     double values[6];
-    ASSERT_TRUE(kartovex::tiff::ParseWorldFile(ReadFile(dir.File("huge.tfw")), values));
+    ASSERT_TRUE(kartovex::raster::ParseWorldFile(ReadFile(dir.File("huge.tfw")), values));
     EXPECT_EQ(values[0], size);
     EXPECT_EQ(values[3], -size);
     EXPECT_EQ(values[4], x);

@@ -15,10 +15,10 @@
 
 #include <filesystem>
 
-namespace kt = kartovex::tiff;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+namespace kt = kartovex::raster;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 TEST(WorldFile, NamesTextAndParsing)
 {
@@ -152,7 +152,7 @@ TEST(GeoTIFF, ImageAndWorldFileAreReplacedTogether)
     {
       WriteFile(world, "earlier world file");
     }
-    const auto before = kartovex_test::Listing(dir.GetPath());
+    const auto before = kartovex::test::Listing(dir.GetPath());
     vtkNew<vtkImageData> image;
     image->SetDimensions(200, 100, 1);
     image->SetOrigin(500015, 4198515, 0);
@@ -167,12 +167,12 @@ TEST(GeoTIFF, ImageAndWorldFileAreReplacedTogether)
     writer->GlobalWarningDisplayOff();
     writer->SetInputData(image);
     writer->SetFileName(path.c_str());
-    kartovex_test::UnderFileSizeLimit(
+    kartovex::test::UnderFileSizeLimit(
       fault == Fault::FullDisk ? 16384 : RLIM_INFINITY, [&]() { writer->Write(); });
     EXPECT_EQ(writer->GetErrorCode(), fault == Fault::FullDisk
         ? vtkErrorCode::OutOfDiskSpaceError
         : vtkErrorCode::CannotOpenFileError);
-    EXPECT_EQ(kartovex_test::Listing(dir.GetPath()), before);
+    EXPECT_EQ(kartovex::test::Listing(dir.GetPath()), before);
     EXPECT_EQ(ReadFile(path), "earlier image");
     if (fault == Fault::FullDisk)
     {

@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using raster_test::CapturedMessages;
 using raster_test::CaptureStandardStreams;
 using raster_test::TiffBuilder;

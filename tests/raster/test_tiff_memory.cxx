@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::RunCommand;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::RunCommand;
+using kartovex::test::ScratchDir;
 
-namespace kt = kartovex::tiff;
+namespace kt = kartovex::raster;
 
 namespace
 {
@@ -52,7 +52,7 @@ TEST(TiffMemory, MemoryDecodesAsTheFileDoesAndCutsFail)
       }
       text += "\n";
     }
-    kartovex_test::WriteFile(grid, text);
+    kartovex::test::WriteFile(grid, text);
   }
   for (const char* options : { "-co COMPRESS=NONE", "-co COMPRESS=LZW -co PREDICTOR=2",
          "-co COMPRESS=DEFLATE -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16",

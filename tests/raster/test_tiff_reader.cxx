@@ -15,8 +15,8 @@
 
 #include <cstring>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using raster_test::CapturedMessages;
 using raster_test::TiffBuilder;
 

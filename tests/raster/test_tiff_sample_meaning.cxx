@@ -35,7 +35,7 @@
 #include <limits>
 #include <vector>
 
-using kartovex_test::ScratchDir;
+using kartovex::test::ScratchDir;
 using raster_test::CapturedMessages;
 using raster_test::MakeTestImage;
 using raster_test::ReadStoredTags;

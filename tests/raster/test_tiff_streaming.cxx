@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ScratchDir;
+using kartovex::test::ScratchDir;
 
 namespace
 {

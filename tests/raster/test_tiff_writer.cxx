@@ -20,8 +20,8 @@
 #include <cstring>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 using raster_test::CapturedMessages;
 using raster_test::MakeTestImage;
 using raster_test::ReadStoredTags;

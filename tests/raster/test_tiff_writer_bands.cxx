@@ -21,8 +21,8 @@
 #include <array>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include <limits>
 #include <vector>
 
-using kartovex_test::ScratchDir;
+using kartovex::test::ScratchDir;
 using raster_test::CapturedMessages;
 
 namespace

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-using namespace kartovex;
+using namespace kartovex::geometry;
+using namespace kartovex::shapefile;
 
 namespace
 {
@@ -617,7 +618,7 @@ TEST(RingGrouping, ThreadsGiveTheSameRecords)
   // Rings of both kinds of data (with and without clockwise boundaries):
   // searched on several threads at once, in parts of any size and order,
   // the records are those of the search on one thread.
-  const std::vector<std::pair<const char*, kartovex::ParallelFor>> ways = {
+  const std::vector<std::pair<const char*, kartovex::shapefile::ParallelFor>> ways = {
     { "threads", [](std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
         std::vector<std::thread> threads;
         const std::size_t part = count / 7 + 1;
@@ -662,15 +663,15 @@ TEST(RingGrouping, ThreadsGiveTheSameRecords)
         rings.push_back(clockwise ? Cw(x, y, x + 50, y + 50) : Ccw(x, y, x + 50, y + 50));
       }
     }
-    std::vector<kartovex::RingView> views;
+    std::vector<kartovex::shapefile::RingView> views;
     for (const Ring& ring : rings)
     {
       views.push_back({ ring.data(), ring.size() / 2 });
     }
-    const std::string serial = Describe(kartovex::GroupPolygonRings(views));
+    const std::string serial = Describe(kartovex::shapefile::GroupPolygonRings(views));
     for (const auto& [name, parallel] : ways)
     {
-      EXPECT_EQ(Describe(kartovex::GroupPolygonRings(views, parallel)), serial)
+      EXPECT_EQ(Describe(kartovex::shapefile::GroupPolygonRings(views, parallel)), serial)
         << name << (clockwise ? ", clockwise boundaries" : ", nesting");
     }
   }

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using namespace shp_test;
 
 namespace
@@ -185,13 +185,13 @@ TEST(ShapefileDamaged, EveryTruncationAndRandomCorruptionEndsCleanly)
       bytes[at] = static_cast<char>(random() % 4 == 0 ? 0xff : random());
     }
     WriteFile(path, bytes);
-    kartovex::shp::ShpFileReader reader;
-    ASSERT_EQ(reader.Open(path), kartovex::shp::ShpFileReader::OpenStatus::Ok);
-    kartovex::shp::Record record;
+    kartovex::shapefile::ShpFileReader reader;
+    ASSERT_EQ(reader.Open(path), kartovex::shapefile::ShpFileReader::OpenStatus::Ok);
+    kartovex::shapefile::Record record;
     std::string message;
     double sum = 0;
     int records = 0;
-    while (reader.Next(record, message) == kartovex::shp::ShpFileReader::Status::Record)
+    while (reader.Next(record, message) == kartovex::shapefile::ShpFileReader::Status::Record)
     {
       ++records;
       for (std::int32_t i = 0; i < record.NumPoints; ++i)

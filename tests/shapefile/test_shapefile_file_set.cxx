@@ -31,10 +31,10 @@ TEST(ShapefileFileSet, SideFilesAreFoundInAnyCaseTheShpsOwnFirst)
   };
   for (const Case& c : cases)
   {
-    kartovex_test::ScratchDir dir;
+    kartovex::test::ScratchDir dir;
     for (const std::string& name : c.Files)
     {
-      kartovex_test::WriteFile(dir.File(name), name);
+      kartovex::test::WriteFile(dir.File(name), name);
     }
     SCOPED_TRACE(c.Shp);
     EXPECT_EQ(vtkShapefileReader::FindSideFile(dir.File(c.Shp), ".dbf"), dir.File(c.Found));

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using namespace shp_test;
 
 namespace

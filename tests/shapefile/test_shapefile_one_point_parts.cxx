@@ -29,15 +29,15 @@ using shp_test::Record;
 
 // Record 1: a one-point part, then a two-point part; record 2: one part of
 // one point; record 3: a plain line.
-void WriteOnePointFile(const kartovex_test::ScratchDir& dir)
+void WriteOnePointFile(const kartovex::test::ScratchDir& dir)
 {
   const std::vector<shp_test::Bytes> records = {
     Record(1, PartsContent(3, { 0, 1 }, { 1, 1, 0, 0, 2, 2 })),
     Record(2, PartsContent(3, { 0 }, { 5, 5 })),
     Record(3, PartsContent(3, { 0 }, { 3, 3, 4, 4 })),
   };
-  kartovex_test::WriteFile(dir.File("onept.shp"), shp_test::ShpFile(3, records));
-  kartovex_test::WriteFile(dir.File("onept.dbf"), shp_test::IdTable({ 10, 20, 30 }));
+  kartovex::test::WriteFile(dir.File("onept.shp"), shp_test::ShpFile(3, records));
+  kartovex::test::WriteFile(dir.File("onept.dbf"), shp_test::IdTable({ 10, 20, 30 }));
 }
 
 std::int32_t LittleInt(const std::string& bytes, std::size_t at)
@@ -72,7 +72,7 @@ std::vector<std::vector<std::int32_t>> PartsOf(const std::string& shp)
 
 TEST(OnePointParts, ReadAsIndexableLinesAndWrittenBackAsTheSameParts)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   WriteOnePointFile(dir);
   vtkNew<vtkShapefileReader> reader;
   reader->SetFileName(dir.File("onept.shp").c_str());
@@ -102,9 +102,9 @@ TEST(OnePointParts, ReadAsIndexableLinesAndWrittenBackAsTheSameParts)
   writer->SetFileName(dir.File("back.shp").c_str());
   ASSERT_EQ(writer->Write(), 1);
   // Points and part starts as in the source file.
-  EXPECT_EQ(PartsOf(kartovex_test::ReadFile(dir.File("back.shp"))),
-    PartsOf(kartovex_test::ReadFile(dir.File("onept.shp"))));
-  EXPECT_EQ(PartsOf(kartovex_test::ReadFile(dir.File("back.shp"))),
+  EXPECT_EQ(PartsOf(kartovex::test::ReadFile(dir.File("back.shp"))),
+    PartsOf(kartovex::test::ReadFile(dir.File("onept.shp"))));
+  EXPECT_EQ(PartsOf(kartovex::test::ReadFile(dir.File("back.shp"))),
     (std::vector<std::vector<std::int32_t>>{ { 3, 0, 1 }, { 1, 0 }, { 2, 0 } }));
 }
 
@@ -116,7 +116,7 @@ TEST(OnePointParts, EveryCommandExitsZeroOrOneWithoutACrash)
   {
     GTEST_SKIP() << "no " << kartovex;
   }
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   WriteOnePointFile(dir);
   const std::string in = dir.File("onept.shp");
   const std::vector<std::string> commands = {
@@ -141,7 +141,7 @@ TEST(OnePointParts, EveryCommandExitsZeroOrOneWithoutACrash)
   {
     int status = 0;
     const std::string output =
-      kartovex_test::RunCommand("'" + kartovex + "' " + command + " 2>&1 < /dev/null", &status);
+      kartovex::test::RunCommand("'" + kartovex + "' " + command + " 2>&1 < /dev/null", &status);
     EXPECT_TRUE(status == 0 || status == 1) << command << ": status " << status << "\n" << output;
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << command << "\n" << output;
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << command << "\n" << output;

@@ -22,8 +22,8 @@
 #include <functional>
 #include <string>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 namespace
 {

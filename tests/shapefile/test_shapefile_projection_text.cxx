@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 TEST(ShapefileProjectionText, LinesAreJoinedKeepingTheBlanksOfNames)
 {
@@ -51,6 +51,6 @@ TEST(ShapefileProjectionText, LinesAreJoinedKeepingTheBlanksOfNames)
   {
     SCOPED_TRACE(c.Name);
     WriteFile(dir.File("p.prj"), c.File);
-    EXPECT_EQ(kartovex::shp::ReadProjectionText(dir.File("p.prj")), c.Text);
+    EXPECT_EQ(kartovex::shapefile::ReadProjectionText(dir.File("p.prj")), c.Text);
   }
 }

@@ -28,8 +28,8 @@
 
 #include <sys/stat.h>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using namespace shp_test;
 
 namespace

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::Listing;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::Listing;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 namespace
 {
@@ -94,7 +94,7 @@ TEST(ShapefileStreamedFailures, AFailingLaterPieceEndsTheWrite)
   // Record 6 claims a content of 2 words, less than a polyline needs.
   std::string shp = ReadFile(source);
   const std::string shx = ReadFile(dir.File("in.shx"));
-  const std::size_t offset = 2 * static_cast<std::size_t>(kartovex::shp::LoadBigInt32(
+  const std::size_t offset = 2 * static_cast<std::size_t>(kartovex::shapefile::LoadBigInt32(
                                    reinterpret_cast<const unsigned char*>(shx.data() + 100 + 8 * 5)));
   shp[offset + 7] = 2;
   shp[offset + 4] = shp[offset + 5] = shp[offset + 6] = 0;

@@ -23,8 +23,8 @@
 #include <cstring>
 #include <vector>
 
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 using namespace shp_test;
 
 namespace

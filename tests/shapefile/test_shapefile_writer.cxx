@@ -32,24 +32,24 @@
 #include <unistd.h>
 #include <vector>
 
-using kartovex_test::Listing;
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
-using kartovex_test::WriteFile;
+using kartovex::test::Listing;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
+using kartovex::test::WriteFile;
 
 namespace
 {
 std::int32_t BigAt(const std::string& bytes, std::size_t at)
 {
-  return kartovex::shp::LoadBigInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+  return kartovex::shapefile::LoadBigInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 std::int32_t IntAt(const std::string& bytes, std::size_t at)
 {
-  return kartovex::shp::LoadLittleInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+  return kartovex::shapefile::LoadLittleInt32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 double DoubleAt(const std::string& bytes, std::size_t at)
 {
-  return kartovex::shp::LoadLittleDouble(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+  return kartovex::shapefile::LoadLittleDouble(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
 // Poly data from points (x, y, z) and cells of one kind.
@@ -202,7 +202,7 @@ TEST(ShapefileWriter, RecordsIndexAndHeaderLengths)
   ASSERT_EQ(shx.size(), 100u + 8 * 3);
   EXPECT_EQ(BigAt(shx, 24), 50 + 4 * 3);
   EXPECT_EQ(BigAt(shp, 24), static_cast<std::int32_t>(shp.size() / 2));
-  EXPECT_EQ(IntAt(shp, 32), kartovex::shp::PolyLineZ);
+  EXPECT_EQ(IntAt(shp, 32), kartovex::shapefile::PolyLineZ);
   EXPECT_EQ(shp.substr(0, 100), shx.substr(0, 24) + shp.substr(24, 4) + shx.substr(28, 72));
   std::size_t at = 100;
   for (int r = 0; r < 3; ++r)
@@ -841,10 +841,10 @@ TEST(ShapefileWriter, MeasuresWithoutZGiveTheMTypesWithTheirOwnRanges)
     std::int32_t Words; // content length of a record of Size points
   };
   const std::vector<Case> cases = {
-    { "points", 1, 1, kartovex::shp::PointM, 14 },
-    { "multipoints", 1, 4, kartovex::shp::MultiPointM, 28 + 12 * 4 },
-    { "polylines", 2, 4, kartovex::shp::PolyLineM, 30 + 2 + 12 * 4 },
-    { "polygons", 3, 4, kartovex::shp::PolygonM, 30 + 2 + 12 * 4 },
+    { "points", 1, 1, kartovex::shapefile::PointM, 14 },
+    { "multipoints", 1, 4, kartovex::shapefile::MultiPointM, 28 + 12 * 4 },
+    { "polylines", 2, 4, kartovex::shapefile::PolyLineM, 30 + 2 + 12 * 4 },
+    { "polygons", 3, 4, kartovex::shapefile::PolygonM, 30 + 2 + 12 * 4 },
   };
   ScratchDir dir;
   for (const Case& c : cases)

@@ -22,8 +22,8 @@
 #include <string>
 #include <unistd.h>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 namespace
 {

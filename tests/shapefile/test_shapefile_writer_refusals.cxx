@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-using kartovex_test::ReadFile;
-using kartovex_test::ScratchDir;
+using kartovex::test::ReadFile;
+using kartovex::test::ScratchDir;
 
 TEST(ShapefileWriterRefusals, NotFiniteCoordinatesFailTheWriteNamingTheCell)
 {

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-namespace kartovex_test
+namespace kartovex::test
 {
 // A fresh folder under the system's temporary folder, removed with its contents.
 class ScratchDir

@@ -93,11 +93,11 @@ inline vtkSmartPointer<vtkActor> AddActor(Scene& scene,
 // Whether Python's xml.etree parses the document.
 inline bool ParsesAsXml(const std::string& document)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   const std::string path = dir.File("doc.svg");
-  kartovex_test::WriteFile(path, document);
+  kartovex::test::WriteFile(path, document);
   int status = -1;
-  kartovex_test::RunCommand("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+  kartovex::test::RunCommand("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
                             "E.parse(sys.argv[1])\" '" +
       path + "' 2>&1",
     &status);

@@ -335,7 +335,7 @@ TEST(SvgExporter, BackgroundOnlyWhenNotNoimage)
 
 TEST(SvgExporter, StringOutputTouchesNoFile)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   Scene scene(400, 300);
   vtkNew<vtkSVGExporterX> exporter;
   ErrorWatch errors(exporter);
@@ -348,19 +348,19 @@ TEST(SvgExporter, StringOutputTouchesNoFile)
 
 TEST(SvgExporter, FileIsWrittenWholeUnderItsName)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   Scene scene(400, 300);
   AddActor(scene, MakePolyData({ { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 'p', { 0, 1, 2 } } }));
   vtkNew<vtkSVGExporterX> exporter;
   ErrorWatch errors(exporter);
   const std::string doc = ExportToString(exporter, scene);
   const std::string path = dir.File("out.svg");
-  kartovex_test::WriteFile(path, "old contents");
+  kartovex::test::WriteFile(path, "old contents");
   exporter->GenerateStringOutputOff();
   exporter->SetFileName(path.c_str());
   exporter->Write();
   EXPECT_TRUE(errors.Messages.empty());
-  EXPECT_EQ(kartovex_test::ReadFile(path), doc);
+  EXPECT_EQ(kartovex::test::ReadFile(path), doc);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.GetPath()),
               std::filesystem::directory_iterator()),
     1); // no temporary file left
@@ -368,14 +368,14 @@ TEST(SvgExporter, FileIsWrittenWholeUnderItsName)
 
 TEST(SvgExporter, ALinkedFileIsReplacedThroughTheLinkKeepingItsPermissions)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   Scene scene(400, 300);
   vtkNew<vtkSVGExporterX> exporter;
   ErrorWatch errors(exporter);
   const std::string doc = ExportToString(exporter, scene);
   std::filesystem::create_directory(dir.File("maps"));
   const std::string linked = dir.File("maps/map.svg");
-  kartovex_test::WriteFile(linked, "old contents");
+  kartovex::test::WriteFile(linked, "old contents");
   ASSERT_EQ(chmod(linked.c_str(), 0640), 0);
   const std::string path = dir.File("map.svg");
   std::filesystem::create_symlink("maps/map.svg", path);
@@ -384,7 +384,7 @@ TEST(SvgExporter, ALinkedFileIsReplacedThroughTheLinkKeepingItsPermissions)
   exporter->Write();
   EXPECT_TRUE(errors.Messages.empty());
   EXPECT_TRUE(std::filesystem::is_symlink(path));
-  EXPECT_EQ(kartovex_test::ReadFile(linked), doc);
+  EXPECT_EQ(kartovex::test::ReadFile(linked), doc);
   struct stat info;
   ASSERT_EQ(stat(linked.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -395,7 +395,7 @@ TEST(SvgExporter, ALinkedFileIsReplacedThroughTheLinkKeepingItsPermissions)
 
 TEST(SvgExporter, UnopenableFileIsReported)
 {
-  kartovex_test::ScratchDir dir;
+  kartovex::test::ScratchDir dir;
   Scene scene(400, 300);
   vtkNew<vtkSVGExporterX> exporter;
   ErrorWatch errors(exporter);

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-using kartovex_svg::EscapeXml;
+using kartovex::svg::EscapeXml;
 
 TEST(SvgXmlEscape, EntitiesControlsAndEncodings)
 {
@@ -66,11 +66,11 @@ TEST(SvgNumberFormat, SixSignificantDigitsWithAPoint)
   for (const auto& c : cases)
   {
     std::string out;
-    kartovex_svg::AppendNumber(out, c.first);
+    kartovex::svg::AppendNumber(out, c.first);
     EXPECT_EQ(out, c.second);
   }
   std::string whole;
-  kartovex_svg::AppendInteger(whole, -9223372036854775807LL - 1);
+  kartovex::svg::AppendInteger(whole, -9223372036854775807LL - 1);
   EXPECT_EQ(whole, "-9223372036854775808");
 }
 
@@ -104,18 +104,18 @@ TEST(SvgNumberFormat, LabelFormatsHoldOneNumericConversion)
     { "", false, false } };
   for (const Case& c : cases)
   {
-    const kartovex_svg::LabelNumberFormat format(c.Format);
+    const kartovex::svg::LabelNumberFormat format(c.Format);
     EXPECT_EQ(format.IsValid(), c.Valid) << c.Format;
     if (c.Valid)
     {
       EXPECT_EQ(format.IsReal(), c.Real) << c.Format;
     }
   }
-  EXPECT_FALSE(kartovex_svg::LabelNumberFormat(nullptr).IsValid());
-  const kartovex_svg::LabelNumberFormat integer("[%hd]");
+  EXPECT_FALSE(kartovex::svg::LabelNumberFormat(nullptr).IsValid());
+  const kartovex::svg::LabelNumberFormat integer("[%hd]");
   EXPECT_EQ(integer.Format(70000LL), "[70000]"); // formatted as long long
   EXPECT_EQ(integer.Format(-2.9), "[-2]");
   EXPECT_EQ(integer.Format(std::nan("")), "[0]");
   EXPECT_EQ(integer.Format(1e300), "[9223372036854775807]");
-  EXPECT_EQ(kartovex_svg::LabelNumberFormat("%.1f%%").Format(42LL), "42.0%");
+  EXPECT_EQ(kartovex::svg::LabelNumberFormat("%.1f%%").Format(42LL), "42.0%");
 }
