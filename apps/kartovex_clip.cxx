@@ -1,7 +1,6 @@
 // kartovex clip IMAGE OUT --bounds XMIN XMAX YMIN YMAX [--from CODE|TEXT]: the pixels of an
 // image whose centres lie in a map box.
 #include "kartovex_command.h"
-#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_image_metadata.h"
 #include "kartovex_messages.h"
@@ -62,13 +61,7 @@ int RunClip(const ClipOptions& options)
     messages.Error("--bounds needs XMIN <= XMAX and YMIN <= YMAX");
     return ExitUsage;
   }
-  if (!IsImageFile(options.Output))
-  {
-    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
-      options.Output);
-    return ExitFailure;
-  }
-  if (!OutputSparesInputs(options.Output, { { "IMAGE", options.Input } }, messages))
+  if (!CheckImageOutput(options.Output, options.Input, "IMAGE", messages))
   {
     return ExitFailure;
   }
@@ -80,14 +73,10 @@ int RunClip(const ClipOptions& options)
   Progress progress(options.Quiet || options.Json, messages);
   // Only the strips or tiles of the box are read: the clip asks the reader
   // for its extent alone.
-  ImageSource source = OpenImage(options.Input, messages, progress);
+  ImageSource source = OpenImageAs(options.Input, given.System, messages, progress);
   if (!source.Algorithm)
   {
     return ExitFailure;
-  }
-  if (given.System)
-  {
-    source.System = given.System;
   }
   vtkNew<vtkImageSpatialClip> clip;
   clip->SetInputConnection(source.Algorithm->GetOutputPort());

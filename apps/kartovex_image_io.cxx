@@ -1,6 +1,7 @@
 #include "kartovex_image_io.h"
 
 #include "kartovex_file_names.h"
+#include "kartovex_file_sets.h"
 #include "kartovex_messages.h"
 #include "kartovex_reader_run.h"
 #include "kartovex_progress.h"
@@ -400,5 +401,27 @@ AnnouncedImage AnnouncedImageOf(vtkAlgorithm* reader)
   }
   image.Known = true;
   return image;
+}
+
+bool CheckImageOutput(const std::string& output, const std::string& input, const char* label,
+  Messages& messages)
+{
+  if (!IsImageFile(output))
+  {
+    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " + output);
+    return false;
+  }
+  return OutputSparesInputs(output, { { label, input } }, messages);
+}
+
+ImageSource OpenImageAs(const std::string& path, vtkCoordinateSystem* given, Messages& messages,
+  Progress& progress)
+{
+  ImageSource source = OpenImage(path, messages, progress);
+  if (source.Algorithm && given)
+  {
+    source.System = given;
+  }
+  return source;
 }
 }

@@ -48,6 +48,17 @@ ImageInput ReadImage(const std::string& path, Messages& messages, Progress& prog
 // strips or tiles of what is asked of its output port.
 ImageSource OpenImage(const std::string& path, Messages& messages, Progress& progress);
 
+// The image commands' output check: output ends in an image file's
+// extension and replaces no input (named label on the command line), else
+// false after a message.
+bool CheckImageOutput(const std::string& output, const std::string& input, const char* label,
+  Messages& messages);
+
+// OpenImage, with the system given (by --from) in place of the file's own
+// when given holds one.
+ImageSource OpenImageAs(const std::string& path, vtkCoordinateSystem* given, Messages& messages,
+  Progress& progress);
+
 // Writes image to path by its extension (a GeoTIFF gets its .tfw too);
 // nothing is left at path when the write fails. Returns success.
 bool WriteImage(vtkImageData* image, vtkCoordinateSystem* system, const std::string& path,

@@ -3,7 +3,6 @@
 // to another coordinate system, on gdalwarp's grid.
 #include "kartovex_command.h"
 #include "kartovex_file_names.h"
-#include "kartovex_file_sets.h"
 #include "kartovex_image_io.h"
 #include "kartovex_messages.h"
 #include "kartovex_progress.h"
@@ -106,13 +105,7 @@ int RunWarp(const WarpOptions& options)
     messages.Error("--size needs W and H of at least 0, not both 0 (0 keeps square pixels)");
     return ExitUsage;
   }
-  if (!IsImageFile(options.Output))
-  {
-    messages.Error("OUT must end in .tif, .tiff (GeoTIFF) or .vti (VTK XML image data): " +
-      options.Output);
-    return ExitFailure;
-  }
-  if (!OutputSparesInputs(options.Output, { { "IN", options.Input } }, messages))
+  if (!CheckImageOutput(options.Output, options.Input, "IN", messages))
   {
     return ExitFailure;
   }
@@ -129,14 +122,10 @@ int RunWarp(const WarpOptions& options)
 
   Progress progress(options.Quiet || options.Json, messages);
   // Only the strips or tiles the target maps into are read.
-  ImageSource source = OpenImage(options.Input, messages, progress);
+  ImageSource source = OpenImageAs(options.Input, given.System, messages, progress);
   if (!source.Algorithm)
   {
     return ExitFailure;
-  }
-  if (given.System)
-  {
-    source.System = given.System;
   }
   if (!source.System)
   {
