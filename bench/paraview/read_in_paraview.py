@@ -12,7 +12,6 @@ most 0.5 against the GDAL reader.
 import os
 import subprocess
 import sys
-import time
 
 import numpy as np
 from osgeo import gdal, osr
@@ -75,18 +74,7 @@ if not os.path.exists(tif):
 
 LoadPlugin(plugin, remote=False, ns=globals())
 
-
-def best_of_three(make_reader):
-    best = 1e300
-    cells = None
-    for _ in range(3):
-        reader = make_reader()
-        start = time.perf_counter()
-        reader.UpdatePipeline()
-        best = min(best, time.perf_counter() - start)
-        cells = reader.GetDataInformation().GetNumberOfCells()
-        Delete(reader)
-    return best, cells
+from paraview_timing import best_of_three  # noqa: E402 (beside this script)
 
 
 def report(name, ours, peers, notes=""):

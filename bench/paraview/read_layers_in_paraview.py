@@ -11,7 +11,6 @@ ratio of at most 0.5 against ParaView's reader.
 import os
 import subprocess
 import sys
-import time
 
 import numpy as np
 
@@ -37,18 +36,7 @@ if not os.path.exists(gpkg):
 
 LoadPlugin(plugin, remote=False, ns=globals())
 
-
-def best_of_three(make_reader):
-    best = 1e300
-    cells = None
-    for _ in range(3):
-        reader = make_reader()
-        start = time.perf_counter()
-        reader.UpdatePipeline()
-        best = min(best, time.perf_counter() - start)
-        cells = reader.GetDataInformation().GetNumberOfCells()
-        Delete(reader)
-    return best, cells
+from paraview_timing import best_of_three  # noqa: E402 (beside this script)
 
 
 ours, our_cells = best_of_three(lambda: VectorLayerReaderKartovex(FileName=gpkg))
