@@ -1,6 +1,7 @@
 #include "RingEdgeIndex.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kartovex::geometry
 {
@@ -26,6 +27,13 @@ RingEdgeIndex::RingEdgeIndex(const double* xy, std::size_t n)
   // About four edges per slab; fewer slabs when long edges would repeat in too
   // many of them (the entries stay within a few times the edge count).
   std::size_t slabs = std::max<std::size_t>(1, std::min<std::size_t>(n / 4, 1u << 20));
+  // The first and last slab edge k (from point k to the next) spans.
+  const auto slabsOf = [this, xy, n](std::size_t k) {
+    const std::size_t next = k + 1 == n ? 0 : k + 1;
+    const std::size_t a = this->SlabOf(xy[2 * k]);
+    const std::size_t b = this->SlabOf(xy[2 * next]);
+    return a <= b ? std::make_pair(a, b) : std::make_pair(b, a);
+  };
   std::vector<std::size_t> counts;
   for (;;)
   {
@@ -35,13 +43,7 @@ RingEdgeIndex::RingEdgeIndex(const double* xy, std::size_t n)
     std::size_t entries = 0;
     for (std::size_t k = 0; k < n; ++k)
     {
-      std::size_t next = k + 1 == n ? 0 : k + 1;
-      std::size_t a = this->SlabOf(xy[2 * k]);
-      std::size_t b = this->SlabOf(xy[2 * next]);
-      if (a > b)
-      {
-        std::swap(a, b);
-      }
+      const auto [a, b] = slabsOf(k);
       entries += b - a + 1;
       for (std::size_t s = a; s <= b; ++s)
       {
@@ -68,13 +70,7 @@ RingEdgeIndex::RingEdgeIndex(const double* xy, std::size_t n)
   std::vector<std::size_t> fill(this->SlabStart.begin(), this->SlabStart.end() - 1);
   for (std::size_t k = 0; k < n; ++k)
   {
-    std::size_t next = k + 1 == n ? 0 : k + 1;
-    std::size_t a = this->SlabOf(xy[2 * k]);
-    std::size_t b = this->SlabOf(xy[2 * next]);
-    if (a > b)
-    {
-      std::swap(a, b);
-    }
+    const auto [a, b] = slabsOf(k);
     for (std::size_t s = a; s <= b; ++s)
     {
       this->EdgeIds[fill[s]++] = static_cast<std::uint32_t>(k);
@@ -115,13 +111,9 @@ RingPointLocation RingEdgeIndex::Locate(double px, double py) const
     double y0 = xy[2 * k + 1];
     double x1 = xy[2 * next];
     double y1 = xy[2 * next + 1];
-    if (PointOnSegment(x0, y0, x1, y1, px, py))
+    if (EdgeHoldsPoint(x0, y0, x1, y1, px, py, inside))
     {
       return RingPointLocation::Boundary;
-    }
-    if (EdgeCrossesBelow(x0, y0, x1, y1, px, py))
-    {
-      inside = !inside;
     }
   }
   return inside ? RingPointLocation::Inside : RingPointLocation::Outside;

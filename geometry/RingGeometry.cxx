@@ -27,6 +27,32 @@ inline void TwoProduct(double a, double b, double& hi, double& lo)
   lo = std::fma(a, b, -hi);
 }
 
+// Calls edge(x0, y0, x1, y1) for each edge of the closed ring of n points
+// (the last point to the first, then in order) until it returns true; says
+// whether it did.
+template <class Edge>
+bool AnyRingEdge(const double* xy, std::size_t n, Edge edge)
+{
+  if (n == 0)
+  {
+    return false;
+  }
+  double x0 = xy[2 * (n - 1)];
+  double y0 = xy[2 * (n - 1) + 1];
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const double x1 = xy[2 * i];
+    const double y1 = xy[2 * i + 1];
+    if (edge(x0, y0, x1, y1))
+    {
+      return true;
+    }
+    x0 = x1;
+    y0 = y1;
+  }
+  return false;
+}
+
 // A sum of doubles held exactly as a non-overlapping expansion (components in
 // increasing magnitude, zeros dropped); its sign is that of its largest part.
 class ExactSum
@@ -106,24 +132,14 @@ double RingSignedAreaSum(const double* xy, std::size_t n)
 
 bool PointInRing(const double* xy, std::size_t n, double px, double py)
 {
-  if (n == 0)
-  {
-    return false;
-  }
   bool inside = false;
-  double x0 = xy[2 * (n - 1)];
-  double y0 = xy[2 * (n - 1) + 1];
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    double x1 = xy[2 * i];
-    double y1 = xy[2 * i + 1];
+  AnyRingEdge(xy, n, [&](double x0, double y0, double x1, double y1) {
     if (EdgeCrossesBelow(x0, y0, x1, y1, px, py))
     {
       inside = !inside;
     }
-    x0 = x1;
-    y0 = y1;
-  }
+    return false;
+  });
   return inside;
 }
 
@@ -155,49 +171,19 @@ int OrientationSign(double ax, double ay, double bx, double by, double px, doubl
 
 bool PointOnRingBoundary(const double* xy, std::size_t n, double px, double py)
 {
-  if (n == 0)
-  {
-    return false;
-  }
-  double x0 = xy[2 * (n - 1)];
-  double y0 = xy[2 * (n - 1) + 1];
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    double x1 = xy[2 * i];
-    double y1 = xy[2 * i + 1];
-    if (PointOnSegment(x0, y0, x1, y1, px, py))
-    {
-      return true;
-    }
-    x0 = x1;
-    y0 = y1;
-  }
-  return false;
+  return AnyRingEdge(xy, n, [&](double x0, double y0, double x1, double y1) {
+    return PointOnSegment(x0, y0, x1, y1, px, py);
+  });
 }
 
 RingPointLocation LocatePointInRing(const double* xy, std::size_t n, double px, double py)
 {
-  if (n == 0)
-  {
-    return RingPointLocation::Outside;
-  }
   bool inside = false;
-  double x0 = xy[2 * (n - 1)];
-  double y0 = xy[2 * (n - 1) + 1];
-  for (std::size_t i = 0; i < n; ++i)
+  if (AnyRingEdge(xy, n, [&](double x0, double y0, double x1, double y1) {
+        return EdgeHoldsPoint(x0, y0, x1, y1, px, py, inside);
+      }))
   {
-    double x1 = xy[2 * i];
-    double y1 = xy[2 * i + 1];
-    if (PointOnSegment(x0, y0, x1, y1, px, py))
-    {
-      return RingPointLocation::Boundary;
-    }
-    if (EdgeCrossesBelow(x0, y0, x1, y1, px, py))
-    {
-      inside = !inside;
-    }
-    x0 = x1;
-    y0 = y1;
+    return RingPointLocation::Boundary;
   }
   return inside ? RingPointLocation::Inside : RingPointLocation::Outside;
 }

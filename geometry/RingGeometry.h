@@ -103,6 +103,24 @@ enum class RingPointLocation
 };
 
 /**
+ * One edge of a locating walk: true when (px,py) lies on the edge; else
+ * inside flips when the edge passes below the point (EdgeCrossesBelow).
+ */
+inline bool EdgeHoldsPoint(
+  double x0, double y0, double x1, double y1, double px, double py, bool& inside)
+{
+  if (PointOnSegment(x0, y0, x1, y1, px, py))
+  {
+    return true;
+  }
+  if (EdgeCrossesBelow(x0, y0, x1, y1, px, py))
+  {
+    inside = !inside;
+  }
+  return false;
+}
+
+/**
  * Boundary when PointOnRingBoundary holds, else Inside or Outside by
  * PointInRing; one walk over the edges.
  */
