@@ -162,8 +162,9 @@ int RunFilter(const FilterOptions& options)
   run.Filter = filter;
   // A record's cells are all in one piece: records are decided piece by piece.
   run.Finish = [records, &options, &messages](vtkPolyData* kept, vtkPolyData* in) {
+    // (the spatial filter hands on plain record numbers itself)
     return records ? KeepRecords(in, kept, options.Within, options.InsideOut, messages)
-                   : WithPlainRecordNumbers(kept);
+                   : vtkSmartPointer<vtkPolyData>(kept);
   };
   run.Filtered = [&messages, &files](long long nulls) {
     // No geometry meets a mask (nor misses one): records without it are left out.

@@ -233,7 +233,8 @@ int RunWhere(const WhereOptions& options)
   run.Command = "where";
   run.Label = "Selecting features";
   run.Filter = filter;
-  run.Finish = [](vtkPolyData* selected, vtkPolyData*) { return WithPlainRecordNumbers(selected); };
+  // The attribute filter hands on plain record numbers itself.
+  run.Finish = [](vtkPolyData* selected, vtkPolyData*) { return vtkSmartPointer<vtkPolyData>(selected); };
   run.EmptyShapeType = ShapeTypeOf(input.Vector);
   return apps::RunFeatureFilter(files, input, run, messages, progress);
 }

@@ -8,7 +8,6 @@
 #include "vtkPolyData.h"
 
 #include "InnerFilterRun.h"
-#include "RecordNumbers.h"
 
 #include <sstream>
 #include <string>
@@ -63,9 +62,9 @@ int vtkKartovexAttributeQueryFilter::RequestData(
     vtkErrorMacro(<< "The attribute query on \"" << this->FieldName << "\" failed.");
     return 0;
   }
-  // The kept records as just those records: a writer writes no null records
-  // for the ones the reader skipped, as the tool's commands write them.
-  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(filter->GetOutput()));
+  // The filter hands on the kept records as just those records (plain record
+  // numbers), as the tool's commands write them.
+  output->ShallowCopy(filter->GetOutput());
   return 1;
 }
 

@@ -8,7 +8,6 @@
 #include "vtkSmartPointer.h"
 
 #include "InnerFilterRun.h"
-#include "RecordNumbers.h"
 #include "PolyDataPieceGather.h"
 
 vtkStandardNewMacro(vtkKartovexSpatialRelationFilter);
@@ -55,9 +54,9 @@ int vtkKartovexSpatialRelationFilter::RequestData(
     vtkErrorMacro(<< "The spatial filter failed.");
     return 0;
   }
-  // The kept records as just those records: a writer writes no null records
-  // for the ones the reader skipped, as the tool's commands write them.
-  output->ShallowCopy(kartovex::filters::WithPlainRecordNumbers(filter->GetOutput()));
+  // The filter hands on the kept records as just those records (plain record
+  // numbers), as the tool's commands write them.
+  output->ShallowCopy(filter->GetOutput());
   return 1;
 }
 
