@@ -5,7 +5,7 @@
 #include "DgnLibrary.h"
 #include "DgnLibraryLoad.h"
 #include "DgnLineWorkCount.h"
-#include "DgnMessageScope.h"
+#include "GdalMessageScope.h"
 #include "RegularFileOpen.h"
 #include "ShapefilePieceRange.h"
 
@@ -243,7 +243,7 @@ int vtkDGNReader::RequestData(
   this->ElementsOnLevel.clear();
   this->ElementsOfColor.clear();
   const std::string fileName = this->FileName ? this->FileName : "";
-  kartovex::dgn::MessageScope messages(this);
+  kartovex::frame::MessageScope messages(this);
   if (!kartovex::dgn::Library().Get())
   {
     vtkErrorMacro(<< kartovex::dgn::Library().GetError());

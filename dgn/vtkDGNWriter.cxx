@@ -5,7 +5,7 @@
 #include "DgnFileStructure.h"
 #include "DgnLibrary.h"
 #include "DgnLibraryLoad.h"
-#include "DgnMessageScope.h"
+#include "GdalMessageScope.h"
 #include "DgnWorkingUnits.h"
 #include "RegularFileOpen.h"
 
@@ -444,7 +444,7 @@ int vtkDGNWriter::RequestData(
   this->SetErrorCode(vtkErrorCode::NoError);
   const std::string fileName = this->FileName ? this->FileName : "";
   const std::string seedName = this->SeedFileName ? this->SeedFileName : "";
-  kartovex::dgn::MessageScope messages(this);
+  kartovex::frame::MessageScope messages(this);
   if (!kartovex::dgn::Library().Get())
   {
     vtkErrorMacro(<< kartovex::dgn::Library().GetError());

@@ -1,6 +1,6 @@
 #include "vtkVectorLayerReader.h"
 
-#include "DgnMessageScope.h"
+#include "GdalMessageScope.h"
 #include "NullRecordRows.h"
 #include "OgrLayerRead.h"
 #include "OgrLibraryLoad.h"
@@ -219,7 +219,7 @@ struct OpenedLayer
 };
 
 OpenedLayer OpenLayer(const ko::Functions& gdal, const char* fileName, const char* layerName,
-  int layerIndex, std::vector<std::string>& layers, kartovex::dgn::MessageScope& messages)
+  int layerIndex, std::vector<std::string>& layers, kartovex::frame::MessageScope& messages)
 {
   OpenedLayer opened;
   opened.Dataset = std::make_unique<OpenDataset>(gdal, fileName);
@@ -313,7 +313,7 @@ int vtkVectorLayerReader::RequestInformation(
   {
     return this->Fail(ko::Library().GetError(), vtkErrorCode::CannotOpenFileError);
   }
-  kartovex::dgn::MessageScope messages(this);
+  kartovex::frame::MessageScope messages(this);
   const OpenedLayer opened =
     OpenLayer(*gdal, this->FileName, this->LayerName, this->LayerIndex, in.Layers, messages);
   if (!opened.Layer)
@@ -345,7 +345,7 @@ int vtkVectorLayerReader::RequestData(
     this->SetErrorCode(gdal ? vtkErrorCode::NoFileNameError : vtkErrorCode::CannotOpenFileError);
     return 0;
   }
-  kartovex::dgn::MessageScope messages(this);
+  kartovex::frame::MessageScope messages(this);
   const OpenedLayer opened =
     OpenLayer(*gdal, this->FileName, this->LayerName, this->LayerIndex, in.Layers, messages);
   OGRLayerH layer = opened.Layer;

@@ -1,7 +1,7 @@
 #include "vtkVectorLayerWriter.h"
 
 #include "DatasetStaging.h"
-#include "DgnMessageScope.h"
+#include "GdalMessageScope.h"
 #include "NullRecordRows.h"
 #include "OgrFeatureGeometry.h"
 #include "OgrLayerFields.h"
@@ -359,7 +359,7 @@ int vtkVectorLayerWriter::RequestData(
   {
     return fail(vtkErrorCode::CannotOpenFileError, ko::Library().GetError());
   }
-  kartovex::dgn::MessageScope messages(this);
+  kartovex::frame::MessageScope messages(this);
   GDALDriverH driver = ChooseDriver(*gdal, target, this->DriverName);
   if (!driver)
   {

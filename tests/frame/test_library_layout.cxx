@@ -3,8 +3,8 @@
 //
 // Which folder may include which. Derived from the folders' real use, with
 // frame/ at the bottom and a folder only ever including folders below it:
-//   frame      (nothing: files and file sets, GDAL loading, value types, the
-//              class registry)
+//   frame      (nothing: files and file sets, GDAL loading and messages, value
+//              types, the class registry)
 //   geometry   (nothing: plane geometry, box trees, coordinate hashing)
 //   dbase      frame
 //   coords     (nothing: PROJ and the catalogues)
@@ -17,8 +17,7 @@
 //   dgn        frame, shapefile (piece ranges)
 //   svg        frame
 //   ogr        frame, geometry (ring nesting), dbase (field definitions),
-//              coords (layer systems), shapefile (piece ranges, the M key),
-//              dgn (GDAL's messages)
+//              coords (layer systems), shapefile (piece ranges, the M key)
 // GDAL's functions are looked up by frame/GdalLibraryLoad.h; the tables of
 // what is called belong to dgn/, raster/ and ogr/. The one file above every folder
 // is generated: frame/'s class registration list (KitClassList.h, in
@@ -69,7 +68,7 @@ const std::vector<FolderRule>& Rules()
     { "filters", { "frame", "geometry", "dbase", "coords", "raster" } },
     { "dgn", { "frame", "shapefile" } },
     { "svg", { "frame" } },
-    { "ogr", { "frame", "geometry", "dbase", "coords", "shapefile", "dgn" } },
+    { "ogr", { "frame", "geometry", "dbase", "coords", "shapefile" } },
   };
   return rules;
 }

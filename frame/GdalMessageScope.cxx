@@ -1,16 +1,31 @@
-#include "DgnMessageScope.h"
-#include "DgnLibraryLoad.h"
+#include "GdalMessageScope.h"
+#include "GdalLibraryLoad.h"
 
 #include "vtkAlgorithm.h"
 #include "vtkSetGet.h"
 
-namespace kartovex::dgn
+namespace kartovex::frame
 {
+// The functions of GDAL's message handling a scope calls.
+struct GdalMessageFunctions
+{
+  KARTOVEX_GDAL_CPL_FUNCTIONS(KARTOVEX_GDAL_POINTER)
+};
+
 namespace
 {
+const FunctionTable<GdalMessageFunctions>& MessageLibrary()
+{
+  static const FunctionTable<GdalMessageFunctions> table(
+    [](void* library, GdalMessageFunctions& functions, std::string& missing) {
+      KARTOVEX_GDAL_CPL_FUNCTIONS(KARTOVEX_GDAL_RESOLVE)
+    });
+  return table;
+}
+
 void CPL_STDCALL ForwardMessage(CPLErr errorClass, CPLErrorNum, const char* message)
 {
-  auto* scope = static_cast<MessageScope*>(kartovex::dgn::Library().Loaded().CPLGetErrorHandlerUserData());
+  auto* scope = static_cast<MessageScope*>(MessageLibrary().Loaded().CPLGetErrorHandlerUserData());
   if (scope)
   {
     scope->Receive(static_cast<int>(errorClass), message);
@@ -22,7 +37,7 @@ MessageScope::MessageScope(vtkAlgorithm* owner)
   : Owner(owner)
 {
   // Without GDAL there are no messages to take: the caller reports why.
-  this->Gdal = kartovex::dgn::Library().Get();
+  this->Gdal = MessageLibrary().Get();
   if (this->Gdal)
   {
     this->Gdal->CPLPushErrorHandlerEx(ForwardMessage, this);

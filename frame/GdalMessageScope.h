@@ -1,9 +1,10 @@
-// GDAL's messages during a DGN read or write, turned into the VTK warnings and
+// GDAL's messages during a read or write through GDAL (DGN files, GDAL's
+// vector layers), turned into the VTK warnings and
 // errors of the object doing the work instead of text on stderr. A scope
 // pushes a CPL error handler on the calling thread (CPL keeps its handler
 // stack per thread) and pops it when it ends.
-#ifndef DgnMessageScope_h
-#define DgnMessageScope_h
+#ifndef GdalMessageScope_h
+#define GdalMessageScope_h
 
 #include <string>
 #include <utility>
@@ -11,13 +12,10 @@
 
 class vtkAlgorithm;
 
-namespace kartovex::dgn
+namespace kartovex::frame
 {
-struct Functions;
-}
+struct GdalMessageFunctions;
 
-namespace kartovex::dgn
-{
 class MessageScope
 {
 public:
@@ -47,7 +45,7 @@ public:
 
 private:
   vtkAlgorithm* Owner;
-  const kartovex::dgn::Functions* Gdal = nullptr; // null: GDAL could not be loaded
+  const GdalMessageFunctions* Gdal = nullptr; // null: GDAL could not be loaded
   std::string Failures;
   std::vector<std::pair<std::string, std::string>> Aliases;
 };
